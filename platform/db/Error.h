@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+enum class Engine;
+
+// The one failure type of the data layer. Callers decide by nativeCode(), never by the text.
+class Error : public std::runtime_error
+{
+public:
+    Error(Engine engine, const QString &nativeCode, const QString &serverMessage,
+        const QString &statement = {}, const QString &source = {});
+
+    Engine engine() const { return m_engine; }
+    // The engine's own code: an SQLSTATE or server error number, or an SQLite result code.
+    QString nativeCode() const { return m_nativeCode; }
+    QString serverMessage() const { return m_serverMessage; }
+    QString statement() const { return m_statement; }
+    // The file or server the failure concerns.
+    QString source() const { return m_source; }
+    // what() as a QString.
+    QString text() const;
+
+private:
+    Engine m_engine;
+    QString m_nativeCode;
+    QString m_serverMessage;
+    QString m_statement;
+    QString m_source;
+};
+
+} // namespace db

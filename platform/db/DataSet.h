@@ -1,0 +1,215 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/Parameters.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class Connection;
+class DataSource;
+
+enum DataSetState {
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
+};
+
+// Stays valid for its record across inserts, deletes and filters of the same open dataset.
+using Bookmark = QByteArray;
+
+enum LocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+enum UpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+
+// A dataset in place of the ADO one: the command's rows are fetched into memory on open (a
+// static client-side cursor) and written back row by row by the update table's primary key, or
+// all at once by updateBatch() when cached updates are on.
+class DataSet : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString CommandText READ commandText WRITE setCommandText)
+    Q_PROPERTY(bool Active READ active WRITE setActive)
+    Q_PROPERTY(bool Filtered READ filtered WRITE SetFiltered)
+    Q_PROPERTY(QString Filter READ filter WRITE SetFilterText)
+public:
+    using Event = std::function<void(DataSet &)>;
+
+    explicit DataSet(QObject *parent = nullptr);
+    ~DataSet() override;
+
+    void setConnection(Connection *connection);
+    Connection *connection() const;
+
+    // The SELECT the dataset opens; ":NAME" marks a parameter.
+    void setCommandText(const QString &text);
+    QString commandText() const;
+    Parameters &parameters();
+    const Parameters &parameters() const;
+    Parameter *paramByName(const QString &name) { return parameters().paramByName(name); }
+
+    // Table written back to; taken from the SELECT's FROM when not set.
+    void setUpdateTable(const QString &table);
+    QString updateTable() const;
+
+    void open();
+    void close();
+    bool active() const;
+    void setActive(bool active);
+    DataSetState state() const;
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves up to distance records; returns how many it moved (negative backwards).
+    int moveBy(int distance);
+    bool eof() const;
+    bool bof() const;
+    // 1-based; 0 when there is no current record.
+    int recNo() const;
+    void setRecNo(int recNo);
+    int recordCount() const;
+    bool isEmpty() const;
+
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark &bookmark);
+    bool bookmarkValid(const Bookmark &bookmark) const;
+    // Compare the positions of two bookmarks: <0, 0, >0.
+    int compareBookmarks(const Bookmark &a, const Bookmark &b) const;
+
+    // keyFields "A;B"; keyValues a value, or a QVariantList with one value per field.
+    bool locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {});
+    // The result fields ("X;Y" gives a QVariantList) of the first match, without moving.
+    QVariant lookup(
+        const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // Throws db::Error naming the dataset and the field when missing.
+    Field *fieldByName(const QString &name) const;
+    Field *findField(const QString &name) const;
+    QList<Field *> fields() const;
+    int fieldCount() const;
+    Field *field(int index) const;
+    // A calculated field, filled by OnCalcFields; added while the dataset is closed.
+    Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Reopens keeping the current record where it still exists.
+    void refresh();
+    // Reads the current record again from the database.
+    void resyncCurrent();
+    bool modified() const;
+    // Posts a pending edit or insert that changed something; cancels one that did not.
+    void checkBrowseMode();
+
+    bool filtered() const;
+    QString filter() const;
+    // Client-side filter: FIELD = 'x', FIELD <> 1, FIELD LIKE 'a*', with AND, OR and brackets.
+    virtual void SetFiltered(bool filtered);
+    virtual void SetFilterText(const QString &text);
+
+    // Detail parameters named after fields of the master are filled from it; the detail reopens
+    // when the master scrolls.
+    void setMasterSource(DataSource *source);
+    DataSource *masterSource() const;
+
+    // Cached (batch) updates: posts and deletes stay in memory until updateBatch().
+    void setCachedUpdates(bool cached);
+    bool cachedUpdates() const;
+    // Writes every pending change in one transaction; on failure nothing is written and the
+    // changes stay pending.
+    void updateBatch();
+    void cancelBatch();
+    UpdateStatus updateStatus() const;
+    int pendingCount() const;
+    QList<Bookmark> pendingBookmarks() const;
+
+    // The fields and rows (with pending changes) as XML; loading gives an open dataset that is
+    // not tied to a table until setUpdateTable() and a connection are given.
+    void saveToFile(const QString &path) const;
+    void loadFromFile(const QString &path);
+
+    // Nested; data sources hear of the changes once, when the count returns to zero.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Platform use (grids): values of a visible row without moving the cursor.
+    QVariant rowValue(int row, int fieldIndex) const;
+    // Visible row of the current record, -1 when none.
+    int currentRow() const;
+
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforePost, AfterPost, BeforeDelete,
+        AfterDelete, BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, BeforeCancel, AfterCancel,
+        BeforeScroll, AfterScroll, OnNewRecord, OnCalcFields;
+
+signals:
+    void stateChanged();
+    void scrolled();
+    void fieldChanged(db::Field *field);
+    // The whole set changed (open, close, refresh, filter, controls enabled again).
+    void dataReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowUpdated(int row);
+
+protected:
+    virtual void DoBeforeOpen();
+    virtual void DoAfterOpen();
+    virtual void DoBeforeClose();
+    virtual void DoAfterClose();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforeInsert();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+    virtual void DoOnNewRecord();
+    virtual void DoOnCalcFields();
+
+    // The SQL run on open (commandText() unless a subclass builds it otherwise).
+    virtual QString selectText() const;
+
+private:
+    friend class Field;
+    friend class DataSetWriter;
+    struct Private;
+    std::unique_ptr<Private> d;
+
+    QVariant currentValue(const Field *field) const;
+    QVariant currentOldValue(const Field *field) const;
+    void setCurrentValue(Field *field, const QVariant &value);
+};
+
+} // namespace db

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace db {
+
+class DataSource;
+class DataSet;
+class Field;
+
+// A table model over a data source's dataset: one column per visible field, rows handed to the
+// view in batches as it scrolls. Editing a cell edits the dataset; leaving the row posts it.
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject *parent = nullptr);
+    ~DataSetModel() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const;
+    DataSet *dataSet() const;
+
+    // Rows handed to the view per fetchMore().
+    void setFetchBatchSize(int rows);
+    int fetchBatchSize() const { return m_batch; }
+
+    Field *fieldAt(int column) const;
+    int columnOf(const QString &fieldName) const;
+    // Moves the dataset to a row (posting a pending edit of another row first).
+    void setCurrentRow(int row);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    void rebuild();
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+    void onRowUpdated(int row);
+    void onFieldChanged();
+
+    QPointer<DataSource> m_source;
+    QList<QPointer<Field>> m_columns;
+    int m_fetched = 0;
+    int m_batch = 256;
+};
+
+} // namespace db

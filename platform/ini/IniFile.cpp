@@ -1,0 +1,409 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/sys/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ini {
+
+namespace {
+
+// Names match without regard to case; the Turkish dotted and dotless i count as one letter, so
+// "DOSYASI", "Dosyası" and "dosyasi" are the same key whichever locale wrote them.
+QString foldName(const QString &name)
+{
+    QString out = name.trimmed();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == u'I' || u == u'ı' || u == u'İ')
+            c = QLatin1Char('i');
+        else
+            c = c.toCaseFolded();
+    }
+    return out;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return foldName(a) == foldName(b);
+}
+
+bool isComment(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
+
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 stamp = -1;
+};
+
+// Size plus inode and change time: a save replaces the file (new inode), so another object's
+// save is seen even within one clock tick.
+FileStamp stampOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    FileStamp s;
+    s.size = st.st_size;
+    s.stamp = qint64(st.st_ino) * 1000003
+        ^ (qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    return s;
+}
+
+} // namespace
+
+Error::Error(const QString &fileName, const QString &message)
+    : std::runtime_error(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), message).toStdString())
+    , m_fileName(fileName)
+    , m_message(message)
+{
+}
+
+IniFile::IniFile(const QString &path)
+    : m_path(path)
+{
+    if (path.isEmpty())
+        throw Error(path, QStringLiteral("INI dosyasının adı boş."));
+}
+
+void IniFile::loadIfChanged() const
+{
+    if (m_dirty && m_loaded)
+        return;
+    const FileStamp s = stampOf(m_path);
+    if (m_loaded && s.size == m_loadedSize && s.stamp == m_loadedTime)
+        return;
+    load();
+}
+
+void IniFile::reload()
+{
+    m_dirty = false;
+    load();
+}
+
+void IniFile::load() const
+{
+    m_sections.clear();
+    m_sections.append(Section {});
+    m_loaded = true;
+    m_dirty = false;
+    m_crlf = false;
+    m_bom = false;
+    const FileStamp s = stampOf(m_path);
+    m_loadedSize = s.size;
+    m_loadedTime = s.stamp;
+
+    QFile file(m_path);
+    if (!file.exists())
+        return; // a missing file reads as empty; the first write creates it
+    if (QFileInfo(m_path).isDir())
+        throw Error(m_path, QStringLiteral("Bu ad bir klasörün; INI dosyası okunamadı."));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(m_path, QStringLiteral("INI dosyası okunamadı: %1").arg(file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(m_path, QStringLiteral("INI dosyası okunamadı: %1").arg(file.errorString()));
+
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_bom = true;
+        bytes.remove(0, 3);
+    }
+    QString text;
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = sys::decode(bytes, "CP1254"); // written by the Windows station
+    }
+    m_crlf = text.contains(QLatin1String("\r\n"));
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int count = int(lines.size()) - (text.endsWith(QLatin1Char('\n')) ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        QString raw = lines.at(i);
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
+            Section s;
+            s.name = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).trimmed();
+            s.hasHeader = true;
+            m_sections.append(s);
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (trimmed.isEmpty() || isComment(trimmed) || eq <= 0) {
+            m_sections.last().lines.append(Line { QString(), raw });
+            continue;
+        }
+        m_sections.last().lines.append(
+            Line { trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed() });
+    }
+}
+
+const IniFile::Section *IniFile::findSection(const QString &name) const
+{
+    for (const Section &s : m_sections)
+        if (s.hasHeader && sameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+IniFile::Section *IniFile::findSection(const QString &name)
+{
+    return const_cast<Section *>(std::as_const(*this).findSection(name));
+}
+
+int IniFile::findKey(const Section &s, const QString &key)
+{
+    const QString folded = foldName(key);
+    for (int i = 0; i < s.lines.size(); ++i)
+        if (!s.lines.at(i).key.isEmpty() && foldName(s.lines.at(i).key) == folded)
+            return i;
+    return -1;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    loadIfChanged();
+    const Section *s = findSection(section);
+    if (!s)
+        return def;
+    const int i = findKey(*s, key);
+    return i < 0 ? def : s->lines.at(i).text;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QString name = section.trimmed();
+    const QString k = key.trimmed();
+    auto hasBreak = [](const QString &t) {
+        return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'));
+    };
+    // Such names or values would read back as other sections or keys.
+    if (name.isEmpty() || name.contains(QLatin1Char(']')) || hasBreak(name))
+        throw Error(m_path, QStringLiteral("Geçersiz bölüm adı: \"%1\"").arg(section));
+    if (k.isEmpty() || k.contains(QLatin1Char('=')) || hasBreak(k) || k.startsWith(QLatin1Char('['))
+        || isComment(k))
+        throw Error(m_path, QStringLiteral("Geçersiz anahtar adı: \"%1\"").arg(key));
+    if (hasBreak(value))
+        throw Error(m_path, QStringLiteral("[%1] %2 değeri satır sonu içeremez.").arg(name, k));
+
+    loadIfChanged();
+    Section *s = findSection(name);
+    if (!s) {
+        Section added;
+        added.name = name;
+        added.hasHeader = true;
+        m_sections.append(added);
+        s = &m_sections.last();
+    }
+    const int i = findKey(*s, k);
+    if (i >= 0) {
+        s->lines[i].text = value.trimmed();
+    } else {
+        // New keys go after the section's last key, before the blank lines that separate it
+        // from the next section.
+        int at = int(s->lines.size());
+        while (at > 0 && s->lines.at(at - 1).key.isEmpty()
+            && s->lines.at(at - 1).text.trimmed().isEmpty())
+            --at;
+        s->lines.insert(at, Line { k, value.trimmed() });
+    }
+    changed();
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    const QString text = readString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return def;
+    bool ok = false;
+    int v = text.toInt(&ok, 10);
+    if (ok)
+        return v;
+    if (text.startsWith(QLatin1Char('$')))
+        v = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = text.mid(2).toInt(&ok, 16);
+    return ok ? v : def;
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    loadIfChanged();
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    loadIfChanged();
+    const Section *s = findSection(section);
+    return s && findKey(*s, key) >= 0;
+}
+
+QStringList IniFile::readSection(const QString &section) const
+{
+    loadIfChanged();
+    QStringList keys;
+    if (const Section *s = findSection(section)) {
+        for (const Line &l : s->lines)
+            if (!l.key.isEmpty() && findKey(*s, l.key) == int(&l - s->lines.constData()))
+                keys << l.key;
+    }
+    return keys;
+}
+
+QStringList IniFile::readSections() const
+{
+    loadIfChanged();
+    QStringList names;
+    for (const Section &s : m_sections)
+        if (s.hasHeader && findSection(s.name) == &s)
+            names << s.name;
+    return names;
+}
+
+QStringList IniFile::readSectionValues(const QString &section) const
+{
+    loadIfChanged();
+    QStringList out;
+    if (const Section *s = findSection(section)) {
+        for (const Line &l : s->lines)
+            if (!l.key.isEmpty() && findKey(*s, l.key) == int(&l - s->lines.constData()))
+                out << l.key + QLatin1Char('=') + l.text;
+    }
+    return out;
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    loadIfChanged();
+    bool removed = false;
+    for (int i = int(m_sections.size()) - 1; i >= 0; --i) {
+        if (m_sections.at(i).hasHeader && sameName(m_sections.at(i).name, section)) {
+            m_sections.removeAt(i);
+            removed = true;
+        }
+    }
+    if (removed)
+        changed();
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    loadIfChanged();
+    Section *s = findSection(section);
+    if (!s)
+        return;
+    const int i = findKey(*s, key);
+    if (i < 0)
+        return;
+    s->lines.removeAt(i);
+    changed();
+}
+
+void IniFile::changed()
+{
+    m_dirty = true;
+    if (m_autoSave)
+        updateFile();
+}
+
+void IniFile::updateFile()
+{
+    if (!m_loaded)
+        loadIfChanged();
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (const Section &s : std::as_const(m_sections)) {
+        if (s.hasHeader)
+            text += QLatin1Char('[') + s.name + QLatin1Char(']') + eol;
+        for (const Line &l : s.lines)
+            text += (l.key.isEmpty() ? l.text : l.key + QLatin1Char('=') + l.text) + eol;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (m_bom)
+        bytes.prepend("\xEF\xBB\xBF");
+
+    // Write beside the target and rename over it: the old file stays whole until the new one is.
+    QFileInfo target(m_path);
+    if (target.isSymLink() && target.exists())
+        target = QFileInfo(target.canonicalFilePath());
+    const QString finalPath = target.absoluteFilePath();
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw Error(m_path,
+            QStringLiteral("INI dosyasının klasörü yok: %1").arg(QDir::toNativeSeparators(folder)));
+
+    QFileDevice::Permissions permissions;
+    if (m_permissions)
+        permissions = *m_permissions;
+    else if (target.exists())
+        permissions = QFile::permissions(finalPath);
+    else
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther;
+
+    QTemporaryFile temp(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    auto fail = [&](const QString &why) {
+        return Error(m_path, QStringLiteral("INI dosyası yazılamadı: %1").arg(why));
+    };
+    if (!temp.open())
+        throw fail(temp.errorString());
+    if (temp.write(bytes) != bytes.size() || !temp.flush())
+        throw fail(temp.errorString());
+    if (::fsync(temp.handle()) != 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!temp.setPermissions(permissions))
+        throw fail(QStringLiteral("dosya izinleri verilemedi"));
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(finalPath);
+    if (::rename(from.constData(), to.constData()) != 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    temp.setAutoRemove(false);
+    // The rename itself must reach the disk too.
+    if (int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+
+    m_dirty = false;
+    const FileStamp s = stampOf(m_path);
+    m_loadedSize = s.size;
+    m_loadedTime = s.stamp;
+}
+
+} // namespace ini

@@ -1,0 +1,98 @@
+#pragma once
+// INI files with the Windows profile rules: sections and keys case-insensitive, a missing key gives
+// the default, order kept on write, keys with blanks and Turkish letters kept as they are. Reads
+// UTF-8 (with or without BOM) or, when the file is not valid UTF-8, Windows-1254; writes UTF-8.
+// Each write saves at once through a temporary file renamed into place, so a crash never leaves a
+// half-written file. Lines that are neither a section header nor key=value (comments, stray text)
+// are kept on rewrite.
+
+#include <QFileDevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace ini {
+
+class Error : public std::runtime_error
+{
+public:
+    Error(const QString &fileName, const QString &message);
+    QString fileName() const { return m_fileName; }
+    QString message() const { return m_message; }
+
+private:
+    QString m_fileName;
+    QString m_message;
+};
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path);
+
+    QString fileName() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    void writeString(const QString &section, const QString &key, const QString &value);
+    // A value that is not a whole number gives the default, as the profile API does.
+    int readInteger(const QString &section, const QString &key, int def = 0) const;
+    void writeInteger(const QString &section, const QString &key, int value);
+    // "0" is false, any other whole number true; anything else gives the default. Writes "1"/"0".
+    bool readBool(const QString &section, const QString &key, bool def = false) const;
+    void writeBool(const QString &section, const QString &key, bool value);
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList readSection(const QString &section) const; // keys
+    QStringList readSections() const; // section names
+    QStringList readSectionValues(const QString &section) const; // "key=value"
+    void eraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+
+    // Writes the file now (needed only with auto-save off).
+    void updateFile();
+    void setAutoSave(bool on) { m_autoSave = on; }
+    bool autoSave() const { return m_autoSave; }
+
+    // Permissions the file gets on every save (e.g. owner-only for a file holding a password);
+    // without it a rewrite keeps the file's current permissions.
+    void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+
+    // Re-reads the file from disk, dropping unsaved changes.
+    void reload();
+
+private:
+    struct Line
+    {
+        QString key; // empty for a line kept verbatim
+        QString text; // the value, or the verbatim line
+    };
+    struct Section
+    {
+        QString name; // empty for lines before the first header
+        bool hasHeader = false;
+        QList<Line> lines;
+    };
+
+    void loadIfChanged() const;
+    void load() const;
+    void changed();
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    static int findKey(const Section &s, const QString &key);
+
+    QString m_path;
+    bool m_autoSave = true;
+    std::optional<QFileDevice::Permissions> m_permissions;
+    mutable QList<Section> m_sections;
+    mutable bool m_loaded = false;
+    mutable bool m_dirty = false;
+    mutable bool m_crlf = false;
+    mutable bool m_bom = false;
+    mutable qint64 m_loadedSize = -1;
+    mutable qint64 m_loadedTime = -1;
+};
+
+} // namespace ini

@@ -1,0 +1,16 @@
+#include "platform/ui/SilentAbort.h"
+
+namespace ui {
+
+SilentAbort::SilentAbort(const QString &message)
+    : m_message(message)
+    , m_what(message.toUtf8())
+{
+}
+
+void abortSilently()
+{
+    throw SilentAbort();
+}
+
+} // namespace ui

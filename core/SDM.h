@@ -15,6 +15,10 @@
 
 class QWidget;
 class QTabBar;
+class QSize;
+class QPoint;
+class QTimer;
+class QFont;
 
 class TFSDM : public QObject
 {
@@ -36,9 +40,56 @@ public:
     // ---- end Startup ----
 
     // ---- Messages, status bar, wait cursor, translation wrappers (SDM_Messages.cpp) ----
+    // The three error services show the message, then end the current operation silently.
+    [[noreturn]] void ShowErrorAndAbort(const QString &message = {});
+    [[noreturn]] void ShowErrorFmtAndAbort(const QString &message, const QVariantList &args);
+    [[noreturn]] void ShowErrorMsg(const QString &message);
+    void ShowMsg(const QString &message);
+    void ShowWarningMsg(const QString &message);
+    bool ConfirmMsg(const QString &question);
+    // True only for Yes: Cancel answers the same as No.
+    bool AskYesNoCancel(const QString &question);
+    void SetStatusText(const QString &text, int index = 0);
+    void BeginWait(const QString &message = {});
+    void EndWait();
+    QString TranslateOrKeep(const QString &text, bool isMessage = true);
+    QString TranslateFmt(const QString &format, const QVariantList &args, bool isMessage = true);
+    // The platform's Format: %s %d %u %x %f %g %n %e with width and precision, %% for a percent.
+    static QString FormatText(const QString &format, const QVariantList &args);
+    bool AskReplaceText(const QString &caption, const QString &prompt, QString &text,
+                        bool &replaceAll);
+    void SqlMonitorTrace(const QString &text, bool isError = false);
+    static QSize AverageCharSize(const QFont &font);
+    bool SqlMonitorOn = false; // nothing in this station switches the monitor on
+
+    // BeginWait for a scope; EndWait when the scope ends, exception or not.
+    class WaitScope
+    {
+    public:
+        explicit WaitScope(TFSDM *sdm, const QString &message = {}) : m_sdm(sdm)
+        {
+            m_sdm->BeginWait(message);
+        }
+        ~WaitScope() { m_sdm->EndWait(); }
+        WaitScope(const WaitScope &) = delete;
+        WaitScope &operator=(const WaitScope &) = delete;
+
+    private:
+        TFSDM *m_sdm;
+    };
     // ---- end Messages ----
 
     // ---- Wait windows (SDM_Wait.cpp) ----
+    // A failing wait display never stops the work it accompanies: these swallow every error.
+    void ShowWaitForm(const QString &text);
+    void SetWaitFormText(const QString &text);
+    void CloseWaitForm();
+    // x or y of -1: the main window's width - 220 or height - 100.
+    void ShowHintMessage(int x, int y, const QString &title, int width, int seconds,
+                         const QString &text);
+    QPoint HintPosition(int x, int y) const;
+    QTimer *HintTimer = nullptr; // hides the hint balloon
+    Q_SLOT void HintTimerTimer();
     // ---- end Wait ----
 
     // ---- Folders, files and small services (SDM_Folders.cpp) ----
@@ -51,6 +102,14 @@ public:
     // ---- end ProgramDate ----
 
     // ---- Operation password prompts (SDM_Passwords.cpp) ----
+    // An empty stored password leaves the operation free; a refusal shows
+    // "Bu İşlemi Yapmak İçin Yetkiniz Yok !". Passwords are never logged.
+    bool AskOperationPassword(const QString &operation, const QString &defaultPassword = {});
+    bool AskSystemPassword();
+    // A challenge number and its counter code: true when the answer fits the challenge.
+    bool AskTechnicianCode();
+    // The counter code that answers `challenge` with this installation's constant.
+    int TechnicianCounterCode(int challenge);
     // ---- end Passwords ----
 
     // ---- Schema maintenance and counters (SDM_Schema.cpp) ----

@@ -1,0 +1,104 @@
+#include "core/SDM.h"
+
+#include "core/Bekle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+QWidget *mainWindow()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets)
+        if (w->objectName() == QLatin1String("FMain"))
+            return w;
+    for (QWidget *w : widgets)
+        if (qobject_cast<QMainWindow *>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void TFSDM::ShowWaitForm(const QString &text)
+{
+    try {
+        if (!FBekle) {
+            FBekle = new TFBekle;
+            FBekle->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        FBekle->show();
+        FBekle->Lmsg->setText(TranslateOrKeep(text));
+        FBekle->Lmsg->repaint();
+    } catch (...) {
+        // The wait form is only a courtesy; the work goes on without it.
+    }
+}
+
+void TFSDM::SetWaitFormText(const QString &text)
+{
+    try {
+        if (!FBekle)
+            return;
+        FBekle->Lmsg->setText(text);
+        FBekle->Lmsg->repaint();
+    } catch (...) {
+        // as above
+    }
+}
+
+void TFSDM::CloseWaitForm()
+{
+    try {
+        if (FBekle) {
+            TFBekle *form = FBekle;
+            FBekle = nullptr;
+            delete form;
+        }
+        EndWait();
+    } catch (...) {
+        // as above
+    }
+}
+
+QPoint TFSDM::HintPosition(int x, int y) const
+{
+    QWidget *main = mainWindow();
+    if (x == -1)
+        x = (main ? main->width() : 0) - 220;
+    if (y == -1)
+        y = (main ? main->height() : 0) - 100;
+    return QPoint(x, y);
+}
+
+void TFSDM::ShowHintMessage(
+    int x, int y, const QString &title, int width, int seconds, const QString &text)
+{
+    QWidget *main = mainWindow();
+    const QPoint at = HintPosition(x, y);
+    const QPoint global = main ? main->mapToGlobal(at) : at;
+    const QString html = QStringLiteral("<div style=\"max-width:%1px\"><b>%2</b><br>%3</div>")
+                             .arg(width)
+                             .arg(title.toHtmlEscaped(), text.toHtmlEscaped());
+    QToolTip::showText(global, html, main);
+    if (!HintTimer) {
+        HintTimer = new QTimer(this);
+        HintTimer->setObjectName(QStringLiteral("HintTimer"));
+        HintTimer->setSingleShot(true);
+        connect(HintTimer, &QTimer::timeout, this, &TFSDM::HintTimerTimer);
+    }
+    HintTimer->stop();
+    HintTimer->setInterval(seconds * 1000);
+    HintTimer->start();
+}
+
+void TFSDM::HintTimerTimer()
+{
+    if (HintTimer)
+        HintTimer->stop();
+    QToolTip::hideText();
+}

@@ -218,12 +218,18 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (i >= 0) {
         s->lines[i].text = value.trimmed();
     } else {
-        // New keys go after the section's last key, before the blank lines that separate it
-        // from the next section.
+        // A new key goes after the section's last key; in a section without keys, before the
+        // blank lines that separate it from the next one.
         int at = int(s->lines.size());
-        while (at > 0 && s->lines.at(at - 1).key.isEmpty()
-            && s->lines.at(at - 1).text.trimmed().isEmpty())
-            --at;
+        int lastKey = at - 1;
+        while (lastKey >= 0 && s->lines.at(lastKey).key.isEmpty())
+            --lastKey;
+        if (lastKey >= 0) {
+            at = lastKey + 1;
+        } else {
+            while (at > 0 && s->lines.at(at - 1).text.trimmed().isEmpty())
+                --at;
+        }
         s->lines.insert(at, Line { k, value.trimmed() });
     }
     changed();

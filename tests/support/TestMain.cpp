@@ -1,13 +1,38 @@
-#include <QApplication>
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+
 #include <gtest/gtest.h>
 
-// Every test program runs inside one application object, as the station does, and never
-// needs a display.
+#include <cstdio>
+
+namespace {
+
+// A message that no test expected must not open a window and wait for a click: it answers its
+// default button and is printed, so the test goes on and the log shows what was asked.
+class UnexpectedMessages : public ui::MessageRecorder
+{
+public:
+    int present(const ui::MessageRequest &request) override
+    {
+        std::fprintf(stderr, "[message not recorded by the test] %s: %s\n",
+            request.caption.toUtf8().constData(), request.text.toUtf8().constData());
+        return ui::MessageRecorder::present(request);
+    }
+};
+
+} // namespace
+
+// Every test program runs inside the station's application object, so exceptions in slots end
+// at the same event boundary as in the program; it never needs a display.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
+    UnexpectedMessages fallback;
+    ui::setPresenter(&fallback);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    ui::setPresenter(nullptr);
+    return result;
 }

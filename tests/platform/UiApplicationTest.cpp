@@ -1,0 +1,172 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
+
+#include "MessageRecorderGuard.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Presses and releases the mouse on the button, so the click travels through the event loop's
+// notify as a user's click does.
+void clickThroughEvents(QPushButton &button)
+{
+    const QPointF at = button.rect().center();
+    const QPointF global = button.mapToGlobal(at);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &press);
+    QCoreApplication::sendEvent(&button, &release);
+}
+
+} // namespace
+
+class UiApplication : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dynamic_cast<ui::Application *>(QCoreApplication::instance()))
+            << "the test program must run inside ui::Application";
+    }
+    MessageRecorderGuard messages;
+};
+
+TEST_F(UiApplication, SilentAbortInASlotEndsOnlyThatOperation)
+{
+    QPushButton button("GİRİŞ");
+    button.resize(80, 30);
+    button.show();
+    int started = 0, finished = 0;
+    bool abortNext = true;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++started;
+        if (abortNext) {
+            abortNext = false;
+            ui::abortSilently();
+        }
+        ++finished;
+    });
+
+    clickThroughEvents(button);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(messages->messages.isEmpty());
+    // The button is not left pressed and the next click is handled in full.
+    EXPECT_FALSE(button.isDown());
+    clickThroughEvents(button);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(finished, 1);
+
+    // Queued calls and timers reach their slots through the same boundary.
+    int queued = 0;
+    QMetaObject::invokeMethod(
+        &button, [] { throw ui::SilentAbort("Kart Sistemde Tanımlı Değil"); },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &button, [&] { ++queued; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &button, [&] { ++queued; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued, 2);
+    EXPECT_TRUE(messages->messages.isEmpty());
+}
+
+TEST_F(UiApplication, OtherExceptionsReachTheErrorBoxWithTheirText)
+{
+    QObject target;
+    int handled = 0;
+    QMetaObject::invokeMethod(
+        &target, [] { throw std::runtime_error("Sunucuya bağlanılamadı: 127.0.0.1\\DARVOSQL"); },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [] { throw 42; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [&] { ++handled; }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(messages->messages.size(), 2);
+    EXPECT_EQ(messages->messages[0].kind, ui::MsgKind::Error);
+    EXPECT_EQ(messages->messages[0].text,
+        QString::fromUtf8("Sunucuya bağlanılamadı: 127.0.0.1\\DARVOSQL"));
+    EXPECT_EQ(messages->messages[0].buttons, QList<int>({ mrOk }));
+    EXPECT_FALSE(messages->messages[1].text.isEmpty());
+    EXPECT_EQ(handled, 1);
+
+    // Code that runs outside an event (a callback of a library) uses the same handling.
+    EXPECT_TRUE(ui::guarded([] {}));
+    EXPECT_FALSE(ui::guarded([] { ui::abortSilently(); }));
+    EXPECT_EQ(messages->messages.size(), 2);
+}
+
+TEST(UiMessages, RecorderAnswersQuestionsFromItsScript)
+{
+    MessageRecorderGuard guard;
+    ui::MessageRecorder &r = guard.recorder;
+    r.answer(mrNo);
+    r.answer(mrCancel);
+
+    // An information box takes no scripted answer.
+    EXPECT_EQ(ui::showMessage(ui::MsgKind::Information, "Kayıt edildi"), mrOk);
+    EXPECT_EQ(
+        ui::showMessage(ui::MsgKind::Confirmation, "Silinsin mi?", "Onay", { mrYes, mrNo }, mrYes),
+        mrNo);
+    EXPECT_EQ(ui::showMessage(ui::MsgKind::Confirmation, "Kaydedilsin mi?", {},
+                  { mrYes, mrNo, mrCancel }, mrYes),
+        mrCancel);
+    // Once the script is used up a question gets its default button; a default that is not
+    // one of the buttons falls back to the first.
+    EXPECT_EQ(ui::showMessage(ui::MsgKind::Confirmation, "Çıkılsın mı?", {}, { mrYes, mrNo }, mrNo),
+        mrNo);
+    EXPECT_EQ(ui::showMessage(ui::MsgKind::Warning, "Devam?", {}, { mrOk, mrCancel }, mrYes), mrOk);
+
+    EXPECT_EQ(r.texts(),
+        QStringList(
+            { "Kayıt edildi", "Silinsin mi?", "Kaydedilsin mi?", "Çıkılsın mı?", "Devam?" }));
+    EXPECT_EQ(r.messages[1].caption, "Onay");
+    EXPECT_EQ(r.messages[4].defaultButton, int(mrOk));
+    EXPECT_EQ(r.pendingAnswers(), 0);
+}
+
+TEST(UiMessages, StandardBoxButtonsSpeakTurkish)
+{
+    struct Case
+    {
+        int result;
+        const char *text;
+    } cases[] = { { mrOk, "Tamam" }, { mrCancel, "İptal" }, { mrYes, "Evet" }, { mrNo, "Hayır" },
+        { mrAbort, "Durdur" }, { mrRetry, "Yeniden Dene" }, { mrIgnore, "Yoksay" },
+        { mrAll, "Tümü" }, { mrYesToAll, "Tümüne Evet" }, { mrNoToAll, "Tümüne Hayır" },
+        { mrClose, "Kapat" } };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::buttonText(c.result), QString::fromUtf8(c.text)) << c.result;
+}
+
+TEST(UiWaitCursor, GuardsNestAndSurviveExceptions)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    try {
+        ui::WaitCursor outer;
+        {
+            ui::WaitCursor inner;
+            inner.release();
+            inner.release(); // a second release must not pop the outer guard's cursor
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}

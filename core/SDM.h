@@ -12,9 +12,20 @@
 #include <QVariant>
 #include <QDate>
 #include <QDateTime>
+#include <exception>
+#include <memory>
+#include <functional>
+#include <QHash>
 
 class QWidget;
 class QTabBar;
+class TVorlaneDB;
+class SqlDialect;
+namespace db {
+class Connection;
+class DataSet;
+class Query;
+}
 class QSize;
 class QPoint;
 class QTimer;
@@ -28,12 +39,176 @@ public:
     ~TFSDM() override;
 
     // ---- Connections, Database.Ini, error log (SDM_Connections.cpp) ----
+    // The folder every file of the station lives under: the executable's folder unless the main
+    // block named another. Always ends with "/".
+    static QString ProgramFolderPath();
+    static void SetProgramFolderPath(const QString &folder);
+
+    TVorlaneDB *DB = nullptr;        // company database; connects while the module is built
+    TVorlaneDB *DBSetup = nullptr;   // DARVOSETUP on the company connection's server
+    TVorlaneDB *DBEnt = nullptr;     // integration database of the login branch
+    TVorlaneDB *DBAutoLog = nullptr; // AUTOLOG on the company connection's server
+    TVorlaneDB *DBExcel = nullptr;
+    db::Connection *dbVORLANE = nullptr; // the maker's central server; opened only on demand
+    db::Connection *DBS = nullptr;
+    db::Connection *DBD = nullptr;
+    db::Connection *ADOdb = nullptr;
+
+    // Filled from Database.Ini by LoadConnectionParams.
+    QString ConnServer;
+    QString ConnLogin;
+    QString ConnPassword;
+    QString ConnPasswordClause; // ";Password=...;Persist Security Info=True;" or the False form
+    QString ConnStringOverride; // a complete connection text chosen by the database selection
+    QString DefaultInstanceName = QStringLiteral("DARVOSQL");
+
+    // Opens the database selection modally when no connection text can be built; it may leave
+    // the connection with a text. Unset: the connection then fails to open with a clear error.
+    std::function<void(db::Connection &)> ShowDatabaseSelection;
+
+    void DBBeforeConnect(db::Connection &connection);
+    void DBSetupBeforeConnect(db::Connection &connection);
+    void DBEntBeforeConnect(db::Connection &connection);
+    void DBEntAfterConnect(db::Connection &connection);
+    void DBAutoLogBeforeConnect(db::Connection &connection);
+    void dbVORLANEBeforeConnect(db::Connection &connection);
+
+    void LoadConnectionParams();
+    // The SQL Server text for a database (Database.Ini's when empty); empty when login, database
+    // or server is missing.
+    QString BuildConnectionString(const QString &databaseName = {});
+    // The single-file text for a file relative to the program folder.
+    QString JetConnectionString(const QString &file) const;
+    // A value as it may stand in an OLE DB text: quoted when it holds ';' or quotes.
+    static QString ConnectionTextValue(const QString &value);
+    bool SetDbConnection(db::Connection *connection, const QString &databaseName);
+    static QString ConnectionDatabaseName(const db::Connection *connection);
+    void PrepareDbConnection(db::Connection *connection);
+    QString DefaultServerName();
+    // The instances named by the installation setting [SQL Server Params] "Installed Instances"
+    // (comma separated), as the registry's list would give them.
+    void ReadInstalledInstances(QStringList &list);
+    // Names of a NUL-separated list that ends with an empty name.
+    static QStringList ParseInstanceList(const QString &buffer);
+    QString DecodeIniPassword();
+    // Reversible scrambling of the Database.Ini password: three digits per character, reversed.
+    static QString EncodePassword(const QString &text);
+    static QString DecodePassword(const QString &text);
+    static constexpr int PasswordScrambleOffset = 17;
+    // Shows (and ends the operation) or records an error text, as "Error Handling" says.
+    void HandleError(const QString &text);
+    // Never raises.
+    void WriteErrorLog(const QString &text);
+    // "dd.mm.yyyy"; anything else raises std::invalid_argument.
+    static QDate StrToDateDMY(const QString &text);
     // ---- end Connections ----
 
     // ---- Settings store (SDM_Settings.cpp) ----
+    db::Query *qConfig = nullptr;
+
+    // An empty program means RunningProgramName. Reads insert a missing row with its default.
+    QString ReadConfigFor(const QString &section, const QString &key, const QString &def,
+                          const QString &program = {});
+    QString ReadConfig(const QString &section, const QString &key, const QString &def);
+    void WriteConfigFor(const QString &section, const QString &key, const QString &value,
+                        const QString &program = {});
+    void WriteConfig(const QString &section, const QString &key, const QString &value);
+    // Per-computer settings live under the section "<COMPUTER>-<section>".
+    static QString ComputerSection(const QString &section);
+    QString ReadComputerConfig(const QString &section, const QString &key, const QString &def);
+    void WriteComputerConfig(const QString &section, const QString &key, const QString &value);
+
+    // The cache answers only while CacheSettingsOn is set; entries are never overwritten.
+    bool LookupConfigCache(const QString &section, const QString &key, QString &value,
+                           const QString &program = {}) const;
+    void CacheConfigValue(const QString &section, const QString &key, const QString &value,
+                          const QString &program = {});
+    void RemoveConfigCacheEntry(const QString &section, const QString &key,
+                                const QString &program = {});
+    // False when the cache was never used.
+    bool ClearConfigCache();
+
+    // "<name>.Ini" in the program folder; a missing key is written back with its default.
+    QString ReadIniValue(const QString &fileName, const QString &section, const QString &key,
+                         const QString &def);
+    void WriteIniValue(const QString &fileName, const QString &section, const QString &key,
+                       const QString &value);
+    QString ReadDatabaseIni(const QString &section, const QString &key, const QString &def = {});
+    void WriteDatabaseIni(const QString &section, const QString &key, const QString &value);
+    // "Tnm/<name>.Tnm"; an empty value counts as missing.
+    QString ReadTnmValue(const QString &name, const QString &section, const QString &key,
+                         const QString &def);
+    QString IniFilePath(const QString &fileName) const;
+    QString TnmFilePath(const QString &name) const;
+
+private:
+    // Keyed by program, section and key (INI values by file, section and key); null until used.
+    std::unique_ptr<QHash<QString, QString>> m_settingsCache;
+
+public:
     // ---- end Settings ----
 
     // ---- Query services and SQL text helpers (SDM_Query.cpp) ----
+    // Shared work queries: a caller reads the rows right after the call that filled them.
+    db::Query *q = nullptr;
+    db::Query *q2 = nullptr;
+    db::Query *q3 = nullptr;
+    db::Query *q5 = nullptr;
+    db::Query *q6 = nullptr;
+    db::Query *qL = nullptr;
+    db::Query *qRapor = nullptr;
+    db::Query *qRapor4 = nullptr;
+    db::Query *qRaporTarih = nullptr;
+
+    // A connection of null means DB. OpenQuery and ExecQuery let errors through.
+    std::unique_ptr<db::Query> OpenQuery(const QString &text, db::Connection *connection = nullptr);
+    int ExecQuery(const QString &text, db::Connection *connection = nullptr);
+    void RunSql(const QString &text, db::Connection *connection = nullptr);
+    void RunSqlTraced(const QString &text, db::Connection *connection = nullptr);
+    void OpenLookupQuery(const QString &text, db::Connection *connection = nullptr);
+    bool OpenReportQuery(const QString &text, db::Connection *connection = nullptr);
+    bool OpenReportQuery4(const QString &text);
+    bool OpenDateQuery(const QString &text);
+    bool TryOpenReportQuery(const QString &text);
+    // A null dataset gets a new query owned by the module.
+    bool OpenQueryInto(db::DataSet *&dataset, const QString &text,
+                       db::Connection *connection = nullptr);
+    void RunSql2(const QString &text);
+    void RunSql3(const QString &text);
+    void RunSql5(const QString &text);
+    void RunSql6(const QString &text);
+    QString SqlLookupText(const QString &text, db::Connection *connection = nullptr);
+    QDateTime SqlLookupDate(const QString &text, db::Connection *connection = nullptr);
+    int SqlLookupInt(const QString &text);
+
+    // "Raporlar" / "Zaman Asimi Suresi" in seconds; not a whole number raises std::invalid_argument.
+    int ReportTimeout();
+    // "SELECT" (case-sensitive) starting at character 1, 2 or 3.
+    static bool IsSelectText(const QString &text);
+    static bool IsConnectionLost(const std::exception &error);
+    // The server's text of a database error, what() of any other.
+    static QString ErrorText(const std::exception &error);
+
+    // The SQL of the company connection's engine.
+    SqlDialect Dialect() const;
+    static QString SqlQuoted(const QString &text);
+    QString SqlDateLiteral(const QDate &date) const;
+    QString SqlProgramDate();
+    QString SqlProgramDateLiteral();
+    // format: hours "hh", minutes "nn" or "mm", seconds "ss".
+    QString SqlTimeLiteral(const QString &format, const QTime &time) const;
+    QString SqlDateTimeLiteral(const QDateTime &moment) const;
+    static QString FloatToSqlText(double value);
+    static QString BranchFilterSql(const QString &codes);
+    static QString CodeListFilterSql(const QString &codes, const QString &column);
+    static QString FoldTurkishLetters(const QString &text);
+    // The check-list choice over the first column of a SELECT; Cancel keeps `current`.
+    void PickCodesFromQuery(const QString &select, const QString &current, QString &result);
+    QString PickBranchesSql() const;
+    void PickBranches(const QString &current, QString &result);
+    static bool HasProperty(const QObject *component, const QString &name);
+    // Server, login, password and database asked in a dialog; empty when cancelled.
+    QString EditConnectionString();
     // ---- end Query ----
 
     // ---- Start-up sequence (SDM_Startup.cpp) ----

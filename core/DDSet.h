@@ -14,6 +14,14 @@
 
 class TVorlaneDB;
 
+// A field the dataset is declared with (name, class, size), as schema definitions give them.
+struct TDDSetFieldDef
+{
+    QString name;
+    db::FieldType type = db::ftUnknown;
+    int size = 0;
+};
+
 class TDDSet : public db::DataSet
 {
     Q_OBJECT
@@ -49,7 +57,8 @@ private:
     Q_PROPERTY(bool eSubeZorunlu READ eSubeZorunlu WRITE seteSubeZorunlu)
     Q_PROPERTY(bool eNotSetNumFZero READ eNotSetNumFZero WRITE seteNotSetNumFZero)
     Q_PROPERTY(bool eNotUseWithNoLock READ eNotUseWithNoLock WRITE seteNotUseWithNoLock)
-    Q_PROPERTY(TUpdateKinds eAllowedUpdateKinds READ eAllowedUpdateKinds WRITE seteAllowedUpdateKinds)
+    Q_PROPERTY(
+        TUpdateKinds eAllowedUpdateKinds READ eAllowedUpdateKinds WRITE seteAllowedUpdateKinds)
     Q_PROPERTY(TDDTransaction *eTransaction READ eTransaction WRITE seteTransaction)
     Q_PROPERTY(bool eInitDefaultValues READ eInitDefaultValues WRITE seteInitDefaultValues)
     Q_PROPERTY(bool eEmptyStringsToNull READ eEmptyStringsToNull WRITE seteEmptyStringsToNull)
@@ -115,6 +124,10 @@ public:
     QString DDSetExcStr(const QString &Msg1);
     void CheckForInvalidData();
 
+    // Declared fields: AlterTable adds those the table lacks, ModifyTable widens to their sizes.
+    void DefineField(const QString &name, db::FieldType type, int size = 0);
+    QList<TDDSetFieldDef> FieldDefs() const { return m_fieldDefs; }
+
     // The connection as the station's connection class, or null.
     TVorlaneDB *vorlaneConnection() const;
     // True when the first field gets its key from the counter on a new record.
@@ -149,7 +162,7 @@ private:
     void writeAuditLog();
     void writeDeleteAudit();
     void insertLogRow(const QString &operation, const QString &table, const QString &key,
-                      const QString &change, const QString &content);
+        const QString &change, const QString &content);
     bool transactionReadOnly() const;
     TDDSet *masterDDSet() const;
     void clearChangeLists();
@@ -187,7 +200,9 @@ private:
     bool FIsNewRow = false;
     QVariant FDeleteRecId;
     db::Bookmark FDeleteRecBM;
-    bool m_deleteAuditDone = false;
+    QList<TDDSetFieldDef> m_fieldDefs;
+    // Identity values read back by TDDTransaction::Post for inserted rows.
+    QList<QPair<db::Bookmark, QVariant>> m_appliedKeys;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDDSet::TeFilterOption)
@@ -200,3 +215,15 @@ QString DDSetCounterBatch(const QString &table, const QString &field);
 qint64 DDSetNextCounter(db::Connection &conn, const QString &table, const QString &field);
 // GetBookmarkValue's folding of bookmark bytes into a signed 32-bit number.
 qint64 DDSetBookmarkValue(const QByteArray &bookmark);
+// The fixed SQL Server texts of the table repair.
+QString DDSetTopOneSql(const QString &table);
+QString DDSetColumnTypeSql(const QString &table, const QString &field);
+QString DDSetWidenColumnSql(
+    const QString &table, const QString &field, const QString &typeName, int size, bool notNull);
+QString DDSetAddColumnSql(
+    bool sqlServer, const QString &table, const QString &field, const QString &type);
+// The column type AlterTable adds a field with; empty for a field class it cannot add.
+QString DDSetColumnType(bool sqlServer, db::FieldType type, int size);
+// The key form of a text for the dictionaries: trimmed, Turkish letters folded to Latin ones,
+// '&' removed, a-z upper-cased.
+QString DDSetFoldTurkishLetters(const QString &text);

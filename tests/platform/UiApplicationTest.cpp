@@ -6,6 +6,7 @@
 #include "MessageRecorderGuard.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -169,4 +170,48 @@ TEST(UiWaitCursor, GuardsNestAndSurviveExceptions)
     } catch (const std::runtime_error &) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(UiMessages, StandardBoxShowsTheRequestAndReturnsTheButtonChosen)
+{
+    ui::QMessageBoxPresenter box;
+    ui::MessageRequest request;
+    request.kind = ui::MsgKind::Confirmation;
+    request.caption = "Onay";
+    request.text = QString::fromUtf8("Kayıt silinsin mi?");
+    request.buttons = { mrYes, mrNo, mrCancel };
+    request.defaultButton = mrNo;
+
+    struct Case
+    {
+        const char *press; // a button's text, or "" to close the box with Escape
+        int expected;
+    } cases[] = { { "Evet", mrYes }, { "Hayır", mrNo }, { "", mrCancel } };
+    for (const Case &c : cases) {
+        QStringList seen;
+        QString title, text, defaultText;
+        QTimer::singleShot(0, [&] {
+            QMessageBox *shown = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    shown = b;
+            ASSERT_NE(shown, nullptr);
+            title = shown->windowTitle();
+            text = shown->text();
+            defaultText = shown->defaultButton() ? shown->defaultButton()->text() : QString();
+            for (QAbstractButton *b : shown->buttons()) {
+                seen << b->text();
+                if (b->text() == QString::fromUtf8(c.press))
+                    b->click();
+            }
+            if (!*c.press)
+                shown->reject();
+        });
+        EXPECT_EQ(box.present(request), c.expected) << c.press;
+        EXPECT_EQ(title, "Onay");
+        EXPECT_EQ(text, request.text);
+        EXPECT_EQ(defaultText, QString::fromUtf8("Hayır"));
+        seen.sort();
+        EXPECT_EQ(seen, QStringList({ "Evet", "Hayır", "İptal" }));
+    }
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -201,15 +202,40 @@ protected:
     // The SQL run on open (commandText() unless a subclass builds it otherwise).
     virtual QString selectText() const;
 
+    // Marks the pending edit as changed or unchanged (posting without changes writes nothing).
+    void setModified(bool modified);
+
 private:
     friend class Field;
-    friend class DataSetWriter;
     struct Private;
+    struct Row;
     std::unique_ptr<Private> d;
 
     QVariant currentValue(const Field *field) const;
     QVariant currentOldValue(const Field *field) const;
     void setCurrentValue(Field *field, const QVariant &value);
+
+    Field *fieldAt(int index) const;
+    bool held();
+    void changeState(DataSetState state);
+    void calculate(std::vector<QVariant> &values);
+    void rebuildView();
+    void checkActive() const;
+    void moveTo(int row);
+    int positionOf(const Bookmark &bookmark) const;
+    int find(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const;
+    void startInsert(bool atEnd);
+    void removeFromView(Row *row);
+    void dropRow(Row *row);
+    void resolveTable();
+    QString columnOf(const Field *field) const;
+    QString whereKey(const std::vector<QVariant> &values, QVariantList &params) const;
+    void writeInsert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
+        std::vector<QVariant> &result);
+    void writeUpdate(const std::vector<QVariant> &stored, const std::vector<QVariant> &values);
+    void writeDelete(const std::vector<QVariant> &stored);
+    void applyFilter();
+    void compileFilter();
 };
 
 } // namespace db

@@ -50,7 +50,19 @@ enum FieldType {
     ftTimeStamp,
     ftFMTBcd,
     ftFixedWideChar,
-    ftWideMemo
+    ftWideMemo,
+    ftOraTimeStamp,
+    ftOraInterval,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftConnection,
+    ftParams,
+    ftStream,
+    ftTimeStampOffset,
+    ftObject,
+    ftSingle
 };
 
 // "ftString", "ftInteger", ...
@@ -105,6 +117,8 @@ public:
     void setAsBoolean(bool value);
     // Text for grids: dates and numbers in the current format settings.
     QString displayText() const;
+    // A typed value as asString() would show it.
+    QString textOf(const QVariant &typedValue) const;
 
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }

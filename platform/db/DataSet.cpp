@@ -1,0 +1,1785 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetFilter.h"
+#include "platform/db/DataSetStatement.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
+#include "platform/sys/DateTimeValue.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtEndian>
+#include <algorithm>
+
+namespace db {
+
+struct DataSet::Row
+{
+    quint32 id = 0;
+    UpdateStatus status = usUnmodified;
+    std::vector<QVariant> values;
+    // What the database holds, kept once a cached change makes it differ from values.
+    std::unique_ptr<std::vector<QVariant>> original;
+
+    const std::vector<QVariant> &stored() const { return original ? *original : values; }
+};
+
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(u']', QStringLiteral("]]"));
+    return u'[' + n + u']';
+}
+
+QString stripBrackets(QString part)
+{
+    part = part.trimmed();
+    if (part.size() >= 2 && part.startsWith(u'[') && part.endsWith(u']'))
+        part = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    return part;
+}
+
+// The first table after FROM as written ("[CONFIG]", "DARVOSETUP.dbo.LANGCODE").
+QString tableTextFromSelect(const QString &sql)
+{
+    const QString upper = sql.toUpper();
+    qsizetype at = -1;
+    for (qsizetype from = 0;;) {
+        at = upper.indexOf(QStringLiteral("FROM"), from);
+        if (at < 0)
+            return {};
+        const bool startOk
+            = at == 0 || !(upper.at(at - 1).isLetterOrNumber() || upper.at(at - 1) == u'_');
+        const bool endOk = at + 4 < upper.size() && upper.at(at + 4).isSpace();
+        if (startOk && endOk)
+            break;
+        from = at + 4;
+    }
+    qsizetype i = at + 4;
+    const qsizetype n = sql.size();
+    while (i < n && sql.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'[') {
+            const qsizetype end = sql.indexOf(u']', i);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c.isSpace() || c == u',' || c == u'(' || c == u')' || c == u';')
+            break;
+        ++i;
+    }
+    return sql.mid(start, i - start);
+}
+
+// "DB.dbo.T" -> { "DB", "T" }; "dbo.T" and "T" -> { "", "T" }.
+QPair<QString, QString> splitTableText(const QString &text)
+{
+    QStringList parts;
+    QString current;
+    bool inBracket = false;
+    for (const QChar c : text) {
+        if (c == u'[')
+            inBracket = true;
+        else if (c == u']')
+            inBracket = false;
+        if (c == u'.' && !inBracket) {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current;
+    for (QString &p : parts)
+        p = stripBrackets(p);
+    if (parts.size() >= 3)
+        return { parts.at(parts.size() - 3), parts.last() };
+    return { QString(), parts.last() };
+}
+
+Bookmark bookmarkOf(quint32 id)
+{
+    Bookmark b(4, Qt::Uninitialized);
+    qToLittleEndian(id, b.data());
+    return b;
+}
+
+quint32 idOf(const Bookmark &b)
+{
+    return b.size() == 4 ? qFromLittleEndian<quint32>(b.constData()) : 0;
+}
+
+} // namespace
+
+[[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message)
+{
+    Connection *c = dataSet ? dataSet->connection() : nullptr;
+    QString text = message;
+    if (dataSet && !dataSet->objectName().isEmpty())
+        text = dataSet->objectName() + QStringLiteral(": ") + message;
+    throw Error(c ? c->engine() : Engine::SQLite, {}, text, {}, c ? c->sourceName() : QString());
+}
+
+struct DataSet::Private
+{
+    QPointer<Connection> connection;
+    QString commandText;
+    ParsedCommand parsed;
+    Parameters params;
+    QString updateTable;
+
+    DataSetState state = dsInactive;
+    QList<Field *> fields; // data fields, then calculated ones
+    QList<Field *> calcFields; // kept across opens
+    int dataCount = 0;
+    std::vector<std::unique_ptr<Row>> all; // fetch order; cached deletes stay until applied
+    std::vector<Row *> view; // the rows the cursor walks
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    quint32 nextId = 1;
+
+    std::vector<QVariant> buffer;
+    std::vector<char> assigned;
+    bool modified = false;
+    Row *insertedRow = nullptr; // the placeholder of a pending insert
+    std::vector<QVariant> *calcValues = nullptr;
+
+    bool filtered = false;
+    QString filterText;
+    std::unique_ptr<DataSetFilter> filter;
+
+    QPointer<DataSource> master;
+    QList<QMetaObject::Connection> masterLinks;
+
+    bool cached = false;
+    int disableCount = 0;
+    bool pendingReset = false;
+
+    bool tableResolved = false;
+    QString tableText;
+    DataSetTableInfo table;
+    QList<int> keyFields;
+
+    Row *current() const
+    {
+        return cur >= 0 && cur < int(view.size()) ? view[size_t(cur)] : nullptr;
+    }
+    bool editing() const { return state == dsEdit || state == dsInsert; }
+    int width() const { return int(fields.size()); }
+};
+
+DataSet::DataSet(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+}
+
+DataSet::~DataSet()
+{
+    for (const auto &c : d->masterLinks)
+        disconnect(c);
+}
+
+void DataSet::setConnection(Connection *connection)
+{
+    if (d->connection == connection)
+        return;
+    if (active())
+        close();
+    d->connection = connection;
+}
+
+Connection *DataSet::connection() const
+{
+    return d->connection;
+}
+
+void DataSet::setCommandText(const QString &text)
+{
+    if (text == d->commandText)
+        return;
+    if (active())
+        close();
+    d->commandText = text;
+    d->parsed = parseCommandText(text);
+    d->params.setNames(d->parsed.names);
+}
+
+QString DataSet::commandText() const
+{
+    return d->commandText;
+}
+
+Parameters &DataSet::parameters()
+{
+    return d->params;
+}
+
+const Parameters &DataSet::parameters() const
+{
+    return d->params;
+}
+
+void DataSet::setUpdateTable(const QString &table)
+{
+    d->updateTable = table;
+    d->tableResolved = false;
+}
+
+QString DataSet::updateTable() const
+{
+    return d->updateTable;
+}
+
+QString DataSet::selectText() const
+{
+    return d->commandText;
+}
+
+// ---- events ----
+
+#define VORLANE_STEP(Name)                                                                         \
+    void DataSet::Do##Name()                                                                       \
+    {                                                                                              \
+        if (Name)                                                                                  \
+            Name(*this);                                                                           \
+    }
+VORLANE_STEP(BeforeOpen)
+VORLANE_STEP(AfterOpen)
+VORLANE_STEP(BeforeClose)
+VORLANE_STEP(AfterClose)
+VORLANE_STEP(BeforePost)
+VORLANE_STEP(AfterPost)
+VORLANE_STEP(BeforeDelete)
+VORLANE_STEP(AfterDelete)
+VORLANE_STEP(BeforeEdit)
+VORLANE_STEP(AfterEdit)
+VORLANE_STEP(BeforeInsert)
+VORLANE_STEP(AfterInsert)
+VORLANE_STEP(BeforeCancel)
+VORLANE_STEP(AfterCancel)
+VORLANE_STEP(BeforeScroll)
+VORLANE_STEP(AfterScroll)
+VORLANE_STEP(OnNewRecord)
+VORLANE_STEP(OnCalcFields)
+#undef VORLANE_STEP
+
+// ---- notifications (held back while controls are disabled) ----
+
+bool DataSet::held()
+{
+    if (d->disableCount > 0) {
+        d->pendingReset = true;
+        return true;
+    }
+    return false;
+}
+
+void DataSet::disableControls()
+{
+    ++d->disableCount;
+}
+
+void DataSet::enableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount == 0 && d->pendingReset) {
+        d->pendingReset = false;
+        emit dataReset();
+        emit stateChanged();
+        emit scrolled();
+    }
+}
+
+bool DataSet::controlsDisabled() const
+{
+    return d->disableCount > 0;
+}
+
+// ---- open and close ----
+
+bool DataSet::active() const
+{
+    return d->state != dsInactive;
+}
+
+void DataSet::setActive(bool active)
+{
+    if (active)
+        open();
+    else
+        close();
+}
+
+DataSetState DataSet::state() const
+{
+    return d->state;
+}
+
+void DataSet::changeState(DataSetState state)
+{
+    if (d->state == state)
+        return;
+    d->state = state;
+    if (!held())
+        emit stateChanged();
+}
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    DoBeforeOpen();
+    if (!d->connection)
+        raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
+    const QString text = selectText();
+    if (text.trimmed().isEmpty())
+        raiseDataSetError(this, QStringLiteral("Komut metni boş"));
+    const ParsedCommand parsed = text == d->commandText ? d->parsed : parseCommandText(text);
+    if (text != d->commandText)
+        d->params.setNames(parsed.names);
+
+    DataSet *masterSet = d->master && d->master->enabled() ? d->master->dataSet() : nullptr;
+    QVariantList values;
+    values.reserve(parsed.names.size());
+    for (const QString &name : parsed.names) {
+        Field *mf = masterSet && masterSet->active() ? masterSet->findField(name) : nullptr;
+        if (mf)
+            values << mf->value();
+        else if (masterSet && !masterSet->active() && masterSet->findField(name) == nullptr
+            && d->params.findParam(name) && !d->params.findParam(name)->value().isValid())
+            values << QVariant();
+        else
+            values << (d->params.findParam(name) ? d->params.findParam(name)->value() : QVariant());
+    }
+
+    DataSetRows rows = DataSetStatement(d->connection, parsed.sql).select(values);
+
+    // Data fields are made anew for every open; calculated ones stay.
+    for (Field *f : std::as_const(d->fields))
+        if (!d->calcFields.contains(f))
+            delete f;
+    d->fields.clear();
+    QSet<QString> names;
+    for (const DataSetColumn &c : std::as_const(rows.columns)) {
+        QString name = c.name;
+        for (int k = 1; names.contains(name.toUpper()); ++k)
+            name = c.name + QStringLiteral("_%1").arg(k);
+        names.insert(name.toUpper());
+        auto *f = new Field(this, name, c.type, c.size, fkData);
+        f->m_originTable = c.table;
+        f->m_originColumn = c.column;
+        f->m_autoIncrement = c.autoIncrement;
+        f->m_index = int(d->fields.size());
+        d->fields << f;
+    }
+    d->dataCount = int(d->fields.size());
+    for (Field *f : std::as_const(d->calcFields)) {
+        f->m_index = int(d->fields.size());
+        d->fields << f;
+    }
+
+    d->all.clear();
+    d->view.clear();
+    const int n = rows.rowCount();
+    const int width = d->width();
+    const int cols = int(rows.columns.size());
+    d->all.reserve(size_t(n));
+    d->nextId = 1;
+    for (int r = 0; r < n; ++r) {
+        auto row = std::make_unique<Row>();
+        row->id = d->nextId++;
+        row->values.resize(size_t(width));
+        auto *src = rows.cells.data() + size_t(r) * size_t(cols);
+        for (int c = 0; c < cols; ++c)
+            row->values[size_t(c)] = std::move(src[c]);
+        d->all.push_back(std::move(row));
+    }
+    d->tableResolved = false;
+    d->state = dsBrowse;
+    try {
+        resolveTable();
+    } catch (const Error &) {
+        // A set that cannot be written back (no table) still reads.
+    }
+    for (auto &row : d->all)
+        calculate(row->values);
+    rebuildView();
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->state = dsInactive;
+    changeState(dsBrowse);
+    if (!held()) {
+        emit dataReset();
+        emit scrolled();
+    }
+    DoAfterOpen();
+    DoAfterScroll();
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    DoBeforeClose();
+    d->buffer.clear();
+    d->assigned.clear();
+    d->modified = false;
+    d->insertedRow = nullptr;
+    d->view.clear();
+    d->all.clear();
+    d->cur = -1;
+    d->bof = d->eof = true;
+    d->tableResolved = false;
+    changeState(dsInactive);
+    if (!held())
+        emit dataReset();
+    DoAfterClose();
+}
+
+void DataSet::refresh()
+{
+    if (!active()) {
+        open();
+        return;
+    }
+    checkBrowseMode();
+    QVariantList key;
+    if (Row *row = d->current())
+        for (int k : std::as_const(d->keyFields))
+            key << fieldAt(k)->typed(row->values[size_t(k)]);
+    const int oldRec = recNo();
+    disableControls();
+    struct Enable
+    {
+        DataSet *ds;
+        ~Enable() { ds->enableControls(); }
+    } enable { this };
+    d->pendingReset = true;
+    close();
+    open();
+    QStringList keyNames;
+    for (int k : std::as_const(d->keyFields))
+        keyNames << fieldAt(k)->fieldName();
+    if (key.isEmpty()
+        || !locate(keyNames.join(u';'), key.size() == 1 ? key.first() : QVariant(key)))
+        if (oldRec > 0)
+            setRecNo(qMin(oldRec, recordCount()));
+}
+
+// ---- fields ----
+
+Field *DataSet::fieldAt(int index) const
+{
+    return d->fields.at(index);
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    for (Field *f : std::as_const(d->fields))
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+Field *DataSet::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    raiseDataSetError(this, QStringLiteral("%1 alanı bulunamadı").arg(name));
+}
+
+QList<Field *> DataSet::fields() const
+{
+    return d->fields;
+}
+
+int DataSet::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+Field *DataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        raiseDataSetError(this, QStringLiteral("Alan sırası geçersiz: %1").arg(index));
+    return d->fields.at(index);
+}
+
+Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    if (active())
+        raiseDataSetError(this, QStringLiteral("Hesaplanan alan açık veri kümesine eklenemez"));
+    auto *f = new Field(this, name, type, size, fkCalculated);
+    f->m_index = int(d->fields.size());
+    d->calcFields << f;
+    d->fields << f;
+    return f;
+}
+
+QVariant DataSet::currentValue(const Field *field) const
+{
+    const int i = field->index();
+    if (d->state == dsCalcFields && d->calcValues)
+        return (*d->calcValues)[size_t(i)];
+    if (d->editing())
+        return d->buffer[size_t(i)];
+    if (Row *row = d->current())
+        return row->values[size_t(i)];
+    return {};
+}
+
+QVariant DataSet::currentOldValue(const Field *field) const
+{
+    if (field->isCalculated())
+        return currentValue(field);
+    if (d->state == dsInsert)
+        return {};
+    if (Row *row = d->current())
+        return row->stored()[size_t(field->index())];
+    return {};
+}
+
+void DataSet::setCurrentValue(Field *field, const QVariant &value)
+{
+    const int i = field->index();
+    if (d->state == dsCalcFields && d->calcValues) {
+        if (!field->isCalculated())
+            raiseDataSetError(this,
+                QStringLiteral("%1 alanı hesaplama sırasında değiştirilemez")
+                    .arg(field->fieldName()));
+        (*d->calcValues)[size_t(i)] = value;
+        return;
+    }
+    if (!d->editing())
+        raiseDataSetError(
+            this, QStringLiteral("Veri kümesi düzenleme ya da ekleme durumunda değil"));
+    if (field->readOnly())
+        raiseDataSetError(this, QStringLiteral("%1 alanı değiştirilemez").arg(field->fieldName()));
+    d->buffer[size_t(i)] = value;
+    d->assigned[size_t(i)] = 1;
+    d->modified = true;
+    if (!field->isCalculated())
+        calculate(d->buffer);
+    if (!held())
+        emit fieldChanged(field);
+}
+
+void DataSet::calculate(std::vector<QVariant> &values)
+{
+    if (d->calcFields.isEmpty())
+        return;
+    for (int i = d->dataCount; i < d->width(); ++i)
+        values[size_t(i)] = QVariant();
+    const DataSetState saved = d->state;
+    std::vector<QVariant> *savedValues = d->calcValues;
+    d->state = dsCalcFields;
+    d->calcValues = &values;
+    struct Restore
+    {
+        Private *d;
+        DataSetState state;
+        std::vector<QVariant> *values;
+        ~Restore()
+        {
+            d->state = state;
+            d->calcValues = values;
+        }
+    } restore { d.get(), saved, savedValues };
+    DoOnCalcFields();
+}
+
+// ---- cursor ----
+
+void DataSet::rebuildView()
+{
+    d->view.clear();
+    d->view.reserve(d->all.size());
+    for (const auto &row : d->all) {
+        if (row->status == usDeleted)
+            continue;
+        if (d->filtered && d->filter && row.get() != d->insertedRow) {
+            Row *r = row.get();
+            const bool keep = d->filter->matches(
+                [this, r](int i) { return d->fields.at(i)->typed(r->values[size_t(i)]); });
+            if (!keep)
+                continue;
+        }
+        d->view.push_back(row.get());
+    }
+}
+
+void DataSet::checkActive() const
+{
+    if (!active())
+        raiseDataSetError(this, QStringLiteral("Veri kümesi kapalı"));
+}
+
+void DataSet::checkBrowseMode()
+{
+    checkActive();
+    if (!d->editing())
+        return;
+    if (d->modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::first()
+{
+    checkBrowseMode();
+    DoBeforeScroll();
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    if (!held())
+        emit scrolled();
+    DoAfterScroll();
+}
+
+void DataSet::last()
+{
+    checkBrowseMode();
+    DoBeforeScroll();
+    d->cur = int(d->view.size()) - 1;
+    d->eof = true;
+    d->bof = d->view.empty();
+    if (!held())
+        emit scrolled();
+    DoAfterScroll();
+}
+
+void DataSet::next()
+{
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+int DataSet::moveBy(int distance)
+{
+    checkBrowseMode();
+    if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
+        return 0;
+    DoBeforeScroll();
+    const int count = int(d->view.size());
+    const int from = d->cur;
+    int to = from + distance;
+    d->bof = d->eof = false;
+    if (to >= count) {
+        to = count - 1;
+        d->eof = true;
+    }
+    if (to < 0) {
+        to = count > 0 ? 0 : -1;
+        d->bof = true;
+        d->eof = d->eof || count == 0;
+    }
+    d->cur = to;
+    if (to != from && !held())
+        emit scrolled();
+    DoAfterScroll();
+    return to - from;
+}
+
+bool DataSet::eof() const
+{
+    return !active() || d->eof;
+}
+
+bool DataSet::bof() const
+{
+    return !active() || d->bof;
+}
+
+int DataSet::recNo() const
+{
+    return d->current() ? d->cur + 1 : 0;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    if (d->view.empty())
+        return;
+    const int to = qBound(0, recNo - 1, int(d->view.size()) - 1);
+    if (to == d->cur)
+        return;
+    moveTo(to);
+}
+
+void DataSet::moveTo(int row)
+{
+    checkBrowseMode();
+    DoBeforeScroll();
+    d->cur = row;
+    d->bof = d->eof = false;
+    if (!held())
+        emit scrolled();
+    DoAfterScroll();
+}
+
+int DataSet::recordCount() const
+{
+    return active() ? int(d->view.size()) : 0;
+}
+
+bool DataSet::isEmpty() const
+{
+    return recordCount() == 0;
+}
+
+int DataSet::currentRow() const
+{
+    return d->current() ? d->cur : -1;
+}
+
+QVariant DataSet::rowValue(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= d->width())
+        return {};
+    if (row == d->cur && d->editing())
+        return d->fields.at(fieldIndex)->typed(d->buffer[size_t(fieldIndex)]);
+    return d->fields.at(fieldIndex)->typed(d->view[size_t(row)]->values[size_t(fieldIndex)]);
+}
+
+// ---- bookmarks ----
+
+Bookmark DataSet::bookmark() const
+{
+    Row *row = d->current();
+    return row ? bookmarkOf(row->id) : Bookmark();
+}
+
+int DataSet::positionOf(const Bookmark &bookmark) const
+{
+    const quint32 id = idOf(bookmark);
+    if (id == 0)
+        return -1;
+    for (size_t i = 0; i < d->view.size(); ++i)
+        if (d->view[i]->id == id)
+            return int(i);
+    return -1;
+}
+
+bool DataSet::bookmarkValid(const Bookmark &bookmark) const
+{
+    return active() && positionOf(bookmark) >= 0;
+}
+
+void DataSet::gotoBookmark(const Bookmark &bookmark)
+{
+    checkBrowseMode();
+    const int pos = positionOf(bookmark);
+    if (pos < 0)
+        raiseDataSetError(this, QStringLiteral("Kayıt bulunamadı"));
+    moveTo(pos);
+}
+
+int DataSet::compareBookmarks(const Bookmark &a, const Bookmark &b) const
+{
+    const int pa = positionOf(a), pb = positionOf(b);
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
+}
+
+// ---- locate ----
+
+int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const
+{
+    checkActive();
+    const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
+    QVariantList values;
+    if (names.size() == 1)
+        values << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
+                ? keyValues.toList().first()
+                : keyValues);
+    else
+        values = keyValues.toList();
+    if (values.size() != names.size())
+        raiseDataSetError(
+            this, QStringLiteral("Arama alanları ile değerler uyuşmuyor: %1").arg(keyFields));
+
+    struct Key
+    {
+        Field *field;
+        QVariant value;
+        bool text;
+        QString folded;
+    };
+    std::vector<Key> keys;
+    for (int i = 0; i < names.size(); ++i) {
+        Field *f = fieldByName(names.at(i).trimmed());
+        QVariant v = values.at(i).isNull() ? QVariant() : f->typed(values.at(i));
+        const bool text = v.typeId() == QMetaType::QString;
+        if (!values.at(i).isNull() && v.isNull())
+            return -1; // a value the field cannot hold matches nothing
+        keys.push_back({ f, v, text,
+            text && options.testFlag(loCaseInsensitive) ? foldForCompare(v.toString())
+                                                        : QString() });
+    }
+    const bool partial = options.testFlag(loPartialKey);
+    const bool nocase = options.testFlag(loCaseInsensitive);
+    for (size_t r = 0; r < d->view.size(); ++r) {
+        const Row *row = d->view[r];
+        bool all = true;
+        for (const Key &k : keys) {
+            const QVariant &raw = (int(r) == d->cur && d->editing())
+                ? d->buffer[size_t(k.field->index())]
+                : row->values[size_t(k.field->index())];
+            if (k.value.isNull()) {
+                all = raw.isNull();
+            } else if (raw.isNull()) {
+                all = false;
+            } else if (k.text) {
+                const QString s = raw.typeId() == QMetaType::QString
+                    ? raw.toString()
+                    : k.field->typed(raw).toString();
+                if (nocase) {
+                    const QString f = foldForCompare(s);
+                    all = partial ? f.startsWith(k.folded) : f == k.folded;
+                } else {
+                    const QString key = k.value.toString();
+                    all = partial ? s.startsWith(key) : s == key;
+                }
+            } else if (raw.typeId() == QMetaType::LongLong && k.value.typeId() == QMetaType::Int) {
+                all = raw.toLongLong() == k.value.toInt();
+            } else {
+                all = sameValue(k.field->typed(raw), k.value);
+            }
+            if (!all)
+                break;
+        }
+        if (all)
+            return int(r);
+    }
+    return -1;
+}
+
+bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
+{
+    checkBrowseMode();
+    const int pos = find(keyFields, keyValues, options);
+    if (pos < 0)
+        return false;
+    moveTo(pos);
+    return true;
+}
+
+QVariant DataSet::lookup(
+    const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+{
+    const int pos = find(keyFields, keyValues, {});
+    if (pos < 0)
+        return {};
+    const QStringList names = resultFields.split(u';', Qt::SkipEmptyParts);
+    QVariantList out;
+    for (const QString &name : names) {
+        Field *f = fieldByName(name.trimmed());
+        out << rowValue(pos, f->index());
+    }
+    return out.size() == 1 ? out.first() : QVariant(out);
+}
+
+// ---- editing ----
+
+bool DataSet::modified() const
+{
+    return d->editing() && d->modified;
+}
+
+void DataSet::setModified(bool modified)
+{
+    d->modified = modified;
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (d->editing())
+        return;
+    if (d->view.empty() || !d->current()) {
+        insert();
+        return;
+    }
+    DoBeforeEdit();
+    Row *row = d->current();
+    d->buffer = row->values;
+    d->assigned.assign(size_t(d->width()), 0);
+    d->modified = false;
+    changeState(dsEdit);
+    DoAfterEdit();
+}
+
+void DataSet::startInsert(bool atEnd)
+{
+    checkBrowseMode();
+    DoBeforeInsert();
+    DoBeforeScroll();
+    auto row = std::make_unique<Row>();
+    row->id = d->nextId++;
+    row->status = usInserted;
+    row->values.resize(size_t(d->width()));
+    Row *raw = row.get();
+    int pos;
+    if (atEnd || !d->current()) {
+        d->all.push_back(std::move(row));
+        pos = int(d->view.size());
+        d->view.push_back(raw);
+    } else {
+        Row *here = d->current();
+        auto it = std::find_if(d->all.begin(), d->all.end(),
+            [here](const std::unique_ptr<Row> &r) { return r.get() == here; });
+        d->all.insert(it, std::move(row));
+        pos = d->cur;
+        d->view.insert(d->view.begin() + pos, raw);
+    }
+    d->insertedRow = raw;
+    d->cur = pos;
+    d->bof = d->eof = false;
+    d->buffer.assign(size_t(d->width()), QVariant());
+    d->assigned.assign(size_t(d->width()), 0);
+    d->modified = false;
+    if (!held())
+        emit rowInserted(pos);
+    changeState(dsInsert);
+    // The new record starts with the master's values for the link fields.
+    if (DataSet *m = d->master ? d->master->dataSet() : nullptr; m && m->active())
+        for (const QString &name : d->params.names())
+            if (Field *mf = m->findField(name))
+                if (Field *own = findField(name); own && !own->isCalculated()) {
+                    d->buffer[size_t(own->index())] = own->typed(mf->value());
+                    d->assigned[size_t(own->index())] = 1;
+                }
+    DoOnNewRecord();
+    d->modified = false;
+    calculate(d->buffer);
+    if (!held())
+        emit scrolled();
+    DoAfterInsert();
+    DoAfterScroll();
+}
+
+void DataSet::insert()
+{
+    checkActive();
+    startInsert(false);
+}
+
+void DataSet::append()
+{
+    checkActive();
+    startInsert(true);
+}
+
+void DataSet::removeFromView(Row *row)
+{
+    auto it = std::find(d->view.begin(), d->view.end(), row);
+    if (it == d->view.end())
+        return;
+    const int pos = int(it - d->view.begin());
+    d->view.erase(it);
+    if (!held())
+        emit rowRemoved(pos);
+}
+
+void DataSet::dropRow(Row *row)
+{
+    removeFromView(row);
+    auto it = std::find_if(d->all.begin(), d->all.end(),
+        [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+    if (it != d->all.end())
+        d->all.erase(it);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    if (!d->editing())
+        return;
+    DoBeforeCancel();
+    const bool wasInsert = d->state == dsInsert;
+    if (wasInsert && d->insertedRow) {
+        const int pos = d->cur;
+        dropRow(d->insertedRow);
+        d->insertedRow = nullptr;
+        d->cur = d->view.empty() ? -1 : qMin(pos, int(d->view.size()) - 1);
+        d->bof = d->cur <= 0;
+        d->eof = d->view.empty();
+    }
+    d->buffer.clear();
+    d->assigned.clear();
+    d->modified = false;
+    changeState(dsBrowse);
+    if (!wasInsert && d->current() && !held())
+        emit rowUpdated(d->cur);
+    if (wasInsert && !held())
+        emit scrolled();
+    DoAfterCancel();
+}
+
+void DataSet::resolveTable()
+{
+    if (d->tableResolved)
+        return;
+    d->tableText = d->updateTable.isEmpty() ? tableTextFromSelect(selectText()) : d->updateTable;
+    if (d->tableText.isEmpty())
+        raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo bulunamadı"));
+    if (!d->tableText.contains(u'[') && !d->tableText.contains(u'.'))
+        d->tableText = quoteIdentifier(d->tableText);
+    const auto [schema, table] = splitTableText(d->tableText);
+    d->table = DataSetStatement::tableInfo(
+        d->connection, schema.isEmpty() ? table : schema + u'.' + table);
+    if (!schema.isEmpty() && !d->table.exists && d->connection->engine() == Engine::SQLite)
+        d->table = DataSetStatement::tableInfo(d->connection, table);
+    d->keyFields.clear();
+    for (const QString &key : std::as_const(d->table.keys)) {
+        int found = -1;
+        for (int i = 0; i < d->dataCount && found < 0; ++i) {
+            const Field *f = d->fields.at(i);
+            const QString column = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
+            if (column.compare(key, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found < 0) {
+            d->keyFields.clear();
+            break;
+        }
+        d->keyFields << found;
+    }
+    // Without a usable primary key the first field is the key.
+    if (d->keyFields.isEmpty() && d->dataCount > 0)
+        d->keyFields << 0;
+    for (int i = 0; i < d->dataCount; ++i) {
+        Field *f = d->fields.at(i);
+        const QString column = columnOf(f);
+        f->m_key = d->keyFields.contains(i);
+        const bool inTable = !column.isEmpty();
+        if (inTable && column.compare(d->table.autoIncrementColumn, Qt::CaseInsensitive) == 0) {
+            if (f->m_type == ftInteger || f->m_type == ftLargeint)
+                f->m_type = ftAutoInc;
+            f->m_autoIncrement = true;
+        }
+        if (f->isAutoIncrement())
+            f->m_readOnly = true;
+        if (inTable && d->table.notNullWithoutDefault.contains(column, Qt::CaseInsensitive))
+            f->m_required = true;
+        // Expressions of an SQLite SELECT have no origin and cannot be written back.
+        if (d->connection->engine() == Engine::SQLite && f->originTable().isEmpty()
+            && d->table.exists)
+            f->m_readOnly = true;
+    }
+    d->tableResolved = true;
+}
+
+QString DataSet::columnOf(const Field *f) const
+{
+    if (f->isCalculated())
+        return {};
+    const QString table = splitTableText(d->tableText).second;
+    if (!f->originTable().isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0)
+        return {};
+    const QString column = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
+    for (const QString &c : std::as_const(d->table.columns))
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    return d->table.exists ? QString() : column;
+}
+
+QString DataSet::whereKey(const std::vector<QVariant> &values, QVariantList &params) const
+{
+    QStringList parts;
+    for (int k : std::as_const(d->keyFields)) {
+        const Field *f = d->fields.at(k);
+        const QVariant v = f->typed(values[size_t(k)]);
+        const QString column
+            = quoteIdentifier(columnOf(f).isEmpty() ? f->fieldName() : columnOf(f));
+        if (v.isNull()) {
+            parts << column + QStringLiteral(" IS NULL");
+        } else {
+            parts << column + QStringLiteral("=?");
+            params << v;
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void DataSet::writeInsert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
+    std::vector<QVariant> &result)
+{
+    resolveTable();
+    QStringList columns;
+    QVariantList params;
+    int autoInc = -1;
+    for (int i = 0; i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        const QString column = columnOf(f);
+        if (column.isEmpty())
+            continue;
+        if (f->isAutoIncrement()) {
+            autoInc = i;
+            if (values[size_t(i)].isNull())
+                continue;
+        }
+        if (!assigned[size_t(i)] && values[size_t(i)].isNull())
+            continue;
+        columns << quoteIdentifier(column);
+        params << values[size_t(i)];
+    }
+    QString sql;
+    if (columns.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->tableText);
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(d->tableText, columns.join(u','),
+                      QStringList(columns.size(), QStringLiteral("?")).join(u','));
+    qint64 id = 0;
+    DataSetStatement(d->connection, sql).execute(params, autoInc >= 0 ? &id : nullptr);
+    result = values;
+    if (autoInc >= 0 && values[size_t(autoInc)].isNull())
+        result[size_t(autoInc)] = d->fields.at(autoInc)->typed(qlonglong(id));
+}
+
+void DataSet::writeUpdate(const std::vector<QVariant> &stored, const std::vector<QVariant> &values)
+{
+    resolveTable();
+    QStringList sets;
+    QVariantList params;
+    for (int i = 0; i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        const QString column = columnOf(f);
+        if (column.isEmpty() || f->isAutoIncrement())
+            continue;
+        if (sameValue(f->typed(stored[size_t(i)]), f->typed(values[size_t(i)])))
+            continue;
+        sets << quoteIdentifier(column) + QStringLiteral("=?");
+        params << f->typed(values[size_t(i)]);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = whereKey(stored, params);
+    const QString sql
+        = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(d->tableText, sets.join(u','), where);
+    if (DataSetStatement(d->connection, sql).execute(params) == 0)
+        raiseDataSetError(this,
+            QStringLiteral("Güncellenecek kayıt bulunamadı; kayıt başka biri tarafından "
+                           "değiştirilmiş ya da silinmiş olabilir"));
+}
+
+void DataSet::writeDelete(const std::vector<QVariant> &stored)
+{
+    resolveTable();
+    QVariantList params;
+    const QString sql
+        = QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->tableText, whereKey(stored, params));
+    if (DataSetStatement(d->connection, sql).execute(params) == 0)
+        raiseDataSetError(this,
+            QStringLiteral("Silinecek kayıt bulunamadı; kayıt başka biri tarafından "
+                           "değiştirilmiş ya da silinmiş olabilir"));
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (!d->editing())
+        return;
+    DoBeforePost();
+    if (!d->editing())
+        return; // the step cancelled the change itself
+    for (int i = 0; i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        if (f->required() && !f->isAutoIncrement() && d->buffer[size_t(i)].isNull())
+            raiseDataSetError(
+                this, QStringLiteral("%1 alanına değer girilmeli").arg(f->fieldName()));
+    }
+    Row *row = d->state == dsInsert ? d->insertedRow : d->current();
+    if (!row)
+        raiseDataSetError(this, QStringLiteral("Kaydedilecek kayıt yok"));
+    const bool inserting = d->state == dsInsert;
+    if (d->cached) {
+        if (inserting) {
+            row->values = d->buffer;
+        } else {
+            if (!row->original)
+                row->original = std::make_unique<std::vector<QVariant>>(row->values);
+            row->values = d->buffer;
+            if (row->status == usUnmodified)
+                row->status = usModified;
+        }
+    } else {
+        std::vector<QVariant> result;
+        if (inserting)
+            writeInsert(d->buffer, d->assigned, result);
+        else
+            writeUpdate(row->values, d->buffer);
+        row->values = inserting ? std::move(result) : d->buffer;
+        row->status = usUnmodified;
+    }
+    calculate(row->values);
+    d->insertedRow = nullptr;
+    d->buffer.clear();
+    d->assigned.clear();
+    d->modified = false;
+    changeState(dsBrowse);
+    if (!held())
+        emit rowUpdated(d->cur);
+    DoAfterPost();
+}
+
+void DataSet::deleteRecord()
+{
+    checkActive();
+    if (d->state == dsInsert) {
+        cancel();
+        return;
+    }
+    if (d->state == dsEdit)
+        cancel();
+    Row *row = d->current();
+    if (!row)
+        raiseDataSetError(this, QStringLiteral("Silinecek kayıt yok"));
+    DoBeforeDelete();
+    DoBeforeScroll();
+    const int pos = d->cur;
+    if (d->cached) {
+        if (row->status == usInserted) {
+            dropRow(row);
+        } else {
+            row->status = usDeleted;
+            removeFromView(row);
+        }
+    } else {
+        writeDelete(row->values);
+        dropRow(row);
+    }
+    const int count = int(d->view.size());
+    d->bof = false;
+    d->eof = pos >= count;
+    d->cur = count == 0 ? -1 : qMin(pos, count - 1);
+    if (count == 0)
+        d->bof = d->eof = true;
+    if (!held())
+        emit scrolled();
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void DataSet::resyncCurrent()
+{
+    checkBrowseMode();
+    Row *row = d->current();
+    if (!row)
+        return;
+    resolveTable();
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2")
+                            .arg(d->tableText, whereKey(row->stored(), params));
+    DataSetRows fresh = DataSetStatement(d->connection, sql).select(params);
+    if (fresh.rowCount() == 0) {
+        // Gone from the database: it leaves the set too.
+        const int pos = d->cur;
+        dropRow(row);
+        const int count = int(d->view.size());
+        d->cur = count == 0 ? -1 : qMin(pos, count - 1);
+        d->eof = pos >= count;
+        d->bof = count == 0;
+        if (!held())
+            emit scrolled();
+        return;
+    }
+    for (int i = 0; i < d->dataCount; ++i) {
+        const QString column = columnOf(d->fields.at(i));
+        if (column.isEmpty())
+            continue;
+        for (int c = 0; c < fresh.columns.size(); ++c)
+            if (fresh.columns[c].name.compare(column, Qt::CaseInsensitive) == 0) {
+                row->values[size_t(i)] = fresh.cells[size_t(c)];
+                break;
+            }
+    }
+    row->original.reset();
+    row->status = usUnmodified;
+    calculate(row->values);
+    if (!held())
+        emit rowUpdated(d->cur);
+}
+
+// ---- filter ----
+
+bool DataSet::filtered() const
+{
+    return d->filtered;
+}
+
+QString DataSet::filter() const
+{
+    return d->filterText;
+}
+
+void DataSet::applyFilter()
+{
+    if (!active())
+        return;
+    checkBrowseMode();
+    const Bookmark here = bookmark();
+    rebuildView();
+    const int pos = positionOf(here);
+    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
+    d->bof = d->cur <= 0;
+    d->eof = d->view.empty();
+    if (!held()) {
+        emit dataReset();
+        emit scrolled();
+    }
+}
+
+void DataSet::compileFilter()
+{
+    d->filter.reset();
+    if (d->filterText.trimmed().isEmpty() || d->fields.isEmpty())
+        return;
+    d->filter = std::make_unique<DataSetFilter>(
+        d->filterText, [this](const QString &name) { return findField(name); });
+}
+
+void DataSet::SetFiltered(bool filtered)
+{
+    if (filtered == d->filtered)
+        return;
+    d->filtered = filtered;
+    if (active()) {
+        if (filtered && !d->filter)
+            compileFilter();
+        applyFilter();
+    }
+}
+
+void DataSet::SetFilterText(const QString &text)
+{
+    if (active()) {
+        // Compiled first, so a bad text leaves the filter as it was.
+        auto compiled = text.trimmed().isEmpty()
+            ? nullptr
+            : std::make_unique<DataSetFilter>(
+                text, [this](const QString &name) { return findField(name); });
+        d->filterText = text;
+        d->filter = std::move(compiled);
+        if (d->filtered)
+            applyFilter();
+        return;
+    }
+    d->filterText = text;
+    d->filter.reset();
+}
+
+// ---- master/detail ----
+
+void DataSet::setMasterSource(DataSource *source)
+{
+    for (const auto &c : std::as_const(d->masterLinks))
+        disconnect(c);
+    d->masterLinks.clear();
+    d->master = source;
+    if (!source)
+        return;
+    auto follow = [this] {
+        if (!active())
+            return;
+        checkBrowseMode();
+        close();
+        open();
+    };
+    d->masterLinks << connect(source, &DataSource::scrolled, this, follow);
+    d->masterLinks << connect(source, &DataSource::dataChanged, this, follow);
+    d->masterLinks << connect(source, &DataSource::rowUpdated, this, [this](int row) {
+        DataSet *m = d->master ? d->master->dataSet() : nullptr;
+        if (active() && m && m->currentRow() == row && m->state() == dsBrowse) {
+            checkBrowseMode();
+            close();
+            open();
+        }
+    });
+}
+
+DataSource *DataSet::masterSource() const
+{
+    return d->master;
+}
+
+// ---- cached updates ----
+
+void DataSet::setCachedUpdates(bool cached)
+{
+    if (cached == d->cached)
+        return;
+    if (!cached && pendingCount() > 0)
+        raiseDataSetError(
+            this, QStringLiteral("Bekleyen değişiklikler varken toplu güncelleme kapatılamaz"));
+    d->cached = cached;
+}
+
+bool DataSet::cachedUpdates() const
+{
+    return d->cached;
+}
+
+int DataSet::pendingCount() const
+{
+    int n = 0;
+    for (const auto &row : d->all)
+        if (row->status != usUnmodified && row.get() != d->insertedRow)
+            ++n;
+    return n;
+}
+
+QList<Bookmark> DataSet::pendingBookmarks() const
+{
+    QList<Bookmark> list;
+    for (const auto &row : d->all)
+        if (row->status != usUnmodified && row->status != usDeleted && row.get() != d->insertedRow)
+            list << bookmarkOf(row->id);
+    return list;
+}
+
+UpdateStatus DataSet::updateStatus() const
+{
+    Row *row = d->current();
+    if (!row || row == d->insertedRow)
+        return d->state == dsInsert ? usInserted : usUnmodified;
+    return row->status;
+}
+
+void DataSet::updateBatch()
+{
+    checkBrowseMode();
+    if (pendingCount() == 0)
+        return;
+    if (!d->connection)
+        raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
+    resolveTable();
+    // The new keys are taken into the rows only once everything is committed.
+    std::vector<std::pair<Row *, std::vector<QVariant>>> inserted;
+    d->connection->beginTrans();
+    try {
+        for (const auto &row : d->all)
+            if (row->status == usDeleted)
+                writeDelete(row->stored());
+        for (const auto &row : d->all)
+            if (row->status == usModified)
+                writeUpdate(row->stored(), row->values);
+        for (const auto &row : d->all)
+            if (row->status == usInserted && row.get() != d->insertedRow) {
+                std::vector<QVariant> result;
+                std::vector<char> assigned(row->values.size(), 1);
+                writeInsert(row->values, assigned, result);
+                inserted.emplace_back(row.get(), std::move(result));
+            }
+        d->connection->commitTrans();
+    } catch (...) {
+        if (d->connection->inTransaction())
+            d->connection->rollbackTrans();
+        throw;
+    }
+    for (auto &[row, values] : inserted)
+        row->values = std::move(values);
+    d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
+                     [](const std::unique_ptr<Row> &r) { return r->status == usDeleted; }),
+        d->all.end());
+    for (const auto &row : d->all) {
+        if (row.get() == d->insertedRow)
+            continue;
+        row->status = usUnmodified;
+        row->original.reset();
+        calculate(row->values);
+    }
+    if (!held())
+        emit dataReset();
+}
+
+void DataSet::cancelBatch()
+{
+    checkActive();
+    if (d->editing())
+        cancel();
+    const Bookmark here = bookmark();
+    d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
+                     [](const std::unique_ptr<Row> &r) { return r->status == usInserted; }),
+        d->all.end());
+    for (const auto &row : d->all) {
+        if (row->original) {
+            row->values = std::move(*row->original);
+            row->original.reset();
+            calculate(row->values);
+        }
+        row->status = usUnmodified;
+    }
+    rebuildView();
+    const int pos = positionOf(here);
+    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
+    d->bof = d->cur <= 0;
+    d->eof = d->view.empty();
+    if (!held()) {
+        emit dataReset();
+        emit scrolled();
+    }
+}
+
+// ---- XML ----
+
+namespace {
+
+const char *statusName(UpdateStatus s)
+{
+    switch (s) {
+    case usModified:
+        return "modified";
+    case usInserted:
+        return "inserted";
+    case usDeleted:
+        return "deleted";
+    default:
+        return "unmodified";
+    }
+}
+
+UpdateStatus statusOf(QStringView name)
+{
+    if (name == u"modified")
+        return usModified;
+    if (name == u"inserted")
+        return usInserted;
+    if (name == u"deleted")
+        return usDeleted;
+    return usUnmodified;
+}
+
+FieldType typeOfName(const QString &name)
+{
+    for (int t = ftUnknown; t <= ftSingle; ++t)
+        if (fieldTypeName(FieldType(t)) == name)
+            return FieldType(t);
+    return ftUnknown;
+}
+
+void writeValue(QXmlStreamWriter &w, const char *tag, const QVariant &v)
+{
+    w.writeStartElement(QLatin1String(tag));
+    if (v.isNull()) {
+        w.writeAttribute(QStringLiteral("null"), QStringLiteral("1"));
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::QByteArray:
+            w.writeCharacters(QString::fromLatin1(v.toByteArray().toBase64()));
+            break;
+        case QMetaType::QDate:
+            w.writeCharacters(sys::sqliteDate(v.toDate()));
+            break;
+        case QMetaType::QDateTime:
+            w.writeCharacters(sys::sqliteDateTime(v.toDateTime()));
+            break;
+        case QMetaType::QTime:
+            w.writeCharacters(sys::sqliteTimeOfDay(v.toTime()));
+            break;
+        case QMetaType::Double:
+            w.writeCharacters(QString::number(v.toDouble(), 'g', 17));
+            break;
+        case QMetaType::Bool:
+            w.writeCharacters(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        default:
+            w.writeCharacters(v.toString());
+        }
+    }
+    w.writeEndElement();
+}
+
+} // namespace
+
+void DataSet::saveToFile(const QString &path) const
+{
+    checkActive();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        raiseDataSetError(
+            this, QStringLiteral("%1 dosyası yazılamıyor: %2").arg(path, file.errorString()));
+    QXmlStreamWriter w(&file);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("dataset"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    const QString table
+        = d->updateTable.isEmpty() ? tableTextFromSelect(selectText()) : d->updateTable;
+    if (!table.isEmpty())
+        w.writeAttribute(QStringLiteral("table"), table);
+    w.writeStartElement(QStringLiteral("fields"));
+    for (int i = 0; i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        w.writeStartElement(QStringLiteral("field"));
+        w.writeAttribute(QStringLiteral("name"), f->fieldName());
+        w.writeAttribute(QStringLiteral("type"), fieldTypeName(f->dataType()));
+        w.writeAttribute(QStringLiteral("size"), QString::number(f->size()));
+        if (!f->originTable().isEmpty())
+            w.writeAttribute(QStringLiteral("table"), f->originTable());
+        if (!f->originColumn().isEmpty())
+            w.writeAttribute(QStringLiteral("column"), f->originColumn());
+        if (f->readOnly())
+            w.writeAttribute(QStringLiteral("readonly"), QStringLiteral("1"));
+        if (f->required())
+            w.writeAttribute(QStringLiteral("required"), QStringLiteral("1"));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("rows"));
+    for (const auto &row : d->all) {
+        if (row.get() == d->insertedRow)
+            continue;
+        w.writeStartElement(QStringLiteral("row"));
+        if (row->status != usUnmodified)
+            w.writeAttribute(QStringLiteral("status"), QLatin1String(statusName(row->status)));
+        for (int i = 0; i < d->dataCount; ++i)
+            writeValue(w, "v", d->fields.at(i)->typed(row->values[size_t(i)]));
+        if (row->original)
+            for (int i = 0; i < d->dataCount; ++i)
+                writeValue(w, "o", d->fields.at(i)->typed((*row->original)[size_t(i)]));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (w.hasError() || !file.commit())
+        raiseDataSetError(
+            this, QStringLiteral("%1 dosyası yazılamıyor: %2").arg(path, file.errorString()));
+}
+
+void DataSet::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseDataSetError(
+            this, QStringLiteral("%1 dosyası okunamıyor: %2").arg(path, file.errorString()));
+    close();
+    QXmlStreamReader r(&file);
+    QList<Field *> fields;
+    std::vector<std::unique_ptr<Row>> rows;
+    QString table;
+    auto fail = [&](const QString &why) {
+        qDeleteAll(fields);
+        raiseDataSetError(this, QStringLiteral("%1 dosyası okunamıyor: %2").arg(path, why));
+    };
+    auto readValue = [&](Field *f) -> QVariant {
+        const bool isNull = r.attributes().value(QStringLiteral("null")) == u"1";
+        const QString text = r.readElementText();
+        if (isNull)
+            return {};
+        if (f->dataType() == ftBlob || f->dataType() == ftBytes || f->dataType() == ftVarBytes
+            || f->dataType() == ftGraphic)
+            return QByteArray::fromBase64(text.toLatin1());
+        return f->typed(text);
+    };
+    if (!r.readNextStartElement() || r.name() != u"dataset")
+        fail(QStringLiteral("veri kümesi dosyası değil"));
+    table = r.attributes().value(QStringLiteral("table")).toString();
+    while (r.readNextStartElement()) {
+        if (r.name() == u"fields") {
+            while (r.readNextStartElement()) {
+                const auto a = r.attributes();
+                auto *f = new Field(this, a.value(QStringLiteral("name")).toString(),
+                    typeOfName(a.value(QStringLiteral("type")).toString()),
+                    a.value(QStringLiteral("size")).toInt(), fkData);
+                f->m_originTable = a.value(QStringLiteral("table")).toString();
+                f->m_originColumn = a.value(QStringLiteral("column")).toString();
+                f->m_readOnly = a.value(QStringLiteral("readonly")) == u"1";
+                f->m_required = a.value(QStringLiteral("required")) == u"1";
+                f->m_index = int(fields.size());
+                fields << f;
+                r.skipCurrentElement();
+            }
+        } else if (r.name() == u"rows") {
+            while (r.readNextStartElement()) {
+                auto row = std::make_unique<Row>();
+                row->status = statusOf(r.attributes().value(QStringLiteral("status")));
+                std::vector<QVariant> original;
+                while (r.readNextStartElement()) {
+                    const bool old = r.name() == u"o";
+                    std::vector<QVariant> &target = old ? original : row->values;
+                    if (int(target.size()) >= fields.size())
+                        fail(QStringLiteral("satırda fazla değer"));
+                    target.push_back(readValue(fields.at(int(target.size()))));
+                }
+                if (int(row->values.size()) != fields.size()
+                    || (!original.empty() && int(original.size()) != fields.size()))
+                    fail(QStringLiteral("satırda eksik değer"));
+                if (!original.empty())
+                    row->original = std::make_unique<std::vector<QVariant>>(std::move(original));
+                rows.push_back(std::move(row));
+            }
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+    if (r.hasError())
+        fail(r.errorString());
+
+    for (Field *f : std::as_const(d->fields))
+        if (!d->calcFields.contains(f))
+            delete f;
+    d->fields = fields;
+    d->dataCount = int(fields.size());
+    for (Field *f : std::as_const(d->calcFields)) {
+        f->m_index = int(d->fields.size());
+        d->fields << f;
+    }
+    d->all = std::move(rows);
+    d->nextId = 1;
+    for (auto &row : d->all) {
+        row->id = d->nextId++;
+        row->values.resize(size_t(d->width()));
+        if (row->original)
+            row->original->resize(size_t(d->width()));
+    }
+    if (d->updateTable.isEmpty())
+        d->updateTable = table;
+    d->tableResolved = false;
+    d->state = dsBrowse;
+    for (auto &row : d->all)
+        calculate(row->values);
+    if (d->filtered && !d->filterText.trimmed().isEmpty())
+        compileFilter();
+    rebuildView();
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->state = dsInactive;
+    changeState(dsBrowse);
+    if (!held()) {
+        emit dataReset();
+        emit scrolled();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,578 @@
+#include "platform/db/DataSetStatement.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/sys/DateTimeValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+sqlite3 *sqliteHandle(Connection *connection)
+{
+    const QVariant h = connection->database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+[[noreturn]] void raiseSqlite(Connection *connection, sqlite3 *db, const QString &statement)
+{
+    throw Error(Engine::SQLite, QString::number(sqlite3_extended_errcode(db)),
+        QString::fromUtf8(sqlite3_errmsg(db)), statement, connection->sourceName());
+}
+
+struct StatementGuard
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~StatementGuard() { sqlite3_finalize(stmt); }
+};
+
+void bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(
+            stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        text = sys::sqliteDate(value.toDate());
+        break;
+    case QMetaType::QDateTime:
+        text = sys::sqliteDateTime(value.toDateTime());
+        break;
+    case QMetaType::QTime:
+        text = sys::sqliteTimeOfDay(value.toTime());
+        break;
+    default:
+        text = value.toString();
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text64(
+        stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+QVariant readSqlite(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(stmt, column);
+        return QVariant(
+            QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool onlyBlanks(const char *tail)
+{
+    for (; tail && *tail; ++tail)
+        if (!QChar::isSpace(uchar(*tail)) && *tail != ';')
+            return false;
+    return true;
+}
+
+// Prepares every statement of a batch in turn; all but the last run to completion here.
+class SqliteBatch
+{
+public:
+    SqliteBatch(Connection *connection, const QString &tsql, const QVariantList &params)
+        : m_connection(connection)
+        , m_tsql(tsql)
+        , m_db(sqliteHandle(connection))
+        , m_utf8(connection->translate(tsql).toUtf8())
+        , m_params(params)
+        , m_tail(m_utf8.constData())
+    {
+        if (!m_db)
+            throw Error(Engine::SQLite, {}, QStringLiteral("SQLite bağlantısı açık değil"), tsql,
+                connection->sourceName());
+    }
+
+    // Leaves the last statement prepared and bound, ready to step.
+    sqlite3_stmt *prepareLast()
+    {
+        while (true) {
+            sqlite3_stmt *stmt = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_db, m_tail, -1, &stmt, &tail) != SQLITE_OK)
+                raiseSqlite(m_connection, m_db, m_tsql);
+            m_tail = tail;
+            if (!stmt) // only blanks or a comment left
+                return m_last.stmt;
+            sqlite3_finalize(m_last.stmt);
+            m_last.stmt = stmt;
+            const int count = sqlite3_bind_parameter_count(stmt);
+            if (m_used + count > m_params.size())
+                throw Error(Engine::SQLite, {},
+                    QStringLiteral("Parametre sayısı eksik (%1 gerekli, %2 verildi)")
+                        .arg(m_used + count)
+                        .arg(m_params.size()),
+                    m_tsql, m_connection->sourceName());
+            for (int i = 0; i < count; ++i)
+                bindSqlite(stmt, i + 1, m_params.at(m_used + i));
+            m_used += count;
+            if (onlyBlanks(m_tail))
+                return stmt;
+            stepToEnd(stmt);
+        }
+    }
+
+    void stepToEnd(sqlite3_stmt *stmt)
+    {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
+        if (rc != SQLITE_DONE)
+            raiseSqlite(m_connection, m_db, m_tsql);
+    }
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    Connection *m_connection;
+    QString m_tsql;
+    sqlite3 *m_db;
+    QByteArray m_utf8;
+    QVariantList m_params;
+    const char *m_tail;
+    int m_used = 0;
+    StatementGuard m_last;
+};
+
+// Times a statement and reports it to the connection's hooks, also when it fails.
+class StatementTimer
+{
+public:
+    StatementTimer(Connection *connection, const QString &sql)
+        : m_connection(connection)
+        , m_sql(sql)
+    {
+        m_connection->notifyStatementStarting(sql);
+        m_timer.start();
+    }
+    ~StatementTimer() { m_connection->notifyStatementFinished(m_sql, m_timer.elapsed(), m_ok); }
+    void succeeded() { m_ok = true; }
+
+private:
+    Connection *m_connection;
+    QString m_sql;
+    QElapsedTimer m_timer;
+    bool m_ok = false;
+};
+
+QString unquoteIdentifier(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2
+        && ((name.startsWith(u'[') && name.endsWith(u']'))
+            || (name.startsWith(u'"') && name.endsWith(u'"'))))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+FieldType typeOfOdbc(const QSqlField &field, int *size)
+{
+    *size = 0;
+    const int length = qMax(0, int(field.length()));
+    switch (field.typeID()) {
+    case 1: // SQL_CHAR
+        *size = length;
+        return ftFixedChar;
+    case 12: // SQL_VARCHAR
+        *size = length;
+        return ftString;
+    case -8: // SQL_WCHAR
+        *size = length;
+        return ftFixedWideChar;
+    case -9: // SQL_WVARCHAR
+        *size = length;
+        return ftWideString;
+    case -1: // SQL_LONGVARCHAR
+        return ftMemo;
+    case -10: // SQL_WLONGVARCHAR
+        return ftWideMemo;
+    case 4:
+        return ftInteger;
+    case 5:
+        return ftSmallint;
+    case -6:
+        return ftWord;
+    case -5:
+        return ftLargeint;
+    case -7:
+        return ftBoolean;
+    case 6:
+    case 7:
+    case 8:
+        return ftFloat;
+    case 2:
+    case 3:
+        *size = qMax(0, int(field.precision()));
+        return ftBCD;
+    case 91:
+        return ftDate;
+    case 92:
+        return ftTime;
+    case 93:
+    case 11:
+        return ftDateTime;
+    case -11:
+        *size = 38;
+        return ftGuid;
+    case -2:
+        *size = length;
+        return ftBytes;
+    case -3:
+        *size = length;
+        return ftVarBytes;
+    case -4:
+        return ftBlob;
+    default:
+        break;
+    }
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+        return ftInteger;
+    case QMetaType::LongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        *size = length;
+        return ftWideString;
+    }
+}
+
+// A column without a declared type (an expression) is typed by its first value.
+void typeByValues(DataSetRows &rows, int column)
+{
+    DataSetColumn &c = rows.columns[column];
+    const int width = rows.columns.size();
+    int longest = 0;
+    c.type = ftUnknown;
+    for (size_t i = size_t(column); i < rows.cells.size(); i += size_t(width)) {
+        const QVariant &v = rows.cells[i];
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: {
+            const qlonglong n = v.toLongLong();
+            if (c.type != ftLargeint && c.type != ftFloat && c.type != ftWideString)
+                c.type = (n >= INT_MIN && n <= INT_MAX) ? ftInteger : ftLargeint;
+            break;
+        }
+        case QMetaType::Double:
+            if (c.type != ftWideString)
+                c.type = ftFloat;
+            break;
+        case QMetaType::QByteArray:
+            c.type = ftBlob;
+            break;
+        default:
+            c.type = ftWideString;
+            longest = qMax(longest, int(v.toString().size()));
+        }
+    }
+    if (c.type == ftUnknown || c.type == ftWideString) {
+        c.type = ftWideString;
+        c.size = qMax(longest, 1);
+    }
+}
+
+} // namespace
+
+DataSetStatement::DataSetStatement(Connection *connection, const QString &tsql)
+    : m_connection(connection)
+    , m_tsql(tsql)
+{
+}
+
+FieldType DataSetStatement::typeOfDeclared(const QString &declared, int *size)
+{
+    *size = 0;
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral("\\(\\s*(\\d+|MAX)\\s*(?:,\\s*(\\d+))?"));
+    const QRegularExpressionMatch m = sized.match(t);
+    const bool isMax = m.hasMatch() && m.captured(1) == QStringLiteral("MAX");
+    const int n = m.hasMatch() && !isMax ? m.captured(1).toInt() : 0;
+    const QString base = t.section(u'(', 0, 0).trimmed();
+    auto text = [&](FieldType fixedSize, FieldType memo, int fallback) {
+        if (isMax)
+            return memo;
+        *size = n > 0 ? n : fallback;
+        return fixedSize;
+    };
+    if (base.isEmpty())
+        return ftUnknown;
+    if (base == QStringLiteral("BIGINT"))
+        return ftLargeint;
+    if (base == QStringLiteral("SMALLINT"))
+        return ftSmallint;
+    if (base == QStringLiteral("TINYINT"))
+        return ftWord;
+    if (base.contains(QStringLiteral("INT")) || base == QStringLiteral("COUNTER"))
+        return ftInteger;
+    if (base == QStringLiteral("BIT") || base.startsWith(QStringLiteral("BOOL")))
+        return ftBoolean;
+    if (base == QStringLiteral("NVARCHAR") || base == QStringLiteral("NATIONAL VARCHAR"))
+        return text(ftWideString, ftWideMemo, 4000);
+    if (base == QStringLiteral("NCHAR"))
+        return text(ftFixedWideChar, ftWideMemo, 1);
+    if (base == QStringLiteral("VARCHAR") || base == QStringLiteral("VARCHAR2"))
+        return text(ftString, ftMemo, 8000);
+    if (base == QStringLiteral("CHAR") || base == QStringLiteral("CHARACTER"))
+        return text(ftFixedChar, ftMemo, 1);
+    if (base == QStringLiteral("NTEXT"))
+        return ftWideMemo;
+    if (base == QStringLiteral("TEXT") || base == QStringLiteral("CLOB")
+        || base == QStringLiteral("MEMO"))
+        return ftMemo;
+    if (base == QStringLiteral("MONEY") || base == QStringLiteral("SMALLMONEY")
+        || base == QStringLiteral("CURRENCY"))
+        return ftCurrency;
+    if (base == QStringLiteral("REAL") || base == QStringLiteral("FLOAT")
+        || base.startsWith(QStringLiteral("DOUBLE")))
+        return ftFloat;
+    if (base == QStringLiteral("DECIMAL") || base == QStringLiteral("NUMERIC")) {
+        *size = m.hasMatch() ? m.captured(2).toInt() : 0;
+        return ftBCD;
+    }
+    if (base == QStringLiteral("DATETIME") || base == QStringLiteral("SMALLDATETIME")
+        || base == QStringLiteral("DATETIME2") || base == QStringLiteral("TIMESTAMP"))
+        return ftDateTime;
+    if (base == QStringLiteral("DATE"))
+        return ftDate;
+    if (base == QStringLiteral("TIME"))
+        return ftTime;
+    if (base == QStringLiteral("UNIQUEIDENTIFIER") || base == QStringLiteral("GUID")) {
+        *size = 38;
+        return ftGuid;
+    }
+    if (base == QStringLiteral("VARBINARY"))
+        return isMax ? ftBlob : (*size = n, ftVarBytes);
+    if (base == QStringLiteral("BINARY"))
+        return (*size = n, ftBytes);
+    if (base == QStringLiteral("BLOB") || base == QStringLiteral("IMAGE"))
+        return ftBlob;
+    *size = 255;
+    return ftWideString;
+}
+
+DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QString &table)
+{
+    DataSetTableInfo info;
+    const QString name = unquoteIdentifier(table);
+    if (name.isEmpty())
+        return info;
+    if (connection->engine() == Engine::SQLite) {
+        sqlite3 *db = sqliteHandle(connection);
+        if (!db)
+            return info;
+        StatementGuard g;
+        QString quoted = name;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &g.stmt, nullptr) != SQLITE_OK)
+            return info;
+        QStringList intKeys;
+        while (sqlite3_step(g.stmt) == SQLITE_ROW) {
+            info.exists = true;
+            const QString column = readSqlite(g.stmt, 1).toString();
+            const QString type = readSqlite(g.stmt, 2).toString();
+            const bool notNull = sqlite3_column_int(g.stmt, 3) != 0;
+            const bool hasDefault = sqlite3_column_type(g.stmt, 4) != SQLITE_NULL;
+            const int pk = sqlite3_column_int(g.stmt, 5);
+            info.columns << column;
+            if (pk > 0) {
+                while (info.keys.size() < pk)
+                    info.keys << QString();
+                info.keys[pk - 1] = column;
+                if (type.compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+                    intKeys << column;
+            }
+            if (notNull && !hasDefault && pk == 0)
+                info.notNullWithoutDefault << column;
+        }
+        // A single INTEGER primary key is the rowid: the engine numbers it.
+        if (info.keys.size() == 1 && intKeys.size() == 1)
+            info.autoIncrementColumn = intKeys.first();
+        return info;
+    }
+    QSqlDatabase db = connection->database();
+    const QSqlRecord record = db.record(name);
+    info.exists = !record.isEmpty();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        info.columns << f.name();
+        if (f.isAutoValue())
+            info.autoIncrementColumn = f.name();
+        if (f.requiredStatus() == QSqlField::Required && !f.defaultValue().isValid()
+            && !f.isAutoValue())
+            info.notNullWithoutDefault << f.name();
+    }
+    const QSqlIndex pk = db.primaryIndex(name);
+    for (int i = 0; i < pk.count(); ++i)
+        info.keys << pk.fieldName(i);
+    return info;
+}
+
+DataSetRows DataSetStatement::select(const QVariantList &params) const
+{
+    m_connection->ensureOpen();
+    DataSetRows rows;
+    StatementTimer timer(m_connection, m_tsql);
+    if (m_connection->engine() == Engine::SQLite) {
+        SqliteBatch batch(m_connection, m_tsql, params);
+        sqlite3_stmt *stmt = batch.prepareLast();
+        const int n = stmt ? sqlite3_column_count(stmt) : 0;
+        if (n == 0) {
+            if (stmt)
+                batch.stepToEnd(stmt);
+            throw Error(Engine::SQLite, {}, QStringLiteral("Komut kayıt döndürmedi"), m_tsql,
+                m_connection->sourceName());
+        }
+        rows.columns.resize(n);
+        for (int i = 0; i < n; ++i) {
+            DataSetColumn &c = rows.columns[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            c.table = QString::fromUtf8(sqlite3_column_table_name(stmt, i));
+            c.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
+            c.declaredType = QString::fromUtf8(sqlite3_column_decltype(stmt, i));
+            c.type = typeOfDeclared(c.declaredType, &c.size);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i)
+                rows.cells.push_back(readSqlite(stmt, i));
+        if (rc != SQLITE_DONE)
+            raiseSqlite(m_connection, batch.handle(), m_tsql);
+        for (int i = 0; i < n; ++i)
+            if (rows.columns[i].type == ftUnknown)
+                typeByValues(rows, i);
+        timer.succeeded();
+        return rows;
+    }
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(m_tsql))
+        m_connection->raise(q.lastError(), m_tsql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        m_connection->raise(q.lastError(), m_tsql);
+    // A batch's row-less statements come first; the last result with columns is the data.
+    while (!q.isSelect() && q.nextResult()) { }
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    rows.columns.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = record.field(i);
+        DataSetColumn &c = rows.columns[i];
+        c.name = f.name();
+        c.table = f.tableName();
+        c.column = f.name();
+        c.type = typeOfOdbc(f, &c.size);
+        c.autoIncrement = f.isAutoValue();
+    }
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            rows.cells.push_back(q.value(i));
+    if (q.lastError().isValid())
+        m_connection->raise(q.lastError(), m_tsql);
+    timer.succeeded();
+    return rows;
+}
+
+int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) const
+{
+    m_connection->ensureOpen();
+    StatementTimer timer(m_connection, m_tsql);
+    if (m_connection->engine() == Engine::SQLite) {
+        SqliteBatch batch(m_connection, m_tsql, params);
+        sqlite3 *db = batch.handle();
+        const qint64 before = sqlite3_total_changes64(db);
+        if (sqlite3_stmt *stmt = batch.prepareLast())
+            batch.stepToEnd(stmt);
+        const int affected = int(sqlite3_total_changes64(db) - before);
+        if (insertId)
+            *insertId = sqlite3_last_insert_rowid(db);
+        timer.succeeded();
+        return affected;
+    }
+    QSqlQuery q(m_connection->database());
+    if (!q.prepare(m_tsql))
+        m_connection->raise(q.lastError(), m_tsql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        m_connection->raise(q.lastError(), m_tsql);
+    const int affected = q.numRowsAffected();
+    if (insertId) {
+        QSqlQuery id(m_connection->database());
+        if (id.exec(QStringLiteral("SELECT @@IDENTITY")) && id.next())
+            *insertId = id.value(0).toLongLong();
+    }
+    timer.succeeded();
+    return affected;
+}
+
+} // namespace db

@@ -1,0 +1,81 @@
+#pragma once
+// Runs the data layer's own statements (a dataset's SELECT, its write-backs, a query's execute)
+// on a connection. On SQLite it works on the engine's handle directly, which is what keeps a
+// 100,000-row open close to the engine's own speed and gives the declared type and origin of
+// every column; on SQL Server it goes through QODBC.
+
+#include "platform/db/Field.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class DataSet;
+
+// A failure of the data layer itself (no connection, a missing field, a bad filter), named after
+// the dataset.
+[[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message);
+
+struct DataSetColumn
+{
+    QString name;
+    QString table; // base table, empty for expressions
+    QString column; // base column
+    QString declaredType;
+    FieldType type = ftUnknown;
+    int size = 0;
+    bool autoIncrement = false;
+    bool key = false;
+    bool notNull = false;
+    bool hasDefault = false;
+};
+
+// What a table offers for writing back: its columns and primary key.
+struct DataSetTableInfo
+{
+    QStringList columns;
+    QStringList keys;
+    QString autoIncrementColumn;
+    QStringList notNullWithoutDefault;
+    bool exists = false;
+};
+
+struct DataSetRows
+{
+    QVector<DataSetColumn> columns;
+    // Values row after row, columns.size() per row.
+    std::vector<QVariant> cells;
+    int rowCount() const
+    {
+        return columns.isEmpty() ? 0 : int(cells.size() / size_t(columns.size()));
+    }
+};
+
+// Runs T-SQL (translated for SQLite) with values bound in '?' order. Dates go to SQLite as
+// 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' texts.
+class DataSetStatement
+{
+public:
+    DataSetStatement(Connection *connection, const QString &tsql);
+
+    // Runs the statement (earlier statements of a batch are executed first) and reads its rows.
+    DataSetRows select(const QVariantList &params) const;
+    // Rows affected; the new row's id when insertId is given and the engine reports one.
+    int execute(const QVariantList &params, qint64 *insertId = nullptr) const;
+
+    static DataSetTableInfo tableInfo(Connection *connection, const QString &table);
+    // The field type and size a declared SQL type maps to.
+    static FieldType typeOfDeclared(const QString &declared, int *size);
+
+private:
+    Connection *m_connection;
+    QString m_tsql;
+};
+
+} // namespace db

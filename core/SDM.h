@@ -300,6 +300,19 @@ public:
     // ---- end Balances ----
 
     // ---- Translation (SDM_Translation.cpp) ----
+    // The language dictionary (LANGDICT on the set-up connection "DBSetup"); its state and SQL
+    // live in TLanguageDictionary (forms/LangDict.h).
+    QString GetDictionaryAppName() const;
+    void LoadUiDictionary();
+    QString LookupTranslation(const QString &text, bool isMessage);
+    QString LookupMessageTranslation(const QString &key);
+    void AddDictionaryWord(const QString &text, int kind, const QString &translation);
+    void SaveDictionaryTranslation(const QString &text, int kind, const QString &translation);
+    QString ReverseTranslate(const QString &text);
+    // Translates the texts of every object under `root`; nothing while translation is off.
+    void TranslateComponentTree(QObject *root);
+    // Enters every word of a fresh instance of the form's class into LANGDICT.
+    void CollectFormWords(QWidget *form);
     // ---- end Translation ----
 
     // ---- Printing and export (SDM_Printing.cpp) ----

@@ -1,0 +1,144 @@
+#include "core/SDM.h"
+
+#include "core/VorlaneDB.h"
+#include "forms/LangDict.h"
+
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The dictionary lives in the set-up database; a test may hand it a connection of its own.
+TLanguageDictionary &dictionary(TFSDM *sdm)
+{
+    TLanguageDictionary &d = TLanguageDictionary::instance();
+    if (!d.connection())
+        d.setConnection(sdm->DBSetup);
+    return d;
+}
+
+QString sqlLiteral(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("'"), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString TFSDM::GetDictionaryAppName() const
+{
+    switch (ActiveModuleNo) {
+    case 1:
+        return QStringLiteral("VORLANEV4");
+    case 8:
+        return QStringLiteral("POS");
+    case 16:
+        return QStringLiteral("ORKV4");
+    default:
+        return QString();
+    }
+}
+
+void TFSDM::LoadUiDictionary()
+{
+    dictionary(this).load(GetDictionaryAppName(), UserLanguage);
+}
+
+QString TFSDM::LookupTranslation(const QString &text, bool isMessage)
+{
+    if (!TranslationOn)
+        return text;
+    TLanguageDictionary &d = dictionary(this);
+    const QString key = DictionaryKey(text);
+    if (isMessage)
+        return d.MessageDictionary.contains(key) ? d.MessageDictionary.value(key)
+                                                 : LookupMessageTranslation(key);
+    if (d.UiDictionary.contains(key))
+        return d.UiDictionary.value(key);
+    SqlMonitorTrace(sqlLiteral(key) + QStringLiteral(" no in dictionary !"));
+    AddDictionaryWord(key, 0, QString());
+    return QString();
+}
+
+QString TFSDM::LookupMessageTranslation(const QString &key)
+{
+    return dictionary(this).lookupMessage(key, UserLanguage);
+}
+
+void TFSDM::AddDictionaryWord(const QString &text, int kind, const QString &translation)
+{
+    if (text.isEmpty() || TLanguageDictionary::isTurkishOrEmpty(UserLanguage))
+        return;
+    if (text.contains(QLatin1String("Ekle")))
+        SqlMonitorTrace(text);
+    const QString key = DictionaryKey(text);
+    SqlMonitorTrace(QStringLiteral("Add Translation :") + key);
+    if (key.trimmed().isEmpty())
+        return;
+    TLanguageDictionary &d = dictionary(this);
+    if (d.addWord(kind, GetDictionaryAppName(), key, UserLanguage, translation) > 0)
+        SqlMonitorTrace(QStringLiteral("Add Translation :") + key);
+    (kind == 0 ? d.UiDictionary : d.MessageDictionary).add(key, translation);
+}
+
+void TFSDM::SaveDictionaryTranslation(const QString &text, int kind, const QString &translation)
+{
+    // Turkish has no column of its own (TR is the key), so there is nothing to store.
+    if (text.isEmpty() || TLanguageDictionary::isTurkishOrEmpty(UserLanguage))
+        return;
+    if (text.contains(QLatin1String("Ekle")))
+        SqlMonitorTrace(text);
+    const QString key = DictionaryKey(text);
+    if (translation.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return;
+    TLanguageDictionary &d = dictionary(this);
+    // A row can match the guard only through its translation, and then nothing was stored: the
+    // memory keeps what the table holds.
+    if (d.saveTranslation(kind, GetDictionaryAppName(), key, UserLanguage, translation) > 0) {
+        SqlMonitorTrace(QStringLiteral("Add Translation :") + key);
+        (kind == 0 ? d.UiDictionary : d.MessageDictionary).set(key, translation);
+    }
+}
+
+QString TFSDM::ReverseTranslate(const QString &text)
+{
+    QString key;
+    if (TranslationOn && dictionary(this).UiDictionary.findValue(text, &key))
+        return key;
+    return text;
+}
+
+void TFSDM::TranslateComponentTree(QObject *root)
+{
+    if (!TranslationOn || !root)
+        return;
+    SqlMonitorTrace(QStringLiteral("Translate Start  "));
+    TranslateObjectTree(
+        root, [this](const QString &text) { return LookupTranslation(text, false); },
+        root->inherits("TFSimple"));
+    SqlMonitorTrace(QStringLiteral("Translate End  "));
+}
+
+void TFSDM::CollectFormWords(QWidget *form)
+{
+    if (TLanguageDictionary::isTurkishOrEmpty(UserLanguage))
+        ShowErrorAndAbort(QStringLiteral("Lütfen Önce Bir Dil Seçiniz."));
+    if (!form)
+        return;
+    ShowWaitForm(form->objectName() + QStringLiteral(" is translated now..."));
+    // A fresh instance carries the design-time (Turkish) texts, not the translated ones.
+    std::unique_ptr<QWidget> instance(CreateFormOfClass(form->metaObject()->className()));
+    if (!instance)
+        throw std::runtime_error(QStringLiteral("%1 formunun yeni bir örneği oluşturulamadı.")
+                                     .arg(form->metaObject()->className())
+                                     .toStdString());
+    for (const TComponentWords &words : CollectComponentTexts(instance.get())) {
+        for (const QString &caption : words.captions)
+            AddDictionaryWord(caption, 0, QString());
+        AddDictionaryWord(words.joinedItems, 0, QString());
+        if (words.joinedButtons != QLatin1String("0:"))
+            AddDictionaryWord(words.joinedButtons, 0, QString());
+    }
+}

@@ -1,0 +1,728 @@
+#include "forms/LangDict.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBox>
+#include <QWidget>
+#include <stdexcept>
+
+// ---- list keys ----
+
+QString JoinListItems(const QStringList &items, TListJoin how)
+{
+    if (how != TListJoin::Plain && items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList parts;
+    parts.reserve(items.size());
+    for (const QString &item : items) {
+        bool quote = false;
+        if (how != TListJoin::Plain) {
+            for (QChar c : item) {
+                if (c == QLatin1Char(',') || c == QLatin1Char('"')
+                    || (how == TListJoin::Delimited && c.unicode() <= ' ')) {
+                    quote = true;
+                    break;
+                }
+            }
+        }
+        if (quote) {
+            QString inner = item;
+            inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+            parts << QLatin1Char('"') + inner + QLatin1Char('"');
+        } else {
+            parts << item;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QStringList SplitListTranslation(const QString &text)
+{
+    QStringList out;
+    const int n = int(text.size());
+    int i = 0;
+    while (i <= n) {
+        QString entry;
+        if (i < n && text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        entry += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                entry += text.at(i++);
+            }
+            // Anything between the closing quote and the next comma stays with the entry.
+            while (i < n && text.at(i) != QLatin1Char(','))
+                entry += text.at(i++);
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(','))
+                entry += text.at(i++);
+        }
+        out << entry;
+        ++i; // the comma
+    }
+    return out;
+}
+
+QString JoinEditButtonCaptions(const QStringList &captions)
+{
+    QStringList parts;
+    for (int i = 0; i < captions.size(); ++i)
+        parts << QString::number(i) + QLatin1Char(':') + captions.at(i);
+    return parts.join(QLatin1Char(','));
+}
+
+QString DictionaryKey(const QString &text)
+{
+    static const QList<QPair<QChar, QChar>> letters = {
+        { u'ç', u'c' },
+        { u'Ç', u'C' },
+        { u'ş', u's' },
+        { u'Ş', u'S' },
+        { u'ı', u'i' },
+        { u'İ', u'I' },
+        { u'ğ', u'g' },
+        { u'Ğ', u'G' },
+        { u'ü', u'u' },
+        { u'Ü', u'U' },
+        { u'ö', u'o' },
+        { u'Ö', u'O' },
+    };
+    QString s = text.trimmed();
+    for (const auto &[from, to] : letters)
+        s.replace(from, to);
+    s.remove(QLatin1Char('&'));
+    for (QChar &c : s)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    return s;
+}
+
+// ---- the map ----
+
+QString TDictionaryMap::normal(const QString &key)
+{
+    QString s = key;
+    for (QChar &c : s)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    return s;
+}
+
+QString TDictionaryMap::value(const QString &key) const
+{
+    const auto it = m_index.constFind(normal(key));
+    return it == m_index.cend() ? QString() : m_entries.at(*it).second;
+}
+
+void TDictionaryMap::add(const QString &key, const QString &value)
+{
+    const QString k = normal(key);
+    if (m_index.contains(k))
+        return;
+    m_index.insert(k, int(m_entries.size()));
+    m_entries.append({ key, value });
+}
+
+void TDictionaryMap::set(const QString &key, const QString &value)
+{
+    const auto it = m_index.constFind(normal(key));
+    if (it == m_index.cend())
+        add(key, value);
+    else
+        m_entries[*it].second = value;
+}
+
+bool TDictionaryMap::findValue(const QString &value, QString *key) const
+{
+    for (const auto &entry : m_entries) {
+        if (entry.second == value) {
+            if (key)
+                *key = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDictionaryMap::clear()
+{
+    m_index.clear();
+    m_entries.clear();
+}
+
+// ---- widget texts ----
+
+namespace {
+
+const char *const OriginalProp = "_vorlaneTrOriginal";
+const char *const TranslatedProp = "_vorlaneTrShown";
+
+bool isInternal(const QObject *o)
+{
+    return o->objectName().startsWith(QLatin1String("qt_"));
+}
+
+void walk(QObject *parent, QList<QObject *> &out)
+{
+    for (QObject *child : parent->children()) {
+        if (isInternal(child))
+            continue;
+        out << child;
+        walk(child, out);
+    }
+}
+
+// A list control: its items, how they are joined, and how to put items back.
+struct ListAccess
+{
+    TListJoin join = TListJoin::Delimited;
+    QStringList items;
+    std::function<void(const QStringList &)> apply;
+};
+
+TListJoin joinFromName(const QString &name)
+{
+    if (name.compare(QLatin1String("plain"), Qt::CaseInsensitive) == 0)
+        return TListJoin::Plain;
+    if (name.compare(QLatin1String("strict"), Qt::CaseInsensitive) == 0)
+        return TListJoin::Strict;
+    return TListJoin::Delimited;
+}
+
+bool listOf(QObject *o, ListAccess *list)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(o)) {
+        for (int i = 0; i < combo->count(); ++i)
+            list->items << combo->itemText(i);
+        list->join = TListJoin::Delimited;
+        list->apply = [combo](const QStringList &items) {
+            for (int i = 0; i < items.size() && i < combo->count(); ++i)
+                combo->setItemText(i, items.at(i));
+        };
+        return true;
+    }
+    if (auto *bar = qobject_cast<QTabBar *>(o)) {
+        for (int i = 0; i < bar->count(); ++i)
+            list->items << bar->tabText(i);
+        list->join = TListJoin::Delimited;
+        list->apply = [bar](const QStringList &items) {
+            for (int i = 0; i < items.size() && i < bar->count(); ++i)
+                bar->setTabText(i, items.at(i));
+        };
+        return true;
+    }
+    // Our own list widgets (radio groups, check groups, bands) publish "Items" and "ItemsJoin".
+    const QMetaObject *mo = o->metaObject();
+    const int index = mo->indexOfProperty("Items");
+    if (index < 0 || mo->property(index).metaType().id() != QMetaType::QStringList)
+        return false;
+    list->items = o->property("Items").toStringList();
+    list->join = joinFromName(o->property("ItemsJoin").toString());
+    list->apply = [o](const QStringList &items) { o->setProperty("Items", items); };
+    return true;
+}
+
+// Single captions of an object; page containers give one caption per page.
+struct CaptionAccess
+{
+    QString text;
+    std::function<void(const QString &)> apply;
+};
+
+QList<CaptionAccess> captionsOf(QObject *o)
+{
+    QList<CaptionAccess> out;
+    if (auto *action = qobject_cast<QAction *>(o)) {
+        if (!action->isSeparator())
+            out.append({ action->text(), [action](const QString &t) { action->setText(t); } });
+    } else if (auto *label = qobject_cast<QLabel *>(o)) {
+        out.append({ label->text(), [label](const QString &t) { label->setText(t); } });
+    } else if (auto *button = qobject_cast<QAbstractButton *>(o)) {
+        out.append({ button->text(), [button](const QString &t) { button->setText(t); } });
+    } else if (auto *box = qobject_cast<QGroupBox *>(o)) {
+        out.append({ box->title(), [box](const QString &t) { box->setTitle(t); } });
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            out.append(
+                { tabs->tabText(i), [tabs, i](const QString &t) { tabs->setTabText(i, t); } });
+    } else if (auto *toolBox = qobject_cast<QToolBox *>(o)) {
+        for (int i = 0; i < toolBox->count(); ++i)
+            out.append({ toolBox->itemText(i),
+                [toolBox, i](const QString &t) { toolBox->setItemText(i, t); } });
+    } else if (o->metaObject()->indexOfProperty("Caption") >= 0) {
+        out.append({ o->property("Caption").toString(),
+            [o](const QString &t) { o->setProperty("Caption", t); } });
+    }
+    return out;
+}
+
+QStringList buttonCaptionsOf(QObject *o)
+{
+    if (o->metaObject()->indexOfProperty("ButtonCaptions") < 0)
+        return {};
+    return o->property("ButtonCaptions").toStringList();
+}
+
+// The Turkish text of an aspect: the text last translated from, as long as the widget still shows
+// what we put there; a text the form itself set since then is new Turkish text.
+QString originalOf(QObject *o, const QString &aspect, const QString &current)
+{
+    const QVariantMap originals = o->property(OriginalProp).toMap();
+    const QVariantMap shown = o->property(TranslatedProp).toMap();
+    if (originals.contains(aspect) && shown.value(aspect).toString() == current)
+        return originals.value(aspect).toString();
+    return current;
+}
+
+void remember(QObject *o, const QString &aspect, const QString &original, const QString &shown)
+{
+    QVariantMap originals = o->property(OriginalProp).toMap();
+    QVariantMap shownMap = o->property(TranslatedProp).toMap();
+    originals.insert(aspect, original);
+    shownMap.insert(aspect, shown);
+    o->setProperty(OriginalProp, originals);
+    o->setProperty(TranslatedProp, shownMap);
+}
+
+} // namespace
+
+QList<TComponentWords> CollectComponentTexts(QObject *root)
+{
+    QList<QObject *> objects;
+    walk(root, objects);
+    QList<TComponentWords> out;
+    for (QObject *o : objects) {
+        TComponentWords words;
+        words.object = o;
+        for (const CaptionAccess &c : captionsOf(o))
+            words.captions << c.text;
+        ListAccess list;
+        if (listOf(o, &list) && !list.items.isEmpty())
+            words.joinedItems = JoinListItems(list.items, list.join);
+        const QStringList buttons = buttonCaptionsOf(o);
+        if (!buttons.isEmpty())
+            words.joinedButtons = JoinEditButtonCaptions(buttons);
+        if (words.captions.isEmpty() && words.joinedItems.isEmpty()
+            && words.joinedButtons.isEmpty())
+            continue;
+        out << words;
+    }
+    return out;
+}
+
+void TranslateObjectTree(
+    QObject *root, const std::function<QString(const QString &)> &translate, bool rootTitle)
+{
+    if (auto *w = qobject_cast<QWidget *>(root); w && rootTitle) {
+        const QString original = originalOf(w, QStringLiteral("title"), w->windowTitle());
+        const QString translated = translate(original);
+        const QString shown = translated.trimmed().isEmpty() ? original : translated;
+        w->setWindowTitle(shown);
+        remember(w, QStringLiteral("title"), original, shown);
+    }
+    QList<QObject *> objects;
+    walk(root, objects);
+    for (QObject *o : objects) {
+        // Edit buttons first: "0:caption,1:caption", each entry's "i:" prefix dropped.
+        const QStringList buttons = buttonCaptionsOf(o);
+        if (!buttons.isEmpty()) {
+            const QString current = JoinEditButtonCaptions(buttons);
+            const QString joined = originalOf(o, QStringLiteral("buttons"), current);
+            if (joined != QLatin1String("0:") && !joined.trimmed().isEmpty()) {
+                const QString translated = translate(joined);
+                const QStringList entries = SplitListTranslation(translated);
+                if (!translated.trimmed().isEmpty() && translated != joined) {
+                    QStringList captions = buttons;
+                    for (int i = 0; i < entries.size() && i < captions.size(); ++i) {
+                        const QString &e = entries.at(i);
+                        const int colon = int(e.indexOf(QLatin1Char(':')));
+                        captions[i] = colon >= 0 ? e.mid(colon + 1) : e.mid(2);
+                    }
+                    o->setProperty("ButtonCaptions", captions);
+                    remember(
+                        o, QStringLiteral("buttons"), joined, JoinEditButtonCaptions(captions));
+                }
+            }
+        }
+
+        const QList<CaptionAccess> captions = captionsOf(o);
+        for (int i = 0; i < captions.size(); ++i) {
+            const QString aspect = QStringLiteral("caption%1").arg(i);
+            const QString original = originalOf(o, aspect, captions.at(i).text);
+            if (original.trimmed().isEmpty())
+                continue;
+            const QString translated = translate(original);
+            if (translated.trimmed().isEmpty())
+                continue;
+            captions.at(i).apply(translated);
+            remember(o, aspect, original, translated);
+        }
+
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setToolTip(QString());
+
+        ListAccess list;
+        if (listOf(o, &list) && !list.items.isEmpty()) {
+            const QString current = JoinListItems(list.items, list.join);
+            const QString joined = originalOf(o, QStringLiteral("items"), current);
+            if (!joined.trimmed().isEmpty()) {
+                const QString translated = translate(joined);
+                const QStringList entries = SplitListTranslation(translated);
+                // Another count would shift the stored item indexes, so such a list is not used.
+                if (!translated.trimmed().isEmpty() && translated != joined
+                    && entries.size() == list.items.size()) {
+                    list.apply(entries);
+                    remember(o, QStringLiteral("items"), joined, JoinListItems(entries, list.join));
+                }
+            }
+        }
+    }
+}
+
+// ---- form factories ----
+
+namespace {
+QHash<QString, std::function<QWidget *()>> &factories()
+{
+    static QHash<QString, std::function<QWidget *()>> map;
+    return map;
+}
+} // namespace
+
+void RegisterFormFactory(const QString &className, std::function<QWidget *()> create)
+{
+    factories().insert(className, std::move(create));
+}
+
+QWidget *CreateFormOfClass(const QString &className)
+{
+    const auto it = factories().constFind(className);
+    return it == factories().cend() ? nullptr : (*it)();
+}
+
+// ---- format check ----
+
+bool FormatFitsArguments(const QString &format, const QVariantList &args)
+{
+    const int n = int(format.size());
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        if (format.at(i) != QLatin1Char('%'))
+            continue;
+        if (i + 1 < n && format.at(i + 1) == QLatin1Char('%')) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        auto digits = [&]() {
+            const int start = j;
+            while (j < n && format.at(j).isDigit())
+                ++j;
+            return j > start ? format.mid(start, j - start).toInt() : -1;
+        };
+        const int save = j;
+        const int index = digits();
+        if (index >= 0 && j < n && format.at(j) == QLatin1Char(':'))
+            next = index, ++j;
+        else
+            j = save;
+        if (j < n && format.at(j) == QLatin1Char('-'))
+            ++j;
+        digits();
+        if (j < n && format.at(j) == QLatin1Char('.')) {
+            ++j;
+            digits();
+        }
+        if (j >= n || next >= args.size())
+            return false;
+        const QVariant &arg = args.at(next++);
+        const char type = char(format.at(j).toLower().unicode());
+        bool ok = true;
+        switch (type) {
+        case 'd':
+        case 'u':
+        case 'x':
+            arg.toString().toLongLong(&ok);
+            ok = ok && arg.isValid();
+            break;
+        case 'f':
+        case 'm':
+        case 'n':
+        case 'e':
+        case 'g':
+            arg.toString().toDouble(&ok);
+            ok = ok && arg.isValid();
+            break;
+        case 's':
+            ok = arg.isValid();
+            break;
+        default:
+            ok = false;
+        }
+        if (!ok)
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+// ---- the dictionary ----
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("'"), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString bracketed(const QString &column)
+{
+    return QLatin1Char('[') + column + QLatin1Char(']');
+}
+
+} // namespace
+
+TLanguageDictionary &TLanguageDictionary::instance()
+{
+    static TLanguageDictionary dictionary;
+    return dictionary;
+}
+
+db::Connection &TLanguageDictionary::conn()
+{
+    if (!m_connection)
+        throw std::runtime_error("The language dictionary has no set-up database connection.");
+    if (!m_connection->isOpen())
+        m_connection->open();
+    return *m_connection;
+}
+
+bool TLanguageDictionary::isTurkishOrEmpty(const QString &language)
+{
+    const QString l = language.trimmed();
+    return l.isEmpty() || l.compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+}
+
+QString TLanguageDictionary::languageColumn(const QString &language)
+{
+    const QString code = language.trimmed().toUpper();
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z]{2,3}$"));
+    if (!pattern.match(code).hasMatch())
+        throw std::runtime_error(
+            QStringLiteral("Geçersiz dil kodu: \"%1\"").arg(language).toStdString());
+    if (m_knownLanguages.isEmpty()) {
+        db::Query q;
+        q.setConnection(&conn());
+        q.setSql(QStringLiteral("SELECT LANGCODE FROM LANGCODE"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            m_knownLanguages.insert(q.field(0)->asString().trimmed().toUpper());
+    }
+    if (!m_knownLanguages.contains(code))
+        throw std::runtime_error(
+            QStringLiteral("Dil kodu LANGCODE tablosunda yok: \"%1\"").arg(code).toStdString());
+    return code;
+}
+
+QString TLanguageDictionary::addLanguageColumnSql(const QString &column)
+{
+    return QStringLiteral(
+               "IF NOT EXISTS(SELECT * FROM sys.columns c\r              where c.object_id "
+               "= OBJECT_ID('LANGDICT')\r\t\t\t\tand name = ")
+        + quoted(column) + QStringLiteral(")\r  ALTER TABLE LANGDICT\r    ADD ") + bracketed(column)
+        + QStringLiteral(" NVARCHAR(500) NULL");
+}
+
+QString TLanguageDictionary::loadUiSql(const QString &app, const QString &column)
+{
+    const QString c = bracketed(column);
+    return QStringLiteral("SELECT TR, ") + c + QStringLiteral(" FROM LANGDICT WHERE (APPNAME = ")
+        + quoted(app) + QStringLiteral(" OR APPNAME IS NULL) AND  TYPE = 0 AND ISNULL(") + c
+        + QStringLiteral(",'') <> '' ORDER BY TR");
+}
+
+QString TLanguageDictionary::messageSql(const QString &key, const QString &column)
+{
+    const QString c = bracketed(column);
+    return QStringLiteral("SELECT TR, ") + c + QStringLiteral(" FROM LANGDICT WHERE TR = ")
+        + quoted(key) + QStringLiteral(" AND TYPE = 1 AND ISNULL(") + c
+        + QStringLiteral(",'') <> '' ORDER BY TR");
+}
+
+QString TLanguageDictionary::addWordSql(int kind, const QString &app, const QString &key,
+    const QString &column, const QString &translation)
+{
+    const QString c = bracketed(column);
+    const QString k = QString::number(kind);
+    if (kind == 0)
+        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND [TR] = ")
+            + quoted(key) + QStringLiteral(")) INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
+            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation) + QLatin1Char(')');
+    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
+        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
+        + QLatin1Char('=') + quoted(key) + QStringLiteral("))) INSERT INTO [LANGDICT] ([TYPE],TR,")
+        + c + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation) + QLatin1Char(')');
+}
+
+QString TLanguageDictionary::saveTranslationSql(int kind, const QString &app, const QString &key,
+    const QString &column, const QString &translation)
+{
+    const QString c = bracketed(column);
+    const QString k = QString::number(kind);
+    if (kind == 0)
+        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND ([TR] = ")
+            + quoted(key) + QStringLiteral(" OR ") + c + QLatin1Char('=') + quoted(key)
+            + QStringLiteral(")))\r INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
+            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c + QStringLiteral(" = ")
+            + quoted(translation) + QStringLiteral("\r WHERE APPNAME = ") + quoted(app)
+            + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key);
+    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
+        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
+        + QLatin1Char('=') + quoted(key)
+        + QStringLiteral(")))\r INSERT INTO [LANGDICT] ([TYPE],TR,") + c
+        + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation) + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c
+        + QStringLiteral(" = ") + quoted(translation) + QStringLiteral("\r WHERE [TYPE]=") + k
+        + QStringLiteral(" AND TR = ") + quoted(key);
+}
+
+void TLanguageDictionary::load(const QString &app, const QString &language)
+{
+    if (isTurkishOrEmpty(language))
+        return;
+    forgetLanguages();
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer()) {
+        c.execute(addLanguageColumnSql(column));
+    } else {
+        bool present = false;
+        for (const QString &f : c.fieldNames(QStringLiteral("LANGDICT")))
+            present = present || f.compare(column, Qt::CaseInsensitive) == 0;
+        if (!present)
+            c.execute(QStringLiteral("ALTER TABLE LANGDICT ADD COLUMN ") + bracketed(column)
+                + QStringLiteral(" NVARCHAR(500) NULL"));
+    }
+    UiDictionary.clear();
+    QString lastKey;
+    try {
+        db::Query q;
+        q.setConnection(&c);
+        q.setSql(loadUiSql(app, column));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            lastKey = DictionaryKey(q.field(0)->asString());
+            UiDictionary.add(lastKey, q.field(1)->asString());
+        }
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string(e.what()) + "\r" + lastKey.toStdString());
+    }
+    MessageDictionary.clear();
+}
+
+QString TLanguageDictionary::lookupMessage(const QString &key, const QString &language)
+{
+    QString result = key;
+    if (isTurkishOrEmpty(language))
+        return result;
+    db::Query q;
+    q.setConnection(&conn());
+    q.setSql(messageSql(key, languageColumn(language)));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString tr = q.field(0)->asString();
+        if (!MessageDictionary.contains(tr)) {
+            MessageDictionary.add(tr, q.field(1)->asString());
+            result = q.field(1)->asString();
+        }
+    }
+    return result;
+}
+
+int TLanguageDictionary::addWord(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer())
+        return c.execute(addWordSql(kind, app, key, column, translation));
+    const QString col = bracketed(column);
+    const QString k = QString::number(kind);
+    // The unique index ignores duplicates on the server; here OR IGNORE does that.
+    if (kind == 0)
+        return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (APPNAME,[TYPE],TR,") + col
+            + QStringLiteral(") SELECT ") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE "
+                             "IFNULL(APPNAME,'') = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ")
+            + quoted(key) + QStringLiteral(" COLLATE NOCASE)"));
+    return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT ([TYPE],TR,") + col
+        + QStringLiteral(") SELECT ") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation)
+        + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE [TYPE]=") + k
+        + QStringLiteral(" AND (TR = ") + quoted(key) + QStringLiteral(" COLLATE NOCASE OR ") + col
+        + QLatin1Char('=') + quoted(key) + QStringLiteral("))"));
+}
+
+int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer())
+        return c.execute(saveTranslationSql(kind, app, key, column, translation));
+    const QString col = bracketed(column);
+    const QString k = QString::number(kind);
+    const QString appCondition = kind == 0
+        ? QStringLiteral("IFNULL(APPNAME,'') = ") + quoted(app) + QStringLiteral(" AND ")
+        : QString();
+    c.beginTrans();
+    try {
+        int rows = c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (")
+            + (kind == 0 ? QStringLiteral("APPNAME,") : QString()) + QStringLiteral("[TYPE],TR,")
+            + col + QStringLiteral(") SELECT ")
+            + (kind == 0 ? quoted(app) + QLatin1Char(',') : QString()) + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE ") + appCondition
+            + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND (TR = ") + quoted(key)
+            + QStringLiteral(" COLLATE NOCASE OR ") + col + QLatin1Char('=') + quoted(key)
+            + QStringLiteral("))"));
+        if (rows == 0)
+            rows = c.execute(QStringLiteral("UPDATE LANGDICT SET ") + col + QStringLiteral(" = ")
+                + quoted(translation) + QStringLiteral(" WHERE ") + appCondition
+                + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key)
+                + QStringLiteral(" COLLATE NOCASE"));
+        c.commitTrans();
+        return rows;
+    } catch (...) {
+        c.rollbackTrans();
+        throw;
+    }
+}

@@ -294,6 +294,85 @@ public:
     // ---- end Logging ----
 
     // ---- Rights and form opening (SDM_Rights.cpp) ----
+    // Right numbers of a USERD row: LISTE 1, EKLE 2, YENILE 3, SIL 4, SEC 5, COGALT 6, YAZDIR 7,
+    // RAPOR 8, DETAY 9, GORUNTULE 10. A check asks for one number and gets exact membership.
+    enum UserRight {
+        rtList = 1,
+        rtAdd = 2,
+        rtUpdate = 3,
+        rtDelete = 4,
+        rtSelect = 5,
+        rtCopy = 6,
+        rtPrint = 7,
+        rtReport = 8,
+        rtDetail = 9,
+        rtView = 10
+    };
+    // The USERD query for one user or group and one form caption.
+    static QString RightsQuerySql(const QString &code, const QString &caption);
+    void LoadUserRights(const QString &code, const QString &caption);
+    // The right numbers held for code and caption, in the order of the rights text (loads them).
+    QList<int> UserRights(const QString &code, const QString &caption);
+    // The rights text: the right numbers written one after another ("1310").
+    QString UserRightsText(const QString &code, const QString &caption);
+    bool HasRight(const QString &code, const QString &caption, int right);
+    bool HasListRight(const QString &code, const QString &caption);
+    bool HasEditRight(const QString &code, const QString &caption);
+    bool HasSelectRight(const QString &code, const QString &caption);
+    bool ClearRightsCache();
+
+    // The openers create the form, check the logged-in group's right on its caption, show it
+    // and free it; `ref` points at the form while it lives.
+    template <class F> int ShowFormWithRights(F *&ref, int page = 0, QWidget *opener = nullptr)
+    {
+        ref = new F();
+        const int result = ShowCreatedFormWithRights(ref, page, opener);
+        ref = nullptr;
+        return result;
+    }
+    // mode: -1 new record, 0 list, 1 edit. A non-modal form (MDI mode) stays open with a tab.
+    template <class F>
+    int ShowChildForm(F *&ref, int mode, QWidget *opener = nullptr, bool modal = false,
+                      const QString &filter = {})
+    {
+        return ShowChildFormOf(
+                F::staticMetaObject.className(), []() -> QWidget * { return new F(); },
+                [](void *slot) -> QWidget * { return *static_cast<F **>(slot); },
+                [](void *slot, QWidget *w) { *static_cast<F **>(slot) = qobject_cast<F *>(w); },
+                &ref, mode, opener, modal, filter);
+    }
+    // The modal result, or 99 when a standard form's record was chosen.
+    template <class F> int ShowModalFormFiltered(F *&ref, const QString &filter)
+    {
+        ref = new F();
+        const int result = ShowCreatedFormFiltered(ref, filter);
+        ref = nullptr;
+        return result;
+    }
+    int ShowCreatedFormWithRights(QWidget *form, int page, QWidget *opener);
+    int ShowCreatedFormFiltered(QWidget *form, const QString &filter);
+    int ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget *(*get)(void *),
+                        void (*assign)(void *, QWidget *), void *ref, int mode, QWidget *opener,
+                        bool modal, const QString &filter);
+    // A table name or a SELECT text listed read-only under the user's list right.
+    int ShowTableList(const QString &text, const QString &filter = {}, const QString &title = {});
+    // The branch condition of the standard forms for the login branch.
+    static QString LoginBranchFilterFor(const QString &branchId);
+
+    void EnsureOpenFormsBar();
+    void AddFormTab(const QString &caption, QWidget *form);
+    static QString FormTabCaption(const QString &caption);
+    void SetFormTabCaption(const QString &caption, QWidget *form);
+    void SelectFormTab(QWidget *form);
+    void RemoveFormTab(QWidget *form);
+    int FormTabIndex(QWidget *form) const;
+    void CloseFormTab(int index);
+    QString GetFormTabHint(int index) const;
+    // `button`: the QAction of a bar button.
+    void ApplyMenuShortcut(QObject *button);
+    Q_SLOT void ShowNavForm(QObject *sender);
+    Q_SLOT void PCFFormShow(int index);
+    Q_SLOT void StdMenuReport() { } // kept for menus that name it; it has no work to do
     // ---- end Rights ----
 
     // ---- Balances, exchange rates, dataset events (SDM_Balances.cpp) ----

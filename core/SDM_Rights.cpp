@@ -1,0 +1,624 @@
+#include "core/SDM.h"
+
+#include "core/DDSet.h"
+#include "core/TableList.h"
+#include "platform/db/Field.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHash>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolBar>
+
+namespace {
+
+// Rights live as long as the module; the rights editor empties them.
+class RightsCache : public QObject
+{
+public:
+    explicit RightsCache(QObject *parent)
+        : QObject(parent)
+    {
+        setObjectName(QStringLiteral("RightsCache"));
+    }
+    QHash<QString, QList<int>> rights;
+};
+
+RightsCache *findRightsCache(const TFSDM *sdm)
+{
+    return dynamic_cast<RightsCache *>(
+        sdm->findChild<QObject *>(QStringLiteral("RightsCache"), Qt::FindDirectChildrenOnly));
+}
+
+QHash<QString, QList<int>> &ensureRightsCache(TFSDM *sdm)
+{
+    RightsCache *cache = findRightsCache(sdm);
+    if (!cache)
+        cache = new RightsCache(sdm);
+    return cache->rights;
+}
+
+QString quotedLiteral(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+        + QLatin1Char('\'');
+}
+
+QList<int> rightsFromRow(db::DataSet &q)
+{
+    static const char *const columns[] = { "LISTE", "EKLE", "YENILE", "SIL", "SEC", "COGALT",
+        "YAZDIR", "RAPOR", "DETAY", "GORUNTULE" };
+    QList<int> rights;
+    for (int i = 0; i < 10; ++i) {
+        const QVariant v = q.fieldByName(QString::fromLatin1(columns[i]))->value();
+        if (!v.isNull() && v.toBool())
+            rights.append(i + 1);
+    }
+    return rights;
+}
+
+QList<int> rightsFromLevel(int level)
+{
+    QList<int> rights;
+    if (level > 0)
+        rights << 1;
+    if (level > 1)
+        rights << 2 << 5 << 6 << 7 << 8 << 9;
+    if (level > 2)
+        rights << 3;
+    if (level > 3)
+        rights << 4;
+    return rights;
+}
+
+bool isStandardForm(const QObject *form)
+{
+    return form->inherits("TFStdDev") || form->inherits("TFStdAdo");
+}
+
+bool isRightsCheckedForm(const QObject *form)
+{
+    return form->inherits("TFormML") || form->inherits("TFSimple") || form->inherits("TFStdAdo");
+}
+
+TDDSet *listDataSet(QObject *form)
+{
+    return form->findChild<TDDSet *>(QStringLiteral("tDBG"));
+}
+
+void setPageIndex(QObject *form, int page)
+{
+    if (QObject *pc = form->findChild<QObject *>(QStringLiteral("PC")))
+        pc->setProperty("currentIndex", page);
+}
+
+// Shows a form modally whether or not it is a dialog, and answers its modal result.
+int execModal(QWidget *form)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(form))
+        return dialog->exec();
+    QPointer<QWidget> guard(form);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    QEventLoop loop;
+    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (guard && guard->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return 0;
+}
+
+void freeForm(QPointer<QWidget> &form)
+{
+    delete form.data();
+}
+
+QWidget *findApplicationForm(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+QMainWindow *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("FMain"))
+            return qobject_cast<QMainWindow *>(w);
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *mw = qobject_cast<QMainWindow *>(w))
+            return mw;
+    }
+    return nullptr;
+}
+
+void reopenWithFilter(TDDSet &ds, const QString &filter)
+{
+    ds.seteFilter(filter);
+    ds.close();
+    ds.setCommandText(QString());
+    ds.open();
+}
+
+} // namespace
+
+QString TFSDM::RightsQuerySql(const QString &code, const QString &caption)
+{
+    if (RightsFormWord.isEmpty())
+        RightsFormWord = QStringLiteral(" FORM ");
+    return QStringLiteral("SELECT LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,GORUNTULE "
+                          "FROM USERD WHERE KODU = ")
+        + quotedLiteral(code) + QStringLiteral(" AND ") + RightsFormWord + QStringLiteral(" = ")
+        + quotedLiteral(caption);
+}
+
+void TFSDM::LoadUserRights(const QString &code, const QString &caption)
+{
+    auto &cache = ensureRightsCache(this);
+    const QString key = code + QLatin1Char('-') + caption;
+
+    db::DataSet *q = nullptr;
+    const bool formRow = OpenQueryInto(q, RightsQuerySql(code, caption));
+    std::unique_ptr<db::DataSet> owner(q);
+    cache.insert(key, formRow ? rightsFromRow(*q) : rightsFromLevel(UserLevel));
+
+    const QString menuCaption = caption + QStringLiteral(" MENU");
+    const bool menuRow = OpenQueryInto(q, RightsQuerySql(code, menuCaption));
+    QList<int> menu;
+    if (menuRow)
+        menu = rightsFromRow(*q);
+    else if (UserLevel > 0)
+        menu = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    cache.insert(code + QLatin1Char('-') + menuCaption, menu);
+}
+
+QList<int> TFSDM::UserRights(const QString &code, const QString &caption)
+{
+    const QString key = code + QLatin1Char('-') + caption;
+    if (!ensureRightsCache(this).contains(key))
+        LoadUserRights(code, caption);
+    return ensureRightsCache(this).value(key);
+}
+
+QString TFSDM::UserRightsText(const QString &code, const QString &caption)
+{
+    QString text;
+    for (int right : UserRights(code, caption))
+        text += QString::number(right);
+    return text;
+}
+
+bool TFSDM::HasRight(const QString &code, const QString &caption, int right)
+{
+    return UserRights(code, caption).contains(right);
+}
+
+bool TFSDM::HasListRight(const QString &code, const QString &caption)
+{
+    return HasRight(code, caption, rtList);
+}
+
+bool TFSDM::HasEditRight(const QString &code, const QString &caption)
+{
+    return HasRight(code, caption, rtUpdate);
+}
+
+bool TFSDM::HasSelectRight(const QString &code, const QString &caption)
+{
+    return HasRight(code, caption, rtSelect);
+}
+
+bool TFSDM::ClearRightsCache()
+{
+    RightsCache *cache = findRightsCache(this);
+    if (!cache)
+        return false;
+    cache->rights.clear();
+    return true;
+}
+
+int TFSDM::ShowCreatedFormWithRights(QWidget *created, int page, QWidget *opener)
+{
+    QPointer<QWidget> form(created);
+    setPageIndex(form, page);
+    const QString caption = form->windowTitle();
+    bool allowed = true;
+    if (isRightsCheckedForm(form) && form->objectName() != QLatin1String("FLogin"))
+        allowed = page != 0 ? HasEditRight(UserG, caption) : HasListRight(UserG, caption);
+    if (opener && form->inherits("TFormML"))
+        form->setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
+
+    int result = 0;
+    try {
+        if (allowed)
+            result = execModal(form);
+        else
+            ShowMsg(!NoRightMessage.isEmpty()
+                    ? NoRightMessage
+                    : UserG + QStringLiteral(" Kodlu Grup veya Kullanicinin ") + caption
+                        + QStringLiteral(" Formunu Acma Yetkisi Yok"));
+    } catch (...) {
+        freeForm(form);
+        throw;
+    }
+    freeForm(form);
+    return result;
+}
+
+QString TFSDM::LoginBranchFilterFor(const QString &branchId)
+{
+    if (branchId.isEmpty())
+        return QStringLiteral(" 1=1 ");
+    // The id goes into SQL text: only a whole number may stand there.
+    bool ok = false;
+    const qlonglong id = branchId.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral(" (SUBEID IS NULL OR SUBEID=0) ");
+    return QStringLiteral(" (SUBEID=0") + QString::number(id)
+        + QStringLiteral(" OR SUBEID IS NULL OR SUBEID=0) ");
+}
+
+int TFSDM::ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget *(*get)(void *),
+    void (*assign)(void *, QWidget *), void *ref, int mode, QWidget *opener, bool modal,
+    const QString &filter)
+{
+    const QString name = QString::fromLatin1(className).mid(1).toUpper();
+    const bool showModal = modal || !MdiModeOn;
+
+    if (!showModal) {
+        EnsureOpenFormsBar();
+        if (QWidget *existing = findApplicationForm(name)) {
+            if (isStandardForm(existing)) {
+                if (TDDSet *ds = listDataSet(existing)) {
+                    if (ds->eFilter() != filter)
+                        reopenWithFilter(*ds, filter);
+                    if (mode == 1)
+                        ds->edit();
+                }
+            }
+            if (existing->isMinimized())
+                existing->showNormal();
+            else
+                existing->show();
+            existing->raise();
+            SelectFormTab(existing);
+            assign(ref, existing);
+            return 0;
+        }
+    } else if (QWidget *existing = findApplicationForm(name)) {
+        try {
+            delete existing;
+        } catch (...) {
+            // A form that fails while going away must not stop the new one.
+        }
+    }
+
+    QPointer<QWidget> form(create());
+    form->setObjectName(name);
+    assign(ref, form);
+    if (!showModal)
+        QObject::connect(form, &QObject::destroyed, this, [ref, get, assign, raw = form.data()] {
+            // The reference may meanwhile name another form.
+            if (get(ref) == raw)
+                assign(ref, nullptr);
+        });
+
+    const bool standard = isStandardForm(form);
+    if (form->inherits("TFStdDev")) {
+        form->setProperty("FCSRFilitre", filter);
+        form->setProperty("OrgEFilter", filter);
+    } else if (form->inherits("TFSimple")) {
+        form->setProperty("FCSRFilitre", filter);
+    }
+    if (form->inherits("TFormML"))
+        form->setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
+
+    LoginBranchFilter = LoginBranchFilterFor(LoginBranchId);
+
+    if (standard) {
+        if (form->findChild<QObject *>(QStringLiteral("PC")))
+            form->setProperty("AP", std::abs(mode));
+        form->setProperty("Modal", showModal);
+    } else if (form->inherits("TFSimple")) {
+        form->setProperty("Modal", modal);
+    }
+
+    bool allowed = true;
+    const QString caption = form->windowTitle();
+    if (name != QLatin1String("FLOGIN") && name != QLatin1String("FLOGIN2")) {
+        if (standard)
+            allowed = mode == 0 ? HasListRight(UserG, caption)
+                                : HasEditRight(UserG, caption) || HasSelectRight(UserG, caption);
+        else
+            allowed = HasEditRight(UserG, caption);
+    }
+
+    auto release = [&] {
+        freeForm(form);
+        assign(ref, nullptr);
+    };
+
+    if (!allowed) {
+        const QString text = !NoRightMessage.isEmpty()
+            ? NoRightMessage
+            : UserG + QStringLiteral(" Kodlu Grup veya Kullanıcının ") + caption
+                + QStringLiteral(" Formunu Açma Yetkisi Yok");
+        release();
+        ShowMsg(text);
+        return 0;
+    }
+
+    int result = 0;
+    try {
+        SelectedRecordKey.clear();
+        TDDSet *ds = standard ? listDataSet(form) : nullptr;
+        if (ds) {
+            if (mode == -1) {
+                reopenWithFilter(*ds, QStringLiteral("1=0"));
+                ds->append();
+            } else if (mode == 1) {
+                reopenWithFilter(*ds, filter);
+                if (ds->isEmpty()) {
+                    const QString text = QStringLiteral("Aradığınız kayıt bulunmadı ! (")
+                        + ds->commandText() + QLatin1Char(')');
+                    release();
+                    ShowWarningMsg(text);
+                    return 0;
+                }
+                if (ds->eAllowedUpdateKinds().testFlag(TDDSet::ukModify))
+                    ds->edit();
+            } else if (!filter.isEmpty()) {
+                ds->close();
+                ds->seteFilter(ds->eFilter().isEmpty()
+                        ? filter
+                        : ds->eFilter() + QStringLiteral(" AND ") + filter);
+            }
+        }
+        if (showModal) {
+            result = execModal(form);
+            release();
+        } else {
+            form->show();
+            AddFormTab(caption, form);
+        }
+    } catch (...) {
+        if (showModal)
+            release();
+        throw;
+    }
+    return result;
+}
+
+int TFSDM::ShowCreatedFormFiltered(QWidget *created, const QString &filter)
+{
+    QPointer<QWidget> form(created);
+    const bool standard = isStandardForm(form);
+    if (form->inherits("TFStdDev")) {
+        form->setProperty("FCSRFilitre", filter);
+        form->setProperty("Modal", true);
+    }
+    if (standard) {
+        form->setProperty("SecModu", true);
+        form->setProperty("AP", 0);
+        setPageIndex(form, 0);
+    }
+
+    const QString caption = form->windowTitle();
+    const bool allowed = standard ? HasListRight(UserG, caption) : HasEditRight(UserG, caption);
+    const QString condition = filter.isEmpty() ? QStringLiteral(" 1=1 ") : filter;
+
+    int result = 0;
+    try {
+        if (allowed) {
+            SelectedRecordKey.clear();
+            if (TDDSet *ds = standard ? listDataSet(form) : nullptr)
+                ds->seteFilter(ds->eFilter().isEmpty()
+                        ? condition
+                        : ds->eFilter() + QStringLiteral(" AND ") + condition);
+            result = execModal(form);
+            if (standard && form && form->property("Secildi").toBool())
+                result = 99;
+        } else {
+            ShowMsg(!NoRightMessage.isEmpty()
+                    ? NoRightMessage
+                    : UserG + QStringLiteral(" Kodlu Grup veya Kullanicinin ") + caption
+                        + QStringLiteral(" Formunu Acma Yetkisi Yok"));
+        }
+    } catch (...) {
+        freeForm(form);
+        throw;
+    }
+    freeForm(form);
+    return result;
+}
+
+int TFSDM::ShowTableList(const QString &text, const QString &filter, const QString &title)
+{
+    TableListFormName = text.section(QLatin1Char(' '), 0, 0);
+    const QString caption = title.isEmpty() ? text : title;
+    if (!HasListRight(UserG, caption)) {
+        ShowMsg(UserG + QStringLiteral(" Kodlu Grup veya Kullanıcının ") + caption
+            + QStringLiteral(" Formunu Açma Yetkisi Yok"));
+        TableListFormName.clear();
+        return 0;
+    }
+
+    int result = 0;
+    try {
+        TFTableList list(text, filter);
+        list.setWindowTitle(title.isEmpty() ? text + QStringLiteral(" Listesi") : title);
+        list.Listele();
+        result = list.exec();
+    } catch (...) {
+        TableListFormName.clear();
+        throw;
+    }
+    TableListFormName.clear();
+    return result;
+}
+
+void TFSDM::EnsureOpenFormsBar()
+{
+    QMainWindow *main = mainWindow();
+    if (!main || main->findChild<QTabBar *>(QStringLiteral("PCForms")))
+        return;
+    auto *holder = new QToolBar(main);
+    holder->setObjectName(QStringLiteral("PCFormsHolder"));
+    holder->setMovable(false);
+    holder->setFloatable(false);
+    auto *bar = new QTabBar(holder);
+    bar->setObjectName(QStringLiteral("PCForms"));
+    bar->setFixedHeight(25);
+    bar->setTabsClosable(true);
+    bar->setExpanding(false);
+    holder->addWidget(bar);
+    main->addToolBar(Qt::BottomToolBarArea, holder);
+    connect(bar, &QTabBar::tabBarClicked, this, &TFSDM::PCFFormShow);
+    connect(bar, &QTabBar::tabCloseRequested, this, &TFSDM::CloseFormTab);
+    OpenFormsTabBar = bar;
+    connect(bar, &QObject::destroyed, this, [] { OpenFormsTabBar = nullptr; });
+}
+
+int TFSDM::FormTabIndex(QWidget *form) const
+{
+    if (!OpenFormsTabBar)
+        return -1;
+    for (int i = 0; i < OpenFormsTabBar->count(); ++i) {
+        if (OpenFormsTabBar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(form))
+            return i;
+    }
+    return -1;
+}
+
+QString TFSDM::FormTabCaption(const QString &caption)
+{
+    const int dash = caption.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return caption;
+    return caption.left(dash) + caption.mid(dash, 20);
+}
+
+void TFSDM::AddFormTab(const QString &caption, QWidget *form)
+{
+    EnsureOpenFormsBar();
+    if (!OpenFormsTabBar || !form || FormTabIndex(form) >= 0)
+        return;
+    OpenFormsTabBar->insertTab(0, QString());
+    OpenFormsTabBar->setTabData(0, QVariant::fromValue(reinterpret_cast<quintptr>(form)));
+    SetFormTabCaption(caption, form);
+    OpenFormsTabBar->setTabToolTip(0, GetFormTabHint(0));
+    // A form that goes away without the form base's clean-up must not leave its tab behind.
+    connect(form, &QObject::destroyed, this, [this, form] { RemoveFormTab(form); });
+    OpenFormsTabBar->setCurrentIndex(0);
+}
+
+void TFSDM::SetFormTabCaption(const QString &caption, QWidget *form)
+{
+    const int index = FormTabIndex(form);
+    if (index >= 0)
+        OpenFormsTabBar->setTabText(index, FormTabCaption(caption));
+}
+
+void TFSDM::SelectFormTab(QWidget *form)
+{
+    const int index = FormTabIndex(form);
+    if (index > 0)
+        OpenFormsTabBar->setCurrentIndex(index);
+}
+
+void TFSDM::RemoveFormTab(QWidget *form)
+{
+    if (!OpenFormsTabBar)
+        return;
+    try {
+        const int index = FormTabIndex(form);
+        if (index >= 0)
+            OpenFormsTabBar->removeTab(index);
+    } catch (const std::exception &e) {
+        ShowMsg(QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+QWidget *tabForm(int index)
+{
+    if (!OpenFormsTabBar || index < 0 || index >= OpenFormsTabBar->count())
+        return nullptr;
+    const auto raw = OpenFormsTabBar->tabData(index).value<quintptr>();
+    // Only a form that is still a live top-level window is dereferenced.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (reinterpret_cast<quintptr>(w) == raw)
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TFSDM::PCFFormShow(int index)
+{
+    QWidget *form = tabForm(index);
+    if (!form) {
+        if (OpenFormsTabBar && index >= 0 && index < OpenFormsTabBar->count())
+            OpenFormsTabBar->removeTab(index);
+        return;
+    }
+    if (form->isMinimized())
+        form->showNormal();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TFSDM::CloseFormTab(int index)
+{
+    if (QWidget *form = tabForm(index))
+        form->close();
+    else if (OpenFormsTabBar && index >= 0 && index < OpenFormsTabBar->count())
+        OpenFormsTabBar->removeTab(index);
+}
+
+QString TFSDM::GetFormTabHint(int index) const
+{
+    QWidget *form = tabForm(index);
+    return form ? form->windowTitle() : QString();
+}
+
+void TFSDM::ShowNavForm(QObject *sender)
+{
+    if (!sender)
+        return;
+    QWidget *form = findApplicationForm(sender->objectName().mid(4));
+    if (!form)
+        return;
+    if (form->isMinimized())
+        form->showNormal();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TFSDM::ApplyMenuShortcut(QObject *button)
+{
+    auto *action = qobject_cast<QAction *>(button);
+    if (!action)
+        return;
+    const QString caption = action->text();
+    const QString text = ReadConfig(QStringLiteral("Sistem"),
+        QStringLiteral("Standart Form ") + caption + QStringLiteral(" Kısayolu"), QString());
+    if (text.isEmpty())
+        return;
+    const QKeySequence shortcut = QKeySequence::fromString(text);
+    action->setShortcut(shortcut);
+    action->setToolTip(
+        action->toolTip() + QStringLiteral(" (") + shortcut.toString() + QLatin1Char(')'));
+}

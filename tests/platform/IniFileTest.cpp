@@ -1,7 +1,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/CodePage.h"
 
-#include "TempProgramFolder.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "platform/sys/HostInfo.h"
 #include "platform/sys/Launcher.h"
 
-#include "ClockGuard.h"
-#include "TempProgramFolder.h"
+#include "tests/support/ClockGuard.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>

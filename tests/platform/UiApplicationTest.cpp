@@ -3,7 +3,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
-#include "MessageRecorderGuard.h"
+#include "tests/support/MessageRecorderGuard.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 #include "platform/ui/MessagePresenter.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -112,6 +113,11 @@ QString buttonText(int modalResult)
 
 int QMessageBoxPresenter::present(const MessageRequest &request)
 {
+    // A command-line tool has no windows: the message goes to the log and takes its default.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << request.caption << request.text;
+        return request.defaultButton ? request.defaultButton : mrOk;
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconOf(request.kind));
     box.setWindowTitle(request.caption.isEmpty() ? defaultCaption(request.kind) : request.caption);

@@ -8,33 +8,49 @@
 namespace sys {
 
 namespace {
+
 QMutex mutex;
-QString openProgram = QStringLiteral("xdg-open");
-QString mailProgram = QStringLiteral("xdg-email");
+
+struct Command
+{
+    const char *fallback;
+    QString program;
+};
+Command opener { "xdg-open", QStringLiteral("xdg-open") };
+Command mailer { "xdg-email", QStringLiteral("xdg-email") };
+
+QString commandOf(const Command &c)
+{
+    QMutexLocker lock(&mutex);
+    return c.program;
+}
+
+void setCommand(Command &c, const QString &program)
+{
+    QMutexLocker lock(&mutex);
+    c.program = program.trimmed().isEmpty() ? QString::fromLatin1(c.fallback) : program;
+}
+
 } // namespace
 
 QString openCommand()
 {
-    QMutexLocker lock(&mutex);
-    return openProgram;
+    return commandOf(opener);
 }
 
 void setOpenCommand(const QString &program)
 {
-    QMutexLocker lock(&mutex);
-    openProgram = program.isEmpty() ? QStringLiteral("xdg-open") : program;
+    setCommand(opener, program);
 }
 
 QString mailCommand()
 {
-    QMutexLocker lock(&mutex);
-    return mailProgram;
+    return commandOf(mailer);
 }
 
 void setMailCommand(const QString &program)
 {
-    QMutexLocker lock(&mutex);
-    mailProgram = program.isEmpty() ? QStringLiteral("xdg-email") : program;
+    setCommand(mailer, program);
 }
 
 bool startProgram(const QString &program, const QStringList &args)

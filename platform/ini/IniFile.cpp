@@ -395,6 +395,12 @@ void IniFile::updateFile()
         throw fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!temp.setPermissions(permissions))
         throw fail(QStringLiteral("dosya izinleri verilemedi"));
+    // The replacement keeps the old file's owner and group where this user may give them.
+    if (struct stat old; ::stat(QFile::encodeName(finalPath).constData(), &old) == 0) {
+        const bool kept = ::fchown(temp.handle(), old.st_uid, old.st_gid) == 0
+            || ::fchown(temp.handle(), uid_t(-1), old.st_gid) == 0;
+        Q_UNUSED(kept); // a file this user cannot hand over becomes this user's
+    }
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(finalPath);
     if (::rename(from.constData(), to.constData()) != 0)

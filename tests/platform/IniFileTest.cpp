@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +316,17 @@ TEST(IniFile, SaveKeepsOrSetsTheFilesPermissions)
     f.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.writeString("SQL Server Params", "Pswd Encrypted", "k");
     EXPECT_EQ(QFile::permissions(path) & mask, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Rewritten by root (an installer, a service), the file still belongs to its user.
+    if (geteuid() == 0) {
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        f.writeString("Database", "Server Name", "B");
+        struct stat st;
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        EXPECT_EQ(st.st_gid, gid_t(65534));
+    }
 }
 
 TEST(IniFile, AFileThatCannotBeReadIsAnErrorNotAnEmptyFile)

@@ -35,6 +35,8 @@ public:
     QString fileName() const { return m_path; }
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    // Throws ini::Error for a name or value that would read back as other entries (line breaks,
+    // "=" or a leading "[" or ";" in a key, "]" in a section name).
     void writeString(const QString &section, const QString &key, const QString &value);
     // A value that is not a whole number gives the default, as the profile API does.
     int readInteger(const QString &section, const QString &key, int def = 0) const;

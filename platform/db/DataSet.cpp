@@ -202,11 +202,9 @@ DataSet::~DataSet()
 
 void DataSet::setConnection(Connection *connection)
 {
-    if (d->connection == connection)
-        return;
-    if (active())
-        close();
+    // An open set keeps its rows: a set loaded from a file is given its connection afterwards.
     d->connection = connection;
+    d->tableResolved = false;
 }
 
 Connection *DataSet::connection() const
@@ -306,9 +304,9 @@ void DataSet::enableControls()
         return;
     if (--d->disableCount == 0 && d->pendingReset) {
         d->pendingReset = false;
+        // A reset tells followers that the current record may have changed too.
         emit dataReset();
         emit stateChanged();
-        emit scrolled();
     }
 }
 
@@ -431,10 +429,8 @@ void DataSet::open()
     d->eof = d->view.empty();
     d->state = dsInactive;
     changeState(dsBrowse);
-    if (!held()) {
+    if (!held())
         emit dataReset();
-        emit scrolled();
-    }
     DoAfterOpen();
     DoAfterScroll();
 }
@@ -1352,10 +1348,8 @@ void DataSet::applyFilter()
     d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
     d->bof = d->cur <= 0;
     d->eof = d->view.empty();
-    if (!held()) {
+    if (!held())
         emit dataReset();
-        emit scrolled();
-    }
 }
 
 void DataSet::compileFilter()
@@ -1543,10 +1537,8 @@ void DataSet::cancelBatch()
     d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
     d->bof = d->cur <= 0;
     d->eof = d->view.empty();
-    if (!held()) {
+    if (!held())
         emit dataReset();
-        emit scrolled();
-    }
 }
 
 // ---- XML ----
@@ -1776,10 +1768,8 @@ void DataSet::loadFromFile(const QString &path)
     d->eof = d->view.empty();
     d->state = dsInactive;
     changeState(dsBrowse);
-    if (!held()) {
+    if (!held())
         emit dataReset();
-        emit scrolled();
-    }
 }
 
 } // namespace db

@@ -173,7 +173,8 @@ signals:
     void stateChanged();
     void scrolled();
     void fieldChanged(db::Field *field);
-    // The whole set changed (open, close, refresh, filter, controls enabled again).
+    // The whole set changed (open, close, refresh, filter, controls enabled again); the current
+    // record may have changed too.
     void dataReset();
     void rowInserted(int row);
     void rowRemoved(int row);

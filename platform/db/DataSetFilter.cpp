@@ -247,7 +247,9 @@ private:
             node->like.setPatternOptions(QRegularExpression::DotMatchesEverythingOption);
         } else if (!node->literal.isNull()) {
             // The literal takes the field's type once, so rows compare without conversions.
-            const QVariant typed = node->field->typed(node->literal);
+            const QVariant typed = node->literal.typeId() == QMetaType::QString
+                ? node->field->fromText(node->literal.toString())
+                : node->field->typed(node->literal);
             if (typed.isNull())
                 fail(QStringLiteral("'%1' %2 alanına uymuyor")
                          .arg(node->literal.toString(), node->field->fieldName()));

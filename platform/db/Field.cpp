@@ -254,29 +254,21 @@ QString Field::displayText() const
     return asString();
 }
 
-void Field::setAsString(const QString &text)
+QVariant Field::fromText(const QString &text) const
 {
     const Kind kind = kindOf(m_type);
-    if (kind == Kind::Text || kind == Kind::Other) {
-        setValue(text);
-        return;
-    }
+    if (kind == Kind::Text || kind == Kind::Other)
+        return text;
     const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        clear();
-        return;
-    }
     const sys::FormatSettings &fs = sys::FormatSettings::current();
-    QVariant v;
-    bool ok = false;
     switch (kind) {
     case Kind::Integer:
     case Kind::Large: {
+        bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
-        if (ok)
-            v = kind == Kind::Integer ? QVariant(int(n)) : QVariant(n);
-        ok = ok && (kind == Kind::Large || (n >= INT_MIN && n <= INT_MAX));
-        break;
+        if (!ok || (kind == Kind::Integer && (n < INT_MIN || n > INT_MAX)))
+            return {};
+        return kind == Kind::Integer ? QVariant(int(n)) : QVariant(n);
     }
     case Kind::Real: {
         QString n = t;
@@ -284,20 +276,17 @@ void Field::setAsString(const QString &text)
             n.remove(fs.thousandSeparator);
         if (!fs.decimalSeparator.isNull())
             n.replace(fs.decimalSeparator, u'.');
+        bool ok = false;
         const double x = n.toDouble(&ok);
-        v = x;
-        break;
+        return ok ? QVariant(x) : QVariant();
     }
     case Kind::Boolean:
         if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || t == u'1'
-            || t == QStringLiteral("-1")) {
-            v = true;
-            ok = true;
-        } else if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u'0') {
-            v = false;
-            ok = true;
-        }
-        break;
+            || t == QStringLiteral("-1"))
+            return true;
+        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u'0')
+            return false;
+        return {};
     case Kind::Date:
     case Kind::Time:
     case Kind::DateTime: {
@@ -316,15 +305,24 @@ void Field::setAsString(const QString &text)
         }
         if (!m.isValid())
             m = sys::parseSqliteDateTime(t);
-        ok = m.isValid();
-        v = m;
-        break;
+        return m.isValid() ? typed(m) : QVariant();
     }
+    case Kind::Bytes:
+        return text.toUtf8();
     default:
-        v = t;
-        ok = true;
+        return text;
     }
-    if (!ok)
+}
+
+void Field::setAsString(const QString &text)
+{
+    const Kind kind = kindOf(m_type);
+    if (kind != Kind::Text && kind != Kind::Other && text.trimmed().isEmpty()) {
+        clear();
+        return;
+    }
+    const QVariant v = fromText(text);
+    if (v.isNull())
         raiseDataSetError(
             m_dataSet, QStringLiteral("'%1' değeri %2 alanı için geçerli değil").arg(text, m_name));
     setValue(v);

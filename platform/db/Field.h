@@ -140,6 +140,9 @@ public:
     QString originColumn() const { return m_originColumn; }
     bool isKey() const { return m_key; }
 
+    // Reads a text as the user types it (dates in the short date format, the decimal separator
+    // of the format settings); a null QVariant when the text is not a value of this type.
+    QVariant fromText(const QString &text) const;
     // Converts a stored value to this field's typed form (platform use).
     QVariant typed(const QVariant &stored) const;
 

@@ -1,14 +1,27 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/SqliteDialect.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QUrl>
+#include <climits>
+#include <dlfcn.h>
+#include <sqlext.h>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -16,6 +29,129 @@ QString engineName(Engine engine)
 {
     return engine == Engine::SqlServer ? QStringLiteral("SQL Server") : QStringLiteral("SQLite");
 }
+
+QList<QPair<QString, QString>> parseConnectionText(const QString &text)
+{
+    QList<QPair<QString, QString>> pairs;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const qsizetype semi = text.indexOf(u';', i);
+        if (semi >= 0 && semi < eq) { // a part without '='
+            i = semi + 1;
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        qsizetype j = eq + 1;
+        while (j < n && text.at(j) == u' ')
+            ++j;
+        QString value;
+        if (j < n && (text.at(j) == u'"' || text.at(j) == u'\'')) {
+            // A quoted value may hold ';'; its quote character is written twice inside.
+            const QChar quote = text.at(j++);
+            while (j < n) {
+                if (text.at(j) == quote) {
+                    if (j + 1 < n && text.at(j + 1) == quote) {
+                        value += quote;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += text.at(j++);
+            }
+            const qsizetype end = text.indexOf(u';', j);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype end = text.indexOf(u';', j);
+            value = text.mid(j, (end < 0 ? n : end) - j).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!key.isEmpty())
+            pairs.append({ key, value });
+    }
+    return pairs;
+}
+
+QString quoteConnectionValue(const QString &value)
+{
+    if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'')
+        && value.trimmed() == value)
+        return value;
+    const QChar quote = value.contains(u'"') && !value.contains(u'\'') ? u'\'' : u'"';
+    return quote + QString(value).replace(quote, QString(2, quote)) + quote;
+}
+
+namespace {
+
+// Last occurrence wins, as for the OLE DB providers.
+QString valueOf(
+    const QList<QPair<QString, QString>> &pairs, std::initializer_list<const char *> keys)
+{
+    QString result;
+    for (const auto &p : pairs)
+        for (const char *k : keys)
+            if (p.first == QLatin1String(k))
+                result = p.second;
+    return result;
+}
+
+bool hasKey(const QList<QPair<QString, QString>> &pairs, const char *key)
+{
+    for (const auto &p : pairs)
+        if (p.first == QLatin1String(key))
+            return true;
+    return false;
+}
+
+QString braced(const QString &value)
+{
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
+}
+
+bool isSqliteFolder(const QString &dataSource)
+{
+    return dataSource.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
+}
+
+bool safeDatabaseName(const QString &name)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[\\w$-]+$"), QRegularExpression::UseUnicodePropertiesOption);
+    return re.match(name).hasMatch();
+}
+
+// QODBC brings libodbc in; the statement attribute is reached through it so that the library
+// needs no link to the driver manager of its own.
+using SetStmtAttrFn = SQLRETURN (*)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+SetStmtAttrFn odbcSetStmtAttr()
+{
+    static SetStmtAttrFn fn = nullptr;
+    if (!fn) {
+        for (const char *name : { "libodbc.so.2", "libodbc.so" }) {
+            if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+                fn = reinterpret_cast<SetStmtAttrFn>(dlsym(lib, "SQLSetStmtAttr"));
+                dlclose(lib);
+                if (fn)
+                    break;
+            }
+        }
+    }
+    return fn;
+}
+
+int primaryCode(const QString &nativeCode)
+{
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+} // namespace
 
 struct Connection::Private
 {
@@ -26,10 +162,86 @@ struct Connection::Private
     int loginTimeout = 15;
     int commandTimeout = 30;
     int depth = 0;
+    int statementDepth = 0;
+
+    // Set while open.
     QString connectionName;
-    QString file;
     QSqlDatabase db;
+    Engine openEngine = Engine::SqlServer;
+    sqlite3 *handle = nullptr;
+    QSet<QString> attached; // upper-case names
+    mutable QHash<QString, SqliteTranslation> translations;
+
+    QDeadlineTimer deadline;
+    bool timedOut = false;
+
+    QList<QPair<QString, QString>> pairs() const { return parseConnectionText(text); }
+
+    Engine textEngine() const
+    {
+        const auto p = pairs();
+        if (isSqliteFolder(valueOf(p, { "data source" })))
+            return Engine::SQLite;
+        const QString provider = valueOf(p, { "provider" }).toLower();
+        if (provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace")))
+            return Engine::SQLite;
+        return Engine::SqlServer;
+    }
+
+    QString absolute(QString path) const
+    {
+        path.replace(u'\\', u'/');
+        if (QFileInfo(path).isRelative() && !baseFolder.isEmpty())
+            path = QDir(baseFolder).filePath(path);
+        return QDir::cleanPath(path);
+    }
+
+    // The SQLite server folder, or the folder of the single file.
+    QString sqliteFolder() const
+    {
+        const QString source = valueOf(pairs(), { "data source" });
+        if (isSqliteFolder(source))
+            return absolute(source.mid(7));
+        return QFileInfo(absolute(source)).absolutePath();
+    }
+
+    QString catalog() const { return valueOf(pairs(), { "initial catalog", "database" }); }
+
+    QString sqliteFile() const
+    {
+        const QString source = valueOf(pairs(), { "data source" });
+        if (isSqliteFolder(source))
+            return QDir(sqliteFolder()).filePath(catalog() + QStringLiteral(".sqlite"));
+        return source.isEmpty() ? QString() : absolute(source);
+    }
+
+    QString ownDatabase() const
+    {
+        return isSqliteFolder(valueOf(pairs(), { "data source" }))
+            ? catalog()
+            : QFileInfo(sqliteFile()).completeBaseName();
+    }
+
+    int busyMilliseconds() const
+    {
+        return commandTimeout > 0 && commandTimeout < INT_MAX / 1000 ? commandTimeout * 1000
+                                                                     : INT_MAX;
+    }
 };
+
+namespace {
+
+int progressHandler(void *data)
+{
+    auto *d = static_cast<Connection::Private *>(data);
+    if (d->deadline.hasExpired()) {
+        d->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 Connection::Connection(QObject *parent)
     : QObject(parent)
@@ -39,11 +251,19 @@ Connection::Connection(QObject *parent)
 
 Connection::~Connection()
 {
+    // No events here: whoever handles them may already be half destroyed.
+    BeforeDisconnect = nullptr;
+    AfterDisconnect = nullptr;
+    blockSignals(true);
     close();
 }
 
 void Connection::setConnectionString(const QString &text)
 {
+    if (text == d->text)
+        return;
+    if (d->db.isValid())
+        close();
     d->text = text;
 }
 
@@ -82,84 +302,26 @@ bool Connection::createIfMissing() const
     return d->createIfMissing;
 }
 
-QList<QPair<QString, QString>> parseConnectionText(const QString &text)
-{
-    QList<QPair<QString, QString>> pairs;
-    for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        pairs.append({ part.left(eq).trimmed().toLower(), part.mid(eq + 1).trimmed() });
-    }
-    return pairs;
-}
-
-static QString valueOf(const QString &text, const QString &key)
-{
-    for (const auto &p : parseConnectionText(text))
-        if (p.first == key)
-            return p.second;
-    return {};
-}
-
-void Connection::open()
-{
-    if (isOpen())
-        return;
-    static QAtomicInt counter;
-    d->connectionName = QStringLiteral("db.connection.%1").arg(counter.fetchAndAddRelaxed(1));
-    QString file = valueOf(d->text, QStringLiteral("data source"));
-    if (file.startsWith(QStringLiteral("sqlite:")))
-        file = QDir(file.mid(7))
-                   .filePath(valueOf(d->text, QStringLiteral("initial catalog"))
-                       + QStringLiteral(".sqlite"));
-    if (QFileInfo(file).isRelative() && !d->baseFolder.isEmpty())
-        file = QDir(d->baseFolder).filePath(file);
-    d->file = file;
-    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
-    d->db.setDatabaseName(file);
-    if (!d->db.open())
-        raise(d->db.lastError(), {});
-}
-
-void Connection::close()
-{
-    if (!d->db.isValid())
-        return;
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(d->connectionName);
-    d->depth = 0;
-}
-
-bool Connection::isOpen() const
-{
-    return d->db.isValid() && d->db.isOpen();
-}
-
-void Connection::setConnected(bool connected)
-{
-    connected ? open() : close();
-}
-
 Engine Connection::engine() const
 {
-    return Engine::SQLite;
+    return d->db.isValid() ? d->openEngine : d->textEngine();
 }
 
 QString Connection::databaseName() const
 {
-    return QFileInfo(d->file).completeBaseName();
+    return engine() == Engine::SqlServer ? d->catalog() : d->ownDatabase();
 }
 
 QString Connection::databaseFile() const
 {
-    return d->file;
+    return engine() == Engine::SQLite ? d->sqliteFile() : QString();
 }
 
 QString Connection::sourceName() const
 {
-    return d->file;
+    if (engine() == Engine::SQLite)
+        return d->sqliteFile();
+    return valueOf(d->pairs(), { "data source", "server", "address", "addr", "network address" });
 }
 
 void Connection::setLoginTimeout(int seconds)
@@ -175,6 +337,8 @@ int Connection::loginTimeout() const
 void Connection::setCommandTimeout(int seconds)
 {
     d->commandTimeout = seconds;
+    if (d->handle)
+        sqlite3_busy_timeout(d->handle, d->busyMilliseconds());
 }
 
 int Connection::commandTimeout() const
@@ -182,10 +346,202 @@ int Connection::commandTimeout() const
     return d->commandTimeout;
 }
 
+namespace {
+
+// The first bytes of every SQLite database file.
+constexpr char sqliteHeader[] = "SQLite format 3";
+
+} // namespace
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    if (BeforeConnect) {
+        BeforeConnect(*this);
+        // The handler may have opened the connection itself (the database selection does).
+        if (isOpen())
+            return;
+    }
+    if (d->text.trimmed().isEmpty())
+        throw Error(engine(), QStringLiteral("NOTEXT"), QStringLiteral("Bağlantı metni boş"));
+    static QAtomicInt counter;
+    d->connectionName = QStringLiteral("vorlane.db.%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    d->openEngine = d->textEngine();
+    d->translations.clear();
+    d->attached.clear();
+    try {
+        if (d->openEngine == Engine::SQLite)
+            openSqlite();
+        else
+            openSqlServer();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void Connection::checkSqliteFile(const QString &file, const QString &statement) const
+{
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        if (d->createIfMissing && statement.isEmpty())
+            return;
+        throw Error(Engine::SQLite, QStringLiteral("14"),
+            QStringLiteral("Veritabanı dosyası bulunamadı"), statement, file);
+    }
+    if (info.isDir())
+        throw Error(Engine::SQLite, QStringLiteral("14"),
+            QStringLiteral("Veritabanı dosyası yerine bir klasör var"), statement, file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(Engine::SQLite, QStringLiteral("14"),
+            QStringLiteral("Veritabanı dosyası okunamıyor: %1").arg(f.errorString()), statement,
+            file);
+    const QByteArray head = f.read(16);
+    if (head.isEmpty() && d->createIfMissing && statement.isEmpty())
+        return;
+    if (head.size() < 16 || !head.startsWith(sqliteHeader) || head.at(15) != '\0')
+        throw Error(Engine::SQLite, QStringLiteral("26"),
+            QStringLiteral("Dosya bir SQLite veritabanı değil ya da bozuk"), statement, file);
+}
+
+static QString sqliteUri(const QString &file, bool create)
+{
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+}
+
+void Connection::openSqlite()
+{
+    const auto pairs = d->pairs();
+    if (isSqliteFolder(valueOf(pairs, { "data source" }))) {
+        const QString catalog = d->catalog();
+        if (catalog.isEmpty())
+            throw Error(Engine::SQLite, QStringLiteral("NOCATALOG"),
+                QStringLiteral("Bağlantı metninde veritabanı adı (Initial Catalog) yok"), {},
+                d->sqliteFolder());
+        if (!safeDatabaseName(catalog))
+            throw Error(Engine::SQLite, QStringLiteral("NOCATALOG"),
+                QStringLiteral("Geçersiz veritabanı adı \"%1\"").arg(catalog), {},
+                d->sqliteFolder());
+        if (!QFileInfo(d->sqliteFolder()).isDir() && !d->createIfMissing)
+            throw Error(Engine::SQLite, QStringLiteral("14"),
+                QStringLiteral("SQLite sunucu klasörü bulunamadı"), {}, d->sqliteFolder());
+    }
+    const QString file = d->sqliteFile();
+    if (file.isEmpty())
+        throw Error(Engine::SQLite, QStringLiteral("NOTEXT"),
+            QStringLiteral("Bağlantı metninde veritabanı dosyası (Data Source) yok"));
+    checkSqliteFile(file, {});
+    const bool create = d->createIfMissing;
+    if (create)
+        QDir().mkpath(QFileInfo(file).absolutePath());
+
+    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
+    d->db.setDatabaseName(sqliteUri(file, create));
+    d->db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyMilliseconds()));
+    if (!d->db.open())
+        raise(d->db.lastError(), {});
+    const QVariant h = d->db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        d->handle = *static_cast<sqlite3 *const *>(h.constData());
+    if (!d->handle)
+        throw Error(
+            Engine::SQLite, {}, QStringLiteral("SQLite bağlantısına ulaşılamadı"), {}, file);
+    sqlite3_busy_timeout(d->handle, d->busyMilliseconds());
+    registerSqliteExtensions(d->handle);
+
+    // Reading the catalogue proves the file is a readable, unlocked database before anyone
+    // relies on it; WAL lets other stations read while one writes.
+    rawExec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    rawExec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // As on SQL Server, where the station's tables declare no foreign keys it expects enforced.
+    rawExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Connection::openSqlServer()
+{
+    const QString server = sourceName();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        throw Error(Engine::SqlServer, QStringLiteral("NODRIVER"),
+            QStringLiteral("Bağlantı kurulamadı: Qt'nin ODBC sürücüsü (QODBC) kurulu değil"), {},
+            server);
+    d->db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->connectionName);
+    d->db.setDatabaseName(odbcConnectionString(d->text, d->driver));
+    d->db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(0, d->loginTimeout)));
+    if (!d->db.open()) {
+        const QSqlError e = d->db.lastError();
+        const QString message = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+        throw Error(Engine::SqlServer, e.nativeErrorCode(),
+            QStringLiteral("Bağlantı kurulamadı: %1").arg(message), {}, server);
+    }
+    // Fixed date texts read month first whatever the login's language.
+    rawExec(QStringLiteral("SET DATEFORMAT mdy"));
+}
+
+void Connection::discard()
+{
+    d->handle = nullptr;
+    d->attached.clear();
+    d->statementDepth = 0;
+    d->depth = 0;
+    if (d->db.isValid()) {
+        d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->connectionName);
+    }
+}
+
+void Connection::close()
+{
+    if (!d->db.isValid())
+        return;
+    if (isOpen() && BeforeDisconnect)
+        BeforeDisconnect(*this);
+    if (d->depth > 0) {
+        const int level = d->depth;
+        d->depth = 0;
+        // Closing drops the open transaction; rolling back first says so to the listeners.
+        if (isOpen()) {
+            if (d->openEngine == Engine::SQLite)
+                rawExecQuiet(QStringLiteral("ROLLBACK"));
+            else
+                d->db.rollback();
+        }
+        emit transactionRolledBack(level);
+    }
+    discard();
+    if (AfterDisconnect)
+        AfterDisconnect(*this);
+}
+
+bool Connection::isOpen() const
+{
+    return d->db.isValid() && d->db.isOpen();
+}
+
+void Connection::setConnected(bool connected)
+{
+    connected ? open() : close();
+}
+
 int Connection::beginTrans()
 {
-    if (d->depth == 0)
-        execute(QStringLiteral("BEGIN"));
+    ensureOpen();
+    if (d->depth == 0) {
+        if (d->openEngine == Engine::SQLite) {
+            // IMMEDIATE takes the write lock now, waiting under the busy timeout, so a later
+            // write in the transaction cannot fail on another station's commit.
+            rawExec(QStringLiteral("BEGIN IMMEDIATE"));
+        } else if (!d->db.transaction()) {
+            raise(d->db.lastError(), QStringLiteral("BEGIN TRANSACTION"));
+        }
+    }
     ++d->depth;
     emit transactionBegun(d->depth);
     return d->depth;
@@ -193,19 +549,42 @@ int Connection::beginTrans()
 
 void Connection::commitTrans()
 {
-    if (d->depth == 1)
-        execute(QStringLiteral("COMMIT"));
-    if (d->depth > 0)
-        --d->depth;
-    emit transactionCommitted(d->depth);
+    ensureOpen();
+    if (d->depth == 0)
+        throw Error(d->openEngine, QStringLiteral("NOTRANS"),
+            QStringLiteral("Onaylanacak açık bir işlem (transaction) yok"),
+            QStringLiteral("COMMIT"), sourceName());
+    if (d->depth == 1) {
+        if (d->openEngine == Engine::SQLite)
+            rawExec(QStringLiteral("COMMIT"));
+        else if (!d->db.commit())
+            raise(d->db.lastError(), QStringLiteral("COMMIT TRANSACTION"));
+    }
+    const int level = d->depth--;
+    emit transactionCommitted(level);
 }
 
 void Connection::rollbackTrans()
 {
-    if (d->depth > 0)
-        execute(QStringLiteral("ROLLBACK"));
+    if (d->depth == 0)
+        return;
+    const int level = d->depth;
     d->depth = 0;
-    emit transactionRolledBack(0);
+    bool ok = true;
+    QSqlError error;
+    if (isOpen()) {
+        if (d->openEngine == Engine::SQLite) {
+            // SQLite may already have rolled back by itself after a failed statement.
+            if (d->handle && !sqlite3_get_autocommit(d->handle))
+                error = rawExecQuiet(QStringLiteral("ROLLBACK")), ok = !error.isValid();
+        } else if (!d->db.rollback()) {
+            error = d->db.lastError();
+            ok = false;
+        }
+    }
+    emit transactionRolledBack(level);
+    if (!ok)
+        raise(error, QStringLiteral("ROLLBACK"));
 }
 
 bool Connection::inTransaction() const
@@ -218,61 +597,144 @@ int Connection::transactionLevel() const
     return d->depth;
 }
 
+QString Connection::translate(const QString &tsql) const
+{
+    if (engine() == Engine::SqlServer)
+        return tsql;
+    return translation(tsql).sql;
+}
+
+const SqliteTranslation &Connection::translation(const QString &tsql) const
+{
+    auto it = d->translations.constFind(tsql);
+    if (it != d->translations.constEnd())
+        return *it;
+    // Keeps memory bounded when a caller builds many one-off texts.
+    if (d->translations.size() > 4000)
+        d->translations.clear();
+    return *d->translations.insert(
+        tsql, SqliteTranslator::translateStatement(tsql, d->ownDatabase()));
+}
+
+QString Connection::prepareText(const QString &tsql)
+{
+    if (d->openEngine == Engine::SqlServer)
+        return tsql;
+    const SqliteTranslation &tr = translation(tsql);
+    for (const QString &name : tr.databases)
+        attach(name, tsql);
+    return tr.sql;
+}
+
+void Connection::attach(const QString &name, const QString &statement)
+{
+    const QString key = name.toUpper();
+    if (d->attached.contains(key))
+        return;
+    const QString file = QDir(d->sqliteFolder()).filePath(name + QStringLiteral(".sqlite"));
+    checkSqliteFile(file, statement);
+    if (d->handle && !sqlite3_get_autocommit(d->handle))
+        throw Error(Engine::SQLite, QStringLiteral("ATTACH"),
+            QStringLiteral("%1 veritabanı açık bir işlem (transaction) içinde "
+                           "bağlanamaz; işlemden önce bir kez kullanılmalı")
+                .arg(name),
+            statement, file);
+    const QString schema = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    rawExec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), { sqliteUri(file, false) },
+        statement);
+    d->attached.insert(key);
+    rawExec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), {}, statement);
+}
+
+QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool forwardOnly)
+{
+    ensureOpen(sql);
+    const QString text = prepareText(sql);
+    QSqlQuery q(d->db);
+    q.setForwardOnly(forwardOnly);
+    notifyStatementStarting(sql);
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = q.prepare(text);
+    if (ok) {
+        if (d->openEngine == Engine::SqlServer && d->commandTimeout > 0)
+            setStatementTimeout(q);
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    const QSqlError error = q.lastError();
+    notifyStatementFinished(sql, timer.elapsed(), ok);
+    if (!ok)
+        raise(error, sql);
+    return q;
+}
+
+void Connection::setStatementTimeout(QSqlQuery &query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+        return;
+    SQLHANDLE stmt = *static_cast<const SQLHANDLE *>(h.constData());
+    if (SetStmtAttrFn set = odbcSetStmtAttr(); set && stmt)
+        set(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(d->commandTimeout)),
+            SQL_IS_UINTEGER);
+}
+
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
-    ensureOpen();
-    QSqlQuery q(d->db);
-    q.prepare(translate(sql));
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    notifyStatementStarting(sql);
-    const bool ok = q.exec();
-    notifyStatementFinished(sql, 0, ok);
-    if (!ok)
-        raise(q.lastError(), sql);
-    return q.numRowsAffected();
+    QSqlQuery q = run(sql, params, true);
+    return q.isSelect() ? -1 : q.numRowsAffected();
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    ensureOpen();
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    q.prepare(translate(sql));
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    notifyStatementStarting(sql);
-    const bool ok = q.exec();
-    notifyStatementFinished(sql, 0, ok);
-    if (!ok)
-        raise(q.lastError(), sql);
+    QSqlQuery q = run(sql, params, true);
     return q.next() ? q.value(0) : QVariant();
 }
 
-QStringList Connection::tableNames()
+void Connection::notifyStatementStarting(const QString &sql)
 {
-    ensureOpen();
-    return d->db.tables();
+    if (d->statementDepth++ == 0 && d->handle && d->commandTimeout > 0) {
+        d->timedOut = false;
+        d->deadline = QDeadlineTimer(qint64(d->commandTimeout) * 1000);
+        sqlite3_progress_handler(d->handle, 1000, progressHandler, d.get());
+    }
+    emit statementStarting(sql);
 }
 
-bool Connection::tableExists(const QString &table)
+void Connection::notifyStatementFinished(const QString &sql, qint64 elapsedMs, bool ok)
 {
-    return tableNames().contains(table, Qt::CaseInsensitive);
+    if (d->statementDepth > 0 && --d->statementDepth == 0 && d->handle)
+        sqlite3_progress_handler(d->handle, 0, nullptr, nullptr);
+    emit statementFinished(sql, elapsedMs, ok);
 }
 
-QStringList Connection::fieldNames(const QString &table)
+QSqlQuery Connection::rawQuery(
+    const QString &sql, const QVariantList &params, const QString &statement)
 {
-    ensureOpen();
-    QStringList names;
-    const QSqlRecord rec = d->db.record(table);
-    for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
-    return names;
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        raise(q.lastError(), statement.isEmpty() ? sql : statement);
+    return q;
 }
 
-QString Connection::translate(const QString &tsql) const
+void Connection::rawExec(const QString &sql, const QVariantList &params, const QString &statement)
 {
-    return tsql;
+    rawQuery(sql, params, statement);
+}
+
+QSqlError Connection::rawExecQuiet(const QString &sql)
+{
+    QSqlQuery q(d->db);
+    if (!q.exec(sql))
+        return q.lastError();
+    return {};
 }
 
 QSqlDatabase Connection::database() const
@@ -280,31 +742,196 @@ QSqlDatabase Connection::database() const
     return d->db;
 }
 
-void Connection::notifyStatementStarting(const QString &sql)
-{
-    emit statementStarting(sql);
-}
-
-void Connection::notifyStatementFinished(const QString &sql, qint64 elapsedMs, bool ok)
-{
-    emit statementFinished(sql, elapsedMs, ok);
-}
-
 void Connection::raise(const QSqlError &error, const QString &statement) const
 {
-    throw Error(engine(), error.nativeErrorCode(), error.text(), statement, sourceName());
+    const Engine eng = engine();
+    const QString code = error.nativeErrorCode();
+    QString message = error.databaseText().trimmed();
+    if (message.isEmpty())
+        message = error.driverText().trimmed();
+    if (eng == Engine::SQLite) {
+        switch (primaryCode(code)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            message
+                = QStringLiteral("Veritabanı kilitli, başka bir istasyon kullanıyor olabilir (%1)")
+                      .arg(message);
+            break;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            message
+                = QStringLiteral("Dosya bir SQLite veritabanı değil ya da bozuk (%1)").arg(message);
+            break;
+        case SQLITE_CANTOPEN:
+            message = QStringLiteral("Veritabanı dosyası açılamadı (%1)").arg(message);
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            message = QStringLiteral("Veritabanı dosyasına yazılamıyor (%1)").arg(message);
+            break;
+        case SQLITE_INTERRUPT:
+            if (d->timedOut)
+                message
+                    = QStringLiteral("Komut zaman aşımına uğradı (%1 sn)").arg(d->commandTimeout);
+            break;
+        default:
+            break;
+        }
+    } else {
+        // SQLSTATE class 08: the link to the server is gone; callers look for "Bağlantı ".
+        static const QRegularExpression lost(QStringLiteral("\\b08(S01|001|003|004|007)\\b"));
+        if (lost.match(message).hasMatch() || lost.match(code).hasMatch())
+            message = QStringLiteral("Bağlantı koptu: %1").arg(message);
+    }
+    throw Error(eng, code, message, statement, sourceName());
 }
 
-void Connection::ensureOpen() const
+void Connection::ensureOpen(const QString &statement) const
 {
     if (!isOpen())
-        throw Error(engine(), {}, QStringLiteral("Veritabanı bağlantısı kapalı"), {}, sourceName());
+        throw Error(engine(), QStringLiteral("CLOSED"), QStringLiteral("Bağlantı kapalı"),
+            statement, sourceName());
+}
+
+namespace {
+
+struct QualifiedName
+{
+    QString database;
+    QString table;
+};
+
+// "T", "[T]", "dbo.T", "DB.dbo.T", "DB..T".
+QualifiedName splitTableName(const QString &name)
+{
+    QStringList parts = name.split(u'.');
+    for (QString &p : parts) {
+        p = p.trimmed();
+        if (p.startsWith(u'[') && p.endsWith(u']'))
+            p = p.mid(1, p.size() - 2);
+        else if (p.startsWith(u'"') && p.endsWith(u'"'))
+            p = p.mid(1, p.size() - 2);
+    }
+    if (parts.size() >= 3)
+        return { parts.at(parts.size() - 3), parts.last() };
+    return { {}, parts.last() };
+}
+
+} // namespace
+
+QString Connection::catalogueSchema(const QString &database)
+{
+    if (database.isEmpty())
+        return {};
+    if (!safeDatabaseName(database))
+        throw Error(engine(), QStringLiteral("NAME"),
+            QStringLiteral("Geçersiz veritabanı adı \"%1\"").arg(database), {}, sourceName());
+    if (engine() == Engine::SQLite) {
+        if (database.compare(d->ownDatabase(), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("main");
+        attach(database, {});
+        return u'"' + database + u'"';
+    }
+    return u'[' + database + u']';
+}
+
+QStringList Connection::tableNames(const QString &database)
+{
+    ensureOpen();
+    const QString schema = catalogueSchema(database);
+    QStringList names;
+    QSqlQuery q;
+    if (engine() == Engine::SQLite)
+        q = rawQuery(QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
+                                    "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
+                         .arg(schema.isEmpty() ? QString() : schema + u'.'));
+    else
+        q = rawQuery(QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
+                                    "WHERE TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
+                         .arg(schema.isEmpty() ? QString() : schema + u'.'));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool Connection::tableExists(const QString &table)
+{
+    ensureOpen();
+    const QualifiedName name = splitTableName(table);
+    const QString schema = catalogueSchema(name.database);
+    const QString prefix = schema.isEmpty() ? QString() : schema + u'.';
+    QSqlQuery q;
+    if (engine() == Engine::SQLite)
+        q = rawQuery(QStringLiteral("SELECT 1 FROM %1sqlite_master WHERE type='table' "
+                                    "AND name=? COLLATE NOCASE")
+                         .arg(prefix),
+            { name.table });
+    else
+        q = rawQuery(QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
+                                    "WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=?")
+                         .arg(prefix),
+            { name.table });
+    return q.next();
+}
+
+QStringList Connection::fieldNames(const QString &table)
+{
+    ensureOpen();
+    const QualifiedName name = splitTableName(table);
+    const QString schema = catalogueSchema(name.database);
+    QSqlQuery q;
+    if (engine() == Engine::SQLite) {
+        QString unquoted = schema;
+        if (unquoted.startsWith(u'"'))
+            unquoted = unquoted.mid(1, unquoted.size() - 2);
+        q = rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"),
+            { name.table, unquoted.isEmpty() ? QStringLiteral("main") : unquoted });
+    } else {
+        q = rawQuery(QStringLiteral("SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
+                                    "WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION")
+                         .arg(schema.isEmpty() ? QString() : schema + u'.'),
+            { name.table });
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    if (names.isEmpty())
+        throw Error(engine(), QStringLiteral("NOTABLE"),
+            QStringLiteral("Tablo bulunamadı: %1").arg(table), {}, sourceName());
+    return names;
 }
 
 QString Connection::odbcConnectionString(const QString &oledb, const QString &driver)
 {
-    Q_UNUSED(oledb);
-    return QStringLiteral("DRIVER={%1}").arg(driver);
+    const auto pairs = parseConnectionText(oledb);
+    QStringList parts;
+    parts << QStringLiteral("DRIVER=") + braced(driver);
+    parts << QStringLiteral("SERVER=")
+            + braced(
+                valueOf(pairs, { "data source", "server", "address", "addr", "network address" }));
+    const QString database = valueOf(pairs, { "initial catalog", "database" });
+    if (!database.isEmpty())
+        parts << QStringLiteral("DATABASE=") + braced(database);
+    const QString integrated = valueOf(pairs, { "integrated security", "trusted_connection" });
+    if (integrated.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
+        || integrated.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || integrated.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
+        parts << QStringLiteral("Trusted_Connection=Yes");
+    } else {
+        const QString user = valueOf(pairs, { "user id", "uid", "user" });
+        if (!user.isEmpty())
+            parts << QStringLiteral("UID=") + braced(user);
+        if (hasKey(pairs, "password") || hasKey(pairs, "pwd"))
+            parts << QStringLiteral("PWD=") + braced(valueOf(pairs, { "password", "pwd" }));
+    }
+    const QString app = valueOf(pairs, { "application name" });
+    if (!app.isEmpty())
+        parts << QStringLiteral("APP=") + braced(app);
+    const QString wsid = valueOf(pairs, { "workstation id" });
+    if (!wsid.isEmpty())
+        parts << QStringLiteral("WSID=") + braced(wsid);
+    parts << QStringLiteral("ClientCharset=UTF-8");
+    return parts.join(u';');
 }
 
 } // namespace db

@@ -2,13 +2,18 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
+class QSqlError;
+
 namespace db {
+
+struct SqliteTranslation;
 
 enum class Engine { SqlServer, SQLite };
 
@@ -62,7 +67,8 @@ public:
     std::function<void(Connection &)> AfterDisconnect;
 
     // Nested transactions: only the outermost level begins and commits on the engine; a rollback
-    // at any level rolls back everything and resets the depth to 0.
+    // at any level rolls back everything and resets the depth to 0. The signals carry the level
+    // concerned: 1 is the outermost (begun after it began, committed/rolled back before).
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -74,8 +80,11 @@ public:
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
-    QStringList tableNames();
+    // User tables (no views) of this database or of a named one ("DARVOSETUP"; on SQLite the
+    // sibling file is ATTACHed). Table names may be qualified: "DARVOSETUP.dbo.LANGCODE".
+    QStringList tableNames(const QString &database = {});
     bool tableExists(const QString &table);
+    // Column names in table order; db::Error when the table is missing.
     QStringList fieldNames(const QString &table);
 
     // The text the engine will run for a T-SQL statement (as it stands on SQL Server).
@@ -84,14 +93,19 @@ public:
     // Platform use only (datasets run their statements through it).
     QSqlDatabase database() const;
 
-    // Called by statement runners of the data layer around each statement they send, so that the
-    // hooks fire once per statement whoever runs it; also arms the command timeout.
+    // Runs one statement the way execute() does (translation, ATTACH of named sibling databases,
+    // command timeout, hooks, db::Error on failure) and hands back the active query, positioned
+    // before its first row. Datasets run every statement through here.
+    QSqlQuery run(const QString &sql, const QVariantList &params = {}, bool forwardOnly = true);
+
+    // For runners that drive a QSqlQuery themselves: arms the command timeout and fires
+    // statementStarting / disarms it and fires statementFinished.
     void notifyStatementStarting(const QString &sql);
     void notifyStatementFinished(const QString &sql, qint64 elapsedMs, bool ok);
     // Throws db::Error for a failed QSqlQuery/QSqlDatabase error on this connection.
-    [[noreturn]] void raise(const class QSqlError &error, const QString &statement) const;
-    // Throws unless open (a clear "connection closed" error naming the source).
-    void ensureOpen() const;
+    [[noreturn]] void raise(const QSqlError &error, const QString &statement) const;
+    // Throws unless open: "Bağlantı kapalı" naming the file or server (and the statement).
+    void ensureOpen(const QString &statement = {}) const;
 
     static QString odbcConnectionString(const QString &oledb, const QString &driver = "FreeTDS");
 
@@ -102,14 +116,35 @@ signals:
     void transactionCommitted(int depth);
     void transactionRolledBack(int depth);
 
+public:
+    struct Private; // opaque; public only for the engine callbacks in Connection.cpp
+
 private:
-    struct Private;
+    void openSqlite();
+    void openSqlServer();
+    void discard();
+    void checkSqliteFile(const QString &file, const QString &statement) const;
+    const SqliteTranslation &translation(const QString &tsql) const;
+    QString prepareText(const QString &tsql);
+    void attach(const QString &name, const QString &statement);
+    void setStatementTimeout(QSqlQuery &query);
+    QString catalogueSchema(const QString &database);
+    QSqlQuery rawQuery(
+        const QString &sql, const QVariantList &params = {}, const QString &statement = {});
+    void rawExec(
+        const QString &sql, const QVariantList &params = {}, const QString &statement = {});
+    QSqlError rawExecQuiet(const QString &sql);
+
     std::unique_ptr<Private> d;
 };
 
 // Splits an OLE DB style "Key=Value;..." text into keys (lower case) and values; quoted values
 // ("..." or '...') may hold ';'.
 QList<QPair<QString, QString>> parseConnectionText(const QString &text);
+
+// A value for an OLE DB style text, quoted by the OLE DB rules when it holds ';', quotes or
+// outer blanks (a password "a;b" is written Password="a;b").
+QString quoteConnectionValue(const QString &value);
 
 // The ODBC text for an OLE DB SQL Server text: every value brace-quoted, '}' doubled.
 inline QString odbcConnectionString(const QString &oledb, const QString &driver = "FreeTDS")

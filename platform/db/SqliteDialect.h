@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace db {
+
+// What the SQLite connection runs for one T-SQL statement.
+struct SqliteTranslation
+{
+    QString sql;
+    // Other databases the statement names ("DARVOSETUP.dbo.LANGCODE", "AUTOLOG..LOG"); the
+    // connection ATTACHes each under that name before running it.
+    QStringList databases;
+};
+
+// Lexical T-SQL -> SQLite translation. String literals and comments are never touched. What
+// cannot be mapped lexically (a string literal joined with '+', CONVERT with a style, TOP with
+// PERCENT or WITH TIES, UPDATE/DELETE TOP, ...) is refused with a db::Error naming the statement:
+// running it would give a silently wrong result.
+class SqliteTranslator
+{
+public:
+    static QString translate(const QString &tsql);
+    // ownDatabase: the name under which the connection's own file is known; "OWN.dbo.T" then
+    // reads "main.T" instead of attaching the file a second time.
+    static SqliteTranslation translateStatement(
+        const QString &tsql, const QString &ownDatabase = {});
+};
+
+// Registers the T-SQL functions (GETDATE, LEN, CHARINDEX, DATEVALUE, TIMEVALUE, REVERSE, LEFT and
+// RIGHT (as STRLEFT/STRRIGHT), REPLICATE, SPACE, DATEADD, DATEDIFF, DATEPART, YEAR, MONTH, DAY,
+// Turkish UPPER/LOWER, and the CAST helpers the translator emits) and the collation TURKISH_CI on
+// one connection.
+void registerSqliteExtensions(sqlite3 *handle);
+
+// Turkish case rules: i <-> İ, ı <-> I.
+QString turkishUpper(const QString &text);
+QString turkishLower(const QString &text);
+// Case-insensitive Turkish comparison in alphabet order (c < ç < d, ı < i, ...); 0 when equal.
+int compareTurkishCI(const QString &a, const QString &b);
+
+} // namespace db

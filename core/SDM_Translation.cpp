@@ -9,12 +9,11 @@
 
 namespace {
 
-// The dictionary lives in the set-up database; a test may hand it a connection of its own.
+// The dictionary lives in the set-up database of the module in use.
 TLanguageDictionary &dictionary(TFSDM *sdm)
 {
     TLanguageDictionary &d = TLanguageDictionary::instance();
-    if (!d.connection())
-        d.setConnection(sdm->DBSetup);
+    d.setConnection(sdm->DBSetup);
     return d;
 }
 

@@ -175,9 +175,11 @@ namespace {
 const char *const OriginalProp = "_vorlaneTrOriginal";
 const char *const TranslatedProp = "_vorlaneTrShown";
 
+// Qt's own parts of a widget, and texts translated by other means (a message window's text).
 bool isInternal(const QObject *o)
 {
-    return o->objectName().startsWith(QLatin1String("qt_"));
+    return o->objectName().startsWith(QLatin1String("qt_"))
+        || o->property("vorlaneNoTranslate").toBool();
 }
 
 void walk(QObject *parent, QList<QObject *> &out)
@@ -506,6 +508,16 @@ TLanguageDictionary &TLanguageDictionary::instance()
 {
     static TLanguageDictionary dictionary;
     return dictionary;
+}
+
+void TLanguageDictionary::setConnection(db::Connection *connection)
+{
+    if (connection == m_connection)
+        return;
+    m_connection = connection;
+    UiDictionary.clear();
+    MessageDictionary.clear();
+    m_knownLanguages.clear();
 }
 
 db::Connection &TLanguageDictionary::conn()

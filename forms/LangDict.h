@@ -6,15 +6,14 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 
-namespace db {
-class Connection;
-}
+#include "platform/db/Connection.h"
 class QWidget;
 
 // How the item texts of a list control are joined into one dictionary key. Existing LANGDICT
@@ -84,7 +83,8 @@ class TLanguageDictionary
 public:
     static TLanguageDictionary &instance();
 
-    void setConnection(db::Connection *connection) { m_connection = connection; }
+    // Another connection is another dictionary: the maps and the known languages are emptied.
+    void setConnection(db::Connection *connection);
     db::Connection *connection() const { return m_connection; }
 
     TDictionaryMap UiDictionary;
@@ -116,7 +116,7 @@ public:
 
 private:
     db::Connection &conn();
-    db::Connection *m_connection = nullptr;
+    QPointer<db::Connection> m_connection;
     QSet<QString> m_knownLanguages;
 };
 

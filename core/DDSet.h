@@ -133,6 +133,10 @@ public:
     // True when the first field gets its key from the counter on a new record.
     bool firstFieldTakesCounter() const;
 
+    // Refused, with a message, while the dataset belongs to a transaction.
+    void SetFiltered(bool value) override;
+    void SetFilterText(const QString &value) override;
+
 protected:
     void DoAfterCancel() override;
     void DoAfterClose() override;
@@ -148,8 +152,6 @@ protected:
     void DoBeforeOpen() override;
     void DoBeforePost() override;
     void DoOnNewRecord() override;
-    void SetFiltered(bool value) override;
-    void SetFilterText(const QString &value) override;
 
 private:
     friend class TDDTransaction;

@@ -330,8 +330,9 @@ void TDDSet::CheckForInvalidData()
         = QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin ");
     memo->appendPlainText(mark + QStringLiteral("/*"));
     for (db::Field *f : fields()) {
-        const QString name
-            = f->objectName().isEmpty() ? objectName() + f->fieldName() : f->objectName();
+        const QString name = f->objectName().isEmpty() || f->objectName() == f->fieldName()
+            ? objectName() + f->fieldName()
+            : f->objectName();
         const QString text = f->asString();
         const QString head = QStringLiteral("%1 (%2) size(%3) : %4")
                                  .arg(name, db::fieldTypeName(f->dataType()))

@@ -1,15 +1,466 @@
 #include "core/Main.h"
 
+#include "core/DDSet.h"
+#include "core/Login.h"
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DateTimeValue.h"
+#include "platform/sys/FormatSettings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
 TFMain *FMain = nullptr;
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// A cleared date edit shows nothing: its minimum date stands for "no date".
+const QDate NoDate(1899, 12, 30);
+
+void clearDate(QDateEdit *edit)
+{
+    edit->setDate(NoDate);
+}
+
+QDateTime asMoment(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.metaType().id() == QMetaType::QTime)
+        return QDateTime(sys::zeroDate(), v.toTime());
+    return sys::parseSqliteDateTime(v.toString());
+}
+
+// Shows a date-time column in a fixed pattern (the day, or hours and minutes).
+class MomentDelegate : public QStyledItemDelegate
+{
+public:
+    MomentDelegate(bool timeOnly, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_timeOnly(timeOnly)
+    {
+    }
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.isNull() || !value.isValid())
+            return QString();
+        const QDateTime moment = asMoment(value);
+        if (!moment.isValid())
+            return QStyledItemDelegate::displayText(value, locale);
+        return m_timeOnly ? moment.time().toString(QStringLiteral("HH:mm"))
+                          : moment.date().toString(sys::FormatSettings::current().shortDateFormat);
+    }
+
+private:
+    bool m_timeOnly;
+};
+
+QDateEdit *makeDateEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setMinimumDate(NoDate);
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDisplayFormat(sys::FormatSettings::current().shortDateFormat.isEmpty()
+            ? QStringLiteral("dd.MM.yyyy")
+            : sys::FormatSettings::current().shortDateFormat);
+    clearDate(edit);
+    return edit;
+}
+
+QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+TFMain::TFMain(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Vorlane Giriş Çıkış Kontrol"));
+    if (!FMain)
+        FMain = this;
+    buildWindow();
 }
 
 TFMain::~TFMain()
 {
     if (FMain == this)
         FMain = nullptr;
+}
+
+void TFMain::buildWindow()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    setCentralWidget(central);
+
+    pnlKartOku = new QGroupBox(QStringLiteral("Kartı Okutunuz"), central);
+    pnlKartOku->setObjectName(QStringLiteral("pnlKartOku"));
+    txtKartNo = new QLineEdit(pnlKartOku);
+    txtKartNo->setObjectName(QStringLiteral("txtKartNo"));
+    txtKartNo->setPlaceholderText(QStringLiteral("Kartı okutunuz..."));
+    txtKartNo->installEventFilter(this);
+    btnKartOku
+        = makeButton(QStringLiteral("btnKartOku"), QStringLiteral("Kart Kontrol"), pnlKartOku);
+    auto *cardRow = new QHBoxLayout(pnlKartOku);
+    cardRow->addWidget(txtKartNo, 1);
+    cardRow->addWidget(btnKartOku);
+
+    cxGroupBox1 = new QGroupBox(QStringLiteral("Kart Bilgileri"), central);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    LOdaNo = makeLabel(QStringLiteral("LOdaNo"), QStringLiteral("Oda No :"), cxGroupBox1);
+    txtOdaNo = new QLineEdit(cxGroupBox1);
+    txtOdaNo->setObjectName(QStringLiteral("txtOdaNo"));
+    txtOdaNo->setReadOnly(true);
+    txtOdaNo->installEventFilter(this);
+    cxLabel1 = makeLabel(QStringLiteral("cxLabel1"), QStringLiteral("Misafir :"), cxGroupBox1);
+    txtMisafir = new QLineEdit(cxGroupBox1);
+    txtMisafir->setObjectName(QStringLiteral("txtMisafir"));
+    txtMisafir->setReadOnly(true);
+    txtMisafir->setPlaceholderText(QStringLiteral("Misafir Bilgileri"));
+    cxLabel2 = makeLabel(QStringLiteral("cxLabel2"), QStringLiteral("Geliş :"), cxGroupBox1);
+    txtCiTarihi = makeDateEdit(QStringLiteral("txtCiTarihi"), cxGroupBox1);
+    cxLabel3 = makeLabel(QStringLiteral("cxLabel3"), QStringLiteral("Ayrılış :"), cxGroupBox1);
+    txtCoutTarihi = makeDateEdit(QStringLiteral("txtCoutTarihi"), cxGroupBox1);
+    LKno = makeLabel(QStringLiteral("LKno"), QString(), cxGroupBox1);
+    btnGiris = makeButton(QStringLiteral("btnGiris"), QStringLiteral("GİRİŞ"), cxGroupBox1);
+    btnCikis = makeButton(QStringLiteral("btnCikis"), QStringLiteral("ÇIKIŞ"), cxGroupBox1);
+    btnBul = makeButton(QStringLiteral("btnBul"), QStringLiteral("Oda No İle Bul"), cxGroupBox1);
+    for (QPushButton *b : { btnGiris, btnCikis })
+        b->setMinimumHeight(48);
+
+    auto *stay = new QGridLayout(cxGroupBox1);
+    stay->addWidget(LOdaNo, 0, 0);
+    stay->addWidget(txtOdaNo, 0, 1);
+    stay->addWidget(btnBul, 0, 2);
+    stay->addWidget(LKno, 0, 3);
+    stay->addWidget(cxLabel1, 1, 0);
+    stay->addWidget(txtMisafir, 1, 1, 1, 3);
+    stay->addWidget(cxLabel2, 2, 0);
+    stay->addWidget(txtCiTarihi, 2, 1);
+    stay->addWidget(cxLabel3, 3, 0);
+    stay->addWidget(txtCoutTarihi, 3, 1);
+    auto *passButtons = new QHBoxLayout;
+    passButtons->addWidget(btnGiris);
+    passButtons->addWidget(btnCikis);
+    stay->addLayout(passButtons, 4, 0, 1, 4);
+    stay->setColumnStretch(1, 1);
+
+    pnlGirisCikis = new QGroupBox(QStringLiteral("Giriş Çıkış Zamanları"), central);
+    pnlGirisCikis->setObjectName(QStringLiteral("pnlGirisCikis"));
+    cxGrid1 = new QWidget(pnlGirisCikis);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    dbgGirisCikis = new QTableView(cxGrid1);
+    dbgGirisCikis->setObjectName(QStringLiteral("dbgGirisCikis"));
+    dbgGirisCikis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgGirisCikis->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgGirisCikis->verticalHeader()->hide();
+    dbgGirisCikis->horizontalHeader()->setStretchLastSection(true);
+    auto *gridBox = new QVBoxLayout(cxGrid1);
+    gridBox->setContentsMargins(0, 0, 0, 0);
+    gridBox->addWidget(dbgGirisCikis);
+    auto *passes = new QVBoxLayout(pnlGirisCikis);
+    passes->addWidget(cxGrid1);
+
+    tGirisCikis = new TDDSet(this);
+    tGirisCikis->setObjectName(QStringLiteral("tGirisCikis"));
+    tGirisCikis->seteTableName(QStringLiteral("RESGIRISCIKIS"));
+    tGirisCikis->BeforeOpen = [this](db::DataSet &) { tGirisCikisBeforeOpen(); };
+    dsGirisCikis = new db::DataSource(this);
+    dsGirisCikis->setObjectName(QStringLiteral("dsGirisCikis"));
+    dsGirisCikis->setDataSet(tGirisCikis);
+    dbgGirisCikisModel = new db::DataSetModel(this);
+    dbgGirisCikisModel->setDataSource(dsGirisCikis);
+    dbgGirisCikis->setModel(dbgGirisCikisModel);
+    connect(dbgGirisCikisModel, &QAbstractItemModel::modelReset, this, &TFMain::arrangeGridColumns);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(pnlKartOku);
+    left->addWidget(cxGroupBox1);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout(central);
+    top->addLayout(left, 2);
+    top->addWidget(pnlGirisCikis, 3);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    GirikListesi1 = MainMenu1->addAction(QStringLiteral("Giriş Çıkış Listesi"));
+    GirikListesi1->setObjectName(QStringLiteral("GirikListesi1"));
+    setMenuBar(MainMenu1);
+
+    connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
+    connect(btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
+    connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
+    connect(btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
+    connect(GirikListesi1, &QAction::triggered, this, &TFMain::GirikListesi1Click);
+
+    resize(1100, 620);
+}
+
+void TFMain::arrangeGridColumns()
+{
+    static const char *const order[]
+        = { "ID", "KNO", "GECISTURU", "TARIH", "SAAT", "ODANO", "MISAFIR" };
+    QHeaderView *header = dbgGirisCikis->horizontalHeader();
+    int visual = 0;
+    for (const char *name : order) {
+        const int column = dbgGirisCikisModel->columnOf(QString::fromLatin1(name));
+        if (column < 0)
+            continue;
+        header->moveSection(header->visualIndex(column), visual++);
+        const bool isDate = qstrcmp(name, "TARIH") == 0;
+        const bool isTime = qstrcmp(name, "SAAT") == 0;
+        if (isDate || isTime)
+            dbgGirisCikis->setItemDelegateForColumn(
+                column, new MomentDelegate(isTime, dbgGirisCikis));
+    }
+}
+
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The login is modal; it runs once the window is on screen.
+    QTimer::singleShot(0, this, &TFMain::FormShow);
+}
+
+bool TFMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtKartNo && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            txtKartNoKeyPress(13);
+            return true;
+        }
+    }
+    if (watched == txtOdaNo && event->type() == QEvent::MouseButtonDblClick) {
+        txtOdaNoDblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFMain::FormShow()
+{
+    FSDM->ShowFormWithRights(FLogin, 0, nullptr);
+    if (!LoginSucceeded) {
+        // Without a login the station does not run.
+        close();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    OpenGirisCikis();
+}
+
+void TFMain::OpenGirisCikis()
+{
+    CreateGirisCikisTable(*FSDM->DB);
+    tGirisCikis->setConnection(FSDM->DB);
+    tGirisCikis->close();
+    tGirisCikis->open();
+}
+
+QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
+{
+    if (connection.engine() == db::Engine::SQLite)
+        // DATE and TIME make the engine store the whole day as 'YYYY-MM-DD' and the time on
+        // the zero date, the texts the day's filter compares with.
+        return { QStringLiteral("CREATE TABLE IF NOT EXISTS RESGIRISCIKIS (\r"
+                                "  ID INTEGER PRIMARY KEY AUTOINCREMENT,\r"
+                                "  KNO INT,\r  ODANO VARCHAR(20),\r  MISAFIR VARCHAR(255),\r"
+                                "  GECISTURU VARCHAR(10),\r  TARIH DATE,\r  SAAT TIME)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS IX_RESGIRISCIKIS_TARIH "
+                           "ON RESGIRISCIKIS (TARIH)") };
+    const QString table = QStringLiteral("RESGIRISCIKIS");
+    const QString key = QStringLiteral("ID");
+    const QString columns
+        = QStringLiteral("  ID INT IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r"
+                         "  MISAFIR VARCHAR(255),\r  GECISTURU VARCHAR(10),\r"
+                         "  TARIH DATETIME,\r  SAAT DATETIME)");
+    return {
+        QStringLiteral("if not exists (select * from sysobjects where id = object_id(N'[dbo].[")
+            + table + QStringLiteral("]') and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
+            + QStringLiteral(" CREATE TABLE [dbo].[") + table + QStringLiteral("] ( ") + columns,
+        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
+            + table + QStringLiteral("') AND name = N'PK_") + table + QStringLiteral("')  ")
+            + QStringLiteral(" ALTER TABLE [dbo].[") + table
+            + QStringLiteral("] WITH NOCHECK ADD CONSTRAINT [PK_") + table
+            + QStringLiteral("] PRIMARY KEY  CLUSTERED ") + QStringLiteral("\t( [") + key
+            + QStringLiteral("] )  ON [PRIMARY] ,\tCONSTRAINT [IX_") + table
+            + QStringLiteral("] UNIQUE  NONCLUSTERED \t(\t\t[") + key
+            + QStringLiteral("] \t)  ON [PRIMARY] "),
+        // The day's list reads by TARIH; without this index it scans every pass ever made.
+        QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
+            + table + QStringLiteral("') AND name = N'IX_") + table
+            + QStringLiteral("_TARIH') CREATE INDEX [IX_") + table
+            + QStringLiteral("_TARIH] ON [dbo].[") + table + QStringLiteral("] ([TARIH])"),
+    };
+}
+
+void TFMain::CreateGirisCikisTable(db::Connection &connection)
+{
+    if (connection.tableExists(QStringLiteral("RESGIRISCIKIS")))
+        return;
+    for (const QString &sql : GirisCikisTableSql(connection))
+        connection.execute(sql);
+}
+
+void TFMain::tGirisCikisBeforeOpen()
+{
+    tGirisCikis->seteFilter(QStringLiteral("TARIH=") + FSDM->SqlProgramDate());
+}
+
+void TFMain::txtKartNoKeyPress(int key)
+{
+    if (key == 13)
+        btnKartOku->click();
+}
+
+void TFMain::btnKartOkuClick()
+{
+    const QString card = txtKartNo->text();
+    BilgileriTemizle();
+    if (card.isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Kartı Okutunuz"));
+
+    m_lastCardQuery = FSDM->OpenQuery(
+        QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,"
+                       "R.COUTTARIHI FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
+                       "R.DURUM='I' AND RK.MKARTNO=")
+        + FSDM->SqlQuoted(card) + QStringLiteral(" "));
+    db::Query &q = *m_lastCardQuery;
+    if (q.isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Kart Sistemde Tanımlı Değil"));
+
+    q.first();
+    txtOdaNo->setText(q.fieldByName(QStringLiteral("ODANO"))->asString());
+    txtMisafir->setText(q.fieldByName(QStringLiteral("AD"))->asString() + QLatin1Char(' ')
+        + q.fieldByName(QStringLiteral("SOYAD"))->asString());
+    const auto setDate = [](QDateEdit *edit, db::Field *field) {
+        if (field->isNull())
+            clearDate(edit);
+        else
+            edit->setDate(field->asDateTime().date());
+    };
+    setDate(txtCiTarihi, q.fieldByName(QStringLiteral("CITARIHI")));
+    setDate(txtCoutTarihi, q.fieldByName(QStringLiteral("COUTTARIHI")));
+    LKno->setText(q.fieldByName(QStringLiteral("KNO"))->asString());
+}
+
+void TFMain::btnBulClick()
+{
+    const QString room = txtOdaNo->text();
+    if (room.isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Oda Numarası Girilmedi"));
+    if (!FSDM->OpenReportQuery4(
+            QStringLiteral("SELECT TOP 1 RK.MKARTNO AS KARTNO FROM CIN AS R, REZKISI AS RK "
+                           "WHERE R.KNO=RK.KNO AND R.ODANO=")
+            + FSDM->SqlQuoted(room) + QStringLiteral(" ORDER BY KARTNO DESC")))
+        FSDM->ShowErrorAndAbort(QStringLiteral("Oda Bulunamadı!"));
+    const QString card = FSDM->qRapor4->fieldByName(QStringLiteral("KARTNO"))->asString();
+    txtKartNo->setText(card);
+    if (card.isEmpty())
+        FSDM->ShowErrorAndAbort(room + QStringLiteral(" Nolu Odaya Tanımlı Kart Bulunmamaktadır."));
+    btnKartOku->click();
+}
+
+void TFMain::btnGirisClick()
+{
+    GirisCikisIsle(QStringLiteral("GIRIS"));
+    BilgileriTemizle();
+}
+
+void TFMain::btnCikisClick()
+{
+    GirisCikisIsle(QStringLiteral("CIKIS"));
+    BilgileriTemizle();
+}
+
+void TFMain::GirisCikisIsle(const QString &kind)
+{
+    if (txtOdaNo->text().isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Oda Kartını Okutunuz."));
+    if (!tGirisCikis->active())
+        OpenGirisCikis();
+
+    bool isNumber = false;
+    const int kno = LKno->text().toInt(&isNumber);
+    const QDate businessDate = FSDM->GetProgramDate();
+    const QTime now = sys::Clock::now().time();
+
+    tGirisCikis->append();
+    try {
+        tGirisCikis->fieldByName(QStringLiteral("KNO"))->setAsInteger(isNumber ? kno : 0);
+        tGirisCikis->fieldByName(QStringLiteral("ODANO"))->setAsString(txtOdaNo->text());
+        tGirisCikis->fieldByName(QStringLiteral("GECISTURU"))->setAsString(kind);
+        tGirisCikis->fieldByName(QStringLiteral("MISAFIR"))->setAsString(txtMisafir->text());
+        // A whole day, and the time of day alone on the zero date.
+        tGirisCikis->fieldByName(QStringLiteral("TARIH"))->setValue(businessDate);
+        tGirisCikis->fieldByName(QStringLiteral("SAAT"))
+            ->setValue(QTime(now.hour(), now.minute(), now.second()));
+        tGirisCikis->post();
+    } catch (...) {
+        // The stay fields keep the values, so the operator can press again once the cause is gone.
+        tGirisCikis->cancel();
+        throw;
+    }
+}
+
+void TFMain::BilgileriTemizle()
+{
+    txtOdaNo->clear();
+    txtMisafir->clear();
+    clearDate(txtCiTarihi);
+    clearDate(txtCoutTarihi);
+    LKno->clear();
+}
+
+void TFMain::txtOdaNoDblClick()
+{
+    txtOdaNo->setReadOnly(!txtOdaNo->isReadOnly());
+}
+
+void TFMain::GirikListesi1Click()
+{
+    FSDM->ShowTableList(
+        QStringLiteral("RESGIRISCIKIS"), QString(), QStringLiteral("Giriş Çıkış Listeleri"));
 }

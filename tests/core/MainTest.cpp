@@ -1,0 +1,310 @@
+#include "core/Main.h"
+#include "core/DDSet.h"
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/SilentAbort.h"
+#include "tests/support/HotelFixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A card reader is a keyboard: it types the digits, then Enter.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void pressKey(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void doubleClick(QWidget *w)
+{
+    const QPointF at(5, 5);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &click);
+}
+
+class MainWindow : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HotelFixture::TearDown();
+    }
+
+    template <class W> W *widget(const char *name)
+    {
+        return window->findChild<W *>(QString::fromLatin1(name));
+    }
+    QString text(const char *name) { return widget<QLineEdit>(name)->text(); }
+
+    // Types a card number and Enter, as the card reader does.
+    void readCard(const QString &card)
+    {
+        auto *edit = widget<QLineEdit>("txtKartNo");
+        edit->clear();
+        typeText(edit, card);
+        pressKey(edit, Qt::Key_Return);
+    }
+
+    int passCount()
+    {
+        return sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS")).toInt();
+    }
+
+    QStringList gridColumn(const QString &field)
+    {
+        auto *model
+            = qobject_cast<db::DataSetModel *>(widget<QTableView>("dbgGirisCikis")->model());
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QStringList values;
+        const int column = model->columnOf(field);
+        for (int row = 0; row < model->rowCount(); ++row)
+            values << model->data(model->index(row, column)).toString();
+        return values;
+    }
+
+    std::unique_ptr<TFMain> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ComponentsCarryTheirCaptions)
+{
+    EXPECT_EQ(window->objectName(), QStringLiteral("FMain"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlane Giriş Çıkış Kontrol"));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } buttons[] = { { "btnKartOku", "Kart Kontrol" }, { "btnGiris", "GİRİŞ" },
+        { "btnCikis", "ÇIKIŞ" }, { "btnBul", "Oda No İle Bul" } };
+    for (const auto &b : buttons)
+        EXPECT_EQ(widget<QPushButton>(b.name)->text(), QString::fromUtf8(b.caption)) << b.name;
+    EXPECT_EQ(
+        widget<QLineEdit>("txtKartNo")->placeholderText(), QStringLiteral("Kartı okutunuz..."));
+    EXPECT_TRUE(widget<QLineEdit>("txtOdaNo")->isReadOnly());
+    EXPECT_TRUE(widget<QLineEdit>("txtMisafir")->isReadOnly());
+    EXPECT_TRUE(widget<QDateEdit>("txtCiTarihi")->isReadOnly());
+    EXPECT_EQ(widget<QLabel>("LOdaNo")->text(), QStringLiteral("Oda No :"));
+    EXPECT_EQ(widget<QLabel>("cxLabel3")->text(), QStringLiteral("Ayrılış :"));
+}
+
+TEST_F(MainWindow, CardOfAnInHouseGuestFillsTheStayAndStoresNothing)
+{
+    const struct
+    {
+        const char *card;
+        const char *room;
+        const char *guest;
+        const char *kno;
+    } cases[] = {
+        { "100001", "101", "Ahmet Yılmaz", "1001" },
+        { "100003", "102", "Şükrü Çağlar", "1002" },
+        { "100004", "103", "Liam O'Brien", "1003" },
+    };
+    for (const auto &c : cases) {
+        readCard(QString::fromUtf8(c.card));
+        EXPECT_EQ(text("txtOdaNo"), QString::fromUtf8(c.room)) << c.card;
+        EXPECT_EQ(text("txtMisafir"), QString::fromUtf8(c.guest)) << c.card;
+        EXPECT_EQ(widget<QLabel>("LKno")->text(), QString::fromUtf8(c.kno)) << c.card;
+        EXPECT_EQ(widget<QDateEdit>("txtCiTarihi")->date(), businessDate().addDays(-2));
+        EXPECT_EQ(widget<QDateEdit>("txtCoutTarihi")->date(), businessDate().addDays(3));
+        EXPECT_EQ(text("txtKartNo"), QString::fromUtf8(c.card));
+    }
+    EXPECT_EQ(passCount(), 0);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)
+{
+    readCard(QStringLiteral("100001"));
+    const QString cards[] = {
+        QStringLiteral("999999"),
+        QStringLiteral("100005"), // the guest has left
+        QStringLiteral("' OR '1'='1"),
+        QStringLiteral("100001'--"),
+        QStringLiteral("  "),
+        QString(200, QLatin1Char('7')),
+        QStringLiteral("ŞĞÜİıçö"),
+    };
+    for (const QString &card : cards) {
+        recorder().clear();
+        widget<QLineEdit>("txtKartNo")->setText(card);
+        EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort) << card.toStdString();
+        EXPECT_EQ(
+            recorder().texts(), QStringList { QStringLiteral("Kart Sistemde Tanımlı Değil") });
+        EXPECT_EQ(text("txtOdaNo"), QString());
+        EXPECT_EQ(text("txtMisafir"), QString());
+        EXPECT_EQ(widget<QLabel>("LKno")->text(), QString());
+    }
+    recorder().clear();
+    widget<QLineEdit>("txtKartNo")->clear();
+    EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kartı Okutunuz") });
+    EXPECT_EQ(passCount(), 0);
+}
+
+TEST_F(MainWindow, EntryStoresOnePassWithBusinessDateAndTimeOfDay)
+{
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnGiris")->click();
+
+    auto pass = sdm().OpenQuery(
+        QStringLiteral("SELECT KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT FROM RESGIRISCIKIS"));
+    ASSERT_EQ(pass->recordCount(), 1);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("KNO"))->asInteger(), 1002);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("ODANO"))->asString(), QStringLiteral("102"));
+    EXPECT_EQ(
+        pass->fieldByName(QStringLiteral("MISAFIR"))->asString(), QStringLiteral("Şükrü Çağlar"));
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("GECISTURU"))->asString(), QStringLiteral("GIRIS"));
+    // Stored as the texts the front office's programs compare with.
+    EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT TARIH FROM RESGIRISCIKIS")).toString(),
+        QStringLiteral("2024-05-17"));
+    EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT SAAT FROM RESGIRISCIKIS")).toString(),
+        QStringLiteral("1899-12-30 10:30:00"));
+
+    // The stay fields are cleared, so a second press has nothing to store.
+    EXPECT_EQ(text("txtOdaNo"), QString());
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100003"));
+    EXPECT_THROW(window->btnGirisClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Oda Kartını Okutunuz.") });
+    EXPECT_EQ(passCount(), 1);
+
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnCikis")->click();
+    EXPECT_EQ(passCount(), 2);
+    EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
+        (QStringList { QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).value(1), QStringLiteral("Şükrü Çağlar"));
+}
+
+TEST_F(MainWindow, GridShowsOnlyTheBusinessDatesPasses)
+{
+    const char *insert = "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) "
+                         "VALUES (1,'101','Dün','GIRIS',?,'1899-12-30 08:00:00')";
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-16") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-17") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-18") });
+    window = std::make_unique<TFMain>();
+    window->OpenGirisCikis();
+    EXPECT_EQ(gridColumn(QStringLiteral("TARIH")).size(), 1);
+    EXPECT_EQ(window->tGirisCikis->fieldByName(QStringLiteral("TARIH"))->asDateTime().date(),
+        businessDate());
+}
+
+TEST_F(MainWindow, RoomSearchChecksTheRoomsHighestCard)
+{
+    auto *room = widget<QLineEdit>("txtOdaNo");
+    doubleClick(room);
+    EXPECT_FALSE(room->isReadOnly());
+
+    room->setText(QStringLiteral("101"));
+    window->btnBulClick();
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100002"));
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(text("txtOdaNo"), QStringLiteral("101"));
+
+    const struct
+    {
+        const char *room;
+        const char *message;
+    } refusals[] = {
+        { "", "Oda Numarası Girilmedi" },
+        { "999", "Oda Bulunamadı!" },
+        { "104", "104 Nolu Odaya Tanımlı Kart Bulunmamaktadır." },
+        { "1' OR '1'='1", "Oda Bulunamadı!" },
+    };
+    for (const auto &r : refusals) {
+        recorder().clear();
+        room->setText(QString::fromUtf8(r.room));
+        EXPECT_THROW(window->btnBulClick(), ui::SilentAbort) << r.room;
+        EXPECT_EQ(recorder().texts(), QStringList { QString::fromUtf8(r.message) }) << r.room;
+    }
+    doubleClick(room);
+    EXPECT_TRUE(room->isReadOnly());
+    EXPECT_EQ(passCount(), 0);
+}
+
+TEST_F(MainWindow, FailedPassKeepsTheStayOnScreen)
+{
+    readCard(QStringLiteral("100001"));
+    sdm().DB->execute(QStringLiteral("DROP TABLE RESGIRISCIKIS"));
+    EXPECT_THROW(window->btnGirisClick(), std::exception);
+    EXPECT_EQ(text("txtOdaNo"), QStringLiteral("101"));
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+    EXPECT_EQ(window->tGirisCikis->state(), db::dsBrowse);
+
+    // Once the table is back the same press stores the pass.
+    window->OpenGirisCikis();
+    window->btnGirisClick();
+    EXPECT_EQ(passCount(), 1);
+}
+
+TEST_F(MainWindow, PassTableIsCreatedWithItsDateIndex)
+{
+    sdm().DB->execute(QStringLiteral("DROP TABLE RESGIRISCIKIS"));
+    window->OpenGirisCikis();
+    EXPECT_TRUE(sdm().DB->tableExists(QStringLiteral("RESGIRISCIKIS")));
+    EXPECT_EQ(sdm()
+                  .DB
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                          "type='index' AND name='IX_RESGIRISCIKIS_TARIH'"))
+                  .toInt(),
+        1);
+    EXPECT_EQ(sdm().DB->fieldNames(QStringLiteral("RESGIRISCIKIS")),
+        (QStringList { "ID", "KNO", "ODANO", "MISAFIR", "GECISTURU", "TARIH", "SAAT" }));
+}
+
+TEST(MainWindowSql, SqlServerCreatesThePassTableAndItsKeys)
+{
+    db::Connection server;
+    server.setConnectionString(QStringLiteral("Provider=SQLOLEDB;Data Source=HOST;Initial "
+                                              "Catalog=OTEL;User ID=sa;Password=x"));
+    const QStringList sql = TFMain::GirisCikisTableSql(server);
+    ASSERT_EQ(sql.size(), 3);
+    EXPECT_EQ(sql[0],
+        QStringLiteral("if not exists (select * from sysobjects where id = "
+                       "object_id(N'[dbo].[RESGIRISCIKIS]') and OBJECTPROPERTY(id, "
+                       "N'IsUserTable') = 1) CREATE TABLE [dbo].[RESGIRISCIKIS] (   ID INT "
+                       "IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r  MISAFIR "
+                       "VARCHAR(255),\r  GECISTURU VARCHAR(10),\r  TARIH DATETIME,\r  SAAT "
+                       "DATETIME)"));
+    EXPECT_EQ(sql[1],
+        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
+                       "OBJECT_ID(N'RESGIRISCIKIS') AND name = N'PK_RESGIRISCIKIS')   ALTER "
+                       "TABLE [dbo].[RESGIRISCIKIS] WITH NOCHECK ADD CONSTRAINT "
+                       "[PK_RESGIRISCIKIS] PRIMARY KEY  CLUSTERED \t( [ID] )  ON [PRIMARY] "
+                       ",\tCONSTRAINT [IX_RESGIRISCIKIS] UNIQUE  NONCLUSTERED \t(\t\t[ID] "
+                       "\t)  ON [PRIMARY] "));
+    EXPECT_TRUE(sql[2].contains(QStringLiteral("CREATE INDEX [IX_RESGIRISCIKIS_TARIH]")));
+}

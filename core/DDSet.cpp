@@ -117,11 +117,9 @@ QString removeParens(QString s)
     return s;
 }
 
-TVorlaneDB *fsdmConnection(const char *name)
+TVorlaneDB *fsdmConnection()
 {
-    if (!FSDM)
-        return nullptr;
-    return FSDM->findChild<TVorlaneDB *>(QLatin1String(name));
+    return FSDM ? FSDM->DB : nullptr;
 }
 
 } // namespace
@@ -239,7 +237,7 @@ void TDDSet::applyConnectionFallback()
 {
     if (connection())
         return;
-    if (TVorlaneDB *db = fsdmConnection("DB"))
+    if (TVorlaneDB *db = fsdmConnection())
         setConnection(db);
 }
 

@@ -40,7 +40,8 @@ QStringList tableColumns(db::Connection &conn, const QString &table, db::Query &
 
 TVorlaneDB *setupConnection()
 {
-    return FSDM ? FSDM->findChild<TVorlaneDB *>(QStringLiteral("DBSetup")) : nullptr;
+    // Closed in a single-file installation; the dataset's own database then holds the dictionary.
+    return FSDM && FSDM->DBSetup && FSDM->DBSetup->isOpen() ? FSDM->DBSetup : nullptr;
 }
 
 void ensureSentenceTables(db::Connection &conn)

@@ -19,6 +19,10 @@
 
 class QWidget;
 class QTabBar;
+class QModelIndex;
+class QStyleOptionViewItem;
+class QPainter;
+class QComboBox;
 class TVorlaneDB;
 class SqlDialect;
 namespace db {
@@ -212,6 +216,54 @@ public:
     // ---- end Query ----
 
     // ---- Start-up sequence (SDM_Startup.cpp) ----
+    // Runs once, after DB has tried to connect: the globals, the settings that switch the
+    // framework, the access and language tables, the skin and the interface translation.
+    // An error skips only the steps after it; the caller shows it and goes on.
+    void DataModuleCreate();
+    // Runs the start-up steps numbered first..last (1..41); the whole sequence is 1..41.
+    void RunStartupSteps(int first, int last);
+    void DataModuleDestroy();
+    static QString GetLocalComputerName();
+    static bool GetHostNameAndAddress(QString &host, QString &address, QString &errorText);
+    static QString GetSystemLanguageName();
+    static bool IsSystemLanguageTurkish();
+    static bool IsTurkishLanguageName(const QString &name);
+    Q_INVOKABLE void GorunumuAyarla();
+    // The skin a day without a chosen theme gets.
+    static QString SkinOfDay(const QDate &day);
+    static QStringList SkinNames();
+    void ApplySkin(const QString &skinName, bool nativeStyle);
+    static bool SkinsForm(const QString &className);
+    Q_INVOKABLE void BizeBildir() { }
+    void CreateAccessTables();
+    void PrepareInterfaceLocalizer();
+    int ReadEInvoiceWorkingMode();
+    // Settings the sequence reads that no global holds.
+    bool ShowSettingsTrace = false;
+    bool LongSqlLogOn = false;
+    int LongSqlMinSeconds = 3;
+    bool ListContentBold = false;
+    bool ExcelBackgroundColours = true;
+    QString SkinName;      // the skin in use
+    bool NativeStyle = false;
+    int EInvoiceWorkingMode = 0;
+    int StartupStepsRun = 0; // the last step that completed (tests and diagnosis)
+
+    // Published fields, set at login.
+    QString User;
+    QString UserG;
+    QString UserName;
+    int UserID = 0;
+    QString UserSifre; // kept only in memory for the password change; never logged
+    bool UserMuhOnay = false;
+    int SecilenDonemID = 0;
+    QString TransLogId;
+    bool StartedTramsLog = false;
+    bool LogAktif = false;
+    bool DeletingItems = false;
+    bool RaporuMaileEmailAt = false;
+    bool DatabaseGenelBakimYapilmali = false;
+    double HafizadakiGirilenRakam = 0;
     // ---- end Startup ----
 
     // ---- Messages, status bar, wait cursor, translation wrappers (SDM_Messages.cpp) ----
@@ -268,12 +320,70 @@ public:
     // ---- end Wait ----
 
     // ---- Folders, files and small services (SDM_Folders.cpp) ----
+    // A folder under the program folder, created when missing; the result ends with "/".
+    // Known folder names keep their own case ("Tsr" is the folder "TSR").
+    QString GetProgramFolder(const QString &name = {});
+    QString GetRprFolder();
+    QString GetFr3Folder();
+    QString GetFrfFolder();
+    QString GetRprTsrFolder();
+    QString GetTsrFolder();
+    QString GetDbSqlFolder();
+    QString GetOptFolder();
+    QString GetExportFolder();
+    Q_INVOKABLE void FormBoyutlariniKaydet(QWidget *form);
+    QString LookupSentenceTranslation(const QString &sentence, const QString &language);
+    void LoadComboItems(QComboBox *combo, const QString &fileName = {});
+    void EnsureLanguageFile(const QString &file, const QString &folder);
+    // Upper-cases the file name (never its folders) and replaces the part after its last ".".
+    static QString ReplaceFileExtension(const QString &file, const QString &extension);
+    // Copies through a temporary file renamed into place: a failed copy leaves no partial file
+    // and throws std::runtime_error naming the files.
+    static void CopyFileStream(const QString &source, const QString &destination);
+    bool OpenInNotepad(const QString &file);
+    bool RunCalculator();
+    QString AskText(const QString &heading);
+    Q_INVOKABLE double GirilenRakamiGetir(const QString &message = {});
+    static QString AmountInWords(double amount);
+    static void DrawStripedGridCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index, int recordNumber);
+    QString GetCompanyTitle();
     // ---- end Folders ----
 
     // ---- Set-up database and utility routines (SDM_SetupDb.cpp) ----
+    // DARVOSETUP with every table of TFDMSETUPTABLO; on SQLite the file DARVOSETUP.sqlite beside
+    // the company database. Running it again adds only what is missing.
+    void CreateSetupDatabase();
+    void EnsureSetupDatabase();
+    bool SetupDatabaseExists();
+    void PrepareLanguageTables();
+    // The texts CreateSetupDatabase and PrepareLanguageTables run on SQL Server.
+    static QStringList SetupDatabaseCreateSql();
+    static QString SetupCounterTableSql();
+    static QString LanguageIndexSql(bool sqlServer);
+    static QString LanguageSeedSql(bool sqlServer);
+    static QString NewGuidString();
+    static QString GetExeVersion();
+    static QString GetComputerNameText();
+    static QString PickSaveFileName(const QString &filter, const QString &title);
+    static QString PickOpenFileName(const QString &filter, const QString &title);
     // ---- end SetupDb ----
 
     // ---- Program date, login information, date helpers (SDM_ProgramDate.cpp) ----
+    // The business date from PTARIH (seeded with today when empty), or today when the program
+    // date does not follow the night audit.
+    QDate GetProgramDate();
+    // The statement that gives an empty PTARIH its first row, per engine.
+    QString ProgramDateSeedSql(const QDate &today) const;
+    void ShowLoginInfo();
+    static QDate FirstDayOfMonth(const QDate &date);
+    static QDate FirstDayOfYear(const QDate &date);
+    static QDate LastDayOfYear(const QDate &date);
+    static QDate LastDayOfMonth(const QDate &date);
+    // One line in Actions/<file> under "Liste"; never fails visibly and never overwrites a line.
+    void WriteActionLog(const QString &fileName, const QString &text);
+    QString DbDataSourceName() const;
+    QString ProgramVersionText; // shown in the login line; set at login
     // ---- end ProgramDate ----
 
     // ---- Operation password prompts (SDM_Passwords.cpp) ----

@@ -1,0 +1,361 @@
+#include "core/SDM.h"
+
+#include "core/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Launcher.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTextStream>
+#include <QWidget>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Folder names as the station spells them; another spelling of one of them is the same folder.
+const QStringList KnownFolders
+    = { "MNU", "RPR", "FR3", "FRF", "RPRTSR", "TSR", "DBSQL", "OPT", "EXPORT", "Errors", "Actions",
+          "Tnm", "Users", "BELGELER", "Lng", "LOGO", "Temp", "Text", "Help" };
+
+QString canonicalPart(const QString &part, const QString &parent)
+{
+    for (const QString &known : KnownFolders)
+        if (known.compare(part, Qt::CaseInsensitive) == 0)
+            return known;
+    // An existing folder of another case is the one meant.
+    const QStringList existing = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &e : existing)
+        if (e.compare(part, Qt::CaseInsensitive) == 0)
+            return e;
+    return part;
+}
+
+const char *const Ones[]
+    = { "", " bir", " iki", " üç", " dört", " beş", " altı", " yedi", " sekiz", " dokuz" };
+const char *const Tens[] = { "", " on", " yirmi", " otuz", " kırk", " elli", " altmış", " yetmiş",
+    " seksen", " doksan" };
+
+QString threeDigitsInWords(const QString &group)
+{
+    const auto digit = [](QChar c) { return c.isDigit() ? c.digitValue() : -1; };
+    const int h = digit(group.at(0)), t = digit(group.at(1)), o = digit(group.at(2));
+    if (h < 0)
+        return {};
+    const QString ones = o > 0 ? QString::fromUtf8(Ones[o]) : QString();
+    const QString tens = t > 0 ? QString::fromUtf8(Tens[t]) : QString();
+    QString hundreds;
+    if (h >= 2)
+        hundreds = QString::fromUtf8(Ones[h]) + QStringLiteral("yüz");
+    else if (h == 1)
+        hundreds = QStringLiteral("yüz");
+    return hundreds + tens + ones;
+}
+
+QString amountInWordsTr(qint64 x)
+{
+    if (x <= 0)
+        return {};
+    const QString work = (QString(15, u'0') + QString::number(x)).right(15);
+    QString result = threeDigitsInWords(work.mid(12, 3));
+    const QString thousands = threeDigitsInWords(work.mid(9, 3));
+    if (!thousands.isEmpty())
+        result = (work.mid(9, 3).toInt() == 1 ? QStringLiteral("Bin")
+                                              : thousands + QStringLiteral(" bin"))
+            + result;
+    const struct
+    {
+        int at;
+        const char *word;
+    } groups[] = { { 6, " milyon" }, { 3, " milyar" }, { 0, " trilyon" } };
+    for (const auto &g : groups) {
+        const QString words = threeDigitsInWords(work.mid(g.at, 3));
+        if (!words.isEmpty())
+            result = words + QString::fromLatin1(g.word) + result;
+    }
+    return result;
+}
+
+} // namespace
+
+QString TFSDM::GetProgramFolder(const QString &name)
+{
+    QString path = ProgramFolderPath();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    QString relative = name;
+    relative.replace(u'\\', u'/');
+    const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (part == QLatin1String("..") || part == QLatin1String("."))
+            throw std::runtime_error(
+                QStringLiteral("Geçersiz klasör adı: %1").arg(name).toStdString());
+        path += canonicalPart(part, path) + u'/';
+    }
+    if (!QDir().mkpath(path))
+        throw std::runtime_error(
+            QStringLiteral("Klasör oluşturulamadı: %1").arg(path).toStdString());
+    return path;
+}
+
+QString TFSDM::GetRprFolder()
+{
+    return GetProgramFolder(RprFolderName);
+}
+
+QString TFSDM::GetFr3Folder()
+{
+    return GetProgramFolder(Fr3FolderName);
+}
+
+QString TFSDM::GetFrfFolder()
+{
+    return GetProgramFolder(FrfFolderName);
+}
+
+QString TFSDM::GetRprTsrFolder()
+{
+    return GetProgramFolder(QStringLiteral("RPRTSR"));
+}
+
+QString TFSDM::GetTsrFolder()
+{
+    return GetProgramFolder(QStringLiteral("TSR"));
+}
+
+QString TFSDM::GetDbSqlFolder()
+{
+    return GetProgramFolder(QStringLiteral("DBSQL"));
+}
+
+QString TFSDM::GetOptFolder()
+{
+    return GetProgramFolder(QStringLiteral("OPT"));
+}
+
+QString TFSDM::GetExportFolder()
+{
+    return GetProgramFolder(QStringLiteral("EXPORT"));
+}
+
+void TFSDM::FormBoyutlariniKaydet(QWidget *form)
+{
+    if (!form)
+        return;
+    const QString name = QString::fromLatin1(form->metaObject()->className());
+    int state = 0;
+    if (form->isMinimized())
+        state = 1;
+    else if (form->isMaximized())
+        state = 2;
+    const QRect g = form->geometry();
+    const QVariantList sizes = { state, g.width(), g.height(), g.left(), g.top() };
+    // Class names are plain ASCII, so UPPER on both sides matches as the server's collation does.
+    const int updated = DB->execute(
+        QStringLiteral("UPDATE FORMLAR SET WSTATE=?,WIDTH=?,HEIGHT=?,FLEFT=?,FTOP=? WHERE "
+                       "UPPER(FORMADI)=UPPER(?)"),
+        sizes + QVariantList { name });
+    if (updated == 0)
+        DB->execute(QStringLiteral("INSERT INTO FORMLAR (FORMADI,WSTATE,WIDTH,HEIGHT,FLEFT,FTOP) "
+                                   "VALUES (?,?,?,?,?,?)"),
+            QVariantList { name } + sizes);
+}
+
+QString TFSDM::LookupSentenceTranslation(const QString &sentence, const QString &language)
+{
+    if (sentence.isEmpty() || language.isEmpty())
+        return sentence;
+    const QString sql = QStringLiteral("SELECT TOP 1 T.LANGSENT, D.TRANSLATION FROM LANGSENT T\n"
+                                       "INNER JOIN LANGSENTD D ON T.LANGSENTID = D.LANGSENTID\n"
+                                       "WHERE D.LANGCODE = ")
+        + SqlQuoted(language) + QStringLiteral(" AND T.LANGSENT = ") + SqlQuoted(sentence);
+    const std::unique_ptr<db::Query> query = OpenQuery(sql, DBSetup);
+    if (!query || query->isEmpty())
+        return sentence;
+    return query->field(1)->asString();
+}
+
+void TFSDM::LoadComboItems(QComboBox *combo, const QString &fileName)
+{
+    if (!combo)
+        return;
+    QString name = fileName.isEmpty() ? combo->objectName() + QStringLiteral(".txt") : fileName;
+    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        name += QStringLiteral(".txt");
+    name = QFileInfo(name).fileName();
+    const QString target = GetOptFolder() + name;
+    const QString beside = ProgramFolderPath() + name;
+    if (!QFileInfo::exists(target) && QFileInfo::exists(beside))
+        CopyFileStream(beside, target);
+
+    QFile file(target);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QStringList items;
+        QTextStream in(&file);
+        while (!in.atEnd())
+            items << in.readLine();
+        combo->clear();
+        combo->addItems(items);
+        return;
+    }
+    // No list yet: the control's own items start the file.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&out);
+    for (int i = 0; i < combo->count(); ++i)
+        stream << combo->itemText(i) << '\n';
+    stream.flush();
+    out.commit();
+}
+
+void TFSDM::EnsureLanguageFile(const QString &file, const QString &folder)
+{
+    if (!TranslationOn)
+        return;
+    const QString language = UserLanguage.toLower();
+    // The code becomes part of a folder name: only a plain language code may.
+    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
+    if (!code.match(language).hasMatch())
+        return;
+    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    const QString target = GetProgramFolder(folder + u'_' + language) + name;
+    if (QFileInfo::exists(target))
+        return;
+    QString source;
+    if (language != QLatin1String("en")) {
+        const QString english = GetProgramFolder(folder + QStringLiteral("_en")) + name;
+        if (QFileInfo::exists(english))
+            source = english;
+    }
+    if (source.isEmpty())
+        source = GetProgramFolder(folder) + name;
+    if (QFileInfo::exists(source))
+        CopyFileStream(source, target);
+}
+
+QString TFSDM::ReplaceFileExtension(const QString &file, const QString &extension)
+{
+    const int slash = int(qMax(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\')));
+    const QString folder = file.left(slash + 1);
+    const QString name = file.mid(slash + 1).toUpper();
+    const int dot = int(name.lastIndexOf(u'.'));
+    if (dot < 0)
+        return folder + name;
+    return folder + name.left(dot) + extension.toUpper();
+}
+
+void TFSDM::CopyFileStream(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Dosya açılamadı: %1 (%2)").arg(source, in.errorString()).toStdString());
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
+                                     .arg(destination, out.errorString())
+                                     .toStdString());
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
+            const QString reason = n < 0 ? in.errorString() : out.errorString();
+            out.cancelWriting();
+            throw std::runtime_error(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
+                                         .arg(source, destination, reason)
+                                         .toStdString());
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.commit())
+        throw std::runtime_error(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
+                                     .arg(source, destination, out.errorString())
+                                     .toStdString());
+}
+
+bool TFSDM::OpenInNotepad(const QString &file)
+{
+    // The editor is the desktop's handler of the file; no shell line is ever built.
+    return sys::openFile(file);
+}
+
+bool TFSDM::RunCalculator()
+{
+    const QString program = ReadDatabaseIni(QStringLiteral("Programlar"),
+        QStringLiteral("Hesap Makinesi"), QStringLiteral("gnome-calculator"));
+    return sys::startProgram(program.trimmed());
+}
+
+QString TFSDM::AskText(const QString &heading)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FBilgiSor"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(heading);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+double TFSDM::GirilenRakamiGetir(const QString &)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FRakamGir"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(QStringLiteral("Tutar"));
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    bool ok = false;
+    const double value = QLocale().toDouble(dialog.textValue().trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+QString TFSDM::AmountInWords(double amount)
+{
+    // The amount is taken to six decimals (what the user typed, without binary noise: 2.675 is
+    // stored as 2.67499...) and rounded once to whole kuruş, halves away from zero.
+    const qint64 cents = std::llround(std::round(amount * 1e6) / 1e4);
+    const qint64 lira = cents / 100;
+    const qint64 kurus = cents % 100;
+    QString text = amountInWordsTr(lira) + QStringLiteral(" TL");
+    if (kurus > 0)
+        text += QStringLiteral("-") + amountInWordsTr(kurus) + QStringLiteral(" KR");
+    text = text.trimmed();
+    if (!text.isEmpty())
+        text[0] = QLocale(QLocale::Turkish).toUpper(text.left(1)).at(0);
+    return text;
+}
+
+void TFSDM::DrawStripedGridCell(QPainter *painter, const QStyleOptionViewItem &option,
+    const QModelIndex &index, int recordNumber)
+{
+    QStyleOptionViewItem cell(option);
+    if (!(option.state & QStyle::State_Selected)) {
+        const QColor background = recordNumber % 2 == 0 ? QColor(0xE6, 0xE6, 0xE6)
+                                                        : option.palette.color(QPalette::Base);
+        painter->fillRect(option.rect, background);
+        cell.backgroundBrush = background;
+        cell.palette.setColor(QPalette::Text, option.palette.color(QPalette::WindowText));
+    }
+    QStyledItemDelegate delegate;
+    delegate.paint(painter, cell, index);
+}
+
+QString TFSDM::GetCompanyTitle()
+{
+    return {}; // only other modules of the family read a title from OTEL
+}

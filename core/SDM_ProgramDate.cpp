@@ -1,0 +1,179 @@
+#include "core/SDM.h"
+
+#include "core/SqlDialect.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString DateQuery = QStringLiteral("SELECT TARIH FROM PTARIH WITH (NOLOCK)");
+
+} // namespace
+
+QString TFSDM::ProgramDateSeedSql(const QDate &today) const
+{
+    if (Dialect().isSqlServer())
+        return QStringLiteral(
+                   "IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES(")
+            + SqlDateLiteral(today) + QStringLiteral(")");
+    // SQLite runs no IF batch; the same "only when empty" in one statement.
+    return QStringLiteral("INSERT INTO PTARIH (TARIH) SELECT ") + SqlDateLiteral(today)
+        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM PTARIH)");
+}
+
+QDate TFSDM::GetProgramDate()
+{
+    const QDate today = sys::Clock::today();
+    if (ActiveModuleNo > 8 || !ProgramDateFollowsAudit)
+        return today;
+
+    bool found = false;
+    try {
+        found = OpenDateQuery(DateQuery);
+    } catch (const ui::SilentAbort &) {
+        // The error has been shown; the second reading below still gives a date.
+    }
+    if (found)
+        return qRaporTarih->fieldByName(QStringLiteral("TARIH"))->asDateTime().date();
+
+    RunSql6(DateQuery);
+    if (q6 && q6->active() && !q6->isEmpty())
+        return q6->fieldByName(QStringLiteral("TARIH"))->asDateTime().date();
+
+    DB->execute(ProgramDateSeedSql(today));
+    const QDate result = SqlLookupDate(DateQuery).date();
+    const auto writeLog = [this](auto &sdm, const QString &change) {
+        if constexpr (requires { sdm.WriteLog(change, change, change, change); }) {
+            sdm.WriteLog(QStringLiteral("PTARIH"), QStringLiteral("0"),
+                QStringLiteral("SETPROGDATE"), change);
+        } else {
+            // Until the logging family is in: the LOG row WriteLog writes, with bound values.
+            const QString label = User.left(5) + u'(' + GetLocalComputerName().left(8) + u')';
+            QString text = change;
+            text.remove(u'\'').remove(u'"');
+            DB->execute(QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[TABLE],[USER],ISLEM,KAYITNO,"
+                                       "DEGISIKLIK) VALUES (?,?,?,?,?,?,?)"),
+                { sys::Clock::today(),
+                    sys::Clock::now().time().toString(
+                        sys::FormatSettings::current().longTimeFormat),
+                    QStringLiteral("PTARIH"), label, QStringLiteral("SETPROGDATE"),
+                    QStringLiteral("0"), text.left(100) });
+        }
+    };
+    writeLog(*this, SqlDateLiteral(today) + QStringLiteral(" ONBURO"));
+    return result;
+}
+
+QString TFSDM::DbDataSourceName() const
+{
+    const QString text = DB ? DB->connectionString() : QString();
+    const int at = text.indexOf(QLatin1String("Data Source="), 0, Qt::CaseInsensitive);
+    if (text.isEmpty() || at < 0)
+        return QStringLiteral("No Database Selected");
+    const int start = at + int(qstrlen("Data Source="));
+    const int end = text.indexOf(u';', start);
+    return text.mid(start, end < 0 ? -1 : end - start);
+}
+
+void TFSDM::ShowLoginInfo()
+{
+    QString branch = LoginBranchCode.isEmpty() && LoginBranchId.isEmpty()
+        ? QStringLiteral(" All Branches ")
+        : QStringLiteral(" Branch : ") + LoginBranchCode + QStringLiteral(" ");
+    if (!UserBranchCodes.isEmpty())
+        branch += QStringLiteral(" Branches : ") + UserBranchCodes;
+
+    QString line = GetProgramDate().toString(sys::FormatSettings::current().shortDateFormat)
+        + QStringLiteral(" : ") + User + QStringLiteral(" (") + QString::number(UserLevel)
+        + QStringLiteral(") Logged In ");
+    QString picture;
+    if (!DatabaseOverride.isEmpty()) {
+        line += DatabaseOverride + branch + MainCurrencyCode + QStringLiteral(" ") + UserLanguage;
+        picture = DatabaseOverride;
+    } else if (SqlServerMode) {
+        const QString database = DB ? DB->databaseName() : QString();
+        line += database + branch + QStringLiteral(" ") + MainCurrencyCode + QStringLiteral(" ")
+            + UserLanguage.toUpper() + QStringLiteral(" Ver : ") + ProgramVersionText;
+        picture = database;
+    } else {
+        line += DbDataSourceName() + QStringLiteral(" ") + MainCurrencyCode + QStringLiteral(" ")
+            + UserLanguage;
+        picture = DbDataSourceName();
+    }
+    SetStatusText(line, 1);
+
+    const QString file
+        = ProgramFolderPath() + QFileInfo(picture).fileName() + QStringLiteral(".jpg");
+    if (!QFileInfo::exists(file))
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *image = w->findChild<QLabel *>(QStringLiteral("MainImage"))) {
+            image->setPixmap(QPixmap(file));
+            break;
+        }
+}
+
+QDate TFSDM::FirstDayOfMonth(const QDate &date)
+{
+    return QDate(date.year(), date.month(), 1);
+}
+
+QDate TFSDM::FirstDayOfYear(const QDate &date)
+{
+    return QDate(date.year(), 1, 1);
+}
+
+QDate TFSDM::LastDayOfYear(const QDate &date)
+{
+    return QDate(date.year(), 12, 31);
+}
+
+QDate TFSDM::LastDayOfMonth(const QDate &date)
+{
+    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    int last = days[date.month() - 1];
+    if (date.month() == 2 && QDate::isLeapYear(date.year()))
+        last = 29;
+    return QDate(date.year(), date.month(), last);
+}
+
+void TFSDM::WriteActionLog(const QString &fileName, const QString &text)
+{
+    try {
+        QString name = fileName;
+        name.replace(u'/', u'.');
+        name = QFileInfo(name).fileName();
+        if (name.isEmpty())
+            return;
+        const QString folder = ProgramFolderPath() + QStringLiteral("Actions");
+        if (!QDir().mkpath(folder))
+            return;
+        ini::IniFile file(folder + u'/' + name);
+        const QString stamp
+            = sys::Clock::now().toString(sys::FormatSettings::current().shortDateFormat + u' '
+                + sys::FormatSettings::current().longTimeFormat);
+        // A second line in the same second gets the next free number, never the same key.
+        const QStringList keys = file.readSection(QStringLiteral("Liste"));
+        int suffix = 10 + int(QRandomGenerator::global()->bounded(89));
+        QString key;
+        for (int tries = 0; tries < 1000; ++tries, ++suffix) {
+            key = stamp + QStringLiteral(" (") + QString::number(suffix) + QStringLiteral(")");
+            if (!keys.contains(key, Qt::CaseInsensitive))
+                break;
+        }
+        file.writeString(QStringLiteral("Liste"), key, text);
+    } catch (...) {
+        // An action log line is never worth stopping the caller for.
+    }
+}

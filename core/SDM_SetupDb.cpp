@@ -1,0 +1,263 @@
+#include "core/SDM.h"
+
+#include "core/DMSetupTablo.h"
+#include "core/VorlaneDB.h"
+#include "platform/sys/HostInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <exception>
+
+namespace {
+
+// The station's file version, as the version resource gave it.
+constexpr char StationVersion[] = "1.0.0.0";
+
+const char *const LanguageRows[][2] = { { "TR", "TURKCE" }, { "EN", "ENGLISH" },
+    { "DE", "DEUTSCH" }, { "NL", "DUTCH" }, { "FR", "FRENCH" }, { "RU", "RUSSIAN" },
+    { "IT", "ITALIAN" }, { "AR", "ARABIC" }, { "TH", "THAI" }, { "FA", "PERSIAN" } };
+
+QString languageInsert(int row)
+{
+    return QStringLiteral("INSERT INTO LANGCODE (LANGCODE,LANGNAME) VALUES ('%1','%2')")
+        .arg(QLatin1String(LanguageRows[row][0]), QLatin1String(LanguageRows[row][1]));
+}
+
+// "Text files|*.txt|All|*.*" as Qt's "Text files (*.txt);;All (*.*)".
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts.at(i) + QStringLiteral(" (") + QString(parts.at(i + 1)).replace(u';', u' ')
+                + u')';
+    return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QStringList TFSDM::SetupDatabaseCreateSql()
+{
+    return { QStringLiteral("CREATE DATABASE [DARVOSETUP] COLLATE Turkish_CI_AS"),
+        QStringLiteral("ALTER  DATABASE [DARVOSETUP] SET RECOVERY SIMPLE"),
+        QStringLiteral("ALTER  DATABASE [DARVOSETUP] MODIFY FILE (NAME = DARVOSETUP    , SIZE = "
+                       "30MB, FILEGROWTH = 10%)"),
+        QStringLiteral("ALTER  DATABASE [DARVOSETUP] MODIFY FILE (NAME = DARVOSETUP_log, SIZE =  "
+                       "5MB, FILEGROWTH = 10%)") };
+}
+
+QString TFSDM::SetupCounterTableSql()
+{
+    return QStringLiteral(
+        " CREATE TABLE [dbo].[SAYACLAR]( \n\r \t[TABLENAME] [NVARchar](50) NOT NULL, "
+        "\n\r \t[SIRANO] [int] NULL, \n\r  CONSTRAINT [PK_SAYACLAR] PRIMARY KEY "
+        "CLUSTERED  \n\r ( \n\r \t[TABLENAME] ASC  \n\r ) ON [PRIMARY] \n\r ) ON "
+        "[PRIMARY] ");
+}
+
+QString TFSDM::LanguageIndexSql(bool sqlServer)
+{
+    if (sqlServer)
+        return QStringLiteral(
+            "CREATE UNIQUE INDEX LANGDICT_IDX ON [LANGDICT] ([APPNAME],[TYPE],[TR])\r"
+            "    WITH (IGNORE_DUP_KEY = ON);");
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON [LANGDICT] "
+                          "([APPNAME],[TYPE],[TR])");
+}
+
+QString TFSDM::LanguageSeedSql(bool sqlServer)
+{
+    QStringList inserts;
+    for (int i = 0; i < 10; ++i)
+        inserts << languageInsert(i);
+    if (sqlServer)
+        return QStringLiteral("IF (SELECT COUNT(*) FROM LANGCODE)=0\r\nBEGIN\r\n")
+            + inserts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nEND");
+    return inserts.join(QStringLiteral(";\n"));
+}
+
+bool TFSDM::SetupDatabaseExists()
+{
+    if (!DB)
+        return false;
+    if (DB->isSqlServer()) {
+        const auto exists = [this](auto &sdm) -> bool {
+            if constexpr (requires { sdm.DatabaseExists(QString()); })
+                return sdm.DatabaseExists(QStringLiteral("DARVOSETUP"));
+            else
+                return DB->scalar(QStringLiteral("SELECT COUNT(*) FROM master.dbo.sysdatabases "
+                                                 "WHERE name='DARVOSETUP'"))
+                           .toInt()
+                    > 0;
+        };
+        try {
+            return exists(*this);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    if (!SqlServerMode)
+        return false; // a single file has no set-up database beside it
+    const QString companyFile = DB->databaseFile();
+    if (companyFile.isEmpty())
+        return false;
+    return QFileInfo::exists(
+        QFileInfo(companyFile).dir().filePath(QStringLiteral("DARVOSETUP.sqlite")));
+}
+
+void TFSDM::EnsureSetupDatabase()
+{
+    if (!SetupDatabaseExists())
+        CreateSetupDatabase();
+}
+
+void TFSDM::CreateSetupDatabase()
+{
+    GetDbSqlFolder();
+    const bool sqlServer = DB->isSqlServer();
+    if (sqlServer) {
+        try {
+            for (const QString &sql : SetupDatabaseCreateSql())
+                DB->execute(sql);
+        } catch (const std::exception &) {
+            if (!SetupDatabaseExists()) {
+                try {
+                    DB->execute(QStringLiteral("CREATE DATABASE DARVOSETUP"));
+                } catch (const std::exception &e) {
+                    ShowMsg(QStringLiteral("Can not create DARVOSETUP Database. ") + ErrorText(e));
+                }
+            }
+        }
+        DBSetup->open();
+        try {
+            DBSetup->execute(SetupCounterTableSql());
+        } catch (const std::exception &e) {
+            ShowMsg(ErrorText(e)); // usually: the table is there already
+        }
+    } else {
+        if (!SqlServerMode)
+            return;
+        // The set-up database is a file of its own beside the company database.
+        DBSetup->close();
+        DBSetup->setCreateIfMissing(true);
+        try {
+            DBSetup->open();
+        } catch (...) {
+            DBSetup->setCreateIfMissing(false);
+            throw;
+        }
+        DBSetup->setCreateIfMissing(false);
+    }
+
+    if (!DBSetup->isOpen())
+        DBSetup->open();
+    for (const TFDMSETUPTABLO::TableDef &table : TFDMSETUPTABLO::Tables()) {
+        if (!DBSetup->tableExists(table.name)) {
+            DBSetup->execute(TFDMSETUPTABLO::CreateTableSql(table, sqlServer));
+        } else {
+            // An older set-up database: add the columns it lacks, keep everything it holds.
+            const QStringList have = DBSetup->fieldNames(table.name);
+            for (const TFDMSETUPTABLO::FieldDef &f : table.fields) {
+                if (have.contains(f.name, Qt::CaseInsensitive))
+                    continue;
+                QString type = TFDMSETUPTABLO::ColumnType(f, sqlServer);
+                if (!sqlServer && f.type == db::ftAutoInc)
+                    type = QStringLiteral("INTEGER");
+                DBSetup->execute(
+                    QStringLiteral("ALTER TABLE [%1] ADD [%2] %3").arg(table.name, f.name, type));
+            }
+        }
+        if (!sqlServer) {
+            // SQLite numbers only a key column by itself; a numbered column beside another key
+            // gets the next number when a row comes without one.
+            for (int i = 1; i < table.fields.size(); ++i) {
+                const QString field = table.fields.at(i).name;
+                if (table.fields.at(i).type != db::ftAutoInc)
+                    continue;
+                DBSetup->execute(
+                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT "
+                                   "ON [%1] WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] "
+                                   "= (SELECT IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = "
+                                   "NEW.rowid; END")
+                        .arg(table.name, field));
+            }
+        }
+        if (table.name == QLatin1String("SAYACLAR") && sqlServer) {
+            const auto ensure = [this](auto &sdm) {
+                if constexpr (requires { sdm.EnsureCounterProcedure(DBSetup); })
+                    sdm.EnsureCounterProcedure(DBSetup);
+            };
+            ensure(*this);
+        }
+    }
+    PrepareLanguageTables();
+}
+
+void TFSDM::PrepareLanguageTables()
+{
+    const bool sqlServer = DB->isSqlServer();
+    if (!DBSetup->isOpen())
+        DBSetup->open();
+    const bool found = sqlServer
+        ? DB->scalar(QStringLiteral("SELECT ISNULL(object_id(N'DARVOSETUP.DBO.LANGCODE'),0) "))
+                .toLongLong()
+            != 0
+        : DBSetup->tableExists(QStringLiteral("LANGCODE"));
+    if (!found)
+        ShowErrorAndAbort(QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız."));
+
+    try {
+        DBSetup->execute(LanguageIndexSql(sqlServer));
+    } catch (const std::exception &) {
+        // the index is there already, or old rows repeat a key; the dictionary works either way
+    }
+    try {
+        if (sqlServer) {
+            DBSetup->execute(LanguageSeedSql(true));
+        } else if (DBSetup->scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt() == 0) {
+            // Emptiness is decided once, so all ten rows go in together.
+            DBSetup->beginTrans();
+            try {
+                for (int i = 0; i < 10; ++i)
+                    DBSetup->execute(languageInsert(i));
+                DBSetup->commitTrans();
+            } catch (...) {
+                DBSetup->rollbackTrans();
+                throw;
+            }
+        }
+    } catch (const std::exception &) {
+        // a language list that cannot be seeded leaves the login with the rows it has
+    }
+}
+
+QString TFSDM::NewGuidString()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString TFSDM::GetExeVersion()
+{
+    return QString::fromLatin1(StationVersion);
+}
+
+QString TFSDM::GetComputerNameText()
+{
+    return sys::computerName();
+}
+
+QString TFSDM::PickSaveFileName(const QString &filter, const QString &title)
+{
+    return QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), title, QString(), qtFilter(filter));
+}
+
+QString TFSDM::PickOpenFileName(const QString &filter, const QString &title)
+{
+    return QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), title, QString(), qtFilter(filter));
+}

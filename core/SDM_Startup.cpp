@@ -1,0 +1,521 @@
+#include "core/SDM.h"
+
+#include "core/VorlaneDB.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/HostInfo.h"
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+bool isOne(const QString &value)
+{
+    return value == QLatin1String("1");
+}
+
+int toIntOr(const QString &value, int fallback)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+QWidget *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("FMain"))
+            return w;
+    return nullptr;
+}
+
+const char LogListView[] = " SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,"
+                           "ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] WITH(NOLOCK) ";
+
+const char ErisimColumns[] = "[ERISIMID] [int] IDENTITY (1, 1) NOT NULL , [USERID] [int] NULL , "
+                             "[SUBEID] [int] NULL , [TARIH] [datetime] NULL , [SAAT] [datetime] "
+                             "NULL , [STATU] [nvarchar] (1) NULL ) ON [PRIMARY]";
+const char OtelColumns[]
+    = "[OTEL] [nvarchar] (50) NOT NULL , [ODASAYI] [int] NULL , [KISISAYI] [int] NULL , "
+      "[UNVAN] [nvarchar] (250) NULL , [ADRES] [nvarchar] (250) NULL , [VD] [nvarchar] (30) "
+      "NULL , [VDNO] [nvarchar] (15) NULL , [YETKILI] [nvarchar] (20) NULL , [TEL] [nvarchar] "
+      "(20) NULL , [FAX] [nvarchar] (50) NULL , [CEP] [nvarchar] (20) NULL , [OTELADI] "
+      "[nvarchar] (50) NULL ) ON [PRIMARY]";
+const char ErisimSqlite[] = "CREATE TABLE IF NOT EXISTS ERISIM (ERISIMID INTEGER PRIMARY KEY "
+                            "AUTOINCREMENT, USERID INT, SUBEID INT, TARIH DATETIME, SAAT "
+                            "DATETIME, STATU NVARCHAR(1))";
+const char OtelSqlite[] = "CREATE TABLE IF NOT EXISTS OTEL (OTEL NVARCHAR(50) NOT NULL PRIMARY "
+                          "KEY, ODASAYI INT, KISISAYI INT, UNVAN NVARCHAR(250), ADRES "
+                          "NVARCHAR(250), VD NVARCHAR(30), VDNO NVARCHAR(15), YETKILI "
+                          "NVARCHAR(20), TEL NVARCHAR(20), FAX NVARCHAR(50), CEP NVARCHAR(20), "
+                          "OTELADI NVARCHAR(50))";
+
+// Palettes of the skins: window, base, button, highlight.
+struct Skin
+{
+    const char *name;
+    QRgb window, base, button, highlight;
+};
+const Skin Skins[] = {
+    { "Caramel", 0xf2e6cf, 0xfffaf0, 0xe8d2a6, 0xb5651d },
+    { "Lilian", 0xf1ecf7, 0xffffff, 0xe2d9ef, 0x8a6bb8 },
+    { "Office2010Blue", 0xd5e3f3, 0xffffff, 0xc6d9f1, 0x3d6fb6 },
+    { "MoneyTwins", 0xdfe8f0, 0xffffff, 0xcbd8e6, 0x4a7aa8 },
+    { "Xmas2008Blue", 0xcfe0f5, 0xf7fbff, 0xb9d1ef, 0x1f5fa8 },
+};
+
+std::unique_ptr<QTranslator> interfaceTranslator;
+QString defaultStyleName;
+
+} // namespace
+
+void TFSDM::DataModuleCreate()
+{
+    try {
+        RunStartupSteps(1, 41);
+    } catch (...) {
+        // Shown like any escaped error (an abort silently); the steps after it are skipped and
+        // the station starts anyway.
+        ui::Application::handleException(std::current_exception());
+    }
+}
+
+void TFSDM::RunStartupSteps(int first, int last)
+{
+    // Each guarded step ignores its own error: the rest of the start-up does not depend on it.
+    const auto guarded = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    for (int step = first; step <= last; ++step) {
+        switch (step) {
+        case 1:
+            BarColourIndex = int(QRandomGenerator::global()->bounded(15));
+            OpenFormsTabBar = nullptr;
+            ConnStringOverride.clear();
+            DatabaseOverride.clear();
+            DefaultInstanceName = QStringLiteral("DARVOSQL");
+            RprFolderName = QStringLiteral("RPR");
+            Fr3FolderName = QStringLiteral("FR3");
+            FrfFolderName = QStringLiteral("FRF");
+            StdListRecordLimit = 1000;
+            UserLevel = 0;
+            break;
+        case 2:
+            LoadConnectionParams();
+            break;
+        case 3: {
+            const auto create = [this](auto &sdm) {
+                if constexpr (requires {
+                                  sdm.CreateVersionedView(QString(), QString(), QString());
+                              }) {
+                    sdm.CreateVersionedView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
+                        QString::fromLatin1(LogListView));
+                } else if (!DB->isSqlServer()) {
+                    // Until the schema family is in: the view once on SQLite.
+                    DB->execute(QStringLiteral("CREATE VIEW IF NOT EXISTS LOGLISTESI AS")
+                        + QString::fromLatin1(LogListView));
+                }
+            };
+            create(*this);
+            break;
+        }
+        case 4:
+            CloseWaitForm();
+            break;
+        case 5:
+            RightsFormWord = QStringLiteral(" FORM ");
+            break;
+        case 6:
+            guarded([] { WindowsUserName = sys::userName().left(30); });
+            break;
+        case 7:
+            guarded([] {
+                QString host, address, error;
+                if (GetHostNameAndAddress(host, address, error)) {
+                    LocalHostName = host;
+                    LocalIpAddress = address;
+                }
+            });
+            break;
+        case 8:
+            ExcelBackgroundColours = isOne(ReadConfig(QStringLiteral("Excel"),
+                QStringLiteral("Excelde Background Renkleri Kullan"), QStringLiteral("1")));
+            break;
+        case 9:
+            OutputKind = toIntOr(ReadComputerConfig(QStringLiteral("Printer"),
+                                     QStringLiteral("Listeden Çıktı Türü (0:EkranI 1:EkranII "
+                                                    "2:Excel 3:Dosya 5:XML 9:Yazici)"),
+                                     QStringLiteral("0")),
+                0);
+            break;
+        case 10:
+        case 12:
+            if (step == 10)
+                break; // the menu file's name is chosen with its folder, in step 12
+            guarded([this] {
+                const bool byUser = isOne(ReadConfig(QStringLiteral("Menu"),
+                    QStringLiteral("Kullanıcı Tanımlı Raporlar Network User Name Gore"),
+                    QStringLiteral("0")));
+                const QString name = byUser ? WindowsUserName : GetLocalComputerName();
+                UserMenuFile
+                    = GetProgramFolder(QStringLiteral("MNU")) + name + QStringLiteral(".MNU");
+            });
+            break;
+        case 11:
+            ShowSettingsTrace = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("Kullanılan konfigurasyon parametreleri ekranda "
+                               "gorunsun"),
+                QStringLiteral("0")));
+            break;
+        case 13:
+            GetProgramDate();
+            break;
+        case 14:
+            guarded([this] {
+                const QString lira = ReadConfig(
+                    QStringLiteral("TL"), QStringLiteral("TL Kodu"), QStringLiteral("TL"))
+                                         .toUpper();
+                MainCurrencyCode = ReadConfig(
+                    QStringLiteral("TL"), QStringLiteral("Ana Para Birimi"), QStringLiteral("TL"));
+                // The code is a setting: it goes in as a bound value, never as SQL text.
+                if (DB->scalar(QStringLiteral("SELECT KODU FROM DOVIZ WHERE KODU=?"), { lira })
+                        .isNull())
+                    DB->execute(QStringLiteral("INSERT INTO DOVIZ (KODU,ADI) VALUES (?,?)"),
+                        { lira, QStringLiteral("TURK LIRASI") });
+            });
+            break;
+        case 15:
+            if (UserLanguage.isEmpty())
+                UserLanguage = QStringLiteral("tr");
+            TranslationOn = UserLanguage.compare(QLatin1String("tr"), Qt::CaseInsensitive) != 0;
+            break;
+        case 16: {
+            GetRprFolder();
+            GetTsrFolder();
+            const auto prepare = [](auto &sdm) {
+                if constexpr (requires { sdm.PrepareUserFolder(); })
+                    sdm.PrepareUserFolder();
+            };
+            prepare(*this);
+            break;
+        }
+        case 17:
+            break; // the output dispatcher starts each run with its one-shot state cleared
+        case 18:
+            CompanyTitle = GetCompanyTitle();
+            break;
+        case 19:
+            ReportTitleLine2 = ReadDatabaseIni(
+                QStringLiteral("Rapor Tasarim"), QStringLiteral("Raporda Standart Unvan2"));
+            break;
+        case 20:
+            ReportShowSqlFilters = isOne(ReadConfig(QStringLiteral("Rapor Tasarım"),
+                QStringLiteral("Raporlarken SQL i Filitreleri ile Birlikte Göster"),
+                QStringLiteral("0")));
+            break;
+        case 21:
+            NoRightMessage = ReadConfig(
+                QStringLiteral("Sistem"), QStringLiteral("Ozel Yetkiniz Yok Mesajı"), QString());
+            break;
+        case 22:
+            CacheSettingsOn = true;
+            CacheSettingsOn = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("Parametreleri Hafızada Tut"), QStringLiteral("1")));
+            break;
+        case 23:
+            StdListRecordLimit = toIntOr(
+                ReadConfig(QStringLiteral("DataSet"), QStringLiteral("Listelerde Std Kayit Sayisi"),
+                    QStringLiteral("1000")),
+                1000);
+            break;
+        case 24:
+            FormLogOn = isOne(ReadConfig(QStringLiteral("Sistem"),
+                            QStringLiteral("Log Tutma Aktif"), QStringLiteral("1")))
+                && DB->eUserCode().isEmpty();
+            break;
+        case 25:
+            SaveFormCaptionsOn = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0")));
+            break;
+        case 26:
+            TrialBalanceDiffMode = isOne(ReadConfig(QStringLiteral("Genel Tanimlar"),
+                QStringLiteral("Mizanda Bakiye Sutunlarini Fark Alarak Hesapla"),
+                QStringLiteral("0")));
+            break;
+        case 27:
+            ScreenOutputLocked = isOne(ReadConfig(QStringLiteral("Rapor Tasarim"),
+                QStringLiteral("Ekran Ciktisina Mudahale Edilemesin"), QStringLiteral("1")));
+            break;
+        case 28:
+            ReadConfig(QStringLiteral("TL"), QStringLiteral("TL Std Kusurat"), QStringLiteral("2"));
+            ReadConfig(QStringLiteral("Fatura"),
+                QStringLiteral("Tutar alanlari kusurat basamak sayisi"), QStringLiteral("2"));
+            ReadConfig(
+                QStringLiteral("TL"), QStringLiteral("Borc Gosterim Simgesi"), QStringLiteral("B"));
+            ReadConfig(QStringLiteral("TL"), QStringLiteral("Alacak Gosterim Simgesi"),
+                QStringLiteral("A"));
+            break;
+        case 29: {
+            const QString mdi = ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("MDI Sistem Std Olarak Aktif"), QStringLiteral("1"));
+            MdiModeOn = mdi.isEmpty() || isOne(mdi);
+            break;
+        }
+        case 30:
+            CreateAccessTables();
+            break;
+        case 31:
+            BizeBildir();
+            break;
+        case 32:
+            // Without a set-up database there is nothing to prepare; its errors never cost the
+            // skin, the localizer and the switches that follow.
+            guarded([this] {
+                if (SetupDatabaseExists())
+                    PrepareLanguageTables();
+            });
+            break;
+        case 33:
+            if (DB->isSqlServer()) {
+                const auto ensure = [](auto &sdm) {
+                    if constexpr (requires { sdm.EnsureMenuAndConnectionTables(); })
+                        sdm.EnsureMenuAndConnectionTables();
+                };
+                ensure(*this);
+            }
+            break;
+        case 34:
+            LongSqlLogOn = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("UZUNSQL Log tutma aktif"), QStringLiteral("0")));
+            LongSqlMinSeconds = toIntOr(
+                ReadConfig(QStringLiteral("Sistem"),
+                    QStringLiteral("UZUNSQL logu icin alt limit (3 sn.)"), QStringLiteral("3")),
+                3);
+            break;
+        case 35:
+            ReadConfig(QStringLiteral("Otel"), QStringLiteral("Hotel Database Name"), QString());
+            break;
+        case 36:
+            ListContentBold = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QStringLiteral("0")));
+            break;
+        case 37:
+            ReadConfig(QStringLiteral("Onburo Indexleri"),
+                QStringLiteral("Iliskisel veritabani (Foreign Key) hatalarinin tumunde "
+                               "Duzeltme Ekrani Gelsin"),
+                QStringLiteral("0"));
+            break;
+        case 38:
+            guarded([this] { PrepareInterfaceLocalizer(); });
+            break;
+        case 39:
+            GorunumuAyarla();
+            break;
+        case 40:
+            EInvoiceWorkingMode = ReadEInvoiceWorkingMode();
+            break;
+        case 41:
+            SolarCalendarOn = isOne(ReadConfig(QStringLiteral("Sistem"),
+                QStringLiteral("Semsi Takvim Aktif"), QStringLiteral("0")));
+            break;
+        default:
+            break;
+        }
+        StartupStepsRun = step;
+    }
+}
+
+void TFSDM::DataModuleDestroy()
+{
+    if (DB)
+        DB->setConnected(false);
+}
+
+void TFSDM::CreateAccessTables()
+{
+    const auto create = [this](auto &sdm) {
+        if constexpr (requires { sdm.CreateTableIfMissing(QString(), QString(), QString()); }) {
+            sdm.CreateTableIfMissing(QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"),
+                QString::fromLatin1(ErisimColumns));
+            sdm.CreateTableIfMissing(
+                QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
+        } else if (!DB->isSqlServer()) {
+            DB->execute(QString::fromLatin1(ErisimSqlite));
+            DB->execute(QString::fromLatin1(OtelSqlite));
+        }
+    };
+    create(*this);
+}
+
+void TFSDM::PrepareInterfaceLocalizer()
+{
+    if (TranslationOn
+        || !isOne(ReadConfig(
+            QStringLiteral("Genel"), QStringLiteral("Formlarda Turkce Aktif"), QStringLiteral("1")))
+        || !QFileInfo::exists(ProgramFolderPath() + QStringLiteral("DB/Turkce.ini")))
+        return;
+    if (interfaceTranslator) {
+        QCoreApplication::removeTranslator(interfaceTranslator.get());
+        interfaceTranslator.reset();
+    }
+    // Qt's own Turkish texts stand for the pack's localizer file: dialog buttons and the like.
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        interfaceTranslator = std::move(translator);
+    }
+}
+
+int TFSDM::ReadEInvoiceWorkingMode()
+{
+    const QString integrator = ReadConfig(QStringLiteral("EFaturaEnt"),
+        QStringLiteral("Entegrator Kullaniliyor"), QStringLiteral("0"));
+    return toIntOr(ReadConfig(QStringLiteral("EFatura"),
+                       QStringLiteral("EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,"
+                                      "3=DirekEnt)"),
+                       integrator),
+        0);
+}
+
+QString TFSDM::GetLocalComputerName()
+{
+    return sys::computerName().left(50);
+}
+
+bool TFSDM::GetHostNameAndAddress(QString &host, QString &address, QString &errorText)
+{
+    const QString name = sys::computerName().left(100);
+    if (name.isEmpty()) {
+        errorText = QStringLiteral("WSANotInitialised");
+        return false;
+    }
+    host = name;
+    address = sys::localIpAddress();
+    return true;
+}
+
+QString TFSDM::GetSystemLanguageName()
+{
+    const QLocale system = QLocale::system();
+    return QLocale::languageToString(system.language()) + QStringLiteral(" (")
+        + QLocale::territoryToString(system.territory()) + QStringLiteral(")");
+}
+
+bool TFSDM::IsTurkishLanguageName(const QString &name)
+{
+    static const QStringList words
+        = { "TURKISH", "TURKEY", "TÜRKİYE", "TÜRKÇE", "Turkish", "Turkey", "Türkiye", "Türkçe" };
+    for (const QString &w : words)
+        if (name.contains(w))
+            return true;
+    return false;
+}
+
+bool TFSDM::IsSystemLanguageTurkish()
+{
+    return IsTurkishLanguageName(GetSystemLanguageName());
+}
+
+QStringList TFSDM::SkinNames()
+{
+    QStringList names;
+    for (const Skin &s : Skins)
+        names << QString::fromLatin1(s.name);
+    return names;
+}
+
+QString TFSDM::SkinOfDay(const QDate &day)
+{
+    // The day number of the platform's date values (days from 30 December 1899).
+    const qint64 dayNumber = QDate(1899, 12, 30).daysTo(day);
+    switch (((dayNumber % 5) + 5) % 5) {
+    case 1:
+        return QStringLiteral("Lilian");
+    case 2:
+        return QStringLiteral("Office2010Blue");
+    case 3:
+        return QStringLiteral("MoneyTwins");
+    case 4:
+        return QStringLiteral("Xmas2008Blue");
+    default:
+        return QStringLiteral("Caramel");
+    }
+}
+
+bool TFSDM::SkinsForm(const QString &className)
+{
+    return !className.startsWith(QLatin1String("Tfrx"))
+        && className != QLatin1String("TFGirisCikis");
+}
+
+void TFSDM::ApplySkin(const QString &skinName, bool nativeStyle)
+{
+    if (!qApp)
+        return;
+    if (defaultStyleName.isEmpty() && QApplication::style())
+        defaultStyleName = QApplication::style()->name();
+    SkinName = skinName;
+    NativeStyle = nativeStyle;
+    if (nativeStyle) {
+        QApplication::setStyle(QStyleFactory::create(defaultStyleName));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        return;
+    }
+    for (const Skin &s : Skins) {
+        if (skinName != QLatin1String(s.name))
+            continue;
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette p = QApplication::style()->standardPalette();
+        p.setColor(QPalette::Window, QColor(s.window));
+        p.setColor(QPalette::Base, QColor(s.base));
+        p.setColor(QPalette::AlternateBase, QColor(s.window).lighter(104));
+        p.setColor(QPalette::Button, QColor(s.button));
+        p.setColor(QPalette::Highlight, QColor(s.highlight));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(p);
+        return;
+    }
+}
+
+void TFSDM::GorunumuAyarla()
+{
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+        ApplySkin(SkinName, true);
+        return;
+    }
+    QComboBox *skins = nullptr;
+    if (QWidget *main = mainWindow())
+        skins = main->findChild<QComboBox *>(QStringLiteral("mnuSkins"));
+    if (skins && skins->count() == 0)
+        skins->addItems(SkinNames());
+
+    const QString fallback
+        = ReadConfig(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    const QString theme = ReadConfig(QStringLiteral("Gorunum"), User + QStringLiteral(" Tema"),
+        fallback.isEmpty() ? SkinName : fallback);
+    if (theme == QLatin1String("Native"))
+        ApplySkin(SkinName, true);
+    else
+        ApplySkin(theme.isEmpty() ? SkinOfDay(sys::Clock::today()) : theme, false);
+    if (skins) {
+        const int at = skins->findText(SkinName);
+        if (at >= 0)
+            skins->setCurrentIndex(at);
+    }
+}

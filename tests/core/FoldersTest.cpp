@@ -1,0 +1,167 @@
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "support/HotelFixture.h"
+
+#include "platform/sys/Launcher.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FoldersTest : HotelFixture
+{
+    QString programFolder() const { return TFSDM::ProgramFolderPath(); }
+};
+
+} // namespace
+
+TEST_F(FoldersTest, FoldersAreMadeOnDemandAndKeepTheirOwnCase)
+{
+    ASSERT_FALSE(QFileInfo::exists(path("OPT")));
+    EXPECT_EQ(sdm().GetOptFolder(), programFolder() + "OPT/");
+    EXPECT_TRUE(QFileInfo(path("OPT")).isDir());
+    EXPECT_EQ(sdm().GetOptFolder(), programFolder() + "OPT/") << "asked again: the same folder";
+
+    EXPECT_EQ(sdm().GetProgramFolder("Tsr\\"), programFolder() + "TSR/");
+    EXPECT_EQ(sdm().GetTsrFolder(), programFolder() + "TSR/");
+    EXPECT_FALSE(QFileInfo::exists(path("Tsr"))) << "one folder, not two";
+    EXPECT_EQ(sdm().GetProgramFolder(), programFolder());
+    EXPECT_EQ(sdm().GetProgramFolder("Rpr_tr\\Alt"), programFolder() + "Rpr_tr/Alt/");
+
+    EXPECT_THROW(sdm().GetProgramFolder("..\\dışarı"), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(programFolder() + "../dışarı").absoluteFilePath()));
+}
+
+TEST(ReplaceFileExtension, UpperCasesOnlyTheFileName)
+{
+    const struct
+    {
+        const char *file, *extension, *expected;
+    } cases[] = {
+        { "report.txt", ".PDF", "REPORT.PDF" },
+        { "readme", ".pdf", "README" },
+        { "/home/otel/Rpr_tr/fatura.v2.rpr", ".pdf", "/home/otel/Rpr_tr/FATURA.V2.PDF" },
+        { "/home/otel/a.b/liste", ".pdf", "/home/otel/a.b/LISTE" },
+        { "Tsr\\kasa.lst", ".xls", "Tsr\\KASA.XLS" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFSDM::ReplaceFileExtension(QString::fromUtf8(c.file), c.extension),
+            QString::fromUtf8(c.expected))
+            << c.file;
+}
+
+TEST_F(FoldersTest, CopyFileStreamCopiesOrLeavesTheDestinationAsItWas)
+{
+    const QByteArray content(200 * 1024, 'x');
+    const QString source = folder().writeFile("kaynak.txt", content);
+    const QString target = path("hedef.txt");
+    TFSDM::CopyFileStream(source, target);
+    EXPECT_EQ(folder().readFile("hedef.txt"), content);
+
+    // A source that cannot be read midway (a folder) fails: the old copy stays, nothing partial.
+    folder().writeFile("eski.txt", "eski içerik");
+    EXPECT_THROW(TFSDM::CopyFileStream(path("OPTX"), path("eski.txt")), std::runtime_error);
+    folder().makeFolder("klasor");
+    EXPECT_THROW(TFSDM::CopyFileStream(path("klasor"), path("eski.txt")), std::runtime_error);
+    EXPECT_EQ(folder().readFile("eski.txt"), "eski içerik");
+    const QStringList left
+        = QDir(folder().path())
+              .entryList({ "eski.txt*", ".eski.txt*" }, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList { "eski.txt" });
+
+    EXPECT_THROW(TFSDM::CopyFileStream(source, path("yok/hedef.txt")), std::runtime_error);
+}
+
+TEST(AmountInWords, RoundsOnceToWholeKurus)
+{
+    const struct
+    {
+        double amount;
+        const char *words;
+    } cases[] = {
+        { 1234.56, "Bin ikiyüz otuz dört TL- elli altı KR" },
+        { 0.999, "Bir TL" },
+        { 2.675, "İki TL- altmış sekiz KR" },
+        { 1000000, "Bir milyon TL" },
+        { 0.5, "TL- elli KR" },
+        { 19.90, "On dokuz TL- doksan KR" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFSDM::AmountInWords(c.amount).toStdString(), c.words) << c.amount;
+}
+
+TEST_F(FoldersTest, ComboItemsComeFromTheOptFolderOrStartIt)
+{
+    QComboBox combo;
+    combo.setObjectName("cbCity");
+    combo.addItems({ "İzmir", "Ankara" });
+    sdm().LoadComboItems(&combo);
+    EXPECT_EQ(folder().readFile("OPT/cbCity.txt"), QString("İzmir\nAnkara\n").toUtf8());
+
+    folder().writeFile("OPT/cbCity.txt", QString("Muğla\nAntalya\n").toUtf8());
+    sdm().LoadComboItems(&combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "Muğla");
+
+    // A list beside the program is copied into OPT the first time.
+    folder().writeFile("Ulkeler.txt", "TR\nDE\n");
+    sdm().LoadComboItems(&combo, "Ulkeler");
+    EXPECT_EQ(folder().readFile("OPT/Ulkeler.txt"), "TR\nDE\n");
+    EXPECT_EQ(combo.itemText(1), "DE");
+}
+
+TEST_F(FoldersTest, LanguageFilesComeFromTheEnglishCopyFirst)
+{
+    folder().writeFile("TSR/fis.lst", "türkçe");
+    folder().writeFile("TSR_en/fis.lst", "english");
+    TranslationOn = true;
+    UserLanguage = "de";
+    sdm().EnsureLanguageFile("fis.lst", "TSR");
+    UserLanguage = "../x"; // not a language code: no folder is made from it
+    sdm().EnsureLanguageFile("fis.lst", "TSR");
+    UserLanguage = "tr";
+    TranslationOn = false;
+    EXPECT_EQ(folder().readFile("TSR_de/fis.lst"), "english");
+    EXPECT_FALSE(QFileInfo::exists(path("TSR_../x")));
+}
+
+TEST_F(FoldersTest, FormSizesAreSavedInOneRow)
+{
+    sdm().DB->execute("CREATE TABLE FORMLAR (FORMADI NVARCHAR(50) NOT NULL PRIMARY KEY, "
+                      "WSTATE INT, WIDTH INT, HEIGHT INT, FLEFT INT, FTOP INT)");
+    QMainWindow form;
+    form.setGeometry(30, 40, 640, 480);
+    sdm().FormBoyutlariniKaydet(&form);
+    form.setGeometry(10, 20, 800, 600);
+    sdm().FormBoyutlariniKaydet(&form);
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM FORMLAR").toInt(), 1);
+    EXPECT_EQ(
+        sdm().DB->scalar("SELECT WIDTH FROM FORMLAR WHERE FORMADI='QMainWindow'").toInt(), 800);
+    EXPECT_EQ(sdm().DB->scalar("SELECT WSTATE FROM FORMLAR").toInt(), 0);
+}
+
+TEST_F(FoldersTest, NotepadGetsTheFileAsOneArgument)
+{
+    const QString log = path("args.txt");
+    const QString stub = folder().writeFile(
+        "stub.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log + "'\n").toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = sys::openCommand();
+    sys::setOpenCommand(stub);
+    const QString file = folder().writeFile("fatura; rm -rf x $(id).txt", "fatura");
+    EXPECT_TRUE(sdm().OpenInNotepad(file));
+    sys::setOpenCommand(previous);
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFileInfo::exists(log) && wait.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(folder().readFile("args.txt"), (file + "\n").toUtf8());
+}

@@ -1,0 +1,128 @@
+#include "core/SDM.h"
+#include "core/SifreGir.h"
+#include "core/VorlaneDB.h"
+#include "support/HotelFixture.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the next modal dialog named `name` as a user would, once the event loop shows it.
+void answerDialog(const QString &name, std::function<void(QDialog *)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [name, act, poll] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            if (dialog && dialog->objectName() == name && dialog->isVisible()) {
+                act(dialog);
+                return;
+            }
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void typePassword(const QString &text, bool confirm = true, QString *caption = nullptr)
+{
+    answerDialog("FSifreGir", [=](QDialog *d) {
+        if (caption)
+            *caption = d->windowTitle();
+        auto *edit = d->findChild<QLineEdit *>("ESifre");
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        edit->setText(text);
+        d->findChild<QPushButton *>(confirm ? "BtnPost" : "BtnVazgec")->click();
+    });
+}
+
+struct PasswordsTest : HotelFixture
+{
+    int configRows()
+    {
+        return sdm().DB->scalar("SELECT COUNT(*) FROM CONFIG WHERE SECTIONSTR='Sistem'").toInt();
+    }
+};
+
+const QString NoRight = QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !");
+
+} // namespace
+
+TEST_F(PasswordsTest, AnEmptyOperationPasswordLetsTheOperationRun)
+{
+    EXPECT_TRUE(sdm().AskOperationPassword("Kayıt Silme", QString()));
+    const int rows = configRows();
+    EXPECT_TRUE(sdm().AskOperationPassword("Kayıt Silme", QString()));
+    EXPECT_EQ(configRows(), rows) << "the row exists: nothing is added";
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(PasswordsTest, AnOperationPasswordMustMatchExactly)
+{
+    const struct
+    {
+        const char *typed;
+        bool confirm, accepted;
+    } cases[] = {
+        { "Gizli1", true, true },
+        { "gizli1", true, false },
+        { "Gizli1 ", true, false },
+        { "Gizli1", false, false },
+    };
+    for (const auto &c : cases) {
+        recorder().clear();
+        QString caption;
+        typePassword(c.typed, c.confirm, &caption);
+        EXPECT_EQ(sdm().AskOperationPassword("Tarih Değiştirme", "Gizli1"), c.accepted) << c.typed;
+        EXPECT_EQ(caption, "Tarih Değiştirme Giriniz");
+        EXPECT_EQ(recorder().texts(), c.accepted ? QStringList() : QStringList { NoRight });
+        for (const QString &text : recorder().texts())
+            EXPECT_FALSE(text.contains("Gizli1")) << "a password is never shown";
+    }
+}
+
+TEST_F(PasswordsTest, SystemPasswordDefaultsToEmpty)
+{
+    typePassword(QString());
+    EXPECT_TRUE(sdm().AskSystemPassword());
+    sdm().WriteConfig("Sistem", "Sistem Şifresi", "kök");
+    typePassword("kok");
+    EXPECT_FALSE(sdm().AskSystemPassword());
+    typePassword("kök");
+    EXPECT_TRUE(sdm().AskSystemPassword());
+    EXPECT_EQ(recorder().texts(), QStringList { NoRight });
+}
+
+TEST_F(PasswordsTest, TechnicianCodeAnswersTheChallengeShown)
+{
+    const auto answer = [this](std::function<QString(int)> reply, bool ok = true) {
+        answerDialog("TechnicianCodeDialog", [=](QDialog *d) {
+            const auto match = QRegularExpression("(\\d+)$").match(d->windowTitle());
+            EXPECT_TRUE(d->windowTitle().startsWith("Guvenlik Kodu:"));
+            auto *input = qobject_cast<QInputDialog *>(d);
+            input->setTextValue(reply(match.captured(1).toInt()));
+            ok ? input->accept() : input->reject();
+        });
+        return sdm().AskTechnicianCode();
+    };
+    EXPECT_TRUE(answer([this](int c) { return QString::number(sdm().TechnicianCounterCode(c)); }));
+    EXPECT_FALSE(
+        answer([this](int c) { return QString::number(sdm().TechnicianCounterCode(c) + 1); }));
+    EXPECT_FALSE(answer([](int) { return QString("abc"); }));
+    EXPECT_FALSE(answer([](int) { return QString(); }));
+    EXPECT_FALSE(
+        answer([this](int c) { return QString::number(sdm().TechnicianCounterCode(c)); }, false));
+    EXPECT_TRUE(recorder().messages.isEmpty()) << "the challenge shows nothing on failure";
+
+    // The constant belongs to the installation: another one gives other answers.
+    const int before = sdm().TechnicianCounterCode(4711);
+    sdm().WriteDatabaseIni("Sistem", "Teknisyen Kodu Sabiti", "999");
+    EXPECT_NE(sdm().TechnicianCounterCode(4711), before);
+}

@@ -1,0 +1,178 @@
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "support/HotelFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StartupTest : HotelFixture
+{
+    QString config(const QString &section, const QString &key)
+    {
+        return sdm()
+            .DB
+            ->scalar(
+                "SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR=? AND KEYNAME=?", { section, key })
+            .toString();
+    }
+    bool configExists(const QString &section, const QString &key)
+    {
+        return sdm()
+                   .DB
+                   ->scalar("SELECT COUNT(*) FROM CONFIG WHERE SECTIONSTR=? AND KEYNAME=?",
+                       { section, key })
+                   .toInt()
+            > 0;
+    }
+    void setConfig(const QString &section, const QString &key, const QString &value)
+    {
+        sdm().WriteConfig(section, key, value);
+        sdm().ClearConfigCache();
+    }
+    const QString outputKindKey
+        = QStringLiteral("Listeden Çıktı Türü (0:EkranI 1:EkranII 2:Excel 3:Dosya 5:XML 9:Yazici)");
+};
+
+} // namespace
+
+TEST_F(StartupTest, RunsEveryStepAndFillsTheGlobals)
+{
+    UserLanguage.clear();
+    sdm().DataModuleCreate();
+    EXPECT_EQ(sdm().StartupStepsRun, 41);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+
+    EXPECT_EQ(UserLanguage, "tr");
+    EXPECT_FALSE(TranslationOn);
+    EXPECT_EQ(RightsFormWord, " FORM ");
+    EXPECT_GE(BarColourIndex, 0);
+    EXPECT_LE(BarColourIndex, 14);
+    EXPECT_EQ(StdListRecordLimit, 1000);
+    EXPECT_TRUE(MdiModeOn);
+    EXPECT_TRUE(CacheSettingsOn);
+    EXPECT_EQ(MainCurrencyCode, "TL");
+    EXPECT_EQ(sdm().LongSqlMinSeconds, 3);
+    EXPECT_FALSE(WindowsUserName.isEmpty());
+    EXPECT_FALSE(LocalHostName.isEmpty());
+    EXPECT_TRUE(UserMenuFile.startsWith(TFSDM::ProgramFolderPath() + "MNU/"));
+    EXPECT_TRUE(UserMenuFile.endsWith(".MNU"));
+    EXPECT_TRUE(QFileInfo(path("RPR")).isDir());
+    EXPECT_TRUE(QFileInfo(path("TSR")).isDir());
+
+    // Settings are registered with their defaults.
+    EXPECT_EQ(config("TL", "TL Std Kusurat"), "2");
+    EXPECT_EQ(config("Rapor Tasarim", "Ekran Ciktisina Mudahale Edilemesin"), "1");
+    EXPECT_TRUE(configExists(TFSDM::ComputerSection("Printer"), outputKindKey));
+    EXPECT_TRUE(configExists("Otel", "Hotel Database Name"));
+
+    EXPECT_TRUE(sdm().DB->tableExists("ERISIM"));
+    EXPECT_TRUE(sdm().DB->tableExists("OTEL"));
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM LOGLISTESI").toInt(),
+        sdm().DB->scalar("SELECT COUNT(*) FROM LOG").toInt());
+    EXPECT_EQ(sdm().DB->scalar("SELECT ADI FROM DOVIZ WHERE KODU='TL'").toString(), "TURK LIRASI");
+    EXPECT_EQ(sdm().DBSetup->scalar("SELECT COUNT(*) FROM LANGCODE").toInt() > 0, true);
+}
+
+TEST_F(StartupTest, SettingsAreReadAsTheyStand)
+{
+    const struct
+    {
+        const char *value;
+        int outputKind;
+    } cases[] = { { "2", 2 }, { "abc", 0 }, { "", 0 }, { " 9 ", 9 } };
+    for (const auto &c : cases) {
+        setConfig(TFSDM::ComputerSection("Printer"), outputKindKey, c.value);
+        sdm().RunStartupSteps(9, 9);
+        EXPECT_EQ(OutputKind, c.outputKind) << c.value;
+    }
+    for (const char *value : { "", "1" }) {
+        setConfig("Sistem", "MDI Sistem Std Olarak Aktif", value);
+        sdm().RunStartupSteps(29, 29);
+        EXPECT_TRUE(MdiModeOn) << "stored as '" << value << "'";
+    }
+    setConfig("Sistem", "MDI Sistem Std Olarak Aktif", "0");
+    sdm().RunStartupSteps(29, 29);
+    EXPECT_FALSE(MdiModeOn);
+
+    // The lira code is a setting: a quote in it cannot change the statement.
+    setConfig("TL", "TL Kodu", "T'L");
+    sdm().RunStartupSteps(14, 14);
+    EXPECT_EQ(
+        sdm().DB->scalar("SELECT ADI FROM DOVIZ WHERE KODU='T''L'").toString(), "TURK LIRASI");
+}
+
+TEST_F(StartupTest, WithoutASetupDatabaseTheLaterStepsStillRun)
+{
+    stopStation();
+    QFile::remove(path("DB/DARVOSETUP.sqlite"));
+    startStation();
+    setConfig("Sistem", "Semsi Takvim Aktif", "1");
+    sdm().DataModuleCreate();
+    EXPECT_EQ(sdm().StartupStepsRun, 41);
+    EXPECT_TRUE(SolarCalendarOn);
+    SolarCalendarOn = false;
+    EXPECT_FALSE(QFileInfo::exists(path("DB/DARVOSETUP.sqlite"))) << "nothing was created";
+}
+
+TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
+{
+    // Step 13 cannot seed a business date without PTARIH: the error is shown, the rest skipped.
+    sdm().DB->execute("DROP TABLE PTARIH");
+    SolarCalendarOn = false;
+    setConfig("Sistem", "Semsi Takvim Aktif", "1");
+    sdm().DataModuleCreate(); // does not throw: start-up goes on with the main window
+    EXPECT_EQ(sdm().StartupStepsRun, 12);
+    EXPECT_FALSE(SolarCalendarOn);
+    ASSERT_FALSE(recorder().messages.isEmpty());
+    EXPECT_EQ(recorder().messages.last().kind, ui::MsgKind::Error);
+    EXPECT_TRUE(recorder().messages.last().text.contains("PTARIH"))
+        << recorder().messages.last().text.toStdString();
+
+    // A guarded step's own error does not stop the sequence.
+    sdm().DB->execute("DROP TABLE DOVIZ");
+    sdm().RunStartupSteps(14, 16);
+    EXPECT_EQ(sdm().StartupStepsRun, 16);
+}
+
+TEST_F(StartupTest, SkinsFollowTheThemeOrTheDay)
+{
+    const struct
+    {
+        QDate day;
+        const char *skin;
+    } days[] = { { QDate(1899, 12, 30), "Caramel" }, { QDate(1899, 12, 31), "Lilian" },
+        { QDate(1900, 1, 1), "Office2010Blue" }, { QDate(1900, 1, 2), "MoneyTwins" },
+        { QDate(1900, 1, 3), "Xmas2008Blue" }, { QDate(2024, 5, 17), "Xmas2008Blue" } };
+    for (const auto &d : days)
+        EXPECT_EQ(TFSDM::SkinOfDay(d.day).toStdString(), d.skin) << d.day.toString().toStdString();
+
+    sdm().GorunumuAyarla();
+    EXPECT_EQ(sdm().SkinName, TFSDM::SkinOfDay(businessDate()));
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+
+    setConfig("Gorunum", " Tema", "MoneyTwins");
+    sdm().GorunumuAyarla();
+    EXPECT_EQ(sdm().SkinName, "MoneyTwins");
+    setConfig("Gorunum", " Tema", "Native");
+    sdm().GorunumuAyarla();
+    EXPECT_TRUE(sdm().NativeStyle);
+
+    EXPECT_FALSE(TFSDM::SkinsForm("TfrxPreviewForm"));
+    EXPECT_FALSE(TFSDM::SkinsForm("TFGirisCikis"));
+    EXPECT_TRUE(TFSDM::SkinsForm("TFMain"));
+}
+
+TEST(StartupLanguage, TurkishSystemLanguageNames)
+{
+    for (const char *name : { "Turkish (Turkey)", "Türkçe (Türkiye)", "TURKISH" })
+        EXPECT_TRUE(TFSDM::IsTurkishLanguageName(QString::fromUtf8(name))) << name;
+    for (const char *name : { "English (United States)", "Deutsch", "" })
+        EXPECT_FALSE(TFSDM::IsTurkishLanguageName(QString::fromUtf8(name))) << name;
+}

@@ -131,8 +131,7 @@ void TFSDM::EndWait()
 
 QString TFSDM::TranslateOrKeep(const QString &text, bool isMessage)
 {
-    Q_UNUSED(isMessage);
-    const QString translated = text; // the dictionary lookup joins here
+    const QString translated = LookupTranslation(text, isMessage);
     return translated.trimmed().isEmpty() ? text : translated;
 }
 

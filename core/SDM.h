@@ -66,9 +66,10 @@ public:
     QString ConnStringOverride; // a complete connection text chosen by the database selection
     QString DefaultInstanceName = QStringLiteral("DARVOSQL");
 
-    // Opens the database selection modally when no connection text can be built; it may leave
-    // the connection with a text. Unset: the connection then fails to open with a clear error.
-    std::function<void(db::Connection &)> ShowDatabaseSelection;
+    // Opens the database selection modally when no connection text can be built; it may give
+    // the connection a text (it must not open it). Unset, or no text given: the connection fails
+    // to open with a clear error. Static, so it can be installed before the module is built.
+    static std::function<void(db::Connection &)> ShowDatabaseSelection;
 
     void DBBeforeConnect(db::Connection &connection);
     void DBSetupBeforeConnect(db::Connection &connection);

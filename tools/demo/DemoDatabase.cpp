@@ -132,7 +132,10 @@ void runAll(db::Connection &c, const char *const *statements, size_t count)
 
 void openNewFile(db::Connection &c, const QString &folder, const QString &database)
 {
-    QFile::remove(QDir(folder).filePath(database + QStringLiteral(".sqlite")));
+    const QString file
+        = QDir(folder).filePath(QStringLiteral("DB/") + database + QStringLiteral(".sqlite"));
+    for (const char *suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(file + QLatin1String(suffix));
     c.setBaseFolder(folder);
     c.setCreateIfMissing(true);
     c.setConnectionString(QStringLiteral("Provider=SQLOLEDB;User ID=SA;Persist Security "

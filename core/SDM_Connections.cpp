@@ -1,0 +1,403 @@
+#include "core/SDM.h"
+
+#include "core/VorlaneDB.h"
+#include "platform/db/Error.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/sys/HostInfo.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QWidget>
+#include <stdexcept>
+
+namespace {
+
+QString &programFolderStore()
+{
+    static QString folder;
+    return folder;
+}
+
+QString connectionValue(const QString &value)
+{
+    return TFSDM::ConnectionTextValue(value);
+}
+
+bool applicationHasForm(const QString &name);
+
+} // namespace
+
+// OLE DB quoting: a value holding ';' or a quote, or with outer blanks, goes in double quotes
+// with its own double quotes doubled, so it cannot end the attribute early.
+QString TFSDM::ConnectionTextValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
+        && !value.contains(QLatin1Char('\'')) && value.trimmed() == value)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+bool applicationHasForm(const QString &name)
+{
+    const auto widgets = QApplication::allWidgets();
+    for (const QWidget *w : widgets)
+        if (w->objectName() == name)
+            return true;
+    return false;
+}
+
+const QString kParams = QStringLiteral("SQL Server Params");
+
+} // namespace
+
+std::function<void(db::Connection &)> TFSDM::ShowDatabaseSelection;
+
+QString TFSDM::ProgramFolderPath()
+{
+    QString folder = programFolderStore();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void TFSDM::SetProgramFolderPath(const QString &folder)
+{
+    programFolderStore() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+}
+
+// ---- connection events ----
+
+void TFSDM::DBBeforeConnect(db::Connection &connection)
+{
+    // Each connection using this handler prepares itself; DBExcel never closes DB.
+    PrepareDbConnection(&connection);
+}
+
+void TFSDM::DBSetupBeforeConnect(db::Connection &connection)
+{
+    if (SqlServerMode)
+        SetDbConnection(&connection, QStringLiteral("DARVOSETUP"));
+}
+
+void TFSDM::DBAutoLogBeforeConnect(db::Connection &connection)
+{
+    connection.setConnectionString(DB->connectionString());
+    SetDbConnection(&connection, QStringLiteral("AUTOLOG"));
+}
+
+void TFSDM::DBEntBeforeConnect(db::Connection &connection)
+{
+    // The id goes into SQL text, so only a whole number is accepted.
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
+    if (LoginBranchId.isEmpty() || !wholeNumber.match(LoginBranchId).hasMatch())
+        ShowErrorAndAbort(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
+    const QString column = applicationHasForm(QStringLiteral("FPersonelEnt"))
+        ? QStringLiteral("PERSONELCONNSTR")
+        : QStringLiteral("HOTELCONNSTR");
+    QString text = SqlLookupText(
+        QStringLiteral("SELECT %1 FROM SUBELER WHERE SUBEID=0").arg(column) + LoginBranchId, DB);
+    if (applicationHasForm(QStringLiteral("FMuhFisAktarim")))
+        text = SqlLookupText(
+            QStringLiteral("SELECT ORKCONNSTR FROM SUBELER WHERE SUBEID=0") + LoginBranchId, DB);
+    connection.setConnectionString(text);
+}
+
+void TFSDM::DBEntAfterConnect(db::Connection &connection)
+{
+    const char *statements[] = { "ALTER TABLE DEPGGMUH ADD FHESAPID INT",
+        "ALTER TABLE FATISL ADD MASMERID INT", "ALTER TABLE PANDEPTGG ADD FHESAPID INT" };
+    for (const char *sql : statements) {
+        try {
+            connection.execute(QLatin1String(sql));
+        } catch (const std::exception &) {
+            // The column is usually there already; either way the connection is usable.
+        }
+    }
+}
+
+void TFSDM::dbVORLANEBeforeConnect(db::Connection &connection)
+{
+    // Where the central server is, and its login, are installation settings.
+    const QString section = QStringLiteral("Vorlane Merkez");
+    const QString server = ReadDatabaseIni(section, QStringLiteral("Server Name"));
+    const QString login
+        = ReadDatabaseIni(section, QStringLiteral("Login Name"), QStringLiteral("sa"));
+    const QString catalog = ReadDatabaseIni(
+        section, QStringLiteral("Database Name"), QStringLiteral("VORLANEBILISIM"));
+    const QString password = DecodePassword(ReadDatabaseIni(
+        section, QStringLiteral("Pswd Encrypted"), EncodePassword(QStringLiteral("73946281"))));
+    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=")
+        + connectionValue(password) + QStringLiteral(";Persist Security Info=True;User ID=")
+        + connectionValue(login) + QStringLiteral(";Initial Catalog=") + connectionValue(catalog)
+        + QStringLiteral(";Data Source=") + connectionValue(server));
+}
+
+// ---- connection texts ----
+
+void TFSDM::LoadConnectionParams()
+{
+    QString fromMemory;
+    if (LookupConfigCache(QStringLiteral("Database"),
+            QStringLiteral("Baglanti Bilgilerini Hafizadan Oku"), fromMemory)
+        && fromMemory == QLatin1String("1") && !ConnServer.isEmpty() && !ConnLogin.isEmpty()
+        && !ConnDatabase.isEmpty())
+        return;
+
+    SqlServerMode = ReadDatabaseIni(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
+                        QStringLiteral("1"))
+        == QLatin1String("1");
+    ConnServer = ReadDatabaseIni(kParams, QStringLiteral("Server Name"), DefaultServerName());
+    if (!ConnServer.contains(DefaultInstanceName)) {
+        ConnPassword = DecodeIniPassword();
+    } else {
+        // The default instance's password is an installation setting, not built in.
+        const QString installed = ReadDatabaseIni(
+            kParams, QStringLiteral("Default Instance Password"), QStringLiteral("64829137"));
+        ConnPassword
+            = ReadDatabaseIni(kParams, QStringLiteral("Numeric Pswd Encrypted"), installed);
+    }
+    ConnLogin = ReadDatabaseIni(kParams, QStringLiteral("Login Name"), QStringLiteral("SA"));
+    ProgramDateFollowsAudit
+        = ReadDatabaseIni(QStringLiteral("Otel"),
+              QStringLiteral("Program Tarihi Gece Raporu Alınca Değişsin"), QStringLiteral("1"))
+        == QLatin1String("1");
+    ConnPasswordClause = ConnPassword.isEmpty() ? QStringLiteral(";Persist Security Info=False;")
+                                                : QStringLiteral(";Password=")
+            + connectionValue(ConnPassword) + QStringLiteral(";Persist Security Info=True;");
+    ConnDatabase = SqlServerMode
+        ? ReadDatabaseIni(kParams, QStringLiteral("Database Name"))
+        : ReadDatabaseIni(QStringLiteral("XXX"), QStringLiteral("Veri Tabanı Dosyası"),
+            QStringLiteral("DB\\VORLANE.MDB"));
+}
+
+QString TFSDM::BuildConnectionString(const QString &databaseName)
+{
+    LoadConnectionParams();
+    const QString database = databaseName.isEmpty() ? ConnDatabase : databaseName;
+    if (ConnLogin.isEmpty() || database.isEmpty() || ConnServer.isEmpty())
+        return {};
+    return QStringLiteral("Provider=SQLOLEDB;User ID=") + connectionValue(ConnLogin)
+        + ConnPasswordClause + QStringLiteral("Initial Catalog=") + connectionValue(database)
+        + QStringLiteral(";Data Source=") + connectionValue(ConnServer);
+}
+
+QString TFSDM::JetConnectionString(const QString &file) const
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+        + connectionValue(
+            ProgramFolderPath() + QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')))
+        + QStringLiteral(";Persist Security Info=False");
+}
+
+bool TFSDM::SetDbConnection(db::Connection *connection, const QString &databaseName)
+{
+    // The program folder is passed to the connection; the current folder is never changed.
+    connection->close();
+    connection->setBaseFolder(ProgramFolderPath());
+    if (SqlServerMode)
+        connection->setConnectionString(BuildConnectionString(databaseName));
+    else if (!databaseName.isEmpty())
+        connection->setConnectionString(JetConnectionString(databaseName));
+    return !connection->connectionString().isEmpty();
+}
+
+QString TFSDM::ConnectionDatabaseName(const db::Connection *connection)
+{
+    if (!connection || connection->connectionString().isEmpty())
+        return {};
+    QString catalog;
+    QString source;
+    for (const auto &p : db::parseConnectionText(connection->connectionString())) {
+        if (p.first == QLatin1String("initial catalog"))
+            catalog = p.second;
+        else if (p.first == QLatin1String("data source"))
+            source = p.second;
+    }
+    if (!catalog.isEmpty())
+        return catalog;
+    return QFileInfo(source.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+}
+
+void TFSDM::PrepareDbConnection(db::Connection *connection)
+{
+    if (!ConnStringOverride.isEmpty()) {
+        connection->close();
+        connection->setConnectionString(ConnStringOverride);
+        return;
+    }
+    LoadConnectionParams();
+    const QString name = DatabaseOverride.isEmpty() ? ConnDatabase : DatabaseOverride;
+    if (SetDbConnection(connection, name))
+        return;
+    if (ShowDatabaseSelection)
+        ShowDatabaseSelection(*connection);
+    if (connection->connectionString().isEmpty())
+        throw db::Error(SqlServerMode ? db::Engine::SqlServer : db::Engine::SQLite,
+            QStringLiteral("08001"),
+            QStringLiteral("Veri tabanı bağlantı bilgileri eksik: sunucu, kullanıcı "
+                           "ve veri tabanı adı Database.Ini dosyasında girilmeli."),
+            {}, IniFilePath(QStringLiteral("Database")));
+}
+
+// ---- installed instances and passwords ----
+
+QString TFSDM::DefaultServerName()
+{
+    QStringList instances;
+    ReadInstalledInstances(instances);
+    if (instances.contains(DefaultInstanceName))
+        return sys::computerName() + QLatin1Char('\\') + DefaultInstanceName;
+    return {};
+}
+
+void TFSDM::ReadInstalledInstances(QStringList &list)
+{
+    // Like the registry value, an absent setting means none and is not written back.
+    list.clear();
+    const QString setting = ini::IniFile(IniFilePath(QStringLiteral("Database")))
+                                .readString(kParams, QStringLiteral("Installed Instances"));
+    QString buffer;
+    for (const QString &name : setting.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        buffer += name.trimmed() + QChar(0);
+    buffer += QChar(0);
+    list = ParseInstanceList(buffer);
+}
+
+QStringList TFSDM::ParseInstanceList(const QString &buffer)
+{
+    QStringList names;
+    qsizetype start = 0;
+    while (start < buffer.size()) {
+        qsizetype end = buffer.indexOf(QChar(0), start);
+        if (end < 0)
+            end = buffer.size();
+        if (end == start)
+            break; // the empty name ends the list
+        names.append(buffer.mid(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+QString TFSDM::DecodeIniPassword()
+{
+    const QString scrambledKey = QStringLiteral("Pswd Encrypted");
+    const QString plainKey = QStringLiteral("Numeric Pswd Encrypted");
+    QString scrambled = ReadDatabaseIni(kParams, scrambledKey);
+    if (scrambled.isEmpty()) {
+        const QString plain = ReadDatabaseIni(kParams, plainKey);
+        if (!plain.isEmpty()) {
+            WriteDatabaseIni(kParams, scrambledKey, EncodePassword(plain));
+            scrambled = ReadDatabaseIni(kParams, scrambledKey);
+            // Once the scrambled form is stored the password must not stay in plain digits.
+            ini::IniFile file(IniFilePath(QStringLiteral("Database")));
+            file.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.deleteKey(kParams, plainKey);
+        }
+    }
+    return DecodePassword(scrambled);
+}
+
+QString TFSDM::EncodePassword(const QString &text)
+{
+    QString result;
+    for (const QChar c : text) {
+        const int code = int(c.unicode()) - PasswordScrambleOffset;
+        if (code < 0 || code > 999)
+            throw std::invalid_argument("the password holds a character that cannot be stored");
+        // Always three digits, so that every character has its own group.
+        result.prepend(QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')));
+    }
+    return result;
+}
+
+QString TFSDM::DecodePassword(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i + 3 <= text.size(); i += 3) {
+        bool ok = false;
+        const int code = text.mid(i, 3).toInt(&ok);
+        if (!ok || text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not a valid scrambled password").arg(text).toStdString());
+        result.prepend(QChar(code + PasswordScrambleOffset));
+    }
+    return result;
+}
+
+// ---- errors ----
+
+void TFSDM::HandleError(const QString &text)
+{
+    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"),
+            QStringLiteral("1"))
+        == QLatin1String("1"))
+        ShowErrorMsg(text);
+    else if (ReadConfig(QStringLiteral("Error Handling"),
+                 QStringLiteral("Error Mesajlarini Kaydet"), QStringLiteral("1"))
+        == QLatin1String("1"))
+        WriteErrorLog(text);
+}
+
+void TFSDM::WriteErrorLog(const QString &text)
+{
+    try {
+        const QString folder = ProgramFolderPath() + QStringLiteral("Errors/");
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("ErrorLog.Txt");
+        const QDateTime now = sys::Clock::now();
+        const sys::FormatSettings &format = sys::FormatSettings::current();
+        const QString section = now.date().toString(format.shortDateFormat);
+        const QString firstKey
+            = now.time().toString(format.longTimeFormat) + QStringLiteral(" : ") + User;
+        QString value = text;
+        // One line per error keeps the file readable as an INI file.
+        value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        try {
+            ini::IniFile file(path);
+            QString key = firstKey;
+            // A second error in the same second by the same user is kept beside the first.
+            for (int n = 2; file.valueExists(section, key); ++n)
+                key = firstKey + QStringLiteral(" (%1)").arg(n);
+            file.writeString(section, key, value);
+        } catch (const std::exception &) {
+            // The file is put aside so that the next error starts a new one; a failed move is
+            // ignored.
+            QString aside = section;
+            aside.replace(QLatin1Char('/'), QLatin1Char('.'));
+            QFile::rename(path, folder + aside + QStringLiteral("ErrorLog.Txt"));
+        }
+    } catch (...) {
+        // Logging an error never raises one.
+    }
+}
+
+QDate TFSDM::StrToDateDMY(const QString &text)
+{
+    bool okDay = false;
+    bool okMonth = false;
+    bool okYear = false;
+    const int day = text.mid(0, 2).toInt(&okDay);
+    const int month = text.mid(3, 2).toInt(&okMonth);
+    const int year = text.mid(6, 4).toInt(&okYear);
+    const QDate date(year, month, day);
+    if (!okDay || !okMonth || !okYear || !date.isValid())
+        throw std::invalid_argument(
+            QStringLiteral("'%1' geçerli bir tarih değil").arg(text).toStdString());
+    return date;
+}

@@ -1,0 +1,614 @@
+#include "core/SDM.h"
+
+#include "core/SqlDialect.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sys/DateTimeValue.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+// Sets a connection's command timeout for one call and puts the old one back.
+class CommandTimeout
+{
+public:
+    CommandTimeout(db::Connection *connection, int seconds)
+        : m_connection(connection)
+        , m_old(connection->commandTimeout())
+    {
+        if (seconds > 0)
+            connection->setCommandTimeout(seconds);
+    }
+    ~CommandTimeout() { m_connection->setCommandTimeout(m_old); }
+    CommandTimeout(const CommandTimeout &) = delete;
+    CommandTimeout &operator=(const CommandTimeout &) = delete;
+
+private:
+    db::Connection *m_connection;
+    int m_old;
+};
+
+// An ADO dataset opens its connection when it is closed; the services keep that habit.
+void ensureConnected(db::Connection *connection)
+{
+    if (!connection->isOpen())
+        connection->open();
+}
+
+void openOn(db::DataSet *query, db::Connection *connection, const QString &text, int timeout = 0)
+{
+    query->close();
+    query->setConnection(connection);
+    query->setCommandText(text);
+    ensureConnected(connection);
+    CommandTimeout scope(connection, timeout);
+    query->open();
+}
+
+void executeOn(db::Connection *connection, const QString &text, int timeout = 0)
+{
+    ensureConnected(connection);
+    CommandTimeout scope(connection, timeout);
+    connection->execute(text);
+}
+
+QWidget *mainWindow()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets)
+        if (w->objectName() == QLatin1String("FMain"))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- errors and tests on texts ----
+
+bool TFSDM::IsSelectText(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("SELECT"));
+    return at >= 0 && at <= 2;
+}
+
+QString TFSDM::ErrorText(const std::exception &error)
+{
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
+        return dbError->serverMessage().isEmpty() ? dbError->text() : dbError->serverMessage();
+    return QString::fromUtf8(error.what());
+}
+
+bool TFSDM::IsConnectionLost(const std::exception &error)
+{
+    // The Turkish provider says "Bağlantı "; ODBC drivers report SQLSTATE class 08.
+    if (ErrorText(error).contains(QStringLiteral("Bağlantı "))
+        || QString::fromUtf8(error.what()).contains(QStringLiteral("Bağlantı ")))
+        return true;
+    const auto *dbError = dynamic_cast<const db::Error *>(&error);
+    return dbError && dbError->nativeCode().startsWith(QLatin1String("08"));
+}
+
+int TFSDM::ReportTimeout()
+{
+    const QString text = ReadConfigFor(
+        QStringLiteral("Raporlar"), QStringLiteral("Zaman Asimi Suresi"), QStringLiteral("300"));
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(
+            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return seconds;
+}
+
+// ---- query services ----
+
+std::unique_ptr<db::Query> TFSDM::OpenQuery(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    ui::WaitCursor wait;
+    auto query = std::make_unique<db::Query>();
+    openOn(query.get(), c, text, 3000);
+    return query;
+}
+
+int TFSDM::ExecQuery(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    ui::WaitCursor wait;
+    ensureConnected(c);
+    CommandTimeout scope(c, 3000);
+    return c->execute(text);
+}
+
+void TFSDM::RunSql(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    ui::WaitCursor wait;
+    const int timeout = ConnDatabase.isEmpty() ? 0 : ReportTimeout();
+    if (IsSelectText(text)) {
+        try {
+            openOn(q, c, text, timeout);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            const bool lost = IsConnectionLost(e);
+            if (lost)
+                c->close(); // the next use reconnects
+            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + ErrorText(e));
+            // A caller must never read a lost query's rows as an empty result.
+            if (lost)
+                ui::abortSilently();
+        }
+    } else {
+        try {
+            executeOn(c, text, timeout);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            HandleError(ErrorText(e) + QLatin1Char(' ') + text);
+        }
+    }
+}
+
+void TFSDM::RunSqlTraced(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    ui::WaitCursor wait;
+    try {
+        if (IsSelectText(text))
+            openOn(q, c, text);
+        else
+            executeOn(c, text);
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        // Callers use this for statements that may fail harmlessly (a column that exists...).
+    }
+}
+
+void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    ui::WaitCursor wait;
+    if (IsSelectText(text.trimmed().toUpper())) {
+        try {
+            openOn(qL, c, text);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            if (IsConnectionLost(e))
+                c->close();
+            else
+                HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi"))
+                    + QStringLiteral(" : ") + ErrorText(e));
+            HandleError(ErrorText(e));
+        }
+    } else {
+        try {
+            executeOn(c, text);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            HandleError(ErrorText(e) + QLatin1Char(' ') + text);
+        }
+    }
+}
+
+namespace {
+
+// The report queries share one policy: true when rows came back, errors end as false.
+template <class OnError>
+bool openReport(db::Query *query, db::Connection *connection, const QString &text, OnError onError)
+{
+    ui::WaitCursor wait;
+    try {
+        openOn(query, connection, text);
+        return !query->isEmpty();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        onError(e);
+        return false;
+    }
+}
+
+} // namespace
+
+bool TFSDM::OpenReportQuery(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    return openReport(qRapor, c, text, [this, c](const std::exception &e) {
+        if (IsConnectionLost(e))
+            c->close();
+        else
+            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + ErrorText(e));
+    });
+}
+
+bool TFSDM::OpenReportQuery4(const QString &text)
+{
+    return openReport(qRapor4, DB, text, [this](const std::exception &e) {
+        if (IsConnectionLost(e))
+            DB->close();
+        else
+            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + ErrorText(e));
+    });
+}
+
+bool TFSDM::OpenDateQuery(const QString &text)
+{
+    return openReport(qRaporTarih, DB, text, [this](const std::exception &e) {
+        if (IsConnectionLost(e))
+            DB->close();
+        else
+            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + ErrorText(e));
+    });
+}
+
+bool TFSDM::TryOpenReportQuery(const QString &text)
+{
+    return openReport(
+        qRapor, DB, text, [this](const std::exception &e) { SetStatusText(ErrorText(e), 0); });
+}
+
+bool TFSDM::OpenQueryInto(db::DataSet *&dataset, const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    if (!dataset) {
+        auto *query = new db::Query(this);
+        query->setConnection(c);
+        dataset = query;
+    }
+    ui::WaitCursor wait;
+    const int timeout = ReportTimeout();
+    try {
+        openOn(dataset, c, text, timeout);
+        return !dataset->isEmpty();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (dataset->connection())
+            dataset->connection()->close();
+        HandleError(ErrorText(e));
+        return false;
+    }
+}
+
+namespace {
+
+struct ShowingRun
+{
+    TFSDM *sdm;
+    db::Query *query;
+    bool reportTimeout;
+
+    void operator()(const QString &text) const
+    {
+        ui::WaitCursor wait;
+        const int timeout = reportTimeout ? sdm->ReportTimeout() : 0;
+        if (TFSDM::IsSelectText(text)) {
+            try {
+                openOn(query, sdm->DB, text, timeout);
+            } catch (const ui::SilentAbort &) {
+                throw;
+            } catch (const std::exception &e) {
+                sdm->ShowMsg(sdm->TranslateOrKeep(QStringLiteral("Query Calismadi"))
+                    + QStringLiteral(" : ") + TFSDM::ErrorText(e));
+            }
+        } else {
+            executeOn(sdm->DB, text, timeout); // statement errors reach the caller
+        }
+    }
+};
+
+} // namespace
+
+void TFSDM::RunSql2(const QString &text)
+{
+    ShowingRun { this, q2, true }(text);
+}
+
+void TFSDM::RunSql3(const QString &text)
+{
+    ShowingRun { this, q3, true }(text);
+}
+
+void TFSDM::RunSql5(const QString &text)
+{
+    ShowingRun { this, q5, false }(text);
+}
+
+void TFSDM::RunSql6(const QString &text)
+{
+    ShowingRun { this, q6, false }(text);
+}
+
+QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    QString result;
+    try {
+        OpenLookupQuery(text, c);
+        if (qL->active() && !qL->isEmpty())
+            result = qL->field(0)->asString();
+    } catch (const ui::SilentAbort &) {
+        qL->close();
+        throw;
+    } catch (const std::exception &e) {
+        qL->close();
+        HandleError(QStringLiteral("DB : ") + ConnectionDatabaseName(c)
+            + QStringLiteral(" SQLLookup: ") + text + QLatin1Char(' ') + ErrorText(e));
+        return {};
+    }
+    qL->close();
+    return result;
+}
+
+QDateTime TFSDM::SqlLookupDate(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    QDateTime result = sys::fromDateTimeValue(0);
+    try {
+        OpenLookupQuery(text, c);
+        if (qL->active() && !qL->isEmpty())
+            result = qL->field(0)->asDateTime();
+    } catch (const ui::SilentAbort &) {
+        qL->close();
+        throw;
+    } catch (const std::exception &e) {
+        qL->close();
+        HandleError(QStringLiteral("SQLLookup: ") + text + QLatin1Char(' ') + ErrorText(e));
+        return sys::fromDateTimeValue(0);
+    }
+    qL->close();
+    return result;
+}
+
+int TFSDM::SqlLookupInt(const QString &text)
+{
+    ui::WaitCursor wait;
+    int result = 0;
+    try {
+        openOn(qL, DB, text);
+        if (qL->recordCount() > 0)
+            result = qL->field(0)->asInteger();
+    } catch (const ui::SilentAbort &) {
+        qL->close();
+        throw;
+    } catch (const std::exception &e) {
+        qL->close();
+        ShowMsg(ErrorText(e));
+        return 0;
+    }
+    qL->close();
+    return result;
+}
+
+// ---- SQL text helpers ----
+
+SqlDialect TFSDM::Dialect() const
+{
+    const QString text = DB ? DB->connectionString() : QString();
+    if (!text.isEmpty())
+        return SqlDialect::forConnectionText(text);
+    const bool server = SqlServerMode && !ConnServer.startsWith(QLatin1String("sqlite:"));
+    return SqlDialect(server ? SqlDialect::SqlServer : SqlDialect::SQLite);
+}
+
+QString TFSDM::SqlQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString TFSDM::SqlDateLiteral(const QDate &date) const
+{
+    return Dialect().dateLiteral(date);
+}
+
+QString TFSDM::SqlProgramDate()
+{
+    return SqlDateLiteral(GetProgramDate());
+}
+
+QString TFSDM::SqlProgramDateLiteral()
+{
+    return SqlDateLiteral(GetProgramDate());
+}
+
+QString TFSDM::SqlTimeLiteral(const QString &format, const QTime &time) const
+{
+    return Dialect().timeLiteral(format, time);
+}
+
+QString TFSDM::SqlDateTimeLiteral(const QDateTime &moment) const
+{
+    return Dialect().dateTimeLiteral(moment);
+}
+
+QString TFSDM::FloatToSqlText(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString TFSDM::BranchFilterSql(const QString &codes)
+{
+    if (codes.trimmed().isEmpty())
+        return QStringLiteral(" 1=1 ");
+    QString list = codes;
+    if (list.startsWith(QLatin1Char(',')))
+        list.remove(0, 1);
+    if (list.endsWith(QLatin1Char(',')))
+        list.chop(1);
+    list.replace(QLatin1Char('\''), QStringLiteral("''"));
+    list.replace(QLatin1Char(','), QStringLiteral("','"));
+    if (list.isEmpty())
+        return QStringLiteral(" 1=1 ");
+    return QStringLiteral(" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('") + list
+        + QStringLiteral("') )) ");
+}
+
+QString TFSDM::CodeListFilterSql(const QString &codes, const QString &column)
+{
+    if (codes.isEmpty())
+        return {};
+    QString list = codes;
+    if (!list.startsWith(QLatin1Char(',')))
+        list.prepend(QLatin1Char(','));
+    if (!list.endsWith(QLatin1Char(',')))
+        list.append(QLatin1Char(','));
+    QStringList terms;
+    for (const QString &code : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        terms.append(QLatin1Char('(') + column + QStringLiteral(" LIKE ")
+            + SqlQuoted(QStringLiteral("%,") + code + QStringLiteral(",%")) + QLatin1Char(')'));
+    QString result = terms.join(QStringLiteral(" OR "));
+    if (!result.isEmpty())
+        result += QStringLiteral(" OR ");
+    return result + QStringLiteral(" ISNULL(") + column + QStringLiteral(",'')=''");
+}
+
+QString TFSDM::FoldTurkishLetters(const QString &text)
+{
+    static const struct
+    {
+        char16_t from;
+        char to;
+    } letters[] = { { u'ç', 'c' }, { u'Ç', 'C' }, { u'ş', 's' }, { u'Ş', 'S' }, { u'ı', 'i' },
+        { u'İ', 'I' }, { u'ğ', 'g' }, { u'Ğ', 'G' }, { u'ü', 'u' }, { u'Ü', 'U' }, { u'ö', 'o' },
+        { u'Ö', 'O' } };
+    QString result = text.trimmed();
+    for (const auto &l : letters)
+        result.replace(QChar(l.from), QLatin1Char(l.to));
+    result.remove(QLatin1Char('&'));
+    for (QChar &c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return result;
+}
+
+void TFSDM::PickCodesFromQuery(const QString &select, const QString &current, QString &result)
+{
+    result = current;
+    QDialog dialog(mainWindow());
+    dialog.setObjectName(QStringLiteral("FLCSecim"));
+    dialog.setWindowTitle(TranslateOrKeep(QStringLiteral("Seçiniz"), false));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("CLB"));
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnTamam"));
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnIptal"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+
+    RunSqlTraced(select);
+    if (q->active()) {
+        for (q->first(); !q->eof(); q->next()) {
+            const QString text = q->field(0)->asString();
+            const QString code = text.section(QLatin1Char(' '), 0, 0);
+            auto *item = new QListWidgetItem(text, list);
+            item->setData(Qt::UserRole, code);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            const bool chosen = current.contains(QLatin1Char(',') + code + QLatin1Char(','));
+            item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    result.clear();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            result += QLatin1Char(',') + list->item(i)->data(Qt::UserRole).toString();
+    if (!result.isEmpty())
+        result += QLatin1Char(',');
+}
+
+QString TFSDM::PickBranchesSql() const
+{
+    const SqlDialect dialect = Dialect();
+    const QString select = QStringLiteral("SELECT ")
+        + dialect.concat(
+            { QStringLiteral("SUBEKODU"), QStringLiteral("' '"), QStringLiteral("SUBEADI") })
+        + QStringLiteral(" FROM SUBELER ");
+    if (UserBranchCodes.isEmpty())
+        return select;
+    return select + QStringLiteral("WHERE ")
+        + dialect.charIndex(dialect.concat({ QStringLiteral("','"), QStringLiteral("SUBEKODU"),
+                                QStringLiteral("','") }),
+            SqlQuoted(UserBranchCodes))
+        + QStringLiteral(">0");
+}
+
+void TFSDM::PickBranches(const QString &current, QString &result)
+{
+    PickCodesFromQuery(PickBranchesSql(), current, result);
+}
+
+bool TFSDM::HasProperty(const QObject *component, const QString &name)
+{
+    return component && component->metaObject()->indexOfProperty(name.toLatin1().constData()) >= 0;
+}
+
+QString TFSDM::EditConnectionString()
+{
+    QDialog dialog(mainWindow());
+    dialog.setObjectName(QStringLiteral("FConnectionString"));
+    dialog.setWindowTitle(TranslateOrKeep(QStringLiteral("Veri Baglantisi"), false));
+    auto *server = new QLineEdit(&dialog);
+    server->setObjectName(QStringLiteral("edtServer"));
+    server->setText(ConnServer);
+    auto *login = new QLineEdit(&dialog);
+    login->setObjectName(QStringLiteral("edtLogin"));
+    login->setText(ConnLogin);
+    auto *password = new QLineEdit(&dialog);
+    password->setObjectName(QStringLiteral("edtPassword"));
+    password->setEchoMode(QLineEdit::Password); // a password is never shown on screen
+    auto *database = new QLineEdit(&dialog);
+    database->setObjectName(QStringLiteral("edtDatabase"));
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnTamam"));
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnIptal"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Sunucu"), server);
+    form->addRow(QStringLiteral("Kullanıcı"), login);
+    form->addRow(QStringLiteral("Şifre"), password);
+    form->addRow(QStringLiteral("Veri Tabanı"), database);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QString clause = password->text().isEmpty()
+        ? QStringLiteral(";Persist Security Info=False;")
+        : QStringLiteral(";Password=") + ConnectionTextValue(password->text())
+            + QStringLiteral(";Persist Security Info=True;");
+    return QStringLiteral("Provider=SQLOLEDB;User ID=") + ConnectionTextValue(login->text())
+        + clause + QStringLiteral("Initial Catalog=") + ConnectionTextValue(database->text())
+        + QStringLiteral(";Data Source=") + ConnectionTextValue(server->text());
+}

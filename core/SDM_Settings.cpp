@@ -1,0 +1,272 @@
+#include "core/SDM.h"
+
+#include "core/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/HostInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kMissing = QStringLiteral("xyz123");
+
+QString orXXX(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("XXX") : name;
+}
+
+QString programOrRunning(const QString &program)
+{
+    return program.isEmpty() ? RunningProgramName : program;
+}
+
+QString configKey(const QString &program, const QString &section, const QString &key)
+{
+    return QStringLiteral("CONFIG\n") + program + QLatin1Char('\n') + section + QLatin1Char(' ')
+        + key;
+}
+
+QString iniKey(const QString &fileName, const QString &section, const QString &key)
+{
+    return QStringLiteral("INI\n") + fileName.toUpper() + QLatin1Char('\n') + section
+        + QLatin1Char(' ') + key;
+}
+
+// Database.Ini and its kind hold the connection password: owner-only.
+bool holdsSecrets(const QString &fileName)
+{
+    return fileName.toUpper().startsWith(QLatin1String("DATA"));
+}
+
+void prepareFile(ini::IniFile &file, const QString &fileName)
+{
+    if (holdsSecrets(fileName))
+        file.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+// ---- CONFIG ----
+
+QString TFSDM::ReadConfigFor(
+    const QString &section, const QString &key, const QString &def, const QString &program)
+{
+    const QString prog = programOrRunning(program);
+    QString result;
+    if (LookupConfigCache(section, key, result, prog))
+        return result;
+
+    result = def;
+    try {
+        qConfig->close();
+        qConfig->setConnection(DB);
+        if (!DB->isOpen())
+            DB->open();
+        qConfig->setSql(QStringLiteral("SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE "
+                                       "PROGNAME=")
+            + SqlQuoted(prog) + QStringLiteral(" AND SECTIONSTR=") + SqlQuoted(section)
+            + QStringLiteral(" AND KEYNAME=") + SqlQuoted(key));
+        qConfig->open();
+        if (qConfig->isEmpty()) {
+            try {
+                DB->execute(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,"
+                                           "VALUESTR) VALUES (")
+                    + SqlQuoted(prog) + QLatin1Char(',') + SqlQuoted(section) + QLatin1Char(',')
+                    + SqlQuoted(key) + QLatin1Char(',') + SqlQuoted(def) + QLatin1Char(')'));
+            } catch (const std::exception &e) {
+                SetStatusText(QStringLiteral("Config tablosuna yazilamadi: ") + ErrorText(e));
+            }
+        } else {
+            result = qConfig->fieldByName(QStringLiteral("VALUESTR"))->asString();
+        }
+    } catch (const std::exception &) {
+        // An unreadable CONFIG gives the default and leaves the cache alone.
+        qConfig->close();
+        return def;
+    }
+    CacheConfigValue(section, key, result, prog);
+    qConfig->close();
+    return result;
+}
+
+QString TFSDM::ReadConfig(const QString &section, const QString &key, const QString &def)
+{
+    return ReadConfigFor(section, key, def, RunningProgramName);
+}
+
+void TFSDM::WriteConfigFor(
+    const QString &section, const QString &key, const QString &value, const QString &program)
+{
+    const QString prog = programOrRunning(program);
+    try {
+        // Delete and insert commit together, so a failed insert keeps the old value.
+        DB->beginTrans();
+        try {
+            DB->execute(QStringLiteral("DELETE FROM [CONFIG] WHERE PROGNAME=") + SqlQuoted(prog)
+                + QStringLiteral(" AND SECTIONSTR=") + SqlQuoted(section)
+                + QStringLiteral(" AND KEYNAME=") + SqlQuoted(key));
+            RemoveConfigCacheEntry(section, key, prog);
+            DB->execute(
+                QStringLiteral("INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
+                               "VALUES (")
+                + SqlQuoted(prog) + QStringLiteral(" , ") + SqlQuoted(section)
+                + QStringLiteral(", ") + SqlQuoted(key) + QStringLiteral(", ") + SqlQuoted(value)
+                + QLatin1Char(')'));
+            DB->commitTrans();
+        } catch (...) {
+            if (DB->inTransaction())
+                DB->rollbackTrans();
+            throw;
+        }
+        CacheConfigValue(section, key, value, prog);
+    } catch (const std::exception &e) {
+        ShowMsg(ErrorText(e));
+    }
+}
+
+void TFSDM::WriteConfig(const QString &section, const QString &key, const QString &value)
+{
+    WriteConfigFor(section, key, value, RunningProgramName);
+}
+
+QString TFSDM::ComputerSection(const QString &section)
+{
+    return sys::computerName() + QLatin1Char('-') + section;
+}
+
+QString TFSDM::ReadComputerConfig(const QString &section, const QString &key, const QString &def)
+{
+    return ReadConfig(ComputerSection(section), key, def);
+}
+
+void TFSDM::WriteComputerConfig(const QString &section, const QString &key, const QString &value)
+{
+    const QString computerSection = ComputerSection(section);
+    WriteConfig(computerSection, key, value);
+    RemoveConfigCacheEntry(computerSection, key);
+}
+
+// ---- cache ----
+
+bool TFSDM::LookupConfigCache(
+    const QString &section, const QString &key, QString &value, const QString &program) const
+{
+    if (!CacheSettingsOn || !m_settingsCache)
+        return false;
+    const auto it = m_settingsCache->constFind(configKey(programOrRunning(program), section, key));
+    if (it == m_settingsCache->constEnd())
+        return false;
+    value = it.value();
+    return true;
+}
+
+void TFSDM::CacheConfigValue(
+    const QString &section, const QString &key, const QString &value, const QString &program)
+{
+    if (!m_settingsCache)
+        m_settingsCache = std::make_unique<QHash<QString, QString>>();
+    const QString k = configKey(programOrRunning(program), section, key);
+    if (!m_settingsCache->contains(k))
+        m_settingsCache->insert(k, value);
+}
+
+void TFSDM::RemoveConfigCacheEntry(
+    const QString &section, const QString &key, const QString &program)
+{
+    if (m_settingsCache)
+        m_settingsCache->remove(configKey(programOrRunning(program), section, key));
+}
+
+bool TFSDM::ClearConfigCache()
+{
+    if (!m_settingsCache)
+        return false;
+    m_settingsCache->clear();
+    return true;
+}
+
+// ---- INI and .Tnm files ----
+
+QString TFSDM::IniFilePath(const QString &fileName) const
+{
+    return ProgramFolderPath() + fileName + QStringLiteral(".Ini");
+}
+
+QString TFSDM::TnmFilePath(const QString &name) const
+{
+    return ProgramFolderPath() + QStringLiteral("Tnm/") + name + QStringLiteral(".Tnm");
+}
+
+QString TFSDM::ReadIniValue(
+    const QString &fileName, const QString &section, const QString &key, const QString &def)
+{
+    const QString sec = orXXX(section);
+    const QString k = orXXX(key);
+    const bool cacheable = !fileName.toUpper().startsWith(QLatin1String("DATA"));
+    const QString cacheKey = iniKey(fileName, sec, k);
+    if (cacheable && CacheSettingsOn && m_settingsCache) {
+        const auto it = m_settingsCache->constFind(cacheKey);
+        if (it != m_settingsCache->constEnd())
+            return it.value();
+    }
+    try {
+        ini::IniFile file(IniFilePath(fileName));
+        prepareFile(file, fileName);
+        QString result = file.readString(sec, k, kMissing);
+        if (result == kMissing) {
+            result = def;
+            file.writeString(sec, k, def);
+        }
+        if (cacheable && CacheSettingsOn) {
+            if (!m_settingsCache)
+                m_settingsCache = std::make_unique<QHash<QString, QString>>();
+            if (!m_settingsCache->contains(cacheKey))
+                m_settingsCache->insert(cacheKey, result);
+        }
+        return result;
+    } catch (const std::exception &) {
+        return def;
+    }
+}
+
+void TFSDM::WriteIniValue(
+    const QString &fileName, const QString &section, const QString &key, const QString &value)
+{
+    ini::IniFile file(IniFilePath(fileName));
+    prepareFile(file, fileName);
+    file.writeString(orXXX(section), orXXX(key), value);
+    // The next read of this file sees the new value, not the one cached before.
+    if (m_settingsCache)
+        m_settingsCache->remove(iniKey(fileName, orXXX(section), orXXX(key)));
+}
+
+QString TFSDM::ReadDatabaseIni(const QString &section, const QString &key, const QString &def)
+{
+    return ReadIniValue(QStringLiteral("Database"), section, key, def);
+}
+
+void TFSDM::WriteDatabaseIni(const QString &section, const QString &key, const QString &value)
+{
+    WriteIniValue(QStringLiteral("Database"), section, key, value);
+}
+
+QString TFSDM::ReadTnmValue(
+    const QString &name, const QString &section, const QString &key, const QString &def)
+{
+    const QString sec = orXXX(section);
+    const QString k = orXXX(key);
+    const QString path = TnmFilePath(name);
+    ini::IniFile file(path);
+    QString result = file.readString(sec, k);
+    if (result.isEmpty())
+        result = file.readString(sec, k); // a file being rewritten may read empty once
+    if (result.isEmpty()) {
+        result = def;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file.writeString(sec, k, def);
+    }
+    return result;
+}

@@ -1,0 +1,83 @@
+#include "tools/demo/DemoDatabase.h"
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "tests/support/HotelFixture.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DemoHotel : public HotelFixture
+{
+protected:
+    int count(const QString &sql) { return sdm().SqlLookupInt(sql); }
+};
+
+} // namespace
+
+TEST_F(DemoHotel, CardOfAnInHouseGuestFindsTheStay)
+{
+    // The card check of the entry/exit window, as it stands.
+    auto query = sdm().OpenQuery(
+        "SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,R.COUTTARIHI FROM "
+        "REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND RK.MKARTNO="
+        + TFSDM::SqlQuoted("100003") + " ");
+    ASSERT_EQ(query->recordCount(), 1);
+    EXPECT_EQ(query->fieldByName("ODANO")->asString(), QStringLiteral("102"));
+    EXPECT_EQ(query->fieldByName("AD")->asString() + " " + query->fieldByName("SOYAD")->asString(),
+        QStringLiteral("Şükrü Çağlar"));
+    EXPECT_EQ(query->fieldByName("CITARIHI")->asDateTime().date(), businessDate().addDays(-2));
+    EXPECT_EQ(query->fieldByName("COUTTARIHI")->asDateTime().date(), businessDate().addDays(3));
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
+                    "R.DURUM='I' AND RK.MKARTNO='100005'"),
+        0); // departed
+}
+
+TEST_F(DemoHotel, HoldsABelievableHotel)
+{
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REZKISI"), options.guests);
+    EXPECT_GT(count("SELECT COUNT(*) FROM RES WHERE DURUM='I'"), DemoDatabase::FixedInHouseStays);
+    EXPECT_GT(count("SELECT COUNT(*) FROM RES WHERE DURUM='O'"), 1);
+    // Every in-house stay occupies its own room, and only in-house stays are in CIN.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CIN"), count("SELECT COUNT(*) FROM RES WHERE DURUM='I'"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CIN"), count("SELECT COUNT(DISTINCT ODANO) FROM CIN"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REZKISI WHERE MKARTNO IS NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT MKARTNO) FROM REZKISI"), options.guests - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PTARIH"), 1);
+    EXPECT_EQ(sdm().SqlLookupDate("SELECT TARIH FROM PTARIH").date(), businessDate());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM [USER] WHERE KODU='DEMO' AND SIFRESI='1234'"), 1);
+    sdm().DBSetup->open();
+    EXPECT_EQ(sdm().SqlLookupText("SELECT SIRKETCS FROM SIRKETLER", sdm().DBSetup),
+        sdm().DB->connectionString());
+}
+
+TEST(DemoDatabaseSize, LargeHotelsKeepRoomsApart)
+{
+    TempProgramFolder folder;
+    DemoOptions options;
+    options.guests = 3000;
+    options.businessDate = QDate(2024, 5, 17);
+    DemoDatabase::create(folder.path(), options);
+
+    db::Connection c;
+    c.setBaseFolder(folder.path());
+    c.setConnectionString(
+        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
+    c.open();
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 3000);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM CIN").toInt(),
+        c.scalar("SELECT COUNT(DISTINCT ODANO) FROM CIN").toInt());
+    EXPECT_LE(c.scalar("SELECT COUNT(*) FROM CIN").toInt(), 99);
+    EXPECT_GT(c.scalar("SELECT COUNT(*) FROM RES WHERE DURUM='O'").toInt(), 1000);
+
+    // Made again, the folder holds the same hotel, not two.
+    c.close();
+    DemoDatabase::create(folder.path(), options);
+    c.open();
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 3000);
+}

@@ -1,0 +1,181 @@
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/HostInfo.h"
+#include "tests/support/HotelFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SdmSettings : public HotelFixture
+{
+protected:
+    int rows(const QString &section, const QString &key)
+    {
+        return sdm()
+            .DB
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE SECTIONSTR=? AND "
+                                    "KEYNAME=?"),
+                { section, key })
+            .toInt();
+    }
+    QString stored(const QString &section, const QString &key)
+    {
+        return sdm()
+            .DB
+            ->scalar(QStringLiteral("SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR=? AND "
+                                    "KEYNAME=?"),
+                { section, key })
+            .toString();
+    }
+    void changeBehindItsBack(const QString &section, const QString &key, const QString &value)
+    {
+        sdm().DB->execute(QStringLiteral("UPDATE CONFIG SET VALUESTR=? WHERE SECTIONSTR=? AND "
+                                         "KEYNAME=?"),
+            { value, section, key });
+    }
+    void TearDown() override
+    {
+        CacheSettingsOn = false;
+        HotelFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SdmSettings, MissingKeyIsInsertedOnceAndThenServedFromTheCache)
+{
+    CacheSettingsOn = true;
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Deneme Anahtarı", "7"), QStringLiteral("7"));
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Deneme Anahtarı", "7"), QStringLiteral("7"));
+    EXPECT_EQ(rows("Sistem", "Deneme Anahtarı"), 1);
+
+    changeBehindItsBack("Sistem", "Deneme Anahtarı", "8");
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Deneme Anahtarı", "7"), QStringLiteral("7"));
+    EXPECT_TRUE(sdm().ClearConfigCache());
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Deneme Anahtarı", "7"), QStringLiteral("8"));
+}
+
+TEST_F(SdmSettings, WithoutCachingEveryReadAsksTheDatabase)
+{
+    EXPECT_FALSE(sdm().ClearConfigCache()); // nothing was cached yet
+    sdm().ReadConfig("Sistem", "K", "1");
+    changeBehindItsBack("Sistem", "K", "2");
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "K", "1"), QStringLiteral("2"));
+}
+
+TEST_F(SdmSettings, StoredValuesComeBackAsTheyAre)
+{
+    sdm().WriteConfig("Sistem", "Boş", "");
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Boş", "varsayılan"), QString());
+    sdm().WriteConfig("Sistem", "Tırnak", "O'Brien'ın");
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Tırnak", ""), QStringLiteral("O'Brien'ın"));
+    // Keys compare without regard to letter case, with the Turkish pairs I/ı and İ/i.
+    EXPECT_EQ(sdm().ReadConfig("sistem", "TIRNAK", ""), QStringLiteral("O'Brien'ın"));
+}
+
+TEST_F(SdmSettings, CacheKeepsProgramsApart)
+{
+    CacheSettingsOn = true;
+    sdm().WriteConfigFor("Rapor", "Başlık", "Otel", "ONBURO");
+    sdm().WriteConfigFor("Rapor", "Başlık", "Muhasebe", "MUHASEBE");
+    EXPECT_EQ(sdm().ReadConfigFor("Rapor", "Başlık", "", "ONBURO"), QStringLiteral("Otel"));
+    EXPECT_EQ(sdm().ReadConfigFor("Rapor", "Başlık", "", "MUHASEBE"), QStringLiteral("Muhasebe"));
+    EXPECT_EQ(sdm().ReadConfig("Rapor", "Başlık", "yok"), QStringLiteral("yok"));
+}
+
+TEST_F(SdmSettings, WriteReplacesTheRowAndTheCachedValue)
+{
+    CacheSettingsOn = true;
+    sdm().ReadConfig("Sistem", "Sayı", "1");
+    sdm().WriteConfig("Sistem", "Sayı", "2");
+    sdm().WriteConfig("Sistem", "Sayı", "3");
+    EXPECT_EQ(rows("Sistem", "Sayı"), 1);
+    EXPECT_EQ(stored("Sistem", "Sayı"), QStringLiteral("3"));
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "Sayı", "1"), QStringLiteral("3"));
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(SdmSettings, FailedInsertKeepsTheOldValue)
+{
+    sdm().WriteConfig("Sistem", "Korunan", "eski");
+    sdm().DB->execute(QStringLiteral(
+        "CREATE TRIGGER CONFIG_REFUSE BEFORE INSERT ON CONFIG WHEN NEW.VALUESTR='yeni' "
+        "BEGIN SELECT RAISE(ABORT, 'yazma reddedildi'); END"));
+    sdm().WriteConfig("Sistem", "Korunan", "yeni");
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Information);
+    EXPECT_TRUE(recorder().messages.at(0).text.contains(QStringLiteral("yazma reddedildi")));
+    EXPECT_EQ(rows("Sistem", "Korunan"), 1);
+    EXPECT_EQ(stored("Sistem", "Korunan"), QStringLiteral("eski"));
+    EXPECT_FALSE(sdm().DB->inTransaction());
+}
+
+TEST_F(SdmSettings, UnreadableConfigGivesTheDefault)
+{
+    sdm().DB->execute(QStringLiteral("DROP TABLE CONFIG"));
+    EXPECT_EQ(sdm().ReadConfig("Sistem", "K", "varsayılan"), QStringLiteral("varsayılan"));
+}
+
+TEST_F(SdmSettings, ComputerSettingsLiveUnderTheComputersSection)
+{
+    CacheSettingsOn = true;
+    const QString section = sys::computerName() + QStringLiteral("-Printer");
+    EXPECT_EQ(TFSDM::ComputerSection("Printer"), section);
+    EXPECT_EQ(sdm().ReadComputerConfig("Printer", "Çıktı", "0"), QStringLiteral("0"));
+    EXPECT_EQ(rows(section, "Çıktı"), 1);
+    sdm().WriteComputerConfig("Printer", "Çıktı", "2");
+    EXPECT_EQ(stored(section, "Çıktı"), QStringLiteral("2"));
+    // After a computer write the next read asks the database again.
+    changeBehindItsBack(section, "Çıktı", "9");
+    EXPECT_EQ(sdm().ReadComputerConfig("Printer", "Çıktı", "0"), QStringLiteral("9"));
+}
+
+TEST_F(SdmSettings, IniValuesAreWrittenBackAndCachedPerFile)
+{
+    CacheSettingsOn = true;
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "Genel", "Yazıcı", "LPT1"), QStringLiteral("LPT1"));
+    EXPECT_EQ(
+        ini::IniFile(path("Ayarlar.Ini")).readString("Genel", "Yazıcı"), QStringLiteral("LPT1"));
+    ini::IniFile(path("Diger.Ini")).writeString("Genel", "Yazıcı", "LPT2");
+    EXPECT_EQ(sdm().ReadIniValue("Diger", "Genel", "Yazıcı", ""), QStringLiteral("LPT2"));
+
+    // A cached value is not read again, except from files whose names begin with "DATA".
+    ini::IniFile(path("Ayarlar.Ini")).writeString("Genel", "Yazıcı", "LPT3");
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "Genel", "Yazıcı", ""), QStringLiteral("LPT1"));
+    sdm().ReadDatabaseIni("Otel", "Deneme", "a");
+    ini::IniFile(path("Database.Ini")).writeString("Otel", "Deneme", "b");
+    EXPECT_EQ(sdm().ReadDatabaseIni("Otel", "Deneme", "a"), QStringLiteral("b"));
+
+    // An INI key and a CONFIG key of the same names do not meet in the cache.
+    sdm().WriteConfig("Genel", "Yazıcı", "CONFIG");
+    EXPECT_EQ(sdm().ReadConfig("Genel", "Yazıcı", ""), QStringLiteral("CONFIG"));
+}
+
+TEST_F(SdmSettings, EmptyIniAndTnmValues)
+{
+    ini::IniFile(path("Ayarlar.Ini")).writeString("Genel", "Boş", "");
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "Genel", "Boş", "x"), QString());
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "", "", "y"), QStringLiteral("y"));
+    EXPECT_EQ(ini::IniFile(path("Ayarlar.Ini")).readString("XXX", "XXX"), QStringLiteral("y"));
+
+    // In a .Tnm file an empty value counts as missing and gets the default.
+    folder().writeFile("Tnm/FSTDADO.Tnm", "[Kolonlar]\r\nKODU=\r\n");
+    EXPECT_EQ(
+        sdm().ReadTnmValue("FSTDADO", "Kolonlar", "KODU", "Kodu,80"), QStringLiteral("Kodu,80"));
+    EXPECT_EQ(ini::IniFile(path("Tnm/FSTDADO.Tnm")).readString("Kolonlar", "KODU"),
+        QStringLiteral("Kodu,80"));
+    EXPECT_EQ(sdm().ReadTnmValue("YENI", "Kolonlar", "ADI", "Adı,120"), QStringLiteral("Adı,120"));
+    EXPECT_TRUE(QFile::exists(path("Tnm/YENI.Tnm")));
+}
+
+TEST_F(SdmSettings, DatabaseIniStaysPrivate)
+{
+    sdm().WriteDatabaseIni("SQL Server Params", "Login Name", "sa");
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(path("Database.Ini")).permissions() & others);
+}

@@ -37,7 +37,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return a.isNull() == b.isNull();
     if (a.typeId() == b.typeId())
         return a == b;
-    return a.toString() == b.toString();
+    return false;
 }
 
 QString quoteIdentifier(const QString &name)
@@ -179,6 +179,7 @@ struct DataSet::Private
     QString tableText;
     DataSetTableInfo table;
     QList<int> keyFields;
+    std::vector<QString> columnNames; // per data field; empty when not written back
 
     Row *current() const
     {
@@ -372,7 +373,8 @@ void DataSet::open()
             values << (d->params.findParam(name) ? d->params.findParam(name)->value() : QVariant());
     }
 
-    DataSetRows rows = DataSetStatement(d->connection, parsed.sql).select(values);
+    DataSetRows rows
+        = DataSetStatement(d->connection, parsed.sql).select(values, int(d->calcFields.size()));
 
     // Data fields are made anew for every open; calculated ones stay.
     for (Field *f : std::as_const(d->fields))
@@ -402,16 +404,13 @@ void DataSet::open()
     d->view.clear();
     const int n = rows.rowCount();
     const int width = d->width();
-    const int cols = int(rows.columns.size());
     d->all.reserve(size_t(n));
     d->nextId = 1;
     for (int r = 0; r < n; ++r) {
         auto row = std::make_unique<Row>();
         row->id = d->nextId++;
+        row->values = std::move(rows.rows[size_t(r)]);
         row->values.resize(size_t(width));
-        auto *src = rows.cells.data() + size_t(r) * size_t(cols);
-        for (int c = 0; c < cols; ++c)
-            row->values[size_t(c)] = std::move(src[c]);
         d->all.push_back(std::move(row));
     }
     d->tableResolved = false;
@@ -1054,6 +1053,9 @@ void DataSet::resolveTable()
     if (!schema.isEmpty() && !d->table.exists && d->connection->engine() == Engine::SQLite)
         d->table = DataSetStatement::tableInfo(d->connection, table);
     d->keyFields.clear();
+    d->columnNames.clear();
+    for (int i = 0; i < d->dataCount; ++i)
+        d->columnNames.push_back(columnOf(d->fields.at(i)));
     for (const QString &key : std::as_const(d->table.keys)) {
         int found = -1;
         for (int i = 0; i < d->dataCount && found < 0; ++i) {
@@ -1097,6 +1099,8 @@ QString DataSet::columnOf(const Field *f) const
 {
     if (f->isCalculated())
         return {};
+    if (d->tableResolved && size_t(f->index()) < d->columnNames.size())
+        return d->columnNames[size_t(f->index())];
     const QString table = splitTableText(d->tableText).second;
     if (!f->originTable().isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0)
         return {};
@@ -1113,8 +1117,8 @@ QString DataSet::whereKey(const std::vector<QVariant> &values, QVariantList &par
     for (int k : std::as_const(d->keyFields)) {
         const Field *f = d->fields.at(k);
         const QVariant v = f->typed(values[size_t(k)]);
-        const QString column
-            = quoteIdentifier(columnOf(f).isEmpty() ? f->fieldName() : columnOf(f));
+        const QString known = columnOf(f);
+        const QString column = quoteIdentifier(known.isEmpty() ? f->fieldName() : known);
         if (v.isNull()) {
             parts << column + QStringLiteral(" IS NULL");
         } else {
@@ -1171,7 +1175,9 @@ void DataSet::writeUpdate(const std::vector<QVariant> &stored, const std::vector
         const QString column = columnOf(f);
         if (column.isEmpty() || f->isAutoIncrement())
             continue;
-        if (sameValue(f->typed(stored[size_t(i)]), f->typed(values[size_t(i)])))
+        // Untouched values are still the stored ones; only changed ones need their typed form.
+        if (sameValue(stored[size_t(i)], values[size_t(i)])
+            || sameValue(f->typed(stored[size_t(i)]), f->typed(values[size_t(i)])))
             continue;
         sets << quoteIdentifier(column) + QStringLiteral("=?");
         params << f->typed(values[size_t(i)]);
@@ -1233,7 +1239,7 @@ void DataSet::post()
             writeInsert(d->buffer, d->assigned, result);
         else
             writeUpdate(row->values, d->buffer);
-        row->values = inserting ? std::move(result) : d->buffer;
+        row->values = inserting ? std::move(result) : std::move(d->buffer);
         row->status = usUnmodified;
     }
     calculate(row->values);
@@ -1314,7 +1320,7 @@ void DataSet::resyncCurrent()
             continue;
         for (int c = 0; c < fresh.columns.size(); ++c)
             if (fresh.columns[c].name.compare(column, Qt::CaseInsensitive) == 0) {
-                row->values[size_t(i)] = fresh.cells[size_t(c)];
+                row->values[size_t(i)] = fresh.rows[0][size_t(c)];
                 break;
             }
     }

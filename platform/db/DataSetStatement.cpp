@@ -306,11 +306,10 @@ FieldType typeOfOdbc(const QSqlField &field, int *size)
 void typeByValues(DataSetRows &rows, int column)
 {
     DataSetColumn &c = rows.columns[column];
-    const int width = rows.columns.size();
     int longest = 0;
     c.type = ftUnknown;
-    for (size_t i = size_t(column); i < rows.cells.size(); i += size_t(width)) {
-        const QVariant &v = rows.cells[i];
+    for (const std::vector<QVariant> &row : rows.rows) {
+        const QVariant &v = row[size_t(column)];
         if (v.isNull())
             continue;
         switch (v.typeId()) {
@@ -428,9 +427,14 @@ DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QStri
         if (!db)
             return info;
         StatementGuard g;
-        QString quoted = name;
-        quoted.replace(u'"', QStringLiteral("\"\""));
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted).toUtf8();
+        auto quoted
+            = [](QString part) { return u'"' + part.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        // "schema.table" names a table of an attached database.
+        const qsizetype dot = name.indexOf(u'.');
+        const QString schema = dot > 0 ? quoted(name.left(dot)) + u'.' : QString();
+        const QByteArray sql = QStringLiteral("PRAGMA %1table_info(%2)")
+                                   .arg(schema, quoted(dot > 0 ? name.mid(dot + 1) : name))
+                                   .toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &g.stmt, nullptr) != SQLITE_OK)
             return info;
         QStringList intKeys;
@@ -475,7 +479,7 @@ DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QStri
     return info;
 }
 
-DataSetRows DataSetStatement::select(const QVariantList &params) const
+DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumns) const
 {
     m_connection->ensureOpen();
     DataSetRows rows;
@@ -500,9 +504,12 @@ DataSetRows DataSetStatement::select(const QVariantList &params) const
             c.type = typeOfDeclared(c.declaredType, &c.size);
         }
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<QVariant> &row = rows.rows.emplace_back();
+            row.reserve(size_t(n + spareColumns));
             for (int i = 0; i < n; ++i)
-                rows.cells.push_back(readSqlite(stmt, i));
+                row.push_back(readSqlite(stmt, i));
+        }
         if (rc != SQLITE_DONE)
             raiseSqlite(m_connection, batch.handle(), m_tsql);
         for (int i = 0; i < n; ++i)
@@ -533,9 +540,12 @@ DataSetRows DataSetStatement::select(const QVariantList &params) const
         c.type = typeOfOdbc(f, &c.size);
         c.autoIncrement = f.isAutoValue();
     }
-    while (q.next())
+    while (q.next()) {
+        std::vector<QVariant> &row = rows.rows.emplace_back();
+        row.reserve(size_t(n + spareColumns));
         for (int i = 0; i < n; ++i)
-            rows.cells.push_back(q.value(i));
+            row.push_back(q.value(i));
+    }
     if (q.lastError().isValid())
         m_connection->raise(q.lastError(), m_tsql);
     timer.succeeded();

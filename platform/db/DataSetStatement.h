@@ -49,12 +49,9 @@ struct DataSetTableInfo
 struct DataSetRows
 {
     QVector<DataSetColumn> columns;
-    // Values row after row, columns.size() per row.
-    std::vector<QVariant> cells;
-    int rowCount() const
-    {
-        return columns.isEmpty() ? 0 : int(cells.size() / size_t(columns.size()));
-    }
+    // One vector of columns.size() values per row, with room for spare columns.
+    std::vector<std::vector<QVariant>> rows;
+    int rowCount() const { return int(rows.size()); }
 };
 
 // Runs T-SQL (translated for SQLite) with values bound in '?' order. Dates go to SQLite as
@@ -65,7 +62,8 @@ public:
     DataSetStatement(Connection *connection, const QString &tsql);
 
     // Runs the statement (earlier statements of a batch are executed first) and reads its rows.
-    DataSetRows select(const QVariantList &params) const;
+    // Each row vector has capacity for spareColumns more values (a dataset's calculated fields).
+    DataSetRows select(const QVariantList &params, int spareColumns = 0) const;
     // Rows affected; the new row's id when insertId is given and the engine reports one.
     int execute(const QVariantList &params, qint64 *insertId = nullptr) const;
 

@@ -40,8 +40,17 @@ QStringList tableColumns(db::Connection &conn, const QString &table, db::Query &
 
 TVorlaneDB *setupConnection()
 {
-    // Closed in a single-file installation; the dataset's own database then holds the dictionary.
-    return FSDM && FSDM->DBSetup && FSDM->DBSetup->isOpen() ? FSDM->DBSetup : nullptr;
+    if (!FSDM || !FSDM->DBSetup)
+        return nullptr;
+    if (!FSDM->DBSetup->isOpen()) {
+        // No set-up database here (a single file): the dataset's own database holds it.
+        try {
+            FSDM->DBSetup->open();
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    }
+    return FSDM->DBSetup;
 }
 
 void ensureSentenceTables(db::Connection &conn)

@@ -149,6 +149,15 @@ TEST_F(DDSetTest, OpensWithTheBuiltTextAndRebuildsItAfterClose)
     ds.seteFilter("MUSTERIID=1");
     ds.open();
     EXPECT_EQ(ds.fieldByName("ADI")->asString(), "Ali");
+
+    ds.close();
+    ds.seteFilter(QString());
+    ds.seteTop("1");
+    ds.seteDistinct(true);
+    ds.seteColumns("SUBEID");
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldCount(), 1);
 }
 
 TEST_F(DDSetTest, HandWrittenTextIsKeptOnlyWithNotClrCT)

@@ -1,0 +1,83 @@
+#pragma once
+// TFConfirmMsgForm, the one window through which information, warnings, errors and yes/no
+// questions are shown. Each call creates a window, shows it modally and frees it. The texts are
+// translated as messages when translation is on; OrgMsg keeps the untranslated text.
+
+#include "forms/FormMLU.h"
+#include "platform/ui/MessagePresenter.h"
+
+#include <QVariantList>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QFrame;
+
+class TFConfirmMsgForm : public TFormML
+{
+    Q_OBJECT
+public:
+    enum class Icon { Question, Information, Error, Warning };
+
+    explicit TFConfirmMsgForm(QWidget *parent = nullptr);
+
+    // True when the answer is the first button ("&Evet").
+    static bool Confirm(const QString &msg);
+    static bool Confirm(const QString &msg, const QVariantList &args);
+    // With canCancel a third button shows; Cancel ends the operation with the silent abort.
+    static bool Confirm(const QString &msg, bool canCancel);
+    static bool Confirm(const QString &msg, bool canCancel, const QVariantList &args);
+    static void ShowMsg(const QString &msg);
+    static void ShowMsg(const QString &msg, const QVariantList &args);
+    static void ShowWarning(const QString &msg);
+    static void ShowWarning(const QString &msg, const QVariantList &args);
+    // Both end the operation with the silent abort after the window closes; the plain one has
+    // the red frame.
+    [[noreturn]] static void ShowError(const QString &msg);
+    [[noreturn]] static void ShowError(const QString &msg, const QVariantList &args);
+
+    // Fills a window for one message: the icon, the buttons, the (translated) text.
+    void Prepare(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,
+        bool canCancel, bool redFrame);
+
+    QScrollArea *cxScrollBox1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Image3 = nullptr;
+    QLabel *Image4 = nullptr;
+    QFrame *pTop = nullptr;
+    QFrame *pBottom = nullptr;
+    QFrame *pLeft = nullptr;
+    QFrame *pRight = nullptr;
+    QWidget *Panel2 = nullptr;
+    QPushButton *BtnPost = nullptr;
+    QPushButton *btnNo = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QWidget *Panel1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QScrollArea *cxScrollBox2 = nullptr;
+    QLabel *lblmsg = nullptr;
+
+    // Escape: Cancel when it shows, else No.
+    void reject() override;
+
+public slots:
+    void FormCreate() override;
+    void FormShow() override;
+    void BitBtn1Click();
+
+private:
+    // Shows the message in this window, or hands it to the installed presenter (a test's
+    // recorder) when that is not this window's presenter. Returns a ModalResult.
+    static int run(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,
+        bool canCancel, bool redFrame);
+};
+
+// The presenter that shows every message of the station in TFConfirmMsgForm; the start-up
+// installs it with ui::setPresenter(ConfirmMsgPresenter()).
+class TConfirmMsgPresenter : public ui::MessagePresenter
+{
+public:
+    int present(const ui::MessageRequest &request) override;
+};
+ui::MessagePresenter *ConfirmMsgPresenter();

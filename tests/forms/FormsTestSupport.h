@@ -1,0 +1,19 @@
+#pragma once
+// Helpers of the form tests: acting on the modal window a call opens, without waiting on it.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// Runs `act` on the next modal window once the event loop runs (inside the exec() that follows).
+// Every scheduled action runs once; a window that is not there fails the test through `act`.
+inline void onModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, qApp, [act] { act(QApplication::activeModalWidget()); });
+}
+
+template <class T> inline void onModalAs(std::function<void(T *)> act)
+{
+    onModal([act](QWidget *w) { act(qobject_cast<T *>(w)); });
+}

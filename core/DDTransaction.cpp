@@ -184,76 +184,83 @@ void TDDTransaction::applyChanges(TDDSet *ds, QList<TDDSet *> &applied)
             ds->FDelRecords.append(ds->FDeletedRecords.takeFirst());
         }
 
-        while (!ds->FInsertedRecords.isEmpty()) {
-            const db::Bookmark bm = ds->FInsertedRecords.first();
-            if (ds->bookmarkValid(bm)) {
-                ds->gotoBookmark(bm);
-                const QStringList names = entryOf().split(QLatin1Char(','), Qt::SkipEmptyParts);
-                if (!names.isEmpty()) {
-                    QStringList marks;
-                    for (const QString &n : names)
-                        marks << QLatin1Char(':') + n;
-                    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                        + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-                    const bool identity = key->isAutoIncrement();
-                    if (identity && conn->isSqlServer())
-                        sql += QStringLiteral("\rSELECT @@IDENTITY");
-                    db::Query q;
-                    q.setConnection(conn);
-                    q.setSql(sql);
-                    for (const QString &n : names)
-                        q.parameters().setValue(n, ds->fieldByName(n)->value());
-                    QVariant newKey;
-                    if (identity && conn->isSqlServer()) {
-                        q.open();
-                        newKey = q.field(0)->value();
-                        q.close();
-                    } else {
-                        q.execSQL();
-                        if (identity)
-                            newKey = conn->scalar(QStringLiteral("SELECT last_insert_rowid()"));
+        // Each pending row is written from its own field list; a row that no longer exists in
+        // memory or changed nothing is passed over.
+        const auto writeRows = [&](QList<db::Bookmark> &pending, QList<db::Bookmark> &inFlight,
+                                   const auto &write) {
+            while (!pending.isEmpty()) {
+                const db::Bookmark bm = pending.first();
+                if (ds->bookmarkValid(bm)) {
+                    ds->gotoBookmark(bm);
+                    const QStringList names = entryOf().split(QLatin1Char(','), Qt::SkipEmptyParts);
+                    if (!names.isEmpty()) {
+                        db::Query q;
+                        q.setConnection(conn);
+                        write(bm, names, q);
                     }
-                    if (identity)
-                        ds->m_appliedKeys.append({ bm, newKey });
                 }
+                inFlight.append(pending.takeFirst());
             }
-            ds->FInsRecords.append(ds->FInsertedRecords.takeFirst());
-        }
+        };
+        const auto bindFields = [ds](db::Query &q, const QStringList &names) {
+            for (const QString &n : names)
+                q.parameters().setValue(n, ds->fieldByName(n)->value());
+        };
 
-        while (!ds->FUpdatedRecords.isEmpty()) {
-            const db::Bookmark bm = ds->FUpdatedRecords.first();
-            if (ds->bookmarkValid(bm)) {
-                ds->gotoBookmark(bm);
-                const QStringList names = entryOf().split(QLatin1Char(','), Qt::SkipEmptyParts);
-                if (!names.isEmpty()) {
-                    QStringList sets;
-                    for (const QString &n : names)
-                        sets << n + QStringLiteral(" = :") + n;
-                    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                        + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + keyName
-                        + QStringLiteral("=:") + oldKeyParam(keyName);
-                    db::Query q;
-                    q.setConnection(conn);
-                    q.setSql(sql);
-                    for (const QString &n : names)
-                        q.parameters().setValue(n, ds->fieldByName(n)->value());
-                    // The row is found by the key it had when read, even when the edit changed it.
-                    const QVariant oldKey
-                        = key->oldValue().isNull() ? key->value() : key->oldValue();
-                    q.parameters().setValue(oldKeyParam(keyName), oldKey);
-                    const int rows = q.execSQL();
-                    if (rows != 1)
-                        throw db::Error(conn->engine(), QStringLiteral("ROWCOUNT"),
-                            QStringLiteral("%1 tablosunda %2=%3 kaydı güncellenemedi: "
-                                           "%4 satır etkilendi, tek satır bekleniyordu.")
-                                .arg(table, keyName, oldKey.toString())
-                                .arg(rows),
-                            sql);
+        writeRows(ds->FInsertedRecords, ds->FInsRecords,
+            [&](const db::Bookmark &bm, const QStringList &names, db::Query &q) {
+                QStringList marks;
+                for (const QString &n : names)
+                    marks << QLatin1Char(':') + n;
+                QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                    + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                    + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+                const bool identity = key->isAutoIncrement();
+                const bool server = conn->isSqlServer();
+                if (identity && server)
+                    sql += QStringLiteral("\rSELECT @@IDENTITY");
+                q.setSql(sql);
+                bindFields(q, names);
+                if (!identity) {
+                    q.execSQL();
+                    return;
                 }
-            }
-            ds->FUpdRecords.append(ds->FUpdatedRecords.takeFirst());
-        }
+                QVariant newKey;
+                if (server) {
+                    q.open();
+                    newKey = q.field(0)->value();
+                    q.close();
+                } else {
+                    q.execSQL();
+                    newKey = conn->scalar(QStringLiteral("SELECT last_insert_rowid()"));
+                }
+                ds->m_appliedKeys.append({ bm, newKey });
+            });
+
+        writeRows(ds->FUpdatedRecords, ds->FUpdRecords,
+            [&](const db::Bookmark &, const QStringList &names, db::Query &q) {
+                QStringList sets;
+                for (const QString &n : names)
+                    sets << n + QStringLiteral(" = :") + n;
+                const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                    + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + keyName
+                    + QStringLiteral("=:") + oldKeyParam(keyName);
+                q.setSql(sql);
+                bindFields(q, names);
+                // The row is found by the key it had when read, even when the edit
+                // changed it.
+                const QVariant oldKey = key->oldValue().isNull() ? key->value() : key->oldValue();
+                q.parameters().setValue(oldKeyParam(keyName), oldKey);
+                const int rows = q.execSQL();
+                if (rows != 1)
+                    throw db::Error(conn->engine(), QStringLiteral("ROWCOUNT"),
+                        QStringLiteral("%1 tablosunda %2=%3 kaydı güncellenemedi: "
+                                       "%4 satır etkilendi, tek satır "
+                                       "bekleniyordu.")
+                            .arg(table, keyName, oldKey.toString())
+                            .arg(rows),
+                        sql);
+            });
     } catch (...) {
         if (!here.isEmpty() && ds->bookmarkValid(here))
             ds->gotoBookmark(here);

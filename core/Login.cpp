@@ -58,10 +58,12 @@ QMainWindow *stationMainWindow()
 } // namespace
 
 TFLogin::TFLogin(QWidget *parent)
-    : QDialog(parent)
+    : TFormML(parent)
 {
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Darvo Login"));
+    // Always waited on by its opener, which frees it.
+    setProperty("Modal", true);
 
     lblKodu = new QLabel(this);
     lblKodu->setObjectName(QStringLiteral("lblKodu"));
@@ -144,22 +146,15 @@ QStringList TFLogin::FirstUserSql(const QString &language)
 
 void TFLogin::addUserColumnIfMissing(const QString &column, const QString &type)
 {
-    if (FSDM->DB->isSqlServer()) {
-        FSDM->RunSqlTraced(
-            QStringLiteral("IF NOT EXISTS (SELECT * FROM syscolumns INNER JOIN sysobjects ON "
-                           "sysobjects.id = SYSCOLUMNS.id  WHERE SYSCOLUMNS.NAME = ")
-            + TFSDM::SqlQuoted(column) + QStringLiteral(" AND sysobjects.name = ")
-            + TFSDM::SqlQuoted(QStringLiteral("USER")) + QStringLiteral(") ")
-            + QStringLiteral(" ALTER TABLE [USER] ADD [") + column + QStringLiteral("] ") + type);
-        return;
-    }
-    if (!FSDM->DB->fieldNames(QStringLiteral("USER")).contains(column, Qt::CaseInsensitive))
-        FSDM->RunSqlTraced(
-            QStringLiteral("ALTER TABLE [USER] ADD COLUMN ") + column + QLatin1Char(' ') + type);
+    FSDM->AddFieldIfMissing(QStringLiteral("USER"), column, type);
 }
 
 void TFLogin::FormCreate()
 {
+    TFormML::FormCreate();
+    if (m_created)
+        return;
+    m_created = true;
     addUserColumnIfMissing(QStringLiteral("DEPARTID"), QStringLiteral("INT"));
     addUserColumnIfMissing(QStringLiteral("MUHONAY"), QStringLiteral("INT"));
     addUserColumnIfMissing(QStringLiteral("USERGRUPID"), QStringLiteral("INT"));
@@ -188,16 +183,17 @@ void TFLogin::runOnceUserUpdates()
     if (FSDM->ReadConfig(QStringLiteral("Guncelleme"), flag, QStringLiteral("0"))
         != QLatin1String("0"))
         return;
-    if (FSDM->DB->isSqlServer()) {
+    if (SqlServerMode) {
         addUserColumnIfMissing(
             QStringLiteral("USERID"), QStringLiteral("int NOT NULL IDENTITY (1, 1)"));
         addUserColumnIfMissing(QStringLiteral("ORK"), QStringLiteral("tinyint"));
     } else {
-        // A file database keeps the single-file statements; USERID stands there from the start.
         FSDM->RunSqlTraced(QStringLiteral("ALTER TABLE [USER] ADD COLUMN MUHONAY INT "));
         FSDM->RunSqlTraced(QStringLiteral("ALTER TABLE [USER] ADD COLUMN USERID COUNTER "));
         FSDM->RunSqlTraced(QStringLiteral("ALTER TABLE [USER] ADD COLUMN ORK SMALLINT "));
     }
+    if (FSDM->tUser)
+        FSDM->AddMissingFields(FSDM->tUser);
     for (const char *column : { "ORK", "ONBURO", "PERSONEL", "MUHASEBE" })
         FSDM->RunSqlTraced(QStringLiteral("UPDATE [USER] SET %1=1 WHERE %1 IS NULL ")
                                .arg(QString::fromLatin1(column)));
@@ -231,14 +227,10 @@ void TFLogin::loadLanguages()
     DBLLang->blockSignals(false);
 }
 
-void TFLogin::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void TFLogin::FormShow()
 {
+    TFormML::FormShow();
+    m_formClosed = false;
     QMainWindow *main = stationMainWindow();
     if (main) {
         if (auto *timer = main->findChild<QTimer *>(QStringLiteral("TimerIdle")))
@@ -251,6 +243,7 @@ void TFLogin::FormShow()
     else if (EUserKodu->text().isEmpty())
         EUserKodu->setText(FSDM->ReadConfig(QStringLiteral("Login"),
             WindowsUserName + QStringLiteral(" Son Kullanici"), QString()));
+    FSDM->TrackUserAccess(QStringLiteral("P"));
     EUserKodu->setFocus();
     ESifre->clear();
     UserLevel = 0;
@@ -265,14 +258,14 @@ bool TFLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == EUserKodu && event->type() == QEvent::FocusOut)
         EUserKoduExit();
-    return QDialog::eventFilter(watched, event);
+    return TFormML::eventFilter(watched, event);
 }
 
 void TFLogin::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (DBLLang->view() && DBLLang->view()->isVisible())
-            return QDialog::keyPressEvent(event);
+            return TFormML::keyPressEvent(event);
         if (ESifre->hasFocus() || BtnOk->hasFocus())
             BtnOkClick();
         else
@@ -281,7 +274,7 @@ void TFLogin::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Escape)
         return btnCancelClick();
-    QDialog::keyPressEvent(event);
+    TFormML::keyPressEvent(event);
 }
 
 void TFLogin::EUserKoduExit()
@@ -412,8 +405,8 @@ void TFLogin::BtnOkClick()
     if (user->findField(QStringLiteral("USERID")))
         FSDM->UserID = rowText(*user, "USERID").toInt();
     LastLoginUser = code;
-    FSDM->DB->setEUserCode(FSDM->User);
-    FSDM->DB->setEUserID(FSDM->UserID);
+    FSDM->PrepareUserFolder();
+    FSDM->SetAuditUserLabel();
     FSDM->UserG = rowText(*user, "GRUBU");
     if (FSDM->UserG.isEmpty())
         FSDM->UserG = FSDM->User;
@@ -487,6 +480,7 @@ void TFLogin::BtnOkClick()
                 + FSDM->TranslateOrKeep(QStringLiteral("Adet Okunmamış Mesajınız Var")));
     }
 
+    FSDM->TrackUserAccess(QStringLiteral("A"));
     FSDM->ShowLoginInfo();
     if (QMainWindow *main = stationMainWindow()) {
         if (auto *label = main->findChild<QLabel *>(QStringLiteral("LBLGirisKullanici")))
@@ -550,19 +544,22 @@ void TFLogin::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    TFormML::closeEvent(event);
 }
 
 void TFLogin::done(int result)
 {
     m_closing = true;
-    FormClose();
-    QDialog::done(result);
+    TFormML::done(result);
+    if (!m_formClosed)
+        FormClose();
     m_closing = false;
 }
 
 void TFLogin::FormClose()
 {
+    m_formClosed = true;
+    TFormML::FormClose();
     if (QMainWindow *main = stationMainWindow()) {
         if (auto *timer = main->findChild<QTimer *>(QStringLiteral("TimerIdle"))) {
             if (FSDM->ReadConfig(QStringLiteral("Login"),

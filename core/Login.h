@@ -3,7 +3,7 @@
 // the login state every other window reads. It closes only with a passed login or a confirmed
 // cancel; its opener ends the station when LoginSucceeded is false afterwards.
 
-#include <QDialog>
+#include "forms/FormMLU.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +14,7 @@ namespace db {
 class DataSet;
 }
 
-class TFLogin : public QDialog
+class TFLogin : public TFormML
 {
     Q_OBJECT
 public:
@@ -37,21 +37,20 @@ public:
     TDDSet *tlangCode = nullptr;
 
 public slots:
-    void FormCreate();
-    void FormShow();
+    void FormCreate() override;
+    void FormShow() override;
+    // Runs when the window closes, whichever way.
+    void FormClose() override;
     void BtnOkClick();
     void btnCancelClick();
     void EUserKoduExit();
     void DBLLangPropertiesChange();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
-    // Runs when the window closes, whichever way.
-    void FormClose();
 
 private:
     void addUserColumnIfMissing(const QString &column, const QString &type);
@@ -62,7 +61,9 @@ private:
     // Asks for a new password; false when the user gave up.
     bool forcePasswordChange();
 
+    bool m_created = false;
     bool m_closing = false;
+    bool m_formClosed = false;
 };
 
 extern TFLogin *FLogin;

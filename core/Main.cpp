@@ -299,6 +299,13 @@ void TFMain::OpenGirisCikis()
     tGirisCikis->open();
 }
 
+QString TFMain::GirisCikisColumns()
+{
+    return QStringLiteral("  ID INT IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r"
+                          "  MISAFIR VARCHAR(255),\r  GECISTURU VARCHAR(10),\r"
+                          "  TARIH DATETIME,\r  SAAT DATETIME)");
+}
+
 QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
 {
     if (connection.engine() == db::Engine::SQLite)
@@ -312,10 +319,7 @@ QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
                            "ON RESGIRISCIKIS (TARIH)") };
     const QString table = QStringLiteral("RESGIRISCIKIS");
     const QString key = QStringLiteral("ID");
-    const QString columns
-        = QStringLiteral("  ID INT IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r"
-                         "  MISAFIR VARCHAR(255),\r  GECISTURU VARCHAR(10),\r"
-                         "  TARIH DATETIME,\r  SAAT DATETIME)");
+    const QString columns = GirisCikisColumns();
     return {
         QStringLiteral("if not exists (select * from sysobjects where id = object_id(N'[dbo].[")
             + table + QStringLiteral("]') and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
@@ -338,8 +342,14 @@ QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
 
 void TFMain::CreateGirisCikisTable(db::Connection &connection)
 {
-    if (connection.tableExists(QStringLiteral("RESGIRISCIKIS")))
+    if (FSDM->TableExists(QStringLiteral("RESGIRISCIKIS"), &connection))
         return;
+    if (connection.isSqlServer()) {
+        FSDM->CreateTableIfMissing(QStringLiteral("RESGIRISCIKIS"), QStringLiteral("ID"),
+            GirisCikisColumns(), &connection);
+        connection.execute(GirisCikisTableSql(connection).last());
+        return;
+    }
     for (const QString &sql : GirisCikisTableSql(connection))
         connection.execute(sql);
 }

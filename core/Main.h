@@ -30,6 +30,8 @@ public:
     explicit TFMain(QWidget *parent = nullptr);
     ~TFMain() override;
 
+    // The pass table's T-SQL column list.
+    static QString GirisCikisColumns();
     // Statements that create the pass table on the connection's engine, in order.
     static QStringList GirisCikisTableSql(const db::Connection &connection);
     // Creates the pass table (with its date index) when it is missing.

@@ -449,7 +449,7 @@ public:
         return ShowChildFormOf(
                 F::staticMetaObject.className(), []() -> QWidget * { return new F(); },
                 [](void *slot) -> QWidget * { return *static_cast<F **>(slot); },
-                [](void *slot, QWidget *w) { *static_cast<F **>(slot) = qobject_cast<F *>(w); },
+                [](void *slot, QWidget *w) { *static_cast<F **>(slot) = dynamic_cast<F *>(w); },
                 &ref, mode, opener, modal, filter);
     }
     // The modal result, or 99 when a standard form's record was chosen.

@@ -140,12 +140,17 @@ QMainWindow *mainWindow()
     return nullptr;
 }
 
+// A list whose table lacks a column of the form gets the column and opens again.
 void reopenWithFilter(TDDSet &ds, const QString &filter)
 {
     ds.seteFilter(filter);
     ds.close();
     ds.setCommandText(QString());
-    ds.open();
+    try {
+        ds.open();
+    } catch (const std::exception &) {
+        FSDM->AddMissingFields(&ds);
+    }
 }
 
 } // namespace
@@ -381,6 +386,8 @@ int TFSDM::ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget 
                         ? filter
                         : ds->eFilter() + QStringLiteral(" AND ") + filter);
             }
+        } else if (!standard) {
+            RecordFormCaption(caption);
         }
         if (showModal) {
             result = execModal(form);
@@ -423,6 +430,8 @@ int TFSDM::ShowCreatedFormFiltered(QWidget *created, const QString &filter)
                 ds->seteFilter(ds->eFilter().isEmpty()
                         ? condition
                         : ds->eFilter() + QStringLiteral(" AND ") + condition);
+            if (!standard)
+                RecordFormCaption(caption);
             result = execModal(form);
             if (standard && form && form->property("Secildi").toBool())
                 result = 99;

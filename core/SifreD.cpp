@@ -7,12 +7,11 @@
 #include "platform/sys/Clock.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFSifreD *FSifreD = nullptr;
 
@@ -36,7 +35,7 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 TFSifreD::TFSifreD(QWidget *parent)
-    : QDialog(parent)
+    : TFSimple(parent)
 {
     setObjectName(QStringLiteral("FSifreD"));
     setWindowTitle(QStringLiteral("Şifre Değiştirme"));
@@ -50,12 +49,9 @@ TFSifreD::TFSifreD(QWidget *parent)
     EYSifre = passwordEdit(QStringLiteral("EYSifre"), this);
     lblYeni2 = label(QStringLiteral("lblYeni2"), QStringLiteral("Yeni Şifre (Tekrar)"), this);
     EYSifre2 = passwordEdit(QStringLiteral("EYSifre2"), this);
-    BtnPost = new QPushButton(QStringLiteral("&Değiştir"), this);
-    BtnPost->setObjectName(QStringLiteral("BtnPost"));
-    BtnVazgec = new QPushButton(QStringLiteral("&Vazgeç"), this);
-    BtnVazgec->setObjectName(QStringLiteral("BtnVazgec"));
-    BtnPost->setAutoDefault(false);
-    BtnVazgec->setAutoDefault(false);
+    BtnPost->setText(QStringLiteral("&Değiştir"));
+    // Always waited on by its opener, which frees it.
+    Modal = true;
 
     tUser = new TDDSet(this);
     tUser->setObjectName(QStringLiteral("tUser"));
@@ -70,17 +66,12 @@ TFSifreD::TFSifreD(QWidget *parent)
     grid->addWidget(EYSifre, 2, 1);
     grid->addWidget(lblYeni2, 3, 0);
     grid->addWidget(EYSifre2, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BtnPost);
-    buttons->addWidget(BtnVazgec);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    Panel3->setLayout(grid);
     setMinimumWidth(340);
 
+    disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
     connect(BtnPost, &QPushButton::clicked, this, &TFSifreD::BtnPostClick);
-    connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
 }
 
 TFSifreD::~TFSifreD()
@@ -89,30 +80,25 @@ TFSifreD::~TFSifreD()
         FSifreD = nullptr;
 }
 
-void TFSifreD::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void TFSifreD::FormShow()
 {
+    TFSimple::FormShow();
     EUser->setText(FSDM->User);
     EESifre->setFocus();
 }
 
-void TFSifreD::keyPressEvent(QKeyEvent *event)
+bool TFSifreD::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (BtnPost->hasFocus())
-            BtnPostClick();
-        else if (event->modifiers() & Qt::ShiftModifier)
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & Qt::ShiftModifier)) {
             focusPreviousChild();
-        else
-            focusNextChild();
-        return;
+            return true;
+        }
     }
-    QDialog::keyPressEvent(event);
+    return TFSimple::eventFilter(watched, event);
 }
 
 void TFSifreD::BtnPostClick()

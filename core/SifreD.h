@@ -1,23 +1,18 @@
 #pragma once
 // TFSifreD, the password change: the old password once, the new one twice.
 
-#include <QDialog>
+#include "forms/SIMPLE.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class TDDSet;
 
-class TFSifreD : public QDialog
+class TFSifreD : public TFSimple
 {
     Q_OBJECT
-    Q_PROPERTY(bool Modal READ Modal WRITE setModalFlag)
 public:
     explicit TFSifreD(QWidget *parent = nullptr);
     ~TFSifreD() override;
-
-    bool Modal() const { return m_modal; }
-    void setModalFlag(bool modal) { m_modal = modal; }
 
     QLabel *lblUser = nullptr;
     QLineEdit *EUser = nullptr;
@@ -27,8 +22,6 @@ public:
     QLineEdit *EYSifre = nullptr;
     QLabel *lblYeni2 = nullptr;
     QLineEdit *EYSifre2 = nullptr;
-    QPushButton *BtnPost = nullptr;
-    QPushButton *BtnVazgec = nullptr;
     TDDSet *tUser = nullptr;
 
     // Set by the login when the user must leave an empty or temporary password behind: an empty
@@ -36,15 +29,11 @@ public:
     bool MustChange = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BtnPostClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_modal = true;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 extern TFSifreD *FSifreD;

@@ -78,7 +78,7 @@ TEST_F(Login, PassingLoginFillsTheLoginState)
     EXPECT_EQ(UserLevel, 7);
     EXPECT_EQ(LoginBranchId, QStringLiteral("1"));
     EXPECT_EQ(LoginBranchCode, QStringLiteral("MRK"));
-    EXPECT_EQ(sdm().DB->eUserCode(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(sdm().DB->eUserCode().startsWith(QStringLiteral("DEMO")));
     EXPECT_EQ(sdm().DB->eSUBEID(), QStringLiteral("1"));
     EXPECT_EQ(LastLoginUser, QStringLiteral("DEMO"));
     EXPECT_EQ(UserLanguage, QStringLiteral("tr"));

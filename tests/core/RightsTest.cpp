@@ -1,6 +1,11 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "forms/FormMLU.h"
 #include "tests/support/HotelFixture.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +144,118 @@ TEST_F(RightsDb, CacheHoldsUntilCleared)
     EXPECT_FALSE(sdm().HasListRight(QStringLiteral("GENEL"), QStringLiteral("Oda")));
     EXPECT_TRUE(sdm().ClearRightsCache());
     EXPECT_TRUE(sdm().HasListRight(QStringLiteral("GENEL"), QStringLiteral("Oda")));
+}
+
+namespace {
+
+class KasaForm : public TFormML
+{
+public:
+    KasaForm() { setWindowTitle(QStringLiteral("Kasa")); }
+    ~KasaForm() override { ++destroyed; }
+    static int destroyed;
+};
+int KasaForm::destroyed = 0;
+
+KasaForm *Kasa = nullptr;
+
+// Closes the modal window that opens next with `result`.
+void closeNextModal(int result)
+{
+    QTimer::singleShot(0, [result] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->done(result);
+    });
+}
+
+class Openers : public RightsDb
+{
+protected:
+    void SetUp() override
+    {
+        RightsDb::SetUp();
+        sdm().UserG = QStringLiteral("GENEL");
+        UserLevel = 0;
+        NoRightMessage.clear();
+        KasaForm::destroyed = 0;
+    }
+    void TearDown() override
+    {
+        NoRightMessage.clear();
+        RightsDb::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(Openers, RefusedFormIsFreedWithTheMessage)
+{
+    const QString ascii
+        = QStringLiteral("GENEL Kodlu Grup veya Kullanicinin Kasa Formunu Acma Yetkisi Yok");
+    const QString turkish
+        = QStringLiteral("GENEL Kodlu Grup veya Kullanıcının Kasa Formunu Açma Yetkisi Yok");
+
+    EXPECT_EQ(sdm().ShowFormWithRights(Kasa, 0), 0);
+    EXPECT_EQ(sdm().ShowModalFormFiltered(Kasa, QStringLiteral("KASAID=1")), 0);
+    EXPECT_EQ(sdm().ShowChildForm(Kasa, 0), 0);
+    EXPECT_EQ(recorder().texts(), (QStringList { ascii, ascii, turkish }));
+    EXPECT_EQ(KasaForm::destroyed, 3);
+    EXPECT_EQ(Kasa, nullptr);
+
+    recorder().clear();
+    NoRightMessage = QStringLiteral("Yetkiniz yok");
+    EXPECT_EQ(sdm().ShowFormWithRights(Kasa, 0), 0);
+    EXPECT_EQ(sdm().ShowTableList(QStringLiteral("RES"), QString(), QStringLiteral("Kasa")), 0);
+    // The table list keeps its own text.
+    EXPECT_EQ(recorder().texts(), (QStringList { QStringLiteral("Yetkiniz yok"), turkish }));
+}
+
+TEST_F(Openers, PageAndModeAskForTheirOwnRight)
+{
+    grant(QStringLiteral("GENEL"), QStringLiteral("Kasa"), QStringLiteral("LISTE"));
+    closeNextModal(7);
+    EXPECT_EQ(sdm().ShowFormWithRights(Kasa, 0), 7);
+    // Another page edits: the list right is not enough.
+    EXPECT_EQ(sdm().ShowFormWithRights(Kasa, 1), 0);
+    // A form that is not a standard one needs the update right in every mode.
+    EXPECT_EQ(sdm().ShowChildForm(Kasa, 0), 0);
+    EXPECT_EQ(recorder().texts().size(), 2);
+    EXPECT_EQ(KasaForm::destroyed, 3);
+
+    sdm().DB->execute(QStringLiteral("UPDATE USERD SET YENILE=1 WHERE FORM='Kasa'"));
+    sdm().ClearRightsCache();
+    closeNextModal(3);
+    EXPECT_EQ(sdm().ShowChildForm(Kasa, 1), 3);
+    EXPECT_EQ(Kasa, nullptr);
+}
+
+TEST_F(Openers, LoginWindowNeedsNoRight)
+{
+    closeNextModal(1);
+    auto *login = new KasaForm;
+    login->setObjectName(QStringLiteral("FLogin"));
+    EXPECT_EQ(sdm().ShowCreatedFormWithRights(login, 0, nullptr), 1);
+    EXPECT_TRUE(recorder().texts().isEmpty());
+}
+
+TEST_F(Openers, TableListShowsTheTableUnderTheListRight)
+{
+    grant(QStringLiteral("GENEL"), QStringLiteral("Konaklamalar"), QStringLiteral("LISTE"));
+    int rows = -1;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        caption = list->windowTitle();
+        rows = list->findChild<QTableView *>(QStringLiteral("dbgList"))->model()->rowCount();
+        EXPECT_EQ(TableListFormName, QStringLiteral("RES"));
+        list->reject();
+    });
+    sdm().ShowTableList(
+        QStringLiteral("RES"), QStringLiteral("DURUM='I'"), QStringLiteral("Konaklamalar"));
+    EXPECT_EQ(caption, QStringLiteral("Konaklamalar"));
+    EXPECT_EQ(
+        rows, sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RES WHERE DURUM='I'")).toInt());
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(TableListFormName, QString());
 }

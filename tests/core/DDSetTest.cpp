@@ -1,6 +1,7 @@
 #include "support/DDSetFixture.h"
 
 #include "core/DDSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -472,4 +473,29 @@ TEST_F(DDSetTest, ReadsColumnDefaultsOnce)
     EXPECT_EQ(v.fieldByName("AD")->asString(), "yok");
     EXPECT_EQ(v.fieldByName("T")->asDateTime(), QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30)));
     v.cancel();
+}
+
+TEST_F(DDSetTest, ADetailTakesItsMastersKeyAndStartsAnEmptyMaster)
+{
+    exec("CREATE TABLE SIPARIS (SIPARISID INT NOT NULL PRIMARY KEY, MID INT, URUN NVARCHAR(20))");
+    ds.seteFilter("1=0");
+    ds.open();
+    db::DataSource source;
+    source.setDataSet(&ds);
+    TDDSet detail;
+    detail.setConnection(db.get());
+    detail.seteTableName("SIPARIS");
+    detail.seteMasterDetayFilter("MID=:MUSTERIID");
+    detail.setMasterSource(&source);
+    detail.open();
+
+    detail.append();
+    EXPECT_EQ(ds.state(), db::dsBrowse) << "the new master row was posted first";
+    EXPECT_EQ(ds.recordCount(), 1);
+    const int masterId = ds.fieldByName("MUSTERIID")->asInteger();
+    EXPECT_EQ(masterId, 3);
+    detail.fieldByName("URUN")->setAsString("Kahvaltı");
+    detail.post();
+    EXPECT_EQ(scalar("SELECT MID FROM SIPARIS").toInt(), masterId);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MUSTERI").toInt(), 3);
 }

@@ -108,11 +108,6 @@ bool hasKey(const QList<QPair<QString, QString>> &pairs, const char *key)
     return false;
 }
 
-QString braced(const QString &value)
-{
-    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
-}
-
 bool isSqliteFolder(const QString &dataSource)
 {
     return dataSource.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
@@ -903,15 +898,26 @@ QStringList Connection::fieldNames(const QString &table)
 
 QString Connection::odbcConnectionString(const QString &oledb, const QString &driver)
 {
+    // FreeTDS reads a braced value up to the first "};" and keeps "}}" as two characters; the
+    // other drivers follow the ODBC rule of a doubled '}'.
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    auto braced = [&](const QString &key, const QString &value) {
+        if (!freeTds)
+            return key + u'=' + u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
+        if (value.contains(QLatin1String("};")))
+            throw Error(Engine::SqlServer, QStringLiteral("ODBCTEXT"),
+                QStringLiteral("%1 değeri FreeTDS sürücüsüne verilemeyen \"};\" içeriyor")
+                    .arg(key));
+        return key + u'=' + u'{' + value + u'}';
+    };
     const auto pairs = parseConnectionText(oledb);
     QStringList parts;
-    parts << QStringLiteral("DRIVER=") + braced(driver);
-    parts << QStringLiteral("SERVER=")
-            + braced(
-                valueOf(pairs, { "data source", "server", "address", "addr", "network address" }));
+    parts << braced(QStringLiteral("DRIVER"), driver);
+    parts << braced(QStringLiteral("SERVER"),
+        valueOf(pairs, { "data source", "server", "address", "addr", "network address" }));
     const QString database = valueOf(pairs, { "initial catalog", "database" });
     if (!database.isEmpty())
-        parts << QStringLiteral("DATABASE=") + braced(database);
+        parts << braced(QStringLiteral("DATABASE"), database);
     const QString integrated = valueOf(pairs, { "integrated security", "trusted_connection" });
     if (integrated.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
         || integrated.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -920,16 +926,20 @@ QString Connection::odbcConnectionString(const QString &oledb, const QString &dr
     } else {
         const QString user = valueOf(pairs, { "user id", "uid", "user" });
         if (!user.isEmpty())
-            parts << QStringLiteral("UID=") + braced(user);
+            parts << braced(QStringLiteral("UID"), user);
         if (hasKey(pairs, "password") || hasKey(pairs, "pwd"))
-            parts << QStringLiteral("PWD=") + braced(valueOf(pairs, { "password", "pwd" }));
+            parts << braced(QStringLiteral("PWD"), valueOf(pairs, { "password", "pwd" }));
     }
     const QString app = valueOf(pairs, { "application name" });
     if (!app.isEmpty())
-        parts << QStringLiteral("APP=") + braced(app);
+        parts << braced(QStringLiteral("APP"), app);
     const QString wsid = valueOf(pairs, { "workstation id" });
     if (!wsid.isEmpty())
-        parts << QStringLiteral("WSID=") + braced(wsid);
+        parts << braced(QStringLiteral("WSID"), wsid);
+    // A fixed protocol version: FreeTDS's automatic probing ignores the login timeout when a
+    // host accepts the connection but never answers. Older servers answer with their own version.
+    if (freeTds)
+        parts << QStringLiteral("TDS_Version=7.4");
     parts << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(u';');
 }

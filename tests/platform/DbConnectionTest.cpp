@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using db::Connection;
 
@@ -66,44 +70,51 @@ template <typename F> db::Error errorOf(F &&f)
 
 TEST(DbOdbcText, BraceQuotesEveryValue)
 {
+    const QString tail = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
     struct Case
     {
         const char *oledb;
         const char *driver;
-        const char *odbc;
+        const char *odbc; // FreeTDS texts end with `tail`
     } cases[] = {
         { "Provider=SQLOLEDB;User ID=SA;Password=64829137;Persist Security Info=True;"
           "Initial Catalog=OTEL2026;Data Source=HOST\\DARVOSQL",
             "FreeTDS",
-            "DRIVER={FreeTDS};SERVER={HOST\\DARVOSQL};DATABASE={OTEL2026};UID={SA};PWD={64829137};"
-            "ClientCharset=UTF-8" },
+            "DRIVER={FreeTDS};SERVER={HOST\\DARVOSQL};DATABASE={OTEL2026};UID={SA};PWD={"
+            "64829137}" },
         { "Provider=SQLOLEDB;User ID=SA;Persist Security Info=False;Initial Catalog=DARVOSETUP;"
           "Data Source=10.0.0.5,1433",
-            "ODBC Driver 18 for SQL Server",
-            "DRIVER={ODBC Driver 18 for SQL Server};SERVER={10.0.0.5,1433};DATABASE={DARVOSETUP};"
-            "UID={SA};ClientCharset=UTF-8" },
-        // ';' inside a quoted OLE DB value, '}' doubled inside the braces
+            "FreeTDS", "DRIVER={FreeTDS};SERVER={10.0.0.5,1433};DATABASE={DARVOSETUP};UID={SA}" },
+        // ';' inside a quoted OLE DB value; FreeTDS takes '}' as it stands
         { "Provider=SQLOLEDB;User ID=o}tel;Password=\"a;b}c\"\"d\";Initial Catalog=X;Data Source=S",
-            "FreeTDS",
-            "DRIVER={FreeTDS};SERVER={S};DATABASE={X};UID={o}}tel};PWD={a;b}}c\"d};ClientCharset="
-            "UTF-8" },
-        { "Provider=SQLOLEDB;Password='p=1;2';User ID=SA;Data Source=S;Initial Catalog=X",
-            "FreeTDS",
-            "DRIVER={FreeTDS};SERVER={S};DATABASE={X};UID={SA};PWD={p=1;2};ClientCharset=UTF-8" },
+            "FreeTDS", "DRIVER={FreeTDS};SERVER={S};DATABASE={X};UID={o}tel};PWD={a;b}c\"d}" },
+        { "Provider=SQLOLEDB;Password='p=1;2}';User ID=SA;Data Source=S;Initial Catalog=X",
+            "FreeTDS", "DRIVER={FreeTDS};SERVER={S};DATABASE={X};UID={SA};PWD={p=1;2}}" },
         { "Provider=SQLOLEDB;Integrated Security=SSPI;Initial Catalog=X;Data Source=S;"
           "Application Name=Vorlane",
             "FreeTDS",
-            "DRIVER={FreeTDS};SERVER={S};DATABASE={X};Trusted_Connection=Yes;APP={Vorlane};"
-            "ClientCharset=UTF-8" },
+            "DRIVER={FreeTDS};SERVER={S};DATABASE={X};Trusted_Connection=Yes;APP={Vorlane}" },
+        // the ODBC rule of the vendor's driver: '}' doubled
+        { "Provider=SQLOLEDB;User ID=o}tel;Password=\"a;b}c\";Initial Catalog=X;Data Source=S",
+            "ODBC Driver 18 for SQL Server",
+            "DRIVER={ODBC Driver 18 for SQL Server};SERVER={S};DATABASE={X};UID={o}}tel};"
+            "PWD={a;b}}c};ClientCharset=UTF-8" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.oledb);
-        EXPECT_EQ(db::odbcConnectionString(QString::fromUtf8(c.oledb), QString::fromUtf8(c.driver))
-                      .toStdString(),
-            std::string(c.odbc));
+        const QString driver = QString::fromUtf8(c.driver);
+        const QString expected
+            = QString::fromUtf8(c.odbc) + (driver == u"FreeTDS" ? tail : QString());
+        EXPECT_EQ(db::odbcConnectionString(QString::fromUtf8(c.oledb), driver).toStdString(),
+            expected.toStdString());
     }
     EXPECT_EQ(db::Connection::odbcConnectionString(QStringLiteral("Data Source=S")),
-        QStringLiteral("DRIVER={FreeTDS};SERVER={S};ClientCharset=UTF-8"));
+        QStringLiteral("DRIVER={FreeTDS};SERVER={S}") + tail);
+    // FreeTDS cannot take "};" inside a value; the error must not show the password.
+    const db::Error e = errorOf([] {
+        db::odbcConnectionString(QStringLiteral("User ID=SA;Password=\"x};y\";Data Source=S"));
+    });
+    EXPECT_FALSE(e.text().contains(QStringLiteral("x};y")));
 }
 
 TEST(DbOdbcText, QuotedValuesSurviveTheRoundTrip)
@@ -241,6 +252,24 @@ TEST_F(DbConnection, ClosedConnectionAndUnreachableServer)
     EXPECT_TRUE(s.text().contains(QStringLiteral("Bağlantı "))) << s.what();
     EXPECT_FALSE(s.text().contains(QStringLiteral("PWD"))) << s.what();
     EXPECT_FALSE(server.isOpen());
+
+    // A host that takes the connection and never answers: the login timeout ends the wait.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    Connection silent;
+    silent.setLoginTimeout(2);
+    silent.setConnectionString(QStringLiteral("Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;"
+                                              "Data Source=127.0.0.1,%1")
+                                   .arg(ntohs(address.sin_port)));
+    const db::Error t = errorOf([&] { silent.open(); });
+    EXPECT_TRUE(t.text().contains(QStringLiteral("Bağlantı "))) << t.what();
+    ::close(listener);
 }
 
 TEST_F(DbConnection, NestedTransactionsAndHooks)

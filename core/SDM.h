@@ -24,10 +24,12 @@ class QStyleOptionViewItem;
 class QPainter;
 class QComboBox;
 class TVorlaneDB;
+class TDDSet;
 class SqlDialect;
 namespace db {
 class Connection;
 class DataSet;
+class DataSource;
 class Query;
 }
 class QSize;
@@ -249,6 +251,28 @@ public:
     bool NativeStyle = false;
     int EInvoiceWorkingMode = 0;
     int StartupStepsRun = 0; // the last step that completed (tests and diagnosis)
+
+    // The module's work datasets (TDDSet unless noted) and the data sources other forms use;
+    // created once, before the first step. A dataset without a connection of its own uses DB.
+    void CreateModuleDataSets();
+    TDDSet *qRapor2 = nullptr, *qRapor3 = nullptr, *qCount = nullptr, *qCombo = nullptr,
+           *qDummy = nullptr, *qFRF = nullptr, *qXML = nullptr, *qXML2 = nullptr,
+           *qAktar = nullptr, *qDept = nullptr, *tDestAdo = nullptr, *tSrcAdo = nullptr;
+    TDDSet *qEnt = nullptr, *qConfigEnt = nullptr; // on DBEnt
+    db::Query *ADOq = nullptr, *qSec = nullptr;    // qSec on ADOdb
+    db::DataSet *tS = nullptr, *tD = nullptr;
+    TDDSet *tUser = nullptr, *tUserD = nullptr, *tLog = nullptr, *tMesaj = nullptr,
+           *tRehber = nullptr, *tKurGir = nullptr, *tDovizD = nullptr, *tDoviz = nullptr,
+           *tKonfig = nullptr, *tCONFIG = nullptr, *tPtarih = nullptr, *tSube = nullptr,
+           *tFaaliyetPlan = nullptr, *tLangCode = nullptr, *tLU_User = nullptr,
+           *tHesapKod = nullptr, *TSAYACLAR = nullptr, *TTBL_NOTLAR = nullptr,
+           *tSIRKETLER = nullptr, *TSABITLER = nullptr, *TILLER = nullptr, *tSehir = nullptr,
+           *TULKE = nullptr, *TSEHIRLER = nullptr, *TILCE = nullptr, *TMAHALLE = nullptr,
+           *TSEMT = nullptr, *TDESIGNES = nullptr, *TFORMLAR = nullptr;
+    db::Query *TTransLog = nullptr; // on DBSetup
+    db::DataSource *dsq = nullptr, *dsUser = nullptr, *dsDoviz = nullptr, *dsSube = nullptr,
+                   *dsULKE = nullptr, *dsSEHIRLER = nullptr, *dsILCE = nullptr,
+                   *dsMAHALLE = nullptr, *dsLangCode = nullptr;
 
     // Published fields, set at login.
     QString User;

@@ -3,6 +3,7 @@
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
 
 #include <QApplication>
@@ -319,8 +320,14 @@ double TFSDM::GirilenRakamiGetir(const QString &)
     dialog.setLabelText(QStringLiteral("Tutar"));
     if (dialog.exec() != QDialog::Accepted)
         return 0;
+    // Read in the station's number format: "1.234,5" with Turkish settings.
+    const auto &format = sys::FormatSettings::current();
+    QString text = dialog.textValue().trimmed();
+    if (format.thousandSeparator != format.decimalSeparator)
+        text.remove(format.thousandSeparator);
+    text.replace(format.decimalSeparator, u'.');
     bool ok = false;
-    const double value = QLocale().toDouble(dialog.textValue().trimmed(), &ok);
+    const double value = QLocale::c().toDouble(text, &ok);
     return ok ? value : 0;
 }
 

@@ -1,6 +1,10 @@
 #include "core/SDM.h"
 
+#include "core/DDSet.h"
+#include "core/SqlDialect.h"
 #include "core/VorlaneDB.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/HostInfo.h"
 #include "platform/ui/Application.h"
@@ -81,8 +85,122 @@ QString defaultStyleName;
 
 } // namespace
 
+void TFSDM::CreateModuleDataSets()
+{
+    if (tUser)
+        return;
+    const auto set = [this](const char *name, const QString &table = {},
+                         db::Connection *connection = nullptr) {
+        auto *d = new TDDSet(this);
+        d->setObjectName(QLatin1String(name));
+        d->seteTableName(table);
+        if (connection)
+            d->setConnection(connection);
+        return d;
+    };
+    const auto source = [this](const char *name, db::DataSet *data) {
+        auto *s = new db::DataSource(this);
+        s->setObjectName(QLatin1String(name));
+        s->setDataSet(data);
+        return s;
+    };
+    const auto query = [this](const char *name, db::Connection *connection) {
+        auto *q = new db::Query(this);
+        q->setObjectName(QLatin1String(name));
+        q->setConnection(connection);
+        return q;
+    };
+    for (auto [member, name] : { std::pair { &qRapor2, "qRapor2" }, { &qRapor3, "qRapor3" },
+             { &qCount, "qCount" }, { &qCombo, "qCombo" }, { &qDummy, "qDummy" }, { &qFRF, "qFRF" },
+             { &qXML, "qXML" }, { &qXML2, "qXML2" }, { &qAktar, "qAktar" }, { &qDept, "qDept" },
+             { &tDestAdo, "tDestAdo" }, { &tSrcAdo, "tSrcAdo" } })
+        *member = set(name);
+    qEnt = set("qEnt", {}, DBEnt);
+    qConfigEnt = set("qConfigEnt", {}, DBEnt);
+    ADOq = query("ADOq", DB);
+    qSec = query("qSec", ADOdb);
+    tS = new db::DataSet(this);
+    tS->setObjectName(QStringLiteral("tS"));
+    tD = new db::DataSet(this);
+    tD->setObjectName(QStringLiteral("tD"));
+    dsq = source("dsq", q);
+
+    tUser = set("tUser", QStringLiteral("USER"));
+    dsUser = source("dsUser", tUser);
+    tUserD = set("tUserD", QStringLiteral("USERD"));
+    tUserD->seteFilter(QStringLiteral("KODU = :KODU"));
+    tUserD->setMasterSource(dsUser);
+    tLog = set("tLog", QStringLiteral("LOG"));
+    tLog->seteOrder(QStringLiteral("TARIH DESC,SAAT DESC"));
+    tMesaj = set("tMesaj", QStringLiteral("MESAJ"));
+    tRehber = set("tRehber", QStringLiteral("REHBER"));
+    tRehber->seteOrder(QStringLiteral("ADISOYADI"));
+    tKurGir = set("tKurGir", QStringLiteral("DOVIZISL"));
+    tDoviz = set("tDoviz", QStringLiteral("DOVIZ"));
+    dsDoviz = source("dsDoviz", tDoviz);
+    tDovizD = set("tDovizD", QStringLiteral("DOVIZISL"));
+    tDovizD->seteFilter(QStringLiteral("KODU = :KODU"));
+    tDovizD->setMasterSource(dsDoviz);
+    tKonfig = set("tKonfig", QStringLiteral("CONFIG"));
+    tCONFIG = set("tCONFIG", QStringLiteral("CONFIG"));
+    tCONFIG->seteFilter(QStringLiteral("1=0"));
+    tPtarih = set("tPtarih", QStringLiteral("PTARIH"));
+    tSube = set("tSube", QStringLiteral("SUBELER"));
+    tSube->setCommandText(QStringLiteral("SELECT  * FROM [SUBELER] WITH(NOLOCK) "));
+    tSube->seteNotClrCT(true);
+    dsSube = source("dsSube", tSube);
+    tFaaliyetPlan = set("tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
+    tFaaliyetPlan->seteOrder(QStringLiteral("KODU"));
+    // SQLite would add the texts as numbers: the code and its text are joined per engine.
+    const SqlDialect dialect(DB && !DB->isSqlServer() ? SqlDialect::SQLite : SqlDialect::SqlServer);
+    tFaaliyetPlan->seteColumns(QStringLiteral("FAALIYETID,KODU,ACIKLAMA,")
+        + dialect.concat(
+            { QStringLiteral("KODU"), QStringLiteral("' '"), QStringLiteral("ACIKLAMA") })
+        + QStringLiteral(" AS KODAD,DOVTURU"));
+    tLangCode = set("tLangCode", QStringLiteral("LANGCODE"), DBSetup);
+    dsLangCode = source("dsLangCode", tLangCode);
+    tLU_User = set("tLU_User", QStringLiteral("USER"));
+    tLU_User->seteColumns(QStringLiteral("USERID,KODU,ISNULL(ADI,KODU) AS ADI,GOREVI,GRUBU,DEPT"));
+    tHesapKod = set("tHesapKod", QStringLiteral("MUH_HESAP"));
+    TSAYACLAR = set("TSAYACLAR", QStringLiteral("SAYACLAR"));
+    TSAYACLAR->seteFilter(QStringLiteral("1=0"));
+    TTBL_NOTLAR = set("TTBL_NOTLAR", QStringLiteral("TBL_NOTLAR"));
+    TTBL_NOTLAR->seteFilter(QStringLiteral("1=0"));
+    tSIRKETLER = set("tSIRKETLER", QStringLiteral("SIRKETLER"), DBSetup);
+    tSIRKETLER->seteOrder(QStringLiteral("SIRKETADI"));
+    TTransLog = query("TTransLog", DBSetup);
+    TTransLog->setSql(QStringLiteral("SELECT * FROM TRANSACTION_SQLS\r\nWHERE 1=0"));
+    TSABITLER = set("TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
+    TSABITLER->seteOrder(QStringLiteral("NAME"));
+    TILLER = set("TILLER", QStringLiteral("CITIES"), DBSetup);
+    TILLER->seteOrder(QStringLiteral("NAME"));
+    tSehir = set("tSehir", QStringLiteral("SEHIR"));
+    // The places are one table: each level is a detail of the one above it.
+    TULKE = set("TULKE", QStringLiteral("LOCATIONS"), DBSetup);
+    TULKE->seteFilter(QStringLiteral("REFID IS NULL OR REFID = -1"));
+    dsULKE = source("dsULKE", TULKE);
+    TSEHIRLER = set("TSEHIRLER", QStringLiteral("LOCATIONS"), DBSetup);
+    TSEHIRLER->seteFilter(QStringLiteral("REFID = :ID"));
+    TSEHIRLER->setMasterSource(dsULKE);
+    dsSEHIRLER = source("dsSEHIRLER", TSEHIRLER);
+    TILCE = set("TILCE", QStringLiteral("LOCATIONS"), DBSetup);
+    TILCE->seteFilter(QStringLiteral("REFID = :ID"));
+    TILCE->setMasterSource(dsSEHIRLER);
+    dsILCE = source("dsILCE", TILCE);
+    TMAHALLE = set("TMAHALLE", QStringLiteral("LOCATIONS"), DBSetup);
+    TMAHALLE->seteFilter(QStringLiteral("REFID = :ID AND REFTYPE=4"));
+    TMAHALLE->setMasterSource(dsILCE);
+    dsMAHALLE = source("dsMAHALLE", TMAHALLE);
+    TSEMT = set("TSEMT", QStringLiteral("LOCATIONS"), DBSetup);
+    TSEMT->seteFilter(QStringLiteral("REFID = :ID AND REFTYPE=5"));
+    TSEMT->setMasterSource(dsMAHALLE);
+    TDESIGNES = set("TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);
+    TFORMLAR = set("TFORMLAR", QStringLiteral("FORMLAR"));
+}
+
 void TFSDM::DataModuleCreate()
 {
+    CreateModuleDataSets();
     try {
         RunStartupSteps(1, 41);
     } catch (...) {

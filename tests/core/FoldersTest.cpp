@@ -2,7 +2,12 @@
 #include "core/VorlaneDB.h"
 #include "support/HotelFixture.h"
 
+#include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QDir>
@@ -164,4 +169,36 @@ TEST_F(FoldersTest, NotepadGetsTheFileAsOneArgument)
     while (!QFileInfo::exists(log) && wait.elapsed() < 5000)
         QThread::msleep(20);
     EXPECT_EQ(folder().readFile("args.txt"), (file + "\n").toUtf8());
+}
+
+TEST_F(FoldersTest, NumberPadAndQuestionGiveWhatWasTyped)
+{
+    const sys::FormatSettings saved = sys::FormatSettings::current();
+    sys::FormatSettings::setTurkish();
+    const auto answer = [](const QString &name, const QString &typed, bool ok) {
+        QTimer::singleShot(0, [=] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QInputDialog *>(w); d && d->objectName() == name) {
+                    d->setTextValue(typed);
+                    ok ? d->accept() : d->reject();
+                }
+        });
+    };
+    const struct
+    {
+        const char *typed;
+        bool ok;
+        double value;
+    } cases[] = { { "1.234,5", true, 1234.5 }, { "12", true, 12 }, { "on iki", true, 0 },
+        { "7", false, 0 } };
+    for (const auto &c : cases) {
+        answer("FRakamGir", c.typed, c.ok);
+        EXPECT_DOUBLE_EQ(sdm().GirilenRakamiGetir("Tutar"), c.value) << c.typed;
+    }
+    sys::FormatSettings::current() = saved;
+
+    answer("FBilgiSor", "Muğla", true);
+    EXPECT_EQ(sdm().AskText("Şehir"), "Muğla");
+    answer("FBilgiSor", "Muğla", false);
+    EXPECT_EQ(sdm().AskText("Şehir"), QString());
 }

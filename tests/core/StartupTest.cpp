@@ -1,5 +1,8 @@
+#include "core/DDSet.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "support/HotelFixture.h"
 
 #include <QApplication>
@@ -175,4 +178,32 @@ TEST(StartupLanguage, TurkishSystemLanguageNames)
         EXPECT_TRUE(TFSDM::IsTurkishLanguageName(QString::fromUtf8(name))) << name;
     for (const char *name : { "English (United States)", "Deutsch", "" })
         EXPECT_FALSE(TFSDM::IsTurkishLanguageName(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(StartupTest, WorkDatasetsReadTheirTables)
+{
+    sdm().CreateModuleDataSets();
+    sdm().CreateSetupDatabase();
+    EXPECT_TRUE(sdm().tFaaliyetPlan->eColumns().contains("KODU||' '||ACIKLAMA AS KODAD"))
+        << sdm().tFaaliyetPlan->eColumns().toStdString();
+
+    sdm().tLU_User->open();
+    ASSERT_TRUE(sdm().tLU_User->locate("KODU", "DEMO"));
+    EXPECT_FALSE(sdm().tLU_User->fieldByName("ADI")->asString().isEmpty());
+
+    // Places: each level lists the children of the row above it.
+    auto *setup = sdm().DBSetup;
+    setup->execute("INSERT INTO LOCATIONS (NAME,REFID,REFTYPE) VALUES ('Türkiye',-1,1)");
+    const int country = setup->scalar("SELECT ID FROM LOCATIONS WHERE NAME='Türkiye'").toInt();
+    setup->execute("INSERT INTO LOCATIONS (NAME,REFID,REFTYPE) VALUES ('Muğla',?,2)", { country });
+    setup->execute("INSERT INTO LOCATIONS (NAME,REFID,REFTYPE) VALUES ('Bodrum',-2,2)");
+    sdm().TULKE->open();
+    sdm().TSEHIRLER->open();
+    EXPECT_EQ(sdm().TULKE->recordCount(), 1);
+    ASSERT_EQ(sdm().TSEHIRLER->recordCount(), 1);
+    EXPECT_EQ(sdm().TSEHIRLER->fieldByName("NAME")->asString(), "Muğla");
+
+    sdm().TTransLog->open();
+    EXPECT_TRUE(sdm().TTransLog->isEmpty());
+    EXPECT_NE(sdm().TTransLog->findField("SQL"), nullptr);
 }

@@ -103,13 +103,6 @@ QString quotedLiteral(const QString &s)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString bracketed(const QString &name)
-{
-    QString t = name;
-    t.replace(QLatin1Char(']'), QLatin1String("]]"));
-    return QLatin1Char('[') + t + QLatin1Char(']');
-}
-
 QString removeParens(QString s)
 {
     s.remove(QLatin1Char('('));
@@ -135,51 +128,7 @@ QString DDSetCounterBatch(const QString &table, const QString &field)
 
 qint64 DDSetNextCounter(db::Connection &conn, const QString &table, const QString &field)
 {
-    if (conn.isSqlServer()) {
-        // FreeTDS would otherwise hand back the procedure's row counts before the SELECT.
-        const QVariant v
-            = conn.scalar(QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
-        return v.toLongLong();
-    }
-
-    if (!conn.tableExists(QStringLiteral("SAYACLAR")))
-        conn.execute(QStringLiteral("CREATE TABLE SAYACLAR (TABLENAME NVARCHAR(50) NOT NULL "
-                                    "PRIMARY KEY, SIRANO INT NULL)"));
-    const bool tableThere = !table.isEmpty() && conn.tableExists(table);
-    const bool fieldThere = tableThere && !field.isEmpty()
-        && conn.fieldNames(table).contains(field, Qt::CaseInsensitive);
-
-    // The UPDATE comes first, so the write lock is taken before anything is read and a second
-    // station waits for it instead of reading the same number.
-    conn.beginTrans();
-    try {
-        qint64 id = 0;
-        const int n = conn.execute(QStringLiteral("UPDATE SAYACLAR SET SIRANO=SIRANO+1 "
-                                                  "WHERE TABLENAME=? AND SIRANO IS NOT NULL"),
-            { table });
-        if (n > 0) {
-            id = conn.scalar(
-                         QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME=?"), { table })
-                     .toLongLong()
-                - 1;
-        } else {
-            if (fieldThere) {
-                const QVariant max = conn.scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                                     .arg(bracketed(field), bracketed(table)));
-                id = max.toLongLong() + 1;
-            } else {
-                id = 1;
-            }
-            conn.execute(QStringLiteral("DELETE FROM SAYACLAR WHERE TABLENAME=?"), { table });
-            conn.execute(QStringLiteral("INSERT INTO SAYACLAR (TABLENAME,SIRANO) VALUES (?,?)"),
-                { table, id + 1 });
-        }
-        conn.commitTrans();
-        return id;
-    } catch (...) {
-        conn.rollbackTrans();
-        throw;
-    }
+    return TFSDM::NextTableKey(conn, table, field);
 }
 
 qint64 DDSetBookmarkValue(const QByteArray &bookmark)

@@ -423,9 +423,136 @@ public:
     // ---- end Passwords ----
 
     // ---- Schema maintenance and counters (SDM_Schema.cpp) ----
+    // The create-when-missing services run in server mode (SqlServerMode: SQL Server, or an
+    // SQLite server folder); in single-file mode they do nothing unless said otherwise. A null
+    // connection means DB. SQL Server runs the fixed T-SQL texts below; SQLite runs the same
+    // steps in its own SQL, and does in C++ what the server's procedures do.
+    bool TableExists(const QString &table, db::Connection *connection = nullptr);
+    // `columns` is the T-SQL column list after "CREATE TABLE [x] ( ", closing the parenthesis
+    // itself. Errors are ignored.
+    void CreateTableIfMissing(const QString &table, const QString &key, const QString &columns,
+                              db::Connection *connection = nullptr);
+    // Adds the column once; the CONFIG flag is written only when the column is there.
+    bool AddFieldIfMissing(const QString &table, const QString &field, const QString &type);
+    // Adds every declared field the table lacks, then opens the dataset.
+    void AddMissingFields(TDDSet *dataset);
+    // Each creates its object once per version; true when it is current. The "done" flag in
+    // CONFIG "Guncelleme" is written only after the creation succeeded.
+    bool CreateVersionedView(const QString &version, const QString &name, const QString &body,
+                             db::Connection *connection = nullptr, bool reportErrors = false);
+    bool CreateVersionedFunction(const QString &version, const QString &name,
+                                 const QString &body, db::Connection *connection = nullptr,
+                                 bool dropFirst = false, bool reportErrors = false);
+    bool CreateVersionedProcedure(const QString &version, const QString &name,
+                                  const QString &body, db::Connection *connection = nullptr,
+                                  bool dropFirst = false, bool reportErrors = false);
+    void CreateTableFromDataSet(TDDSet *dataset);
+    // M is a schema data module class (core/DMSchema.h): built, its tables created, freed.
+    template <class M> void CreateTablesFromModule(db::Connection *connection = nullptr)
+    {
+        M module;
+        CreateTablesFromModuleObject(module, connection);
+    }
+    // The module's datasets without a connection of their own get `connection` (null: DB).
+    void CreateTablesFromModuleObject(QObject &module, db::Connection *connection = nullptr);
+    void EnsureCounterProcedure(db::Connection *connection = nullptr);
+    // The next number of a SAYACLAR counter, each number handed out once; a failure is
+    // reported and ends the operation, it is never returned as a number.
+    qint64 NextCounterValue(const QString &name, db::Connection *connection = nullptr);
+    // SPREADID2: the next key of `table`; a missing counter starts after the largest `field`.
+    static qint64 NextTableKey(db::Connection &connection, const QString &table,
+                               const QString &field);
+    void EnsureMenuAndConnectionTables();
+    // SQL Server: the server lists the database; SQLite server folder: its file is there.
+    bool DatabaseExists(const QString &name);
+    // A new company database with every table of the schema modules, registered in SIRKETLER.
+    bool DMDatabaseYarat(const QString &SK = {}, int Vers = 0, int Modul = 0);
+    void AccessDBYarat() { } // a single-file database is never created by the station
+    // A company database name the user typed: [A-Za-z0-9_]{1,64}.
+    static bool IsValidDatabaseName(const QString &name);
+    // Asks for the new company's name; tests replace it. Unset: AskText.
+    static std::function<QString(const QString &prompt)> AskCompanyName;
+
+    // The fixed SQL Server texts.
+    static QString TableExistsSql(const QString &table);
+    static QStringList CreateTableIfMissingSql(const QString &table, const QString &key,
+                                               const QString &columns);
+    // The SQLite statements for the same T-SQL column list (table, key, numbering triggers).
+    static QStringList SqliteCreateTableSql(const QString &table, const QString &key,
+                                            const QString &columns);
+    static QString AddFieldIfMissingSql(const QString &table, const QString &field,
+                                        const QString &type);
+    enum VersionedKind { vkView, vkFunction, vkProcedure };
+    static QString VersionedObjectKey(const QString &name, const QString &version);
+    static QString VersionComment(VersionedKind kind, const QString &version,
+                                  const QString &user, const QDateTime &moment);
+    static QString DropVersionedObjectSql(VersionedKind kind, const QString &name);
+    static QString CreateVersionedObjectSql(VersionedKind kind, const QString &name,
+                                            const QString &body);
+    // The key column text CreateTableFromDataSet creates a table with; empty for other types.
+    static QString KeyColumnText(const QString &field, int type, int size);
+    static QString CounterProcedureBody();
+    static QString NextCounterValueSql(bool sqlServer);
+    static QString MenuTableColumns();
+    static QString ConnectionTableColumns();
+    static QStringList CreateDatabaseSql(const QString &name);
+    static QString RegisterCompanySql(bool sqlServer);
+    // A connection text without its password, as SIRKETLER keeps it.
+    static QString ConnectionTextWithoutPassword(const QString &text);
+
+private:
+    // Runs one schema statement through the reporting service (report) or the tracing one;
+    // true when it ran.
+    bool RunSchemaStatement(const QString &sql, db::Connection *connection, bool report);
+    bool SchemaErrorsReported();
+    bool CreateVersionedObject(VersionedKind kind, const QString &version, const QString &name,
+                               const QString &body, db::Connection *connection, bool dropFirst,
+                               bool reportErrors);
+
+public:
     // ---- end Schema ----
 
     // ---- Audit, access and transaction logging (SDM_Logging.cpp) ----
+    // One LOG row on DB: the change without quotes (100 characters), the operation (25).
+    void WriteLog(const QString &table, const QString &recordNo, const QString &operation,
+                  const QString &change);
+    // First 5 characters of the user, "(", first 8 of the computer name, ")".
+    static QString LogUserLabel(const QString &user, const QString &computer);
+    // After login: DB's user label and id for the dataset audit (cut to LOG.USER's width).
+    void SetAuditUserLabel();
+    static constexpr int AuditUserLabelWidth = 15;
+    void PrepareUserFolder();
+    // ERISIM row of the logged-in user: status "P" at the login window, "A" after login.
+    void TrackUserAccess(const QString &status);
+    // Adds the caption to Users.Cfg once (while SaveFormCaptionsOn).
+    void RecordFormCaption(const QString &caption);
+
+    // The connection events: DB's transactions and statements feed the transaction log,
+    // DBSetup's statements the long-statement log. Called once, when the module is built.
+    void InstallConnectionEvents();
+    void DBBeginTransComplete(int depth);
+    void DBCommitTransComplete(int depth);
+    void DBRollbackTransComplete(int depth);
+    void DBWillExecute(const QString &sql);
+    void DBExecuteComplete(const QString &sql, qint64 elapsedMs, bool ok);
+    void DBSetupWillExecute(const QString &sql);
+    void DBSetupExecuteComplete(const QString &sql, qint64 elapsedMs, bool ok);
+    // Closes the open TRANSACTION_LOG row with "Commit" or "Rollback" and the error, if any.
+    void FinishTransactionLog(const QString &result, const std::exception *error = nullptr);
+    static QString TransactionLogInsertSql();
+    static QString TransactionLogUpdateSql();
+    static QString LongStatementLogSql();
+    // The threshold is exclusive: a statement of exactly that many seconds is not logged.
+    static bool IsLongStatement(qint64 elapsedMs, int minSeconds);
+
+private:
+    QString m_longSqlText;         // last statement started on DBSetup
+    QDateTime m_longSqlStarted;
+    bool m_writingTransactionLog = false; // the log's own statements are not logged
+    bool m_writingLongSqlLog = false;
+    bool m_connectionEventsInstalled = false;
+
+public:
     // ---- end Logging ----
 
     // ---- Rights and form opening (SDM_Rights.cpp) ----

@@ -596,6 +596,9 @@ QString Connection::translate(const QString &tsql) const
 {
     if (engine() == Engine::SqlServer)
         return tsql;
+    // Runners that take the text straight to the engine still find the named siblings there.
+    if (d->handle)
+        return const_cast<Connection *>(this)->prepareText(tsql);
     return translation(tsql).sql;
 }
 
@@ -653,7 +656,7 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
     bool ok = q.prepare(text);
     if (ok) {
         if (d->openEngine == Engine::SqlServer && d->commandTimeout > 0)
-            setStatementTimeout(q);
+            applyCommandTimeout(q);
         for (const QVariant &v : params)
             q.addBindValue(v);
         ok = q.exec();
@@ -665,7 +668,7 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
     return q;
 }
 
-void Connection::setStatementTimeout(QSqlQuery &query)
+void Connection::applyCommandTimeout(QSqlQuery &query)
 {
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
@@ -739,11 +742,16 @@ QSqlDatabase Connection::database() const
 
 void Connection::raise(const QSqlError &error, const QString &statement) const
 {
-    const Engine eng = engine();
-    const QString code = error.nativeErrorCode();
     QString message = error.databaseText().trimmed();
     if (message.isEmpty())
         message = error.driverText().trimmed();
+    raiseEngineError(error.nativeErrorCode(), message, statement);
+}
+
+void Connection::raiseEngineError(
+    const QString &code, QString message, const QString &statement) const
+{
+    const Engine eng = engine();
     if (eng == Engine::SQLite) {
         switch (primaryCode(code)) {
         case SQLITE_BUSY:

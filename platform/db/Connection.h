@@ -87,7 +87,8 @@ public:
     // Column names in table order; db::Error when the table is missing.
     QStringList fieldNames(const QString &table);
 
-    // The text the engine will run for a T-SQL statement (as it stands on SQL Server).
+    // The text the engine will run for a T-SQL statement (as it stands on SQL Server). On an open
+    // SQLite connection the sibling databases it names are ATTACHed, so the text runs as given.
     QString translate(const QString &tsql) const;
 
     // Platform use only (datasets run their statements through it).
@@ -104,6 +105,13 @@ public:
     void notifyStatementFinished(const QString &sql, qint64 elapsedMs, bool ok);
     // Throws db::Error for a failed QSqlQuery/QSqlDatabase error on this connection.
     [[noreturn]] void raise(const QSqlError &error, const QString &statement) const;
+    // The same for an engine's own code and text (an sqlite3 result code, an SQLSTATE): a locked,
+    // corrupt or unwritable file, a timeout or a lost link gets a clear text naming the source.
+    [[noreturn]] void raiseEngineError(
+        const QString &nativeCode, QString message, const QString &statement) const;
+    // SQL Server: puts the command timeout on a prepared query's statement handle. run() does
+    // it; runners that prepare their own QSqlQuery call it between prepare() and exec().
+    void applyCommandTimeout(QSqlQuery &query);
     // Throws unless open: "Bağlantı kapalı" naming the file or server (and the statement).
     void ensureOpen(const QString &statement = {}) const;
 
@@ -127,7 +135,6 @@ private:
     const SqliteTranslation &translation(const QString &tsql) const;
     QString prepareText(const QString &tsql);
     void attach(const QString &name, const QString &statement);
-    void setStatementTimeout(QSqlQuery &query);
     QString catalogueSchema(const QString &database);
     QSqlQuery rawQuery(
         const QString &sql, const QVariantList &params = {}, const QString &statement = {});

@@ -1,0 +1,936 @@
+// Schema maintenance: create-when-missing tables and columns, versioned views, functions and
+// procedures, the SAYACLAR counters and new company databases.
+
+#include "core/SDM.h"
+
+#include "core/DDSet.h"
+#include "core/DMOnTablo.h"
+#include "core/DMSchema.h"
+#include "core/DMSetupTablo.h"
+#include "core/DMStdTablo.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+std::function<QString(const QString &)> TFSDM::AskCompanyName;
+
+namespace {
+
+QString bracketed(const QString &name)
+{
+    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]"))
+        + QLatin1Char(']');
+}
+
+// A name inside N'...': a quote in it must not end the literal.
+QString inLiteral(const QString &name)
+{
+    return QString(name).replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
+
+// A GUID text in the 8-4-4-4-12 form NewGuidString gives, for SQLite defaults.
+const char SqliteGuidDefault[]
+    = "(upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(2)) || "
+      "'-' || hex(randomblob(2)) || '-' || hex(randomblob(6))))";
+
+// Splits a column list at the commas outside parentheses, brackets and quotes.
+QStringList splitColumns(const QString &text)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    bool bracket = false;
+    bool quote = false;
+    for (const QChar c : text) {
+        if (quote) {
+            quote = c != QLatin1Char('\'');
+        } else if (bracket) {
+            bracket = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('\'')) {
+            quote = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+// A T-SQL column definition (type and constraints) in SQLite's words. `identity` tells whether
+// it was an IDENTITY column.
+QString sqliteDefinition(QString def, bool *identity)
+{
+    static const QRegularExpression identityRe(
+        QStringLiteral("\\bIDENTITY\\s*(\\(\\s*\\d+\\s*,\\s*\\d+\\s*\\))?"), ci);
+    static const QRegularExpression bracketWord(QStringLiteral("\\[(\\w+)\\]"));
+    static const QRegularExpression blankBeforeParen(QStringLiteral("(\\w)\\s+\\("));
+    static const QRegularExpression newId(QStringLiteral("\\(\\s*newid\\s*\\(\\s*\\)\\s*\\)"), ci);
+    static const QRegularExpression image(QStringLiteral("\\bIMAGE\\b"), ci);
+    static const QRegularExpression textType(
+        QStringLiteral("^\\s*(n?varchar|n?char|n?text)\\b"), ci);
+    if (identity)
+        *identity = identityRe.match(def).hasMatch();
+    def.remove(identityRe);
+    def.replace(bracketWord, QStringLiteral("\\1"));
+    def.replace(blankBeforeParen, QStringLiteral("\\1("));
+    def.replace(newId, QString::fromLatin1(SqliteGuidDefault));
+    def.replace(image, QStringLiteral("BLOB"));
+    def = def.simplified();
+    // Texts compare without case in Turkish, as the server's collation does.
+    if (textType.match(def).hasMatch()
+        && !def.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive)) {
+        const int typeEnd = [&def] {
+            int depth = 0;
+            for (int i = 0; i < def.size(); ++i) {
+                if (def.at(i) == QLatin1Char('('))
+                    ++depth;
+                else if (def.at(i) == QLatin1Char(')'))
+                    --depth;
+                else if (def.at(i) == QLatin1Char(' ') && depth == 0)
+                    return i;
+            }
+            return int(def.size());
+        }();
+        def.insert(typeEnd, QStringLiteral(" COLLATE TURKISH_CI"));
+    }
+    return def;
+}
+
+db::Connection *orDefault(db::Connection *connection, TVorlaneDB *fallback)
+{
+    return connection ? connection : fallback;
+}
+
+void ensureOpen(db::Connection *connection)
+{
+    if (!connection->isOpen())
+        connection->open();
+}
+
+QList<TDDSetFieldDef> declaredFields(const TDDSet &set)
+{
+    QList<TDDSetFieldDef> defs = set.FieldDefs();
+    if (defs.isEmpty())
+        for (db::Field *f : set.fields())
+            if (f->fieldKind() == db::fkData)
+                defs.append({ f->fieldName(), f->dataType(), f->size() });
+    return defs;
+}
+
+QString dateTimeText(const QDateTime &moment)
+{
+    const auto &fs = sys::FormatSettings::current();
+    return moment.toString(fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat);
+}
+
+// The draw of one counter inside one transaction: the increment and the read are one statement,
+// and a missing row is seeded while the transaction holds the write lock, so two stations never
+// get the same number.
+qint64 drawCounter(db::Connection &c, const QString &name, const std::function<qint64()> &seed)
+{
+    const bool server = c.isSqlServer();
+    c.beginTrans();
+    try {
+        qint64 value = 0;
+        const QVariant drawn = c.scalar(TFSDM::NextCounterValueSql(server), { name });
+        if (drawn.isValid() && !drawn.isNull()) {
+            value = drawn.toLongLong();
+        } else {
+            value = seed();
+            c.execute(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=?"), { name });
+            c.execute(QStringLiteral("INSERT INTO SAYACLAR ([TABLENAME],SIRANO) VALUES(?,?)"),
+                { name, value + 1 });
+        }
+        c.commitTrans();
+        return value;
+    } catch (...) {
+        c.rollbackTrans();
+        throw;
+    }
+}
+
+void ensureSqliteCounterTable(db::Connection &c)
+{
+    if (!c.isSqlServer() && !c.tableExists(QStringLiteral("SAYACLAR")))
+        c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS SAYACLAR (TABLENAME NVARCHAR(50) "
+                                 "COLLATE TURKISH_CI NOT NULL PRIMARY KEY, SIRANO INT NULL)"));
+}
+
+TFDMSETUPTABLO::TableDef setupTableDef(const QString &table, const QList<TDDSetFieldDef> &fields)
+{
+    TFDMSETUPTABLO::TableDef def { table, {} };
+    for (const TDDSetFieldDef &f : fields)
+        def.fields.append({ f.name, f.type, f.size });
+    return def;
+}
+
+// SQLite numbers only a key column by itself; a numbered column beside another key gets the
+// next number when a row comes without one.
+QString sqliteNumberingTrigger(const QString &table, const QString &field)
+{
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
+                          "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
+                          "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
+        .arg(table, field);
+}
+
+} // namespace
+
+// ---- SQL texts ----
+
+QString TFSDM::TableExistsSql(const QString &table)
+{
+    return QStringLiteral("select * from sysobjects where id = object_id(N'[dbo].[")
+        + inLiteral(table) + QStringLiteral("]') and OBJECTPROPERTY(id, N'IsUserTable') = 1");
+}
+
+QStringList TFSDM::CreateTableIfMissingSql(
+    const QString &table, const QString &key, const QString &columns)
+{
+    const QString t = inLiteral(table);
+    return {
+        QStringLiteral("if not exists (select * from sysobjects where id = object_id(N'[dbo].[") + t
+            + QStringLiteral("]') ") + QStringLiteral("and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
+            + QStringLiteral(" CREATE TABLE [dbo].[") + table + QStringLiteral("] ( ") + columns,
+        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
+            + t + QStringLiteral("') AND name = N'PK_") + t + QStringLiteral("')  ")
+            + QStringLiteral(" ALTER TABLE [dbo].[") + table
+            + QStringLiteral("] WITH NOCHECK ADD CONSTRAINT [PK_") + table
+            + QStringLiteral("] PRIMARY KEY  CLUSTERED ") + QStringLiteral("\t( [") + key
+            + QStringLiteral("] )  ON [PRIMARY] ,\tCONSTRAINT [IX_") + table
+            + QStringLiteral("] UNIQUE  NONCLUSTERED \t(\t\t[") + key
+            + QStringLiteral("] \t)  ON [PRIMARY] "),
+    };
+}
+
+QStringList TFSDM::SqliteCreateTableSql(
+    const QString &table, const QString &key, const QString &columns)
+{
+    static const QRegularExpression fileGroup(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"), ci);
+    static const QRegularExpression tableConstraint(
+        QStringLiteral("^(CONSTRAINT|PRIMARY\\s+KEY|UNIQUE|INDEX|FOREIGN\\s+KEY|CHECK)\\b"), ci);
+    static const QRegularExpression looseNull(QStringLiteral("(?<!NOT)\\s+NULL\\b"), ci);
+
+    QString text = columns;
+    text.remove(fileGroup);
+    text = text.trimmed();
+    // The column text closes the CREATE's parenthesis itself.
+    if (text.endsWith(QLatin1Char(')')))
+        text.chop(1);
+
+    QStringList out;
+    QStringList triggers;
+    for (const QString &item : splitColumns(text)) {
+        if (item.isEmpty() || tableConstraint.match(item).hasMatch())
+            continue;
+        QString name;
+        QString rest;
+        if (item.startsWith(QLatin1Char('['))) {
+            const int end = item.indexOf(QLatin1Char(']'));
+            name = item.mid(1, end - 1);
+            rest = item.mid(end + 1);
+        } else {
+            const int blank = item.indexOf(QRegularExpression(QStringLiteral("\\s")));
+            name = blank < 0 ? item : item.left(blank);
+            rest = blank < 0 ? QString() : item.mid(blank);
+        }
+        bool identity = false;
+        QString def = sqliteDefinition(rest, &identity);
+        const bool isKey = name.compare(key, Qt::CaseInsensitive) == 0;
+        if (isKey && identity) {
+            def = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        } else if (isKey) {
+            def.replace(looseNull, QStringLiteral(" NOT NULL"));
+            if (!def.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive))
+                def += QStringLiteral(" NOT NULL");
+            def += QStringLiteral(" PRIMARY KEY");
+        } else if (identity) {
+            def = QStringLiteral("INTEGER");
+            triggers << sqliteNumberingTrigger(table, name);
+        }
+        out << bracketed(name) + QLatin1Char(' ') + def;
+    }
+    return QStringList { QStringLiteral("CREATE TABLE IF NOT EXISTS ") + bracketed(table)
+        + QStringLiteral(" (") + out.join(QStringLiteral(", ")) + QLatin1Char(')') }
+    + triggers;
+}
+
+QString TFSDM::AddFieldIfMissingSql(const QString &table, const QString &field, const QString &type)
+{
+    return QStringLiteral("IF NOT EXISTS (SELECT * FROM syscolumns INNER JOIN sysobjects ON "
+                          "sysobjects.id = SYSCOLUMNS.id  WHERE SYSCOLUMNS.NAME = ")
+        + SqlQuoted(field) + QStringLiteral(" AND sysobjects.name = ") + SqlQuoted(table)
+        + QStringLiteral(") ") + QStringLiteral(" ALTER TABLE [") + table
+        + QStringLiteral("] ADD [") + field + QStringLiteral("] ") + type;
+}
+
+QString TFSDM::VersionedObjectKey(const QString &name, const QString &version)
+{
+    return name + QLatin1Char(' ') + version + QStringLiteral(" Olusturuldu");
+}
+
+QString TFSDM::VersionComment(
+    VersionedKind kind, const QString &version, const QString &user, const QDateTime &moment)
+{
+    // A user code must not be able to close the comment and add SQL of its own.
+    QString who = user;
+    who.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return QStringLiteral("\r\n\r\n/* Ver No:") + version
+        + (kind == vkProcedure ? QStringLiteral(" Created by ") : QStringLiteral("  Created by "))
+        + who + QStringLiteral(" at ") + dateTimeText(moment) + QStringLiteral(" */");
+}
+
+QString TFSDM::DropVersionedObjectSql(VersionedKind kind, const QString &name)
+{
+    switch (kind) {
+    case vkView:
+        return QStringLiteral("IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N")
+            + SqlQuoted(name) + QStringLiteral(")) ") + QLatin1Char('\r')
+            + QStringLiteral(" DROP VIEW ") + name;
+    case vkFunction:
+        return QStringLiteral(" IF (SELECT COUNT(*) FROM SYSOBJECTS WHERE name=") + SqlQuoted(name)
+            + QStringLiteral(")=1 ") + QLatin1Char('\r') + QStringLiteral(" DROP FUNCTION ") + name;
+    case vkProcedure:
+        return QStringLiteral(" DROP PROCEDURE [dbo].[") + name + QLatin1Char(']');
+    }
+    return {};
+}
+
+QString TFSDM::CreateVersionedObjectSql(
+    VersionedKind kind, const QString &name, const QString &body)
+{
+    switch (kind) {
+    case vkView:
+        return QStringLiteral(" CREATE VIEW ") + name + QStringLiteral(" AS ")
+            + QStringLiteral("\r\n") + body;
+    case vkFunction:
+        return QStringLiteral(" CREATE FUNCTION ") + name + QLatin1Char(' ')
+            + QStringLiteral("\r\n") + body;
+    case vkProcedure:
+        return QStringLiteral(" CREATE  PROCEDURE [dbo].[") + name + QStringLiteral("]  ")
+            + QStringLiteral("\r\n") + body;
+    }
+    return {};
+}
+
+QString TFSDM::KeyColumnText(const QString &field, int type, int size)
+{
+    switch (db::FieldType(type)) {
+    case db::ftGuid:
+        return field
+            + QStringLiteral(" [uniqueidentifier] NOT NULL DEFAULT (newid())) ON [PRIMARY] ");
+    case db::ftInteger:
+        return field + QStringLiteral(" INT NOT NULL ) ON [PRIMARY] ");
+    case db::ftSmallint:
+        return field + QStringLiteral(" SMALLINT NOT NULL ) ON [PRIMARY] ");
+    case db::ftAutoInc:
+        return field + QStringLiteral(" INT IDENTITY(1,1) NOT NULL ) ON [PRIMARY] ");
+    case db::ftDateTime:
+    case db::ftDate:
+        return field + QStringLiteral(" DATETIME NOT NULL ) ON [PRIMARY] ");
+    case db::ftString:
+    case db::ftWideString:
+        return field + QStringLiteral(" NVARCHAR(") + QString::number(size)
+            + QStringLiteral(") NOT NULL ) ON [PRIMARY] ");
+    default:
+        return {};
+    }
+}
+
+QString TFSDM::CounterProcedureBody()
+{
+    // The increment and the read are one UPDATE; HOLDLOCK keeps a missing row's key locked until
+    // the seeded row is in, so a second station waits instead of seeding the same number.
+    return QStringLiteral(
+        "(@TNAME nvarchar(255), @FIELDNAME NVARCHAR(50) = '', @NEWID int OUTPUT)\r\n"
+        "AS\r\n"
+        "BEGIN\r\n"
+        "  SET NOCOUNT ON\r\n"
+        "  SET XACT_ABORT ON\r\n"
+        "  SET @NEWID = NULL\r\n"
+        "  BEGIN TRANSACTION\r\n"
+        "  UPDATE SAYACLAR WITH (UPDLOCK, HOLDLOCK) SET @NEWID = SIRANO, SIRANO = SIRANO + 1\r\n"
+        "    WHERE TABLENAME = @TNAME\r\n"
+        "  IF @NEWID IS NULL\r\n"
+        "  BEGIN\r\n"
+        "    IF ISNULL(@FIELDNAME, '') = '' OR OBJECT_ID(@TNAME) IS NULL\r\n"
+        "    BEGIN\r\n"
+        "      SET @NEWID = 1\r\n"
+        "      DELETE FROM SAYACLAR WHERE TABLENAME = @TNAME\r\n"
+        "      INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (@TNAME, 2)\r\n"
+        "    END\r\n"
+        "    ELSE\r\n"
+        "    BEGIN\r\n"
+        "      DECLARE @SQL nvarchar(4000)\r\n"
+        "      DECLARE @OUTVALUE int\r\n"
+        "      SET @SQL = N'SELECT @OUTVALUE_OUT = ISNULL(MAX(' + QUOTENAME(@FIELDNAME) + N'), 0) "
+        "FROM ' + QUOTENAME(@TNAME)\r\n"
+        "      EXEC sp_executesql @SQL, N'@OUTVALUE_OUT int OUTPUT', @OUTVALUE_OUT = @OUTVALUE "
+        "OUTPUT\r\n"
+        "      SET @NEWID = @OUTVALUE + 1\r\n"
+        "      SET @SQL = N'DELETE FROM SAYACLAR WHERE TABLENAME = @T '\r\n"
+        "        + N'INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (@T, @N + 1)'\r\n"
+        "      EXEC sp_executesql @SQL, N'@T nvarchar(255), @N int', @T = @TNAME, @N = @NEWID\r\n"
+        "    END\r\n"
+        "  END\r\n"
+        "  COMMIT TRANSACTION\r\n"
+        "END");
+}
+
+QString TFSDM::NextCounterValueSql(bool sqlServer)
+{
+    // One statement reads the number and moves the counter past it.
+    if (sqlServer)
+        return QStringLiteral("UPDATE SAYACLAR WITH (UPDLOCK, HOLDLOCK) SET SIRANO = SIRANO + 1 "
+                              "OUTPUT deleted.SIRANO WHERE [TABLENAME] = ? AND SIRANO IS NOT NULL");
+    return QStringLiteral("UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE [TABLENAME] = ? AND "
+                          "SIRANO IS NOT NULL RETURNING SIRANO - 1");
+}
+
+QString TFSDM::MenuTableColumns()
+{
+    return QStringLiteral(
+        "[MENUID] [int] IDENTITY (1, 1) NOT NULL ,[FORMADI] [nvarchar] (50)  NULL ,      "
+        "[CAPTION] [nvarchar] (200)  NULL ,       [USTMENU]  [int] NULL ,       [TUR]  "
+        "[nvarchar] (15)  NULL ,         [KOMUT]  [nvarchar] (200)  NULL         ) ON [PRIMARY]");
+}
+
+QString TFSDM::ConnectionTableColumns()
+{
+    return QStringLiteral(
+        "[TDCONNSTRID] [int] IDENTITY (1, 1) NOT NULL ,[DEFAULTSTR] [nvarchar] (250)  NULL ,      "
+        "[CONNSTR] [nvarchar] (250)  NULL ,       [ADI] [nvarchar] (50)  NULL ,       [DBNAME] "
+        "[nvarchar] (50)  NULL         ) ON [PRIMARY]");
+}
+
+QStringList TFSDM::CreateDatabaseSql(const QString &name)
+{
+    const QString n = QString(name).replace(QLatin1Char(']'), QLatin1String("]]"));
+    return { QStringLiteral("CREATE DATABASE [") + n + QStringLiteral("] COLLATE Turkish_CI_AS "),
+        QStringLiteral("ALTER  DATABASE [") + n + QStringLiteral("]  SET RECOVERY SIMPLE   ") };
+}
+
+QString TFSDM::RegisterCompanySql(bool sqlServer)
+{
+    if (sqlServer)
+        return QStringLiteral("IF (SELECT COUNT(*) FROM master.dbo.SYSDATABASES WHERE "
+                              "name='DARVOSETUP')=1 ")
+            + QLatin1Char('\r')
+            + QStringLiteral(" INSERT INTO DARVOSETUP.DBO.SIRKETLER (SIRKETADI,SIRKETCS,ORKVERSION,"
+                             "MODUL) VALUES (?,?,?,?)");
+    return QStringLiteral(
+        "INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS,ORKVERSION,MODUL) VALUES (?,?,?,?)");
+}
+
+QString TFSDM::ConnectionTextWithoutPassword(const QString &text)
+{
+    // Split at the ';' outside quoted values ("..." or '...' right after the '=').
+    QStringList parts;
+    QString current;
+    QChar quote;
+    bool valueStarted = false;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char(';')) {
+            parts << current;
+            current.clear();
+            valueStarted = false;
+            continue;
+        } else if (current.contains(QLatin1Char('=')) && !valueStarted && !c.isSpace()) {
+            valueStarted = true;
+            if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                quote = c;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        parts << current;
+
+    QStringList kept;
+    for (const QString &part : std::as_const(parts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (key.compare(QLatin1String("Persist Security Info"), Qt::CaseInsensitive) == 0) {
+            kept << QStringLiteral("Persist Security Info=False");
+            continue;
+        }
+        if (!part.trimmed().isEmpty())
+            kept << part;
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+bool TFSDM::IsValidDatabaseName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return re.match(name).hasMatch();
+}
+
+// ---- services ----
+
+bool TFSDM::SchemaErrorsReported()
+{
+    return ReadComputerConfig(QStringLiteral("Database Islemleri"),
+               QStringLiteral("Teknik Hata Mesajlarini Uyar"), QStringLiteral("0"))
+        == QLatin1String("1");
+}
+
+bool TFSDM::RunSchemaStatement(const QString &sql, db::Connection *connection, bool report)
+{
+    db::Connection *c = orDefault(connection, DB);
+    try {
+        ensureOpen(c);
+        c->execute(sql);
+        return true;
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (report)
+            HandleError(ErrorText(e) + QLatin1Char(' ') + sql);
+        else
+            SqlMonitorTrace(ErrorText(e) + QLatin1Char(' ') + sql, true);
+        return false;
+    }
+}
+
+bool TFSDM::TableExists(const QString &table, db::Connection *connection)
+{
+    db::Connection *c = orDefault(connection, DB);
+    ensureOpen(c);
+    if (c->isSqlServer())
+        return c->scalar(TableExistsSql(table)).isValid();
+    return c->tableExists(table);
+}
+
+void TFSDM::CreateTableIfMissing(
+    const QString &table, const QString &key, const QString &columns, db::Connection *connection)
+{
+    db::Connection *c = orDefault(connection, DB);
+    // Every step ignores its error: a table that cannot be made shows up where it is used.
+    bool existed = false;
+    try {
+        ensureOpen(c);
+        existed = !c->isSqlServer() && c->tableExists(table);
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        SqlMonitorTrace(ErrorText(e), true);
+        return;
+    }
+    if (c->isSqlServer()) {
+        for (const QString &sql : CreateTableIfMissingSql(table, key, columns))
+            RunSchemaStatement(sql, c, false);
+    } else if (existed) {
+        // SQLite cannot add a primary key later; a unique index keeps the key unique.
+        RunSchemaStatement(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
+                + bracketed(QStringLiteral("IX_") + table) + QStringLiteral(" ON ")
+                + bracketed(table) + QStringLiteral(" (") + bracketed(key) + QLatin1Char(')'),
+            c, false);
+    } else {
+        for (const QString &sql : SqliteCreateTableSql(table, key, columns))
+            RunSchemaStatement(sql, c, false);
+    }
+}
+
+bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const QString &type)
+{
+    if (!SqlServerMode)
+        return false;
+    const QString section = QStringLiteral("Guncelleme YeniAlanlar");
+    const QString key = table + QLatin1Char(' ') + field + QStringLiteral(" Eklendi");
+    if (ReadConfig(section, key, QStringLiteral("0")) != QLatin1String("0"))
+        return true;
+    const bool report = SchemaErrorsReported();
+    bool done = false;
+    ensureOpen(DB);
+    if (DB->isSqlServer()) {
+        done = RunSchemaStatement(AddFieldIfMissingSql(table, field, type), DB, report);
+    } else {
+        try {
+            done = DB->fieldNames(table).contains(field, Qt::CaseInsensitive);
+        } catch (const db::Error &e) {
+            SqlMonitorTrace(e.text(), true);
+            return false; // no such table: nothing can be added yet
+        }
+        if (!done)
+            done = RunSchemaStatement(
+                DDSetAddColumnSql(false, table, field, sqliteDefinition(type, nullptr)), DB,
+                report);
+    }
+    // Flagged only when the column is there, so a failed attempt is tried again next time.
+    if (done)
+        WriteConfig(section, key, QStringLiteral("1"));
+    return done;
+}
+
+void TFSDM::AddMissingFields(TDDSet *dataset)
+{
+    if (!dataset)
+        return;
+    db::Connection *c = orDefault(dataset->connection(), DB);
+    if (!dataset->connection())
+        dataset->setConnection(c);
+    ensureOpen(c);
+    const QString table = dataset->TableNameFind();
+    const bool server = c->isSqlServer();
+
+    QStringList existing;
+    if (server) {
+        db::Query probe;
+        probe.setConnection(c);
+        probe.setSql(QStringLiteral("SELECT * FROM ") + bracketed(table)
+            + QStringLiteral(" WITH(NOLOCK)  WHERE ( (1=0) )"));
+        probe.open();
+        for (db::Field *f : probe.fields())
+            existing << f->fieldName();
+    } else {
+        existing = c->fieldNames(table);
+    }
+
+    const bool wasActive = dataset->active();
+    for (const TDDSetFieldDef &f : declaredFields(*dataset)) {
+        if (existing.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        const QString type = DDSetColumnType(server, f.type, f.size);
+        if (type.isEmpty()) {
+            ShowMsg(
+                TranslateOrKeep(QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :")) + f.name);
+            continue;
+        }
+        if (wasActive)
+            dataset->close();
+        RunSchemaStatement(DDSetAddColumnSql(server, table, f.name, type), c, true);
+    }
+    if (!dataset->active())
+        dataset->open();
+}
+
+bool TFSDM::CreateVersionedView(const QString &version, const QString &name, const QString &body,
+    db::Connection *connection, bool reportErrors)
+{
+    return CreateVersionedObject(vkView, version, name, body, connection, true, reportErrors);
+}
+
+bool TFSDM::CreateVersionedFunction(const QString &version, const QString &name,
+    const QString &body, db::Connection *connection, bool dropFirst, bool reportErrors)
+{
+    const bool current = CreateVersionedObject(
+        vkFunction, version, name, body, connection, dropFirst, reportErrors);
+    CloseWaitForm();
+    return current;
+}
+
+bool TFSDM::CreateVersionedProcedure(const QString &version, const QString &name,
+    const QString &body, db::Connection *connection, bool dropFirst, bool reportErrors)
+{
+    return CreateVersionedObject(
+        vkProcedure, version, name, body, connection, dropFirst, reportErrors);
+}
+
+bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, const QString &name,
+    const QString &body, db::Connection *connection, bool dropFirst, bool reportErrors)
+{
+    if (!SqlServerMode)
+        return false;
+    db::Connection *c = orDefault(connection, DB);
+    const QString section = QStringLiteral("Guncelleme");
+    const QString key = VersionedObjectKey(name, version);
+    if (ReadConfig(section, key, QStringLiteral("0")) != QLatin1String("0"))
+        return true;
+    ensureOpen(c);
+    // SQLite has no functions or procedures of SQL: their work is done in C++ with the same
+    // results, so they are always current.
+    if (!c->isSqlServer() && kind != vkView)
+        return true;
+
+    const QString text = body + VersionComment(kind, version, User, sys::Clock::now());
+    const bool report = reportErrors || SchemaErrorsReported();
+    ShowWaitForm(name + QStringLiteral(" is being created..."));
+    struct CloseWait
+    {
+        TFSDM *sdm;
+        ~CloseWait() { sdm->CloseWaitForm(); }
+    } closeWait { this };
+
+    bool created = false;
+    if (c->isSqlServer()) {
+        if (kind == vkView || dropFirst)
+            RunSchemaStatement(DropVersionedObjectSql(kind, name), c, false);
+        created = RunSchemaStatement(CreateVersionedObjectSql(kind, name, text), c, report);
+    } else {
+        RunSchemaStatement(QStringLiteral("DROP VIEW IF EXISTS ") + bracketed(name), c, false);
+        created = RunSchemaStatement(CreateVersionedObjectSql(kind, name, text), c, report)
+            && c->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='view' "
+                                        "AND name=? COLLATE NOCASE"),
+                    { name })
+                    .toInt()
+                > 0;
+    }
+    if (created)
+        WriteConfig(section, key, QStringLiteral("1"));
+    return created;
+}
+
+void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
+{
+    if (!dataset)
+        return;
+    try {
+        dataset->close();
+        dataset->setCommandText(QString());
+        const QString table = dataset->TableNameFind();
+        const QList<TDDSetFieldDef> fields = declaredFields(*dataset);
+        if (fields.isEmpty() || table.isEmpty())
+            return;
+        ShowWaitForm(table + QStringLiteral(" is checked now..."));
+        db::Connection *c = orDefault(dataset->connection(), DB);
+        if (!dataset->connection())
+            dataset->setConnection(c);
+        ensureOpen(c);
+
+        const TDDSetFieldDef &first = fields.first();
+        const QString keyColumn = KeyColumnText(first.name, first.type, first.size);
+        if (!keyColumn.isEmpty()) {
+            if (c->isSqlServer()) {
+                CreateTableIfMissing(table, first.name, keyColumn, c);
+            } else if (!c->tableExists(table)) {
+                // The whole table at once: its texts get the Turkish collation, and columns
+                // added later could not.
+                c->execute(TFDMSETUPTABLO::CreateTableSql(setupTableDef(table, fields), false));
+                for (int i = 1; i < fields.size(); ++i)
+                    if (fields.at(i).type == db::ftAutoInc)
+                        c->execute(sqliteNumberingTrigger(table, fields.at(i).name));
+            }
+        }
+        if (first.type == db::ftInteger) {
+            RunSchemaStatement(
+                QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuoted(table), c,
+                false);
+            dataset->SayacBul();
+        }
+        dataset->seteFilter(QStringLiteral("1=0"));
+        dataset->OpenFix();
+        dataset->close();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString text = ErrorText(e);
+        if (!text.contains(QLatin1String("expecting:"), Qt::CaseInsensitive))
+            ShowMsg(text);
+    }
+}
+
+void TFSDM::CreateTablesFromModuleObject(QObject &module, db::Connection *connection)
+{
+    struct CloseWait
+    {
+        TFSDM *sdm;
+        ~CloseWait() { sdm->CloseWaitForm(); }
+    } closeWait { this };
+    db::Connection *c = orDefault(connection, DB);
+    for (TDDSet *set : module.findChildren<TDDSet *>(Qt::FindDirectChildrenOnly)) {
+        if (!set->connection())
+            set->setConnection(c);
+        CreateTableFromDataSet(set);
+        if (set->eTableName().toUpper() == QLatin1String("SAYACLAR"))
+            EnsureCounterProcedure(set->connection());
+    }
+}
+
+void TFSDM::EnsureCounterProcedure(db::Connection *connection)
+{
+    db::Connection *c = orDefault(connection, DB);
+    CreateVersionedProcedure(QStringLiteral("2 ") + c->objectName(), QStringLiteral("SPREADID2"),
+        CounterProcedureBody(), c, true, false);
+}
+
+qint64 TFSDM::NextTableKey(db::Connection &connection, const QString &table, const QString &field)
+{
+    if (connection.isSqlServer()) {
+        // FreeTDS would otherwise hand back the procedure's row counts before the SELECT.
+        const QVariant v = connection.scalar(
+            QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
+        if (!v.isValid() || v.isNull())
+            throw db::Error(db::Engine::SqlServer, QStringLiteral("SPREADID2"),
+                QStringLiteral("SPREADID2 %1 tablosu için numara vermedi").arg(table),
+                DDSetCounterBatch(table, field), connection.sourceName());
+        return v.toLongLong();
+    }
+    ensureSqliteCounterTable(connection);
+    const bool fieldThere = !table.isEmpty() && !field.isEmpty() && connection.tableExists(table)
+        && connection.fieldNames(table).contains(field, Qt::CaseInsensitive);
+    return drawCounter(connection, table, [&]() -> qint64 {
+        if (!fieldThere)
+            return 1;
+        return connection
+                   .scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
+                               .arg(bracketed(field), bracketed(table)))
+                   .toLongLong()
+            + 1;
+    });
+}
+
+qint64 TFSDM::NextCounterValue(const QString &name, db::Connection *connection)
+{
+    db::Connection *c = orDefault(connection, DB);
+    try {
+        ensureOpen(c);
+        ensureSqliteCounterTable(*c);
+        return drawCounter(*c, name, [] { return qint64(1); });
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        HandleError(QStringLiteral("Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım "
+                                   "Yaptırınız.(")
+            + ErrorText(e) + QLatin1Char(')'));
+        // Recorded instead of shown: the caller still must not go on with a number.
+        ui::abortSilently();
+    }
+}
+
+void TFSDM::EnsureMenuAndConnectionTables()
+{
+    if (!SqlServerMode)
+        return;
+    CreateTableIfMissing(QStringLiteral("TDMENU"), QStringLiteral("MENUID"), MenuTableColumns());
+    CreateTableIfMissing(
+        QStringLiteral("TDCONNSTR"), QStringLiteral("TDCONNSTRID"), ConnectionTableColumns());
+}
+
+bool TFSDM::DatabaseExists(const QString &name)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[\\w$-]{1,128}$"));
+    try {
+        LoadConnectionParams();
+        if (!SqlServerMode || !plainName.match(name).hasMatch())
+            return false;
+        if (ConnServer.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+            db::Connection probe;
+            probe.setBaseFolder(ProgramFolderPath());
+            probe.setConnectionString(BuildConnectionString(name));
+            return QFileInfo(probe.databaseFile()).isFile();
+        }
+        ADOdb->close();
+        ADOdb->setBaseFolder(ProgramFolderPath());
+        ADOdb->setConnectionString(BuildConnectionString(QStringLiteral("master")));
+        ADOdb->open();
+        db::Query qSec;
+        qSec.setConnection(ADOdb);
+        qSec.setSql(
+            QStringLiteral("SELECT * FROM master.dbo.sysdatabases WHERE name=") + SqlQuoted(name));
+        qSec.open();
+        return qSec.recordCount() == 1;
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        return false; // an unreachable server lists nothing
+    }
+}
+
+bool TFSDM::DMDatabaseYarat(const QString &SK, int Vers, int Modul)
+{
+    if (!SqlServerMode)
+        ShowErrorAndAbort(QStringLiteral("SQL Server Gereklidir."));
+    QString name = SK.trimmed();
+    if (name.isEmpty()) {
+        const QString prompt = QStringLiteral("Şirket Adını Giriniz ");
+        name = (AskCompanyName ? AskCompanyName(prompt) : AskText(prompt)).trimmed();
+        if (name.isEmpty())
+            return false;
+    }
+    // The name becomes a database (a file on SQLite): nothing but letters, digits and '_'.
+    if (!IsValidDatabaseName(name))
+        ShowErrorAndAbort(TranslateOrKeep(QStringLiteral(
+                              "Şirket adı yalnızca harf (A-Z), rakam ve alt çizgi (_) içerebilir; "
+                              "en çok 64 karakter olabilir."))
+            + QStringLiteral(" (") + name + QLatin1Char(')'));
+
+    LoadConnectionParams();
+    if (DatabaseExists(name))
+        ShowErrorAndAbort(QStringLiteral("Bu veritabanı zaten mevcut!"));
+
+    const bool sqlite = ConnServer.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
+    if (sqlite) {
+        db::Connection file;
+        file.setBaseFolder(ProgramFolderPath());
+        file.setCreateIfMissing(true);
+        file.setConnectionString(BuildConnectionString(name));
+        file.open();
+        file.close();
+    } else {
+        ensureOpen(ADOdb);
+        for (const QString &sql : CreateDatabaseSql(name))
+            ADOdb->execute(sql);
+    }
+    ADOdb->close();
+    DB->close();
+    const QString previousOverride = DatabaseOverride;
+    ConnStringOverride.clear();
+    DatabaseOverride = name;
+    ClearConfigCache();
+    try {
+        DB->open();
+        {
+            TFDMSTDTABLO standard;
+            CreateTableFromDataSet(standard.dataSetFor(QStringLiteral("SAYACLAR")));
+            CreateTableFromDataSet(standard.dataSetFor(QStringLiteral("CONFIG")));
+        }
+        CreateTablesFromModule<TFDMSTDTABLO>();
+        DatabaseGenelBakimYapilmali = true;
+        CreateTablesFromModule<TFDMONTABLO>();
+
+        if (!DatabaseExists(QStringLiteral("DARVOSETUP")))
+            CreateSetupDatabase();
+        CreateTablesFromModule<TSetupSchemaModule>(DBSetup);
+
+        // The stored text keeps server, database and login; never the password.
+        const QVariantList values
+            = { name, ConnectionTextWithoutPassword(DB->connectionString()), Vers, Modul };
+        if (DB->isSqlServer()) {
+            DB->execute(RegisterCompanySql(true), values);
+        } else {
+            ensureOpen(DBSetup);
+            DBSetup->execute(RegisterCompanySql(false), values);
+        }
+
+        if (ConnDatabase.isEmpty()
+            || ConfirmMsg(QStringLiteral(
+                "Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?")))
+            WriteDatabaseIni(
+                QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), name);
+    } catch (...) {
+        // The station goes back to the database it was on.
+        DB->close();
+        DatabaseOverride = previousOverride;
+        ClearConfigCache();
+        throw;
+    }
+    DB->close();
+    ShowLoginInfo();
+    DatabaseOverride.clear();
+    ClearConfigCache();
+    return true;
+}

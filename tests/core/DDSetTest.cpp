@@ -499,3 +499,13 @@ TEST_F(DDSetTest, ADetailTakesItsMastersKeyAndStartsAnEmptyMaster)
     EXPECT_EQ(scalar("SELECT MID FROM SIPARIS").toInt(), masterId);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MUSTERI").toInt(), 3);
 }
+
+TEST_F(DDSetTest, StartTransBeginsOnlyWhenNoneIsOpen)
+{
+    EXPECT_EQ(db->StartTrans(), 0);
+    EXPECT_EQ(db->StartTrans(), 0);
+    EXPECT_EQ(db->transactionLevel(), 1);
+    exec("DELETE FROM MUSTERI");
+    db->rollbackTrans();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MUSTERI").toInt(), 2);
+}

@@ -226,6 +226,3 @@ QString DDSetAddColumnSql(
     bool sqlServer, const QString &table, const QString &field, const QString &type);
 // The column type AlterTable adds a field with; empty for a field class it cannot add.
 QString DDSetColumnType(bool sqlServer, db::FieldType type, int size);
-// The key form of a text for the dictionaries: trimmed, Turkish letters folded to Latin ones,
-// '&' removed, a-z upper-cased.
-QString DDSetFoldTurkishLetters(const QString &text);

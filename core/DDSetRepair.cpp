@@ -181,20 +181,6 @@ QString DDSetColumnType(bool sqlServer, db::FieldType type, int size)
     }
 }
 
-QString DDSetFoldTurkishLetters(const QString &text)
-{
-    static const QString from = QStringLiteral("çÇşŞıİğĞüÜöÖ");
-    static const QString to = QStringLiteral("cCsSiIgGuUoO");
-    QString s = text.trimmed();
-    for (int i = 0; i < from.size(); ++i)
-        s.replace(from.at(i), to.at(i));
-    s.remove(QLatin1Char('&'));
-    for (QChar &c : s)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return s;
-}
-
 bool TDDSet::OpenFix()
 {
     if (active())
@@ -288,7 +274,7 @@ QString TDDSet::DDSetExcStr(const QString &Msg1)
     if (!conn)
         conn = own;
     ensureSentenceTables(*conn);
-    const QString key = DDSetFoldTurkishLetters(Msg1);
+    const QString key = TFSDM::FoldTurkishLetters(Msg1);
 
     TDDSet sent;
     sent.setConnection(conn);

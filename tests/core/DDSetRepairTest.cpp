@@ -52,13 +52,6 @@ TEST(DDSetRepairTexts, ServerStatementsAndColumnTypes)
     }
 }
 
-TEST(DDSetRepairTexts, FoldsDictionaryKeys)
-{
-    EXPECT_EQ(DDSetFoldTurkishLetters("Şube & Kodu"), "SUBE  KODU");
-    EXPECT_EQ(DDSetFoldTurkishLetters("  Kayıt bulunamadı! "), "KAYIT BULUNAMADI!");
-    EXPECT_EQ(DDSetFoldTurkishLetters("çÇğĞıİöÖşŞüÜ"), "CCGGIIOOSSUU");
-}
-
 class DDSetRepairTest : public DDSetFixture
 {
 };

@@ -83,8 +83,9 @@ TEST_F(MessageWindow, ConfirmAnswers)
         }
         EXPECT_EQ(cancelShown, c.canCancel);
         EXPECT_EQ(aborted, c.aborts) << int(c.answer);
-        if (!c.aborts)
+        if (!c.aborts) {
             EXPECT_EQ(result, c.result) << int(c.answer);
+        }
     }
 }
 

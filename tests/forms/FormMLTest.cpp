@@ -1,0 +1,171 @@
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "forms/ConfirmMsgForm.h"
+#include "forms/FormMLU.h"
+#include "forms/LangDict.h"
+#include "tests/forms/FormsTestSupport.h"
+#include "tests/support/HotelFixture.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormBase : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        previousQuery = TFormML::inputQuery();
+        TFormML::inputQuery()
+            = [this](QWidget *, const QString &title, const QString &prompt, QString &value) {
+                  asked << title + QLatin1Char('|') + prompt;
+                  if (typed.isNull())
+                      return false;
+                  value = typed;
+                  return true;
+              };
+    }
+    void TearDown() override
+    {
+        TFormML::inputQuery() = previousQuery;
+        DictionaryEditorOpener() = nullptr;
+        UserLanguage = QStringLiteral("tr");
+        TranslationOn = false;
+        HotelFixture::TearDown();
+    }
+    void foreignLanguage()
+    {
+        UserLanguage = QStringLiteral("EN");
+        TranslationOn = true;
+        sdm().LoadUiDictionary();
+    }
+    int rows(const QString &where)
+    {
+        if (!sdm().DBSetup->isOpen())
+            sdm().DBSetup->open();
+        return sdm()
+            .DBSetup->scalar(QStringLiteral("SELECT COUNT(*) FROM LANGDICT WHERE ") + where)
+            .toInt();
+    }
+    // Ctrl+Shift and a click, answering the system password prompt the first time it comes.
+    static void answerPasswordPrompt()
+    {
+        onModal([](QWidget *prompt) {
+            if (auto *ok
+                = prompt ? prompt->findChild<QPushButton *>(QStringLiteral("BtnPost")) : nullptr)
+                ok->click();
+        });
+    }
+    static void captionClick(QWidget *w)
+    {
+        answerPasswordPrompt();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+            Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(w, &press);
+        QCoreApplication::processEvents(); // an unused password answer must not linger
+    }
+
+    TFormML::InputQuery previousQuery;
+    QStringList asked;
+    QString typed;
+};
+
+} // namespace
+
+TEST_F(FormBase, CaptionEditNeedsAForeignLanguage)
+{
+    TFormML form;
+    auto *label = new QLabel(QStringLiteral("Oda"), &form);
+    form.show();
+    typed = QStringLiteral("Room");
+    captionClick(label);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(label->text(), QStringLiteral("Oda"));
+}
+
+TEST_F(FormBase, CaptionEditStoresTheTranslation)
+{
+    foreignLanguage();
+    TFormML form;
+    auto *label = new QLabel(QStringLiteral("Oda"), &form);
+    auto *button = new QPushButton(QStringLiteral("Kaydet"), &form);
+    form.show();
+
+    typed = QString(); // cancelled: nothing changes
+    captionClick(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Oda"));
+    EXPECT_EQ(rows("EN = 'Room'"), 0);
+
+    typed = QStringLiteral("Room");
+    captionClick(label);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), QStringLiteral("Yeni Etiket|Oda"));
+    EXPECT_EQ(label->text(), QStringLiteral("Room"));
+    EXPECT_EQ(rows("TR = 'ODA' AND [TYPE] = 0 AND EN = 'Room'"), 1);
+
+    // A plain click without both keys is an ordinary click.
+    asked.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)),
+        Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(button, &press);
+    EXPECT_TRUE(asked.isEmpty());
+    // The handles were shown around the control and are hidden again.
+    EXPECT_FALSE(form.findChild<QWidget *>(QStringLiteral("Node0"))->isVisible());
+}
+
+TEST_F(FormBase, MessageWindowCaptionEditStoresAMessageEntry)
+{
+    foreignLanguage();
+    TFConfirmMsgForm form;
+    form.Prepare(TFConfirmMsgForm::Icon::Information, QStringLiteral("Kayıt bulunamadı"), nullptr,
+        false, false, false);
+    typed = QStringLiteral("No record");
+    answerPasswordPrompt();
+    form.EtiketOku(form.lblmsg);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows("TR = 'KAYIT BULUNAMADI' AND [TYPE] = 1 AND EN = 'No record'"), 1);
+    EXPECT_EQ(form.lblmsg->text(), QStringLiteral("No record"));
+}
+
+TEST_F(FormBase, DictionaryKeyNeedsExactlyCtrlAndAlt)
+{
+    QWidget *opened = nullptr;
+    DictionaryEditorOpener() = [&](QWidget *form) { opened = form; };
+    TFormML form;
+    form.FormKeyUp(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(opened, nullptr);
+    form.FormKeyUp(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(opened, &form);
+    EXPECT_EQ(DictionaryCallerForm, &form);
+}
+
+TEST_F(FormBase, OpenerHearsOfShowAndDestroy)
+{
+    TFormML opener;
+    QStringList heard;
+    opener.StdFormOnShow = [&](QWidget *f) { heard << QStringLiteral("show ") + f->objectName(); };
+    opener.StdFormOnDestroy
+        = [&](QWidget *f) { heard << QStringLiteral("destroy ") + f->objectName(); };
+    auto *frame = new QWidget(&opener); // opened from a frame of the opener
+    {
+        TFormML form;
+        form.setObjectName(QStringLiteral("FChild"));
+        form.setProperty("FCSRSender", QVariant::fromValue<QObject *>(frame));
+        form.show();
+        form.hide();
+    }
+    EXPECT_EQ(heard, QStringList({ "show FChild", "destroy FChild" }));
+}
+
+TEST_F(FormBase, CaptionOfTheMenuItemBecomesTheTitle)
+{
+    TFormML form;
+    auto *item = new QAction(QStringLiteral("Oda Listesi"), &form);
+    item->setObjectName(QStringLiteral("mnuFormCaption"));
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Oda Listesi"));
+}

@@ -53,3 +53,22 @@ TEST(StationProgram, RefusesAProgramFolderThatDoesNotExist)
     EXPECT_EQ(station.exitCode(), 2);
     EXPECT_TRUE(station.readAll().contains("no such folder"));
 }
+
+TEST_F(StationStart, ProgramStartsOnTheDemoFolderAndKeepsRunning)
+{
+    if (!QFileInfo::exists(stationProgram()))
+        GTEST_SKIP() << "the station program is not built in this build folder";
+    stopStation();
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    station.setProcessEnvironment(env);
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(stationProgram(), { QStringLiteral("--program-folder"), folder().path() });
+    ASSERT_TRUE(station.waitForStarted(30000));
+    // The station waits at its login window; a start-up failure would end the process first.
+    EXPECT_FALSE(station.waitForFinished(5000))
+        << "exit code " << station.exitCode() << ": " << station.readAll().constData();
+    station.kill();
+    station.waitForFinished(30000);
+}

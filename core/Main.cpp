@@ -54,7 +54,8 @@ QDateTime asMoment(const QVariant &v)
     return sys::parseSqliteDateTime(v.toString());
 }
 
-// Shows a date-time column in a fixed pattern (the day, or hours and minutes).
+// Shows a date-time column in a fixed pattern (the day, or hours and minutes), from the stored
+// value rather than the field's own text.
 class MomentDelegate : public QStyledItemDelegate
 {
 public:
@@ -63,15 +64,22 @@ public:
         , m_timeOnly(timeOnly)
     {
     }
-    QString displayText(const QVariant &value, const QLocale &locale) const override
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
-        if (value.isNull() || !value.isValid())
-            return QString();
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant value = index.data(Qt::EditRole);
+        if (value.isNull() || !value.isValid()) {
+            option->text.clear();
+            return;
+        }
         const QDateTime moment = asMoment(value);
         if (!moment.isValid())
-            return QStyledItemDelegate::displayText(value, locale);
-        return m_timeOnly ? moment.time().toString(QStringLiteral("HH:mm"))
-                          : moment.date().toString(sys::FormatSettings::current().shortDateFormat);
+            return;
+        option->text = m_timeOnly
+            ? moment.time().toString(QStringLiteral("HH:mm"))
+            : moment.date().toString(sys::FormatSettings::current().shortDateFormat);
     }
 
 private:
@@ -192,6 +200,7 @@ void TFMain::buildWindow()
     dbgGirisCikis->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgGirisCikis->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgGirisCikis->verticalHeader()->hide();
+    dbgGirisCikis->setWordWrap(false);
     dbgGirisCikis->horizontalHeader()->setStretchLastSection(true);
     auto *gridBox = new QVBoxLayout(cxGrid1);
     gridBox->setContentsMargins(0, 0, 0, 0);
@@ -238,6 +247,7 @@ void TFMain::arrangeGridColumns()
 {
     static const char *const order[]
         = { "ID", "KNO", "GECISTURU", "TARIH", "SAAT", "ODANO", "MISAFIR" };
+    static const int widths[] = { 48, 64, 88, 96, 60, 64, 160 };
     QHeaderView *header = dbgGirisCikis->horizontalHeader();
     int visual = 0;
     for (const char *name : order) {
@@ -245,9 +255,11 @@ void TFMain::arrangeGridColumns()
         if (column < 0)
             continue;
         header->moveSection(header->visualIndex(column), visual++);
+        header->resizeSection(column, widths[visual - 1]);
         const bool isDate = qstrcmp(name, "TARIH") == 0;
         const bool isTime = qstrcmp(name, "SAAT") == 0;
-        if (isDate || isTime)
+        if ((isDate || isTime)
+            && !dynamic_cast<MomentDelegate *>(dbgGirisCikis->itemDelegateForColumn(column)))
             dbgGirisCikis->setItemDelegateForColumn(
                 column, new MomentDelegate(isTime, dbgGirisCikis));
     }

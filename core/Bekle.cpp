@@ -8,7 +8,7 @@
 TFBekle *FBekle = nullptr;
 
 TFBekle::TFBekle(QWidget *parent)
-    : QDialog(parent)
+    : TFormML(parent)
 {
     setObjectName(QStringLiteral("FBekle"));
     setWindowTitle(QStringLiteral("Lütfen Bekleyiniz..."));

@@ -1,11 +1,11 @@
 #pragma once
 // The simple wait form: a picture and one message line while schema work or mail runs.
 
-#include <QDialog>
+#include "forms/FormMLU.h"
 
 class QLabel;
 
-class TFBekle : public QDialog
+class TFBekle : public TFormML
 {
     Q_OBJECT
 public:

@@ -1,44 +1,35 @@
 #include "core/SifreGir.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFSifreGir::TFSifreGir(QWidget *parent)
-    : QDialog(parent ? parent : QApplication::activeWindow())
+    : TFSimple(parent ? parent : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("FSifreGir"));
     setWindowTitle(QStringLiteral("Şifre Giriniz"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    Modal = true;
 
-    auto *label = new QLabel(QStringLiteral("Şifre"), this);
+    auto *label = new QLabel(QStringLiteral("Şifre"), Panel3);
     label->setObjectName(QStringLiteral("lblSifre"));
-    ESifre = new QLineEdit(this);
+    ESifre = new QLineEdit(Panel3);
     ESifre->setObjectName(QStringLiteral("ESifre"));
     ESifre->setEchoMode(QLineEdit::Password);
     label->setBuddy(ESifre);
-
-    BtnPost = new QPushButton(QStringLiteral("&Tamam"), this);
-    BtnPost->setObjectName(QStringLiteral("BtnPost"));
-    BtnPost->setDefault(true);
-    BtnVazgec = new QPushButton(QStringLiteral("&Vazgeç"), this);
-    BtnVazgec->setObjectName(QStringLiteral("BtnVazgec"));
-    connect(BtnPost, &QPushButton::clicked, this, &TFSifreGir::BtnPostClick);
-    connect(BtnVazgec, &QPushButton::clicked, this, &TFSifreGir::BtnVazgecClick);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnPost);
-    buttons->addWidget(BtnVazgec);
-    auto *layout = new QVBoxLayout(this);
-    auto *row = new QHBoxLayout;
+    auto *row = new QHBoxLayout(Panel3);
     row->addWidget(label);
     row->addWidget(ESifre, 1);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
+
+    BtnPost->setText(QStringLiteral("&Tamam"));
+    // The prompt's own steps first, then the base dialog's post or cancel.
+    disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
+    disconnect(BtnVazgec, &QPushButton::clicked, this, nullptr);
+    connect(BtnPost, &QPushButton::clicked, this, &TFSifreGir::BtnPostClick);
+    connect(BtnVazgec, &QPushButton::clicked, this, &TFSifreGir::BtnVazgecClick);
     setMinimumWidth(320);
 }
 
@@ -46,26 +37,28 @@ void TFSifreGir::BtnPostClick()
 {
     SifreGirildi = true;
     Sifre = ESifre->text();
-    accept();
+    TFSimple::BtnPostClick();
 }
 
 void TFSifreGir::BtnVazgecClick()
 {
     SifreGirildi = false;
     Sifre.clear();
-    QDialog::reject();
+    TFSimple::BtnVazgecClick();
 }
 
 void TFSifreGir::reject()
 {
-    BtnVazgecClick(); // Escape and the close box cancel the same way
+    // Escape and the close box cancel the same way.
+    SifreGirildi = false;
+    Sifre.clear();
+    TFSimple::reject();
 }
 
 bool TFSifreGir::Ask(const QString &caption, QString &typed, QWidget *parent)
 {
     TFSifreGir dialog(parent);
     dialog.setWindowTitle(caption);
-    dialog.setModalFlag(true);
     dialog.exec();
     typed = dialog.Sifre;
     return dialog.SifreGirildi;

@@ -1,24 +1,17 @@
 #pragma once
 // The password prompt: one masked line, confirmed or cancelled. The typed text is never logged.
 
-#include <QDialog>
+#include "forms/SIMPLE.h"
 
 class QLineEdit;
-class QPushButton;
 
-class TFSifreGir : public QDialog
+class TFSifreGir : public TFSimple
 {
     Q_OBJECT
-    Q_PROPERTY(bool Modal READ Modal WRITE setModalFlag)
 public:
     explicit TFSifreGir(QWidget *parent = nullptr);
 
-    bool Modal() const { return m_modal; }
-    void setModalFlag(bool modal) { m_modal = modal; }
-
     QLineEdit *ESifre = nullptr;
-    QPushButton *BtnPost = nullptr;
-    QPushButton *BtnVazgec = nullptr;
 
     bool SifreGirildi = false;
     QString Sifre;
@@ -32,7 +25,4 @@ public Q_SLOTS:
 
 protected:
     void reject() override;
-
-private:
-    bool m_modal = true;
 };

@@ -1,5 +1,6 @@
 #include "core/Main.h"
 #include "core/DDSet.h"
+#include "core/Login.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
@@ -12,12 +13,14 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,4 +310,42 @@ TEST(MainWindowSql, SqlServerCreatesThePassTableAndItsKeys)
                        ",\tCONSTRAINT [IX_RESGIRISCIKIS] UNIQUE  NONCLUSTERED \t(\t\t[ID] "
                        "\t)  ON [PRIMARY] "));
     EXPECT_TRUE(sql[2].contains(QStringLiteral("CREATE INDEX [IX_RESGIRISCIKIS_TARIH]")));
+}
+
+TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
+{
+    window.reset();
+    LoginSucceeded = false;
+    TFMain station;
+    // Answers the login window as soon as it is up.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!FLogin || !FLogin->isVisible())
+            return;
+        answer.stop();
+        FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
+        FLogin->ESifre->setText(QStringLiteral("1234"));
+        FLogin->ESifre->setFocus();
+        FLogin->BtnOkClick();
+    });
+    answer.start();
+    station.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(LoginSucceeded && station.tGirisCikis->active()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(LoginSucceeded);
+    ASSERT_TRUE(station.tGirisCikis->active());
+    EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));
+
+    auto *card = station.findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
+    typeText(card, QStringLiteral("100004"));
+    pressKey(card, Qt::Key_Return);
+    EXPECT_EQ(station.txtMisafir->text(), QStringLiteral("Liam O'Brien"));
+    station.btnGiris->click();
+    EXPECT_EQ(station.dbgGirisCikis->model()->rowCount(), 1);
+    EXPECT_EQ(passCount(), 1);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    station.close();
 }

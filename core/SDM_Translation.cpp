@@ -17,13 +17,6 @@ TLanguageDictionary &dictionary(TFSDM *sdm)
     return d;
 }
 
-QString sqlLiteral(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1String("'"), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 } // namespace
 
 QString TFSDM::GetDictionaryAppName() const
@@ -56,7 +49,7 @@ QString TFSDM::LookupTranslation(const QString &text, bool isMessage)
                                                  : LookupMessageTranslation(key);
     if (d.UiDictionary.contains(key))
         return d.UiDictionary.value(key);
-    SqlMonitorTrace(sqlLiteral(key) + QStringLiteral(" no in dictionary !"));
+    SqlMonitorTrace(SqlQuoted(key) + QStringLiteral(" no in dictionary !"));
     AddDictionaryWord(key, 0, QString());
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "forms/LangDict.h"
 
+#include "core/SDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -91,28 +92,7 @@ QString JoinEditButtonCaptions(const QStringList &captions)
 
 QString DictionaryKey(const QString &text)
 {
-    static const QList<QPair<QChar, QChar>> letters = {
-        { u'ç', u'c' },
-        { u'Ç', u'C' },
-        { u'ş', u's' },
-        { u'Ş', u'S' },
-        { u'ı', u'i' },
-        { u'İ', u'I' },
-        { u'ğ', u'g' },
-        { u'Ğ', u'G' },
-        { u'ü', u'u' },
-        { u'Ü', u'U' },
-        { u'ö', u'o' },
-        { u'Ö', u'O' },
-    };
-    QString s = text.trimmed();
-    for (const auto &[from, to] : letters)
-        s.replace(from, to);
-    s.remove(QLatin1Char('&'));
-    for (QChar &c : s)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(char16_t(c.unicode() - 32));
-    return s;
+    return TFSDM::FoldTurkishLetters(text);
 }
 
 // ---- the map ----
@@ -492,9 +472,7 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1String("'"), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return TFSDM::SqlQuoted(text);
 }
 
 QString bracketed(const QString &column)

@@ -65,10 +65,9 @@ TFSDM::TFSDM(QObject *parent)
 
 TFSDM::~TFSDM()
 {
+    DataModuleDestroy();
     // The datasets go before the connections they run on.
     qDeleteAll(findChildren<db::DataSet *>(Qt::FindDirectChildrenOnly));
-    if (DB)
-        DB->close();
     if (FSDM == this)
         FSDM = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <functional>
@@ -355,4 +356,23 @@ TEST_F(SdmQuery, PickCodesFromQueryRebuildsTheListFromTheTicks)
     whenDialogShows([](QDialog *dialog) { dialog->reject(); });
     sdm().PickCodesFromQuery(select, QStringLiteral(",SHL,"), result);
     EXPECT_EQ(result, QStringLiteral(",SHL,"));
+}
+
+TEST_F(SdmQuery, ConnectionTextEditorBuildsTheServerText)
+{
+    whenDialogShows([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>("edtServer")->setText("SRV\\INST");
+        dialog->findChild<QLineEdit *>("edtLogin")->setText("otel");
+        auto *password = dialog->findChild<QLineEdit *>("edtPassword");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        password->setText("a;b");
+        dialog->findChild<QLineEdit *>("edtDatabase")->setText("OTEL");
+        dialog->accept();
+    });
+    EXPECT_EQ(sdm().EditConnectionString(),
+        QStringLiteral("Provider=SQLOLEDB;User ID=otel;Password=\"a;b\";Persist Security "
+                       "Info=True;Initial Catalog=OTEL;Data Source=SRV\\INST"));
+
+    whenDialogShows([](QDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(sdm().EditConnectionString(), QString());
 }

@@ -53,25 +53,8 @@ QDate TFSDM::GetProgramDate()
 
     DB->execute(ProgramDateSeedSql(today));
     const QDate result = SqlLookupDate(DateQuery).date();
-    const auto writeLog = [this](auto &sdm, const QString &change) {
-        if constexpr (requires { sdm.WriteLog(change, change, change, change); }) {
-            sdm.WriteLog(QStringLiteral("PTARIH"), QStringLiteral("0"),
-                QStringLiteral("SETPROGDATE"), change);
-        } else {
-            // Until the logging family is in: the LOG row WriteLog writes, with bound values.
-            const QString label = User.left(5) + u'(' + GetLocalComputerName().left(8) + u')';
-            QString text = change;
-            text.remove(u'\'').remove(u'"');
-            DB->execute(QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[TABLE],[USER],ISLEM,KAYITNO,"
-                                       "DEGISIKLIK) VALUES (?,?,?,?,?,?,?)"),
-                { sys::Clock::today(),
-                    sys::Clock::now().time().toString(
-                        sys::FormatSettings::current().longTimeFormat),
-                    QStringLiteral("PTARIH"), label, QStringLiteral("SETPROGDATE"),
-                    QStringLiteral("0"), text.left(100) });
-        }
-    };
-    writeLog(*this, SqlDateLiteral(today) + QStringLiteral(" ONBURO"));
+    WriteLog(QStringLiteral("PTARIH"), QStringLiteral("0"), QStringLiteral("SETPROGDATE"),
+        SqlDateLiteral(today) + QStringLiteral(" ONBURO"));
     return result;
 }
 

@@ -82,31 +82,7 @@ QString TFSDM::LanguageSeedSql(bool sqlServer)
 
 bool TFSDM::SetupDatabaseExists()
 {
-    if (!DB)
-        return false;
-    if (DB->isSqlServer()) {
-        const auto exists = [this](auto &sdm) -> bool {
-            if constexpr (requires { sdm.DatabaseExists(QString()); })
-                return sdm.DatabaseExists(QStringLiteral("DARVOSETUP"));
-            else
-                return DB->scalar(QStringLiteral("SELECT COUNT(*) FROM master.dbo.sysdatabases "
-                                                 "WHERE name='DARVOSETUP'"))
-                           .toInt()
-                    > 0;
-        };
-        try {
-            return exists(*this);
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
-    if (!SqlServerMode)
-        return false; // a single file has no set-up database beside it
-    const QString companyFile = DB->databaseFile();
-    if (companyFile.isEmpty())
-        return false;
-    return QFileInfo::exists(
-        QFileInfo(companyFile).dir().filePath(QStringLiteral("DARVOSETUP.sqlite")));
+    return DatabaseExists(QStringLiteral("DARVOSETUP"));
 }
 
 void TFSDM::EnsureSetupDatabase()
@@ -186,13 +162,8 @@ void TFSDM::CreateSetupDatabase()
                         .arg(table.name, field));
             }
         }
-        if (table.name == QLatin1String("SAYACLAR") && sqlServer) {
-            const auto ensure = [this](auto &sdm) {
-                if constexpr (requires { sdm.EnsureCounterProcedure(DBSetup); })
-                    sdm.EnsureCounterProcedure(DBSetup);
-            };
-            ensure(*this);
-        }
+        if (table.name == QLatin1String("SAYACLAR") && sqlServer)
+            EnsureCounterProcedure(DBSetup);
     }
     PrepareLanguageTables();
 }

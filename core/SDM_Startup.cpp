@@ -57,15 +57,6 @@ const char OtelColumns[]
       "NULL , [VDNO] [nvarchar] (15) NULL , [YETKILI] [nvarchar] (20) NULL , [TEL] [nvarchar] "
       "(20) NULL , [FAX] [nvarchar] (50) NULL , [CEP] [nvarchar] (20) NULL , [OTELADI] "
       "[nvarchar] (50) NULL ) ON [PRIMARY]";
-const char ErisimSqlite[] = "CREATE TABLE IF NOT EXISTS ERISIM (ERISIMID INTEGER PRIMARY KEY "
-                            "AUTOINCREMENT, USERID INT, SUBEID INT, TARIH DATETIME, SAAT "
-                            "DATETIME, STATU NVARCHAR(1))";
-const char OtelSqlite[] = "CREATE TABLE IF NOT EXISTS OTEL (OTEL NVARCHAR(50) NOT NULL PRIMARY "
-                          "KEY, ODASAYI INT, KISISAYI INT, UNVAN NVARCHAR(250), ADRES "
-                          "NVARCHAR(250), VD NVARCHAR(30), VDNO NVARCHAR(15), YETKILI "
-                          "NVARCHAR(20), TEL NVARCHAR(20), FAX NVARCHAR(50), CEP NVARCHAR(20), "
-                          "OTELADI NVARCHAR(50))";
-
 // Palettes of the skins: window, base, button, highlight.
 struct Skin
 {
@@ -236,22 +227,10 @@ void TFSDM::RunStartupSteps(int first, int last)
         case 2:
             LoadConnectionParams();
             break;
-        case 3: {
-            const auto create = [this](auto &sdm) {
-                if constexpr (requires {
-                                  sdm.CreateVersionedView(QString(), QString(), QString());
-                              }) {
-                    sdm.CreateVersionedView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
-                        QString::fromLatin1(LogListView));
-                } else if (!DB->isSqlServer()) {
-                    // Until the schema family is in: the view once on SQLite.
-                    DB->execute(QStringLiteral("CREATE VIEW IF NOT EXISTS LOGLISTESI AS")
-                        + QString::fromLatin1(LogListView));
-                }
-            };
-            create(*this);
+        case 3:
+            CreateVersionedView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
+                QString::fromLatin1(LogListView));
             break;
-        }
         case 4:
             CloseWaitForm();
             break;
@@ -322,16 +301,11 @@ void TFSDM::RunStartupSteps(int first, int last)
                 UserLanguage = QStringLiteral("tr");
             TranslationOn = UserLanguage.compare(QLatin1String("tr"), Qt::CaseInsensitive) != 0;
             break;
-        case 16: {
+        case 16:
             GetRprFolder();
             GetTsrFolder();
-            const auto prepare = [](auto &sdm) {
-                if constexpr (requires { sdm.PrepareUserFolder(); })
-                    sdm.PrepareUserFolder();
-            };
-            prepare(*this);
+            PrepareUserFolder();
             break;
-        }
         case 17:
             break; // the output dispatcher starts each run with its one-shot state cleared
         case 18:
@@ -409,13 +383,8 @@ void TFSDM::RunStartupSteps(int first, int last)
             });
             break;
         case 33:
-            if (DB->isSqlServer()) {
-                const auto ensure = [](auto &sdm) {
-                    if constexpr (requires { sdm.EnsureMenuAndConnectionTables(); })
-                        sdm.EnsureMenuAndConnectionTables();
-                };
-                ensure(*this);
-            }
+            if (DB->isSqlServer())
+                EnsureMenuAndConnectionTables();
             break;
         case 34:
             LongSqlLogOn = isOne(ReadConfig(QStringLiteral("Sistem"),
@@ -466,18 +435,10 @@ void TFSDM::DataModuleDestroy()
 
 void TFSDM::CreateAccessTables()
 {
-    const auto create = [this](auto &sdm) {
-        if constexpr (requires { sdm.CreateTableIfMissing(QString(), QString(), QString()); }) {
-            sdm.CreateTableIfMissing(QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"),
-                QString::fromLatin1(ErisimColumns));
-            sdm.CreateTableIfMissing(
-                QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
-        } else if (!DB->isSqlServer()) {
-            DB->execute(QString::fromLatin1(ErisimSqlite));
-            DB->execute(QString::fromLatin1(OtelSqlite));
-        }
-    };
-    create(*this);
+    CreateTableIfMissing(
+        QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"), QString::fromLatin1(ErisimColumns));
+    CreateTableIfMissing(
+        QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
 }
 
 void TFSDM::PrepareInterfaceLocalizer()

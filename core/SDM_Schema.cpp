@@ -666,7 +666,11 @@ bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, co
     if (!c->isSqlServer() && kind != vkView)
         return true;
 
-    const QString text = body + VersionComment(kind, version, User, sys::Clock::now());
+    QString comment = VersionComment(kind, version, User, sys::Clock::now());
+    // Qt reads ":name" as a parameter even inside a comment; SQLite gets "No: 3", "10: 30".
+    if (!c->isSqlServer())
+        comment.replace(QRegularExpression(QStringLiteral(":(?=\\w)")), QStringLiteral(": "));
+    const QString text = body + comment;
     const bool report = reportErrors || SchemaErrorsReported();
     ShowWaitForm(name + QStringLiteral(" is being created..."));
     struct CloseWait
@@ -729,7 +733,8 @@ void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
             RunSchemaStatement(
                 QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuoted(table), c,
                 false);
-            dataset->SayacBul();
+            // The dataset is closed, so its declared first field names the key to seed from.
+            NextTableKey(*c, table, first.name);
         }
         dataset->seteFilter(QStringLiteral("1=0"));
         dataset->OpenFix();

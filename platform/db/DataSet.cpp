@@ -363,14 +363,10 @@ void DataSet::open()
     QVariantList values;
     values.reserve(parsed.names.size());
     for (const QString &name : parsed.names) {
+        // A parameter named after a master field follows the master's current record.
         Field *mf = masterSet && masterSet->active() ? masterSet->findField(name) : nullptr;
-        if (mf)
-            values << mf->value();
-        else if (masterSet && !masterSet->active() && masterSet->findField(name) == nullptr
-            && d->params.findParam(name) && !d->params.findParam(name)->value().isValid())
-            values << QVariant();
-        else
-            values << (d->params.findParam(name) ? d->params.findParam(name)->value() : QVariant());
+        const Parameter *p = d->params.findParam(name);
+        values << (mf ? mf->value() : p ? p->value() : QVariant());
     }
 
     DataSetRows rows

@@ -385,6 +385,22 @@ TEST_F(DataSetTest, ParametersBindValuesAndDates)
         3);
 }
 
+TEST_F(DataSetTest, ABatchRunsEveryStatementAndReadsTheLast)
+{
+    Query q;
+    q.setConnection(&conn);
+    q.setSql(QStringLiteral(
+        "INSERT INTO MUSTERI (ADI) VALUES (:AD);\r\nSELECT last_insert_rowid() AS YENI"));
+    q.parameters().setValue(QStringLiteral("AD"), QStringLiteral("Batu"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("YENI"))->asInteger(), 5);
+    q.close();
+    q.setSql(QStringLiteral(
+        "UPDATE MUSTERI SET ORAN=1 WHERE ID=1; UPDATE MUSTERI SET ORAN=2 WHERE ID>2"));
+    EXPECT_EQ(q.execSQL(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ORAN) FROM MUSTERI")).toInt(), 7);
+}
+
 TEST_F(DataSetTest, FilterShowsMatchingRows)
 {
     auto ds = openSet(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"));

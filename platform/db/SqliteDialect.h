@@ -32,8 +32,8 @@ public:
 
 // Registers the T-SQL functions (GETDATE, LEN, CHARINDEX, DATEVALUE, TIMEVALUE, REVERSE, LEFT and
 // RIGHT (as STRLEFT/STRRIGHT), REPLICATE, SPACE, DATEADD, DATEDIFF, DATEPART, YEAR, MONTH, DAY,
-// Turkish UPPER/LOWER, and the CAST helpers the translator emits) and the collation TURKISH_CI on
-// one connection.
+// Turkish UPPER/LOWER, the server's LIKE with Turkish case rules, and the CAST helpers the
+// translator emits) and the collation TURKISH_CI on one connection.
 void registerSqliteExtensions(sqlite3 *handle);
 
 // Turkish case rules: i <-> İ, ı <-> I.

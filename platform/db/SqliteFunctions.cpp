@@ -455,6 +455,83 @@ void fnToDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     castMoment(ctx, argv[0], true);
 }
 
+// The server's LIKE: % and _, [set], [a-z] and [^set], an optional escape character, and the
+// case rules of the Turkish collation (SQLite's own LIKE folds only a to z).
+bool likeMatch(const QString &p, qsizetype pi, const QString &s, qsizetype si, QChar escape)
+{
+    while (pi < p.size()) {
+        const QChar c = p.at(pi);
+        if (!escape.isNull() && c == escape && pi + 1 < p.size()) {
+            if (si >= s.size() || turkishFold(s.at(si)) != turkishFold(p.at(pi + 1)))
+                return false;
+            pi += 2;
+            ++si;
+        } else if (c == u'%') {
+            while (pi < p.size() && p.at(pi) == u'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (qsizetype k = si; k <= s.size(); ++k)
+                if (likeMatch(p, pi, s, k, escape))
+                    return true;
+            return false;
+        } else if (c == u'_') {
+            if (si >= s.size())
+                return false;
+            ++pi;
+            ++si;
+        } else if (c == u'[' && p.indexOf(u']', pi + 2) > pi) {
+            const qsizetype close = p.indexOf(u']', pi + 2);
+            if (si >= s.size())
+                return false;
+            qsizetype k = pi + 1;
+            const bool negate = p.at(k) == u'^';
+            if (negate)
+                ++k;
+            const quint32 ch = turkishWeight(turkishFold(s.at(si)));
+            bool found = false;
+            for (; k < close; ++k) {
+                const quint32 lo = turkishWeight(turkishFold(p.at(k)));
+                if (k + 2 < close && p.at(k + 1) == u'-') {
+                    const quint32 hi = turkishWeight(turkishFold(p.at(k + 2)));
+                    found = found || (ch >= lo && ch <= hi);
+                    k += 2;
+                } else {
+                    found = found || ch == lo;
+                }
+            }
+            if (found == negate)
+                return false;
+            pi = close + 1;
+            ++si;
+        } else {
+            if (si >= s.size() || turkishFold(s.at(si)) != turkishFold(c))
+                return false;
+            ++pi;
+            ++si;
+        }
+    }
+    return si == s.size();
+}
+
+// like(pattern, text[, escape]) is what SQLite calls for "text LIKE pattern".
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
+        return sqlite3_result_null(ctx);
+    QChar escape;
+    if (argc > 2) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1)
+            return resultError(ctx, QStringLiteral("LIKE: kaçış karakteri tek karakter olmalı"));
+        escape = e.at(0);
+    }
+    const QString pattern = textArg(argv[0]);
+    if (pattern.size() > 4000)
+        return resultError(ctx, QStringLiteral("LIKE: desen çok uzun"));
+    sqlite3_result_int(ctx, likeMatch(pattern, 0, textArg(argv[1]), 0, escape) ? 1 : 0);
+}
+
 int turkishCollation(void *, int lenA, const void *a, int lenB, const void *b)
 {
     const QString sa = QString::fromUtf16(static_cast<const char16_t *>(a), lenA / 2);
@@ -496,6 +573,8 @@ void registerSqliteExtensions(sqlite3 *handle)
         { "DAY", 1, true, fnDay },
         { "TODATETIME", 1, true, fnToDateTime },
         { "TODATE", 1, true, fnToDate },
+        { "LIKE", 2, true, fnLike },
+        { "LIKE", 3, true, fnLike },
     };
     for (const Function &f : functions) {
         // DATEVALUE and TIMEVALUE follow the format settings, which may change while running.

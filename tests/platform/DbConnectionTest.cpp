@@ -413,6 +413,32 @@ TEST_F(DbConnection, RegisteredFunctions)
             EXPECT_EQ(v.toString().toStdString(), k.expected.toString().toStdString());
     }
     EXPECT_THROW(c->scalar(QStringLiteral("SELECT DATEVALUE('31.02.2026')")), db::Error);
+
+    struct Like
+    {
+        const char *text;
+        const char *pattern;
+        bool matches;
+    } likes[] = {
+        { "İŞLEM", "iş%", true },
+        { "ılık", "IL_K", true },
+        { "ILIK", "il%", false },
+        { "Oda 101", "%[0-9][0-9]1", true },
+        { "A-5", "A[^0-9]5", true },
+        { "A15", "A[^0-9]5", false },
+        { "50%", "50!%", true },
+        { "500", "50!%", false },
+        { "çay", "[c-d]ay", true },
+        { "", "%", true },
+        { "ab", "a", false },
+    };
+    for (const auto &l : likes) {
+        SCOPED_TRACE(std::string(l.text) + " LIKE " + l.pattern);
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT ? LIKE ? ESCAPE '!'"),
+                       { QString::fromUtf8(l.text), QString::fromUtf8(l.pattern) })
+                      .toBool(),
+            l.matches);
+    }
 }
 
 TEST_F(DbConnection, TurkishCollation)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -1043,6 +1044,16 @@ void DataSet::resolveTable()
         raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo bulunamadı"));
     if (!d->tableText.contains(u'[') && !d->tableText.contains(u'.'))
         d->tableText = quoteIdentifier(d->tableText);
+    // The name goes into the statements as text (it may come from a loaded file): only a plain
+    // or bracketed, optionally qualified, table name is taken.
+    static const QRegularExpression tableName(
+        QStringLiteral("^(\\[[^\\]]+\\]|[\\w#@$]+)(\\.(\\[[^\\]]+\\]|[\\w#@$]*))*$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    if (!tableName.match(d->tableText).hasMatch()) {
+        const QString text = d->tableText;
+        d->tableText.clear();
+        raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo adı geçersiz: %1").arg(text));
+    }
     const auto [schema, table] = splitTableText(d->tableText);
     d->table = DataSetStatement::tableInfo(
         d->connection, schema.isEmpty() ? table : schema + u'.' + table);

@@ -580,6 +580,23 @@ TEST_F(DataSetTest, XmlKeepsValuesNullsAndPendingChanges)
         QVariant(QStringLiteral("<çok> & 'özel'\nsatır")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MUSTERI")).toInt(), 3);
 
+    // A file naming its table with SQL in it writes nothing.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray xml = f.readAll();
+        f.close();
+        xml.replace("table=\"MUSTERI\"", "table=\"MUSTERI; DELETE FROM MUSTERI; --\"");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml);
+    }
+    DataSet forged;
+    forged.loadFromFile(path);
+    forged.setConnection(&conn);
+    forged.setCachedUpdates(true);
+    EXPECT_THROW(forged.updateBatch(), Error);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MUSTERI")).toInt(), 3);
+
     QFile bad(QDir(folder.path()).filePath(QStringLiteral("bad.xml")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<dataset><rows><row><v>1</v>");

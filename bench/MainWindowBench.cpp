@@ -1,0 +1,293 @@
+// The entry/exit window on a large hotel: the card check (card text to filled stay fields), the
+// pass (press to row in the grid) and opening the day's list, each through the window's own
+// methods and beside the same statements on the raw sqlite3 C API. Prints p50 and p99 of each and
+// the ratio to raw.
+//
+// The company database: 100,000 guests, 1,000,000 stays and 5,000,000 passes over 2,500 business
+// days, with the front office's indexes on RES.KNO, REZKISI.KNO, REZKISI.MKARTNO and CIN.ODANO.
+
+#include "core/DDSet.h"
+#include "core/Main.h"
+#include "core/SDM.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "tools/demo/DemoDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGuests = 100000;
+constexpr int kStays = 1000000;
+constexpr int kDays = 2500;
+constexpr int kPassesPerDay = 2000;
+const QDate kBusinessDate(2026, 12, 16);
+
+std::map<std::string, std::vector<double>> g_samples;
+
+void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        std::exit(1);
+    }
+}
+
+struct Hotel
+{
+    QTemporaryDir dir;
+    QString companyFile;
+    sqlite3 *raw = nullptr;
+    std::unique_ptr<TFSDM> sdm;
+    std::unique_ptr<TFMain> window;
+    ui::MessageRecorder messages;
+    QStringList cards;
+
+    Hotel()
+    {
+        DemoOptions options;
+        options.guests = kGuests;
+        options.businessDate = kBusinessDate;
+        DemoDatabase::create(dir.path(), options);
+        companyFile = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        sqlite3_open_v2(companyFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        fill();
+
+        ui::setPresenter(&messages);
+        TFSDM::SetProgramFolderPath(dir.path());
+        sdm = std::make_unique<TFSDM>();
+        FSDM = sdm.get();
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(raw,
+            "SELECT RK.MKARTNO FROM REZKISI RK, RES R WHERE RK.KNO=R.KNO AND "
+            "R.DURUM='I' AND RK.MKARTNO IS NOT NULL",
+            -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            cards << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+    }
+
+    ~Hotel()
+    {
+        window.reset();
+        sdm.reset();
+        FSDM = nullptr;
+        ui::setPresenter(nullptr);
+        sqlite3_close(raw);
+    }
+
+    // Departed stays up to a million and the pass history, written straight to the file.
+    void fill()
+    {
+        exec(raw, "PRAGMA journal_mode=WAL");
+        exec(raw, "BEGIN");
+        sqlite3_stmt *stay = nullptr;
+        sqlite3_prepare_v2(raw,
+            "INSERT INTO RES (KNO,ODANO,DURUM,CITARIHI,COUTTARIHI) VALUES "
+            "(?,?,'O','2020-01-01','2020-01-03')",
+            -1, &stay, nullptr);
+        for (int kno = 2000000; kno < 2000000 + kStays - 66668; ++kno) {
+            sqlite3_bind_int(stay, 1, kno);
+            const std::string room = std::to_string(101 + kno % 400);
+            sqlite3_bind_text(stay, 2, room.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(stay);
+            sqlite3_reset(stay);
+        }
+        sqlite3_finalize(stay);
+        exec(raw, "CREATE INDEX IF NOT EXISTS RES_KNO ON RES (KNO)");
+
+        exec(raw,
+            "CREATE TABLE IF NOT EXISTS RESGIRISCIKIS (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "KNO INT, ODANO VARCHAR(20), MISAFIR VARCHAR(255), GECISTURU VARCHAR(10), TARIH "
+            "DATE, SAAT TIME)");
+        sqlite3_stmt *pass = nullptr;
+        sqlite3_prepare_v2(raw,
+            "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) "
+            "VALUES (?,?,'Misafir',?,?,?)",
+            -1, &pass, nullptr);
+        for (int day = 0; day < kDays; ++day) {
+            const std::string date
+                = kBusinessDate.addDays(day - kDays).toString(Qt::ISODate).toStdString();
+            for (int i = 0; i < kPassesPerDay; ++i) {
+                sqlite3_bind_int(pass, 1, 1000 + i);
+                const std::string room = std::to_string(101 + i % 400);
+                sqlite3_bind_text(pass, 2, room.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(pass, 3, i % 2 ? "CIKIS" : "GIRIS", -1, SQLITE_STATIC);
+                sqlite3_bind_text(pass, 4, date.c_str(), -1, SQLITE_TRANSIENT);
+                char time[32];
+                std::snprintf(
+                    time, sizeof time, "1899-12-30 %02d:%02d:%02d", (i / 84) % 24, i % 60, i % 59);
+                sqlite3_bind_text(pass, 5, time, -1, SQLITE_TRANSIENT);
+                sqlite3_step(pass);
+                sqlite3_reset(pass);
+            }
+        }
+        sqlite3_finalize(pass);
+        exec(raw, "CREATE INDEX IX_RESGIRISCIKIS_TARIH ON RESGIRISCIKIS (TARIH)");
+        exec(raw, "COMMIT");
+        exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+};
+
+Hotel &hotel()
+{
+    static Hotel h;
+    return h;
+}
+
+template <class F> void measure(benchmark::State &state, const std::string &name, F &&work)
+{
+    std::vector<double> &samples = g_samples[name];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void BM_CardCheck_Window(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    int i = 0;
+    measure(state, "card check (window)", [&] {
+        h.window->txtKartNo->setText(h.cards[i++ % h.cards.size()]);
+        h.window->btnKartOkuClick();
+    });
+}
+
+void BM_CardCheck_Raw(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(h.raw,
+        "SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,R.COUTTARIHI "
+        "FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND "
+        "RK.MKARTNO=?",
+        -1, &s, nullptr);
+    int i = 0;
+    measure(state, "card check (raw)", [&] {
+        const QByteArray card = h.cards[i++ % h.cards.size()].toUtf8();
+        sqlite3_bind_text(s, 1, card.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+        sqlite3_reset(s);
+    });
+    sqlite3_finalize(s);
+}
+
+void BM_Pass_Window(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    auto *model = qobject_cast<db::DataSetModel *>(h.window->dbgGirisCikis->model());
+    measure(state, "pass (window)", [&] {
+        h.window->txtOdaNo->setText(QStringLiteral("101"));
+        h.window->txtMisafir->setText(QStringLiteral("Ahmet Yılmaz"));
+        h.window->LKno->setText(QStringLiteral("1001"));
+        h.window->btnGirisClick();
+        benchmark::DoNotOptimize(model->rowCount());
+    });
+}
+
+void BM_Pass_Raw(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(h.raw,
+        "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
+        "(1001,'101','Ahmet Yılmaz','GIRIS','2026-12-16','1899-12-30 10:30:00')",
+        -1, &s, nullptr);
+    measure(state, "pass (raw)", [&] {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
+    });
+    sqlite3_finalize(s);
+}
+
+void BM_DayList_Window(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    measure(state, "day's list (window)", [&] {
+        h.window->OpenGirisCikis();
+        benchmark::DoNotOptimize(h.window->dbgGirisCikis->model()->rowCount());
+    });
+}
+
+void BM_DayList_Raw(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(
+        h.raw, "SELECT * FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'", -1, &s, nullptr);
+    measure(state, "day's list (raw)", [&] {
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(rows);
+    });
+    sqlite3_finalize(s);
+}
+
+BENCHMARK(BM_CardCheck_Window)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardCheck_Raw)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass_Window)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass_Raw)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayList_Window)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayList_Raw)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%-24s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "p99/raw");
+    for (const char *work : { "card check", "pass", "day's list" }) {
+        const auto &mine = g_samples[std::string(work) + " (window)"];
+        const auto &raw = g_samples[std::string(work) + " (raw)"];
+        const double rawP99 = percentile(raw, 0.99);
+        std::printf("%-24s %10.3f %10.3f %10.1f\n", (std::string(work) + " (window)").c_str(),
+            percentile(mine, 0.5), percentile(mine, 0.99),
+            rawP99 > 0 ? percentile(mine, 0.99) / rawP99 : 0.0);
+        std::printf("%-24s %10.3f %10.3f\n", (std::string(work) + " (raw)").c_str(),
+            percentile(raw, 0.5), rawP99);
+    }
+    return 0;
+}

@@ -247,6 +247,7 @@ public:
     int LongSqlMinSeconds = 3;
     bool ListContentBold = false;
     bool ExcelBackgroundColours = true;
+    QString MenuFileName; // the user's or the computer's name, as "Menu" says
     QString SkinName;      // the skin in use
     bool NativeStyle = false;
     int EInvoiceWorkingMode = 0;

@@ -260,17 +260,17 @@ void TFSDM::RunStartupSteps(int first, int last)
                                      QStringLiteral("0")),
                 0);
             break;
-        case 10:
+        case 10: {
+            const bool byUser = isOne(ReadConfig(QStringLiteral("Menu"),
+                QStringLiteral("Kullanıcı Tanımlı Raporlar Network User Name Gore"),
+                QStringLiteral("0")));
+            MenuFileName = byUser ? WindowsUserName : GetLocalComputerName();
+            break;
+        }
         case 12:
-            if (step == 10)
-                break; // the menu file's name is chosen with its folder, in step 12
             guarded([this] {
-                const bool byUser = isOne(ReadConfig(QStringLiteral("Menu"),
-                    QStringLiteral("Kullanıcı Tanımlı Raporlar Network User Name Gore"),
-                    QStringLiteral("0")));
-                const QString name = byUser ? WindowsUserName : GetLocalComputerName();
-                UserMenuFile
-                    = GetProgramFolder(QStringLiteral("MNU")) + name + QStringLiteral(".MNU");
+                UserMenuFile = GetProgramFolder(QStringLiteral("MNU")) + MenuFileName
+                    + QStringLiteral(".MNU");
             });
             break;
         case 11:

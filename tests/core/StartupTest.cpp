@@ -104,6 +104,11 @@ TEST_F(StartupTest, SettingsAreReadAsTheyStand)
     sdm().RunStartupSteps(29, 29);
     EXPECT_FALSE(MdiModeOn);
 
+    setConfig("Menu", "Kullanıcı Tanımlı Raporlar Network User Name Gore", "1");
+    WindowsUserName = "resepsiyon";
+    sdm().RunStartupSteps(10, 12);
+    EXPECT_EQ(UserMenuFile, TFSDM::ProgramFolderPath() + "MNU/resepsiyon.MNU");
+
     // The lira code is a setting: a quote in it cannot change the statement.
     setConfig("TL", "TL Kodu", "T'L");
     sdm().RunStartupSteps(14, 14);

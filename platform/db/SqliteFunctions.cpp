@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace db {
 
@@ -457,61 +458,103 @@ void fnToDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // The server's LIKE: % and _, [set], [a-z] and [^set], an optional escape character, and the
 // case rules of the Turkish collation (SQLite's own LIKE folds only a to z).
-bool likeMatch(const QString &p, qsizetype pi, const QString &s, qsizetype si, QChar escape)
+struct LikeToken
 {
-    while (pi < p.size()) {
-        const QChar c = p.at(pi);
-        if (!escape.isNull() && c == escape && pi + 1 < p.size()) {
-            if (si >= s.size() || turkishFold(s.at(si)) != turkishFold(p.at(pi + 1)))
-                return false;
-            pi += 2;
-            ++si;
+    enum Kind { Any, One, Set, Literal } kind;
+    QString set; // Set: single weights as pairs (lo, hi) of characters; Literal: the folded char
+    bool negate = false;
+};
+
+std::vector<LikeToken> likeTokens(const QString &p, QChar escape)
+{
+    std::vector<LikeToken> out;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p.at(i);
+        if (!escape.isNull() && c == escape && i + 1 < p.size()) {
+            out.push_back({ LikeToken::Literal, QString(turkishFold(p.at(++i))) });
         } else if (c == u'%') {
-            while (pi < p.size() && p.at(pi) == u'%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (qsizetype k = si; k <= s.size(); ++k)
-                if (likeMatch(p, pi, s, k, escape))
-                    return true;
-            return false;
+            if (out.empty() || out.back().kind != LikeToken::Any)
+                out.push_back({ LikeToken::Any, {} });
         } else if (c == u'_') {
-            if (si >= s.size())
-                return false;
-            ++pi;
-            ++si;
-        } else if (c == u'[' && p.indexOf(u']', pi + 2) > pi) {
-            const qsizetype close = p.indexOf(u']', pi + 2);
-            if (si >= s.size())
-                return false;
-            qsizetype k = pi + 1;
-            const bool negate = p.at(k) == u'^';
-            if (negate)
+            out.push_back({ LikeToken::One, {} });
+        } else if (c == u'[' && p.indexOf(u']', i + 2) > i) {
+            const qsizetype close = p.indexOf(u']', i + 2);
+            LikeToken t { LikeToken::Set, {} };
+            qsizetype k = i + 1;
+            if (p.at(k) == u'^') {
+                t.negate = true;
                 ++k;
-            const quint32 ch = turkishWeight(turkishFold(s.at(si)));
-            bool found = false;
+            }
             for (; k < close; ++k) {
-                const quint32 lo = turkishWeight(turkishFold(p.at(k)));
+                const QChar lo = turkishFold(p.at(k));
                 if (k + 2 < close && p.at(k + 1) == u'-') {
-                    const quint32 hi = turkishWeight(turkishFold(p.at(k + 2)));
-                    found = found || (ch >= lo && ch <= hi);
+                    t.set += lo;
+                    t.set += turkishFold(p.at(k + 2));
                     k += 2;
                 } else {
-                    found = found || ch == lo;
+                    t.set += lo;
+                    t.set += lo;
                 }
             }
-            if (found == negate)
-                return false;
-            pi = close + 1;
-            ++si;
+            out.push_back(t);
+            i = close;
         } else {
-            if (si >= s.size() || turkishFold(s.at(si)) != turkishFold(c))
-                return false;
-            ++pi;
-            ++si;
+            out.push_back({ LikeToken::Literal, QString(turkishFold(c)) });
         }
     }
-    return si == s.size();
+    return out;
+}
+
+bool likeOne(const LikeToken &t, QChar folded)
+{
+    switch (t.kind) {
+    case LikeToken::One:
+        return true;
+    case LikeToken::Literal:
+        return t.set.at(0) == folded;
+    case LikeToken::Set: {
+        const quint32 w = turkishWeight(folded);
+        bool found = false;
+        for (qsizetype k = 0; k + 1 < t.set.size() && !found; k += 2)
+            found = w >= turkishWeight(t.set.at(k)) && w <= turkishWeight(t.set.at(k + 1));
+        return found != t.negate;
+    }
+    case LikeToken::Any:
+        break;
+    }
+    return false;
+}
+
+// Every token but % takes one character, so the classic backtrack to the last % is enough and
+// stays linear in practice whatever pattern a user types.
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    const std::vector<LikeToken> p = likeTokens(pattern, escape);
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        s += turkishFold(c);
+    size_t pi = 0;
+    qsizetype si = 0;
+    long star = -1;
+    qsizetype mark = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi].kind == LikeToken::Any) {
+            star = long(pi++);
+            mark = si;
+        } else if (pi < p.size() && likeOne(p[pi], s.at(si))) {
+            ++pi;
+            ++si;
+        } else if (star >= 0) {
+            pi = size_t(star) + 1;
+            si = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == LikeToken::Any)
+        ++pi;
+    return pi == p.size();
 }
 
 // like(pattern, text[, escape]) is what SQLite calls for "text LIKE pattern".
@@ -527,9 +570,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         escape = e.at(0);
     }
     const QString pattern = textArg(argv[0]);
-    if (pattern.size() > 4000)
-        return resultError(ctx, QStringLiteral("LIKE: desen çok uzun"));
-    sqlite3_result_int(ctx, likeMatch(pattern, 0, textArg(argv[1]), 0, escape) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(pattern, textArg(argv[1]), escape) ? 1 : 0);
 }
 
 int turkishCollation(void *, int lenA, const void *a, int lenB, const void *b)

@@ -430,6 +430,9 @@ TEST_F(DbConnection, RegisteredFunctions)
         { "500", "50!%", false },
         { "çay", "[c-d]ay", true },
         { "", "%", true },
+        // many '%' against a long text must not backtrack without end
+        { "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+            "%a%a%a%a%a%a%a%a%a%a%a%a%b", false },
         { "ab", "a", false },
     };
     for (const auto &l : likes) {

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
+#include "tests/support/MessageRecorderGuard.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -348,4 +350,62 @@ TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
     EXPECT_EQ(passCount(), 1);
     EXPECT_TRUE(recorder().messages.isEmpty());
     station.close();
+}
+
+// Run as a child by the test below: one station posting passes into the given program folder.
+TEST(MainWindowWorker, PostsPasses)
+{
+    const QString folder = qEnvironmentVariable("VORLANE_PASS_WORKER_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of StationsPostAtTheSameMoment";
+    MessageRecorderGuard messages;
+    TFSDM::SetProgramFolderPath(folder);
+    auto sdm = std::make_unique<TFSDM>();
+    FSDM = sdm.get();
+    {
+        TFMain station;
+        station.OpenGirisCikis();
+        for (int i = 0; i < 50; ++i) {
+            station.txtOdaNo->setText(QStringLiteral("101"));
+            station.txtMisafir->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_NAME"));
+            station.LKno->setText(QString::number(i));
+            station.btnGirisClick();
+        }
+    }
+    EXPECT_TRUE(messages.recorder.messages.isEmpty());
+    sdm.reset();
+    FSDM = nullptr;
+}
+
+TEST_F(MainWindow, StationsPostAtTheSameMoment)
+{
+    window.reset();
+    stopStation();
+    QProcess stations[2];
+    for (int n = 0; n < 2; ++n) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORLANE_PASS_WORKER_FOLDER"), folder().path());
+        env.insert(
+            QStringLiteral("VORLANE_PASS_WORKER_NAME"), QStringLiteral("İstasyon %1").arg(n));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        stations[n].setProcessEnvironment(env);
+        stations[n].start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=MainWindowWorker.PostsPasses") });
+    }
+    for (QProcess &p : stations) {
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    startStation();
+    EXPECT_EQ(passCount(), 100);
+    EXPECT_EQ(
+        sdm().DB->scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM RESGIRISCIKIS")).toInt(),
+        100);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(sdm()
+                      .DB
+                      ->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS WHERE MISAFIR=?"),
+                          { QStringLiteral("İstasyon %1").arg(n) })
+                      .toInt(),
+            50);
 }

@@ -6,6 +6,7 @@
 #include "core/Main.h"
 #include "core/DM.h"
 #include "core/SDM.h"
+#include "forms/ConfirmMsgForm.h"
 #include "platform/ui/Application.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
+    // Every message and question of the station appears in its own message window.
+    ui::setPresenter(ConfirmMsgPresenter());
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,4 +1,5 @@
 #include "core/SDM.h"
+#include "forms/LangDict.h"
 
 #include "core/LoadingForm.h"
 #include "platform/sys/Clock.h"
@@ -137,7 +138,11 @@ QString TFSDM::TranslateOrKeep(const QString &text, bool isMessage)
 
 QString TFSDM::TranslateFmt(const QString &format, const QVariantList &args, bool isMessage)
 {
-    return FormatText(TranslateOrKeep(format, isMessage), args);
+    // A translation comes from the database and may not fit the arguments; the Turkish text does.
+    const QString translated = TranslateOrKeep(format, isMessage);
+    if (translated != format && !FormatFitsArguments(translated, args))
+        return FormatText(format, args);
+    return FormatText(translated, args);
 }
 
 QString TFSDM::FormatText(const QString &format, const QVariantList &args)

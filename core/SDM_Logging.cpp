@@ -98,6 +98,8 @@ void TFSDM::WriteLog(
 
 void TFSDM::SetAuditUserLabel()
 {
+    // The transaction and long-statement logs follow the logged-in user's work.
+    InstallConnectionEvents();
     if (ReadConfig(
             QStringLiteral("Log"), QStringLiteral("Database LogTut Aktif"), QStringLiteral("1"))
         != QLatin1String("1"))

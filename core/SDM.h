@@ -12,10 +12,10 @@
 #include <QVariant>
 #include <QDate>
 #include <QDateTime>
-#include <exception>
-#include <memory>
-#include <functional>
 #include <QHash>
+#include <functional>
+#include <memory>
+#include <exception>
 
 class QWidget;
 class QTabBar;
@@ -32,10 +32,10 @@ class DataSet;
 class DataSource;
 class Query;
 }
-class QSize;
-class QPoint;
-class QTimer;
 class QFont;
+class QTimer;
+class QPoint;
+class QSize;
 
 class TFSDM : public QObject
 {
@@ -639,6 +639,39 @@ public:
     // ---- end Rights ----
 
     // ---- Balances, exchange rates, dataset events (SDM_Balances.cpp) ----
+    // Dataset walks keep the current record and the open state; an empty credit field counts 0.
+    double BakiyeHesapla(db::DataSet *dataset, const QString &borcField,
+                         const QString &alacakField = {});
+    // As BakiyeHesapla, but a record whose DeptTur is "A" adds no debit.
+    double BorcHesapla(db::DataSet *dataset, const QString &borcField,
+                       const QString &alacakField = {});
+    void BorcHesapla2(db::DataSet *dataset, const QString &borcField, QString &result,
+                      const QString &alacakField = {});
+    void BABHesapla(db::DataSet *dataset, const QString &borcField, QString &result,
+                    const QString &alacakField);
+    // Table and field names must exist on DB; an unknown one raises std::invalid_argument.
+    double SQLBakiyeHesapla(const QString &tableName, const QString &borcField,
+                            const QString &whereStr = {}, const QString &alacakField = {});
+    void SQLBakiyeHesaplaBA(const QString &tableName, const QString &borcField, QString &result,
+                            const QString &whereStr = {}, const QString &alacakField = {});
+    // The amount with the station's separators, 2 decimals, no currency symbol.
+    static QString FormatCurrency(double amount);
+    static QString FormatBalanceSide(int decimals, double amount);
+    // The DOVIZISL column of a rate type (KUR1..KUR7, any case); empty for any other type.
+    static QString ExchangeRateColumn(const QString &rateType);
+    // 1 for an empty currency, a missing row or a stored 0; a failed lookup raises.
+    double GetExchangeRate(const QString &currency, const QString &rateType, const QDate &date);
+
+    bool DetailVar(db::DataSet *dTable);
+    void DeleteDetails(db::DataSet *dTable);
+    void DeleteDetailsSQL(db::DataSet *dTable, const QString &aStr);
+
+    void tUserNewRecord(db::DataSet &dataset);
+    void tUserBeforeDelete(db::DataSet &dataset);
+    void tMesajNewRecord(db::DataSet &dataset);
+    void tDovizAfterOpen(db::DataSet &dataset);
+    void tDovizDNewRecord(db::DataSet &dataset);
+    void tKurGirNewRecord(db::DataSet &dataset);
     // ---- end Balances ----
 
     // ---- Translation (SDM_Translation.cpp) ----
@@ -661,6 +694,16 @@ public:
     // ---- end Printing ----
 
     // ---- Mail (SDM_Mail.cpp) ----
+    // Sends one mail; the compose dialog opens when `recipients` is empty. `lines`, when given,
+    // replace `body`; `mailNo` counts the mails of a run from 1; `kind` 1 is an HTML body.
+    // True when sent; a cancelled compose dialog returns false without a message.
+    bool SendMail(const QString &recipients, const QString &subject, const QString &body,
+                  const QStringList &lines = {}, bool raiseOnError = true, int mailNo = 1,
+                  const QString &attachment = {}, int kind = 0);
+    // Applies the "MailServer" settings and connects; false when no host is set.
+    bool LoadMailSettings(bool raiseOnError = true);
+    class MailState; // the SMTP client, owned as a child object
+    MailState *Mail = nullptr;
     // ---- end Mail ----
 
     // ---- FTP (SDM_Ftp.cpp) ----

@@ -1,0 +1,85 @@
+#pragma once
+// One SMTP client on libcurl. The connection opens on connect() and stays open between mails
+// (libcurl keeps it in the handle's cache); disconnect() closes it with QUIT.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace net {
+
+enum class TlsKind { None, Implicit, Required, Explicit };
+
+struct SmtpSettings
+{
+    QString host;
+    int port = 587;
+    QString userName;
+    QString password; // never logged or shown
+    TlsKind tls = TlsKind::None;
+    QString caFile; // extra trusted certificates (PEM); empty: the system's store
+    int timeoutSeconds = 60;
+};
+
+struct MailAddress
+{
+    QString name;
+    QString address;
+};
+
+struct MailMessage
+{
+    MailAddress from;
+    QList<MailAddress> to;
+    QList<MailAddress> cc;
+    QString subject;
+    QString body;
+    bool html = false;
+    QStringList attachments; // file paths
+};
+
+class SmtpError : public std::runtime_error
+{
+public:
+    explicit SmtpError(const QString &text);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+class SmtpClient
+{
+public:
+    SmtpClient();
+    ~SmtpClient();
+    SmtpClient(const SmtpClient &) = delete;
+    SmtpClient &operator=(const SmtpClient &) = delete;
+
+    void setSettings(const SmtpSettings &settings);
+    const SmtpSettings &settings() const { return m_settings; }
+
+    bool connected() const { return m_connected; }
+    // Opens the connection: greeting, TLS and login. Throws SmtpError.
+    void connect();
+    void disconnect();
+    // Sends on the open connection (connecting first when closed). Throws SmtpError.
+    void send(const MailMessage &message);
+
+    // "a@b.c, Ad Soyad <d@e.f>; g@h.i": one entry per address; throws SmtpError on CR/LF or an
+    // entry that is not one address.
+    static QList<MailAddress> parseAddressList(const QString &text);
+    static bool isValidAddress(const QString &address);
+    // RFC 2047 encoded words when the text is not plain ASCII.
+    static QByteArray encodeHeaderText(const QString &text);
+    static QByteArray formatAddress(const MailAddress &address);
+    // The raw header lines of the message (From, To, Cc, Subject, Date).
+    static QList<QByteArray> headerLines(const MailMessage &message);
+
+private:
+    void setCommonOptions();
+    void perform(const char *what);
+
+    SmtpSettings m_settings;
+    void *m_curl = nullptr;
+    bool m_connected = false;
+};
+
+} // namespace net

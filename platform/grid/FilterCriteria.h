@@ -1,0 +1,89 @@
+#pragma once
+// The grid's filter row and filter box as a criteria tree, written as a WHERE text for the
+// database.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace grid {
+
+enum class FilterOperator {
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Like,
+    NotLike,
+    Between,
+    NotBetween
+};
+QString operatorSql(FilterOperator op);
+bool isRangeOperator(FilterOperator op);
+
+// Time columns are date columns shown as "HH:MM".
+enum class ColumnKind { Text, Integer, Float, Boolean, Date, Time };
+
+struct LookupBinding
+{
+    QString keyFields; // of the list
+    QString lookupKeyFields; // of the lookup table
+    QString table;
+    QString resultField;
+};
+
+struct FilterColumn
+{
+    QString fieldName;
+    ColumnKind kind = ColumnKind::Text;
+    QString containsPrefix; // "%" for columns searched by "contains"
+    std::optional<LookupBinding> lookup;
+};
+
+struct FilterCondition
+{
+    FilterColumn column;
+    FilterOperator op = FilterOperator::Equal;
+    QVariant value; // the first element of a range
+    QVariant value2; // the second element of a range
+};
+
+enum class GroupOperator { And, Or, NotAnd, NotOr };
+
+// A list of conditions and nested lists; a node with a condition is a leaf.
+struct FilterGroup
+{
+    GroupOperator op = GroupOperator::And;
+    std::optional<FilterCondition> condition;
+    QList<FilterGroup> items;
+
+    static FilterGroup leaf(const FilterCondition &c)
+    {
+        FilterGroup g;
+        g.condition = c;
+        return g;
+    }
+};
+
+struct FilterSqlOptions
+{
+    bool sqlServer = true;
+    // Literal of a date or date-time value; default 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss'.
+    std::function<QString(const QDateTime &)> dateLiteral;
+};
+
+QString quoted(const QString &text);
+// A number as SQL reads it, whatever the user's locale.
+QString numberText(double value);
+
+// The WHERE text of the whole tree (empty when no condition adds anything).
+QString filterWhere(const FilterGroup &root, const FilterSqlOptions &options = {});
+QString conditionSql(const FilterCondition &condition, const FilterSqlOptions &options = {});
+
+} // namespace grid

@@ -164,7 +164,10 @@ bool TFSDM::SendMail(const QString &recipients, const QString &subject, const QS
             TFMailForm dialog;
             dialog.eKonu->setText(subject);
             dialog.eIcerik->setPlainText(message.body);
-            if (dialog.exec() != mrOk)
+            CloseWaitForm(); // it would sit over the dialog
+            const int answer = dialog.exec();
+            ShowWaitForm(QStringLiteral("Mail Gönderimi Başlıyor."));
+            if (answer != mrOk)
                 return false; // the user chose not to send
             if (dialog.eKime->text().trimmed().isEmpty())
                 ShowErrorAndAbort(QStringLiteral("Gönderilecek Kişi Bilgisi Mevcut Değil!"));

@@ -151,6 +151,8 @@ void SmtpClient::setCommonOptions()
         curl_easy_setopt(c, CURLOPT_PASSWORD, m_settings.password.toUtf8().constData());
     }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_settings.timeoutSeconds));
+    // A server that stops answering must not hold the station forever.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace output {
 namespace {
@@ -115,27 +116,52 @@ private:
     int listed = 0, inGroup = 0;
     double rowNumber = 0;
     QString groupKey;
+    struct ParsedSlot
+    {
+        SlotSpan span;
+        DetailSlot slot;
+        SlotFlags flags;
+        db::Field *field = nullptr;
+    };
+    std::vector<ParsedSlot> slotCache;
 };
 
 QString Expander::row()
 {
     rowValues.fill(0);
+    if (slotCache.empty()) {
+        // Values keep their slot's width, so the slotCache stand at the same places on every row.
+        QString probe = line;
+        while (const auto span = findSlot(probe)) {
+            ParsedSlot p;
+            p.span = *span;
+            p.slot = parseSlot(probe.mid(span->start, span->length), p.flags);
+            if (!p.slot.rowNumber) {
+                p.field = data->findField(p.slot.name);
+                if (!p.field)
+                    throw std::runtime_error(
+                        QStringLiteral("%1 isimli alan hatali").arg(p.slot.name).toStdString());
+            }
+            slotCache.push_back(p);
+            probe.replace(span->start, span->length, QString(span->length, u' '));
+        }
+    }
     QString work = line;
     int number = 0;
-    while (const auto span = findSlot(work)) {
+    for (const ParsedSlot &p : slotCache) {
         ++number;
-        const DetailSlot s = parseSlot(work.mid(span->start, span->length), job.Flags);
+        const DetailSlot &s = p.slot;
+        const SlotFlags saved = job.Flags;
+        job.Flags = p.flags;
+        job.Flags.numericField = saved.numericField;
+        job.Flags.currencyField = saved.currencyField;
         QString value;
         if (s.rowNumber) {
             value = QString::number(rowNumber + 1, 'f', 0);
         } else {
-            db::Field *field = data->findField(s.name);
-            if (!field)
-                throw std::runtime_error(
-                    QStringLiteral("%1 isimli alan hatali").arg(s.name).toStdString());
+            db::Field *field = p.field;
             job.Flags.numericField = isNumericDetail(field->dataType());
             job.Flags.currencyField = field->dataType() == db::ftCurrency || s.money;
-            value = field->asString();
             if (job.Flags.numericField && !field->isNull()) {
                 double amount = field->value().toDouble();
                 if (number <= maxSlots) {
@@ -148,14 +174,16 @@ QString Expander::row()
                 if (job.Flags.perMillion)
                     amount /= 1e6;
                 value = formatNumber(amount, job.Flags.currencyField ? 2 : s.decimals);
+            } else {
+                value = field->asString();
             }
         }
         if (s.groupKey && value != groupKey) {
             groupBreak(value);
             groupKey = value;
         }
-        work.replace(span->start, span->length,
-            fitToWidth(value, span->length, job.Flags.rightAligned, job.Flags.centred));
+        work.replace(p.span.start, p.span.length,
+            fitToWidth(value, p.span.length, job.Flags.rightAligned, job.Flags.centred));
     }
     return work;
 }

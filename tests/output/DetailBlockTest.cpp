@@ -97,6 +97,23 @@ TEST_F(DetailBlockTest, EmptyDataFillsToRowCount)
     EXPECT_EQ(out, expected) << out.join('\n').toStdString();
 }
 
+TEST_F(DetailBlockTest, RowCountNeedsThreeCharactersAfterTheBrace)
+{
+    const struct
+    {
+        const char *line;
+        int lines; // 3 rows, ruler, grand total, listed count (3 lines), closing blank
+    } cases[] = { { "{[ADI ]}05", 9 }, { "{[ADI ]}05 ", 11 }, { "{[ADI ]}xy ", 9 } };
+    for (const auto &c : cases)
+        EXPECT_EQ(expand({ QString::fromLatin1(c.line) }, 0).size(), c.lines) << c.line;
+}
+
+TEST_F(DetailBlockTest, RowsSplitAtTheLineBreakMark)
+{
+    const QStringList out = expand({ QStringLiteral("{[ADI ]é[+ADET]}") }, 0);
+    EXPECT_EQ(out.mid(0, 2), QStringList({ " Ali   ", "      2 " }));
+}
+
 TEST_F(DetailBlockTest, ManySlotsStayInsideTheTotals)
 {
     QString line = QStringLiteral("{");

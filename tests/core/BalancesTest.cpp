@@ -1,0 +1,134 @@
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sys/FormatSettings.h"
+#include "tests/support/HotelFixture.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class Balances : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sys::FormatSettings::setTurkish();
+        sdm().DB->execute("CREATE TABLE HAREKET (ID INTEGER PRIMARY KEY, BORC REAL, ALACAK REAL, "
+                          "DeptTur TEXT)");
+        sdm().DB->execute("INSERT INTO HAREKET VALUES (1, 1000, 0, 'B'), (2, 250.5, 100, 'A'), "
+                          "(3, 0, 2000, 'B')");
+    }
+    std::unique_ptr<db::Query> moves()
+    {
+        auto query = std::make_unique<db::Query>();
+        query->setConnection(sdm().DB);
+        query->setSql("SELECT * FROM HAREKET ORDER BY ID");
+        return query;
+    }
+};
+
+TEST_F(Balances, DatasetSumsKeepPositionAndOpenState)
+{
+    auto query = moves();
+    EXPECT_DOUBLE_EQ(sdm().BakiyeHesapla(query.get(), "BORC", "ALACAK"), 1250.5 - 2100);
+    EXPECT_FALSE(query->active());
+    EXPECT_DOUBLE_EQ(sdm().BakiyeHesapla(query.get(), "BORC"), 1250.5);
+
+    query->open();
+    query->next();
+    EXPECT_DOUBLE_EQ(sdm().BorcHesapla(query.get(), "BORC", "ALACAK"), 1000 - 2100);
+    EXPECT_TRUE(query->active());
+    EXPECT_EQ(query->fieldByName("ID")->asInteger(), 2);
+
+    QString text;
+    sdm().BABHesapla(query.get(), "BORC", text, "ALACAK");
+    EXPECT_EQ(text, "Borç :1.250,50  Alacak :2.100,00  Bakiye :-849,50");
+    sdm().BorcHesapla2(query.get(), "BORC", text, "ALACAK");
+    EXPECT_EQ(text, "Bakiye : -849,50");
+
+    EXPECT_ANY_THROW(sdm().BakiyeHesapla(query.get(), "YOK"));
+    EXPECT_EQ(query->fieldByName("ID")->asInteger(), 2);
+
+    sdm().DeletingItems = true;
+    EXPECT_EQ(sdm().BakiyeHesapla(query.get(), "BORC", "ALACAK"), 0);
+    sdm().BABHesapla(query.get(), "BORC", text, "ALACAK");
+    EXPECT_TRUE(text.isEmpty());
+    sdm().DeletingItems = false;
+}
+
+TEST_F(Balances, SqlSumsAndSides)
+{
+    EXPECT_DOUBLE_EQ(sdm().SQLBakiyeHesapla("HAREKET", "BORC", "WHERE ID<3", "ALACAK"), 1150.5);
+    QString text;
+    sdm().SQLBakiyeHesaplaBA("HAREKET", "BORC", text, "", "ALACAK");
+    EXPECT_EQ(text, "849,50 (A)");
+    sdm().SQLBakiyeHesaplaBA("HAREKET", "BORC", text, "WHERE ID=1", "ALACAK");
+    EXPECT_EQ(text, "1.000,00 (B)");
+    sdm().SQLBakiyeHesaplaBA("HAREKET", "BORC", text, "WHERE ID=99", "ALACAK");
+    EXPECT_EQ(text, "0,00 ");
+
+    // Names are joined into SQL: unknown ones are refused before anything runs.
+    for (const auto &[table, field] : std::initializer_list<std::pair<const char *, const char *>> {
+             { "HAREKET; DROP TABLE HAREKET", "BORC" }, { "HAREKET", "BORC) FROM USER --" },
+             { "NOPE", "BORC" } })
+        EXPECT_THROW(sdm().SQLBakiyeHesapla(table, field), std::invalid_argument) << table;
+    EXPECT_TRUE(sdm().DB->tableExists("HAREKET"));
+}
+
+TEST_F(Balances, FormatBalanceSide)
+{
+    struct Case
+    {
+        int decimals;
+        double amount;
+        const char *text;
+    };
+    for (const Case &c :
+        { Case { 2, 1234567.891, "1.234.567,89 (B)" }, Case { 0, -1500, "1.500 (A)" },
+            Case { 2, 0, "0,00 (-)" }, Case { 3, -0.5, "0,500 (A)" } })
+        EXPECT_EQ(TFSDM::FormatBalanceSide(c.decimals, c.amount), c.text) << c.amount;
+}
+
+TEST_F(Balances, ExchangeRateColumns)
+{
+    struct Case
+    {
+        const char *type;
+        const char *column;
+    };
+    for (const Case &c :
+        { Case { "KUR1", "KUR1" }, Case { "kur4", "KUR4" }, Case { "KUR5", "MBDOVSATIS" },
+            Case { "Kur6", "MBEFALIS" }, Case { "KUR7", "MBEFSATIS" }, Case { "KUR8", "" },
+            Case { "KUR1 FROM USER;--", "" }, Case { "", "" } })
+        EXPECT_EQ(TFSDM::ExchangeRateColumn(c.type), c.column) << c.type;
+}
+
+TEST_F(Balances, ExchangeRateLookup)
+{
+    const QDate day(2024, 5, 17);
+    sdm().DB->execute(
+        "CREATE TABLE DOVIZISL (DOVIZISLID INTEGER PRIMARY KEY, TARIH DATETIME, KODU TEXT, "
+        "KUR1 REAL, KUR2 REAL, KUR3 REAL, KUR4 REAL, MBDOVSATIS REAL, MBEFALIS REAL, "
+        "MBEFSATIS REAL)");
+    sdm().DB->execute(QStringLiteral("INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR3, MBEFSATIS) "
+                                     "VALUES (%1, 'USD', 31.5, 32.25, 33), (%1, 'EURO', 0, 0, 0)")
+                          .arg(sdm().SqlDateLiteral(day)));
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("USD", "", day), 32.25);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("USD", "kur1", day), 31.5);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("USD", "KUR7", day), 33);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("USD", "XYZ", day), 32.25); // standard type KUR3
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("USD", "KUR3", day.addDays(1)), 1);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("EURO", "KUR3", day), 1);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("", "KUR3", day), 1);
+    EXPECT_DOUBLE_EQ(sdm().GetExchangeRate("O'NEIL", "KUR3", day), 1);
+    EXPECT_THROW(sdm().GetExchangeRate("USD", "KUR9", day), std::invalid_argument);
+
+    sdm().DB->execute("DROP TABLE DOVIZISL");
+    EXPECT_THROW(sdm().GetExchangeRate("USD", "KUR3", day), std::runtime_error);
+}
+
+} // namespace

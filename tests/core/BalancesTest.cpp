@@ -3,6 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
 #include "tests/support/HotelFixture.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,56 @@ TEST_F(Balances, ExchangeRateLookup)
 
     sdm().DB->execute("DROP TABLE DOVIZISL");
     EXPECT_THROW(sdm().GetExchangeRate("USD", "KUR3", day), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+class ModuleEvents : public HotelFixture
+{
+};
+
+TEST_F(ModuleEvents, CurrencyListSeedsOnlyWhenEmptyAndUnfiltered)
+{
+    sdm().DB->execute("CREATE TABLE PARA (ID INTEGER PRIMARY KEY, KODU TEXT, ADI TEXT)");
+    db::Query list;
+    list.setConnection(sdm().DB);
+    list.setSql("SELECT * FROM PARA WHERE KODU='X'");
+    list.open();
+    sdm().tDovizAfterOpen(list);
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM PARA").toInt(), 0);
+    list.close();
+    list.setSql("SELECT * FROM PARA");
+    list.open();
+    sdm().tDovizAfterOpen(list);
+    EXPECT_EQ(
+        sdm().DB->scalar("SELECT GROUP_CONCAT(KODU, ',') FROM PARA").toString(), "TL,USD,EURO,GBP");
+    list.close();
+    list.open();
+    sdm().tDovizAfterOpen(list);
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM PARA").toInt(), 4);
+}
+
+TEST_F(ModuleEvents, DeletingUserTakesItsRightsOnlyWhenConfirmed)
+{
+    sdm().DB->execute("CREATE TABLE KUL (ID INTEGER PRIMARY KEY, KODU TEXT)");
+    sdm().DB->execute("CREATE TABLE IF NOT EXISTS USERD (KODU TEXT)");
+    sdm().DB->execute("DELETE FROM USERD");
+    sdm().DB->execute("INSERT INTO KUL VALUES (1, 'O''NEIL')");
+    sdm().DB->execute("INSERT INTO USERD (KODU) VALUES ('O''NEIL'), ('ALI')");
+    db::Query users;
+    users.setConnection(sdm().DB);
+    users.setSql("SELECT * FROM KUL");
+    users.open();
+
+    recorder().answer(mrNo);
+    EXPECT_ANY_THROW(sdm().tUserBeforeDelete(users));
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM USERD").toInt(), 2);
+
+    recorder().answer(mrYes);
+    sdm().tUserBeforeDelete(users);
+    EXPECT_EQ(sdm().DB->scalar("SELECT GROUP_CONCAT(KODU) FROM USERD").toString(), "ALI");
 }
 
 } // namespace

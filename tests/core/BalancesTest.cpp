@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/FormatSettings.h"
@@ -181,6 +182,46 @@ TEST_F(ModuleEvents, DeletingUserTakesItsRightsOnlyWhenConfirmed)
     recorder().answer(mrYes);
     sdm().tUserBeforeDelete(users);
     EXPECT_EQ(sdm().DB->scalar("SELECT GROUP_CONCAT(KODU) FROM USERD").toString(), "ALI");
+}
+
+} // namespace
+
+namespace {
+
+class Details : public HotelFixture
+{
+};
+
+TEST_F(Details, DeleteDetailsEmptiesTheDetailOfTheCurrentMaster)
+{
+    sdm().DB->execute("CREATE TABLE ANA (ANAID INTEGER PRIMARY KEY)");
+    sdm().DB->execute("CREATE TABLE ALT (ID INTEGER PRIMARY KEY, ANAID INTEGER)");
+    sdm().DB->execute("INSERT INTO ANA VALUES (1), (2)");
+    sdm().DB->execute("INSERT INTO ALT (ANAID) VALUES (1), (1), (1), (2)");
+    db::Query master;
+    master.setConnection(sdm().DB);
+    master.setSql("SELECT * FROM ANA ORDER BY ANAID");
+    master.open();
+    db::DataSource source;
+    source.setDataSet(&master);
+    db::Query detail;
+    detail.setConnection(sdm().DB);
+    detail.setSql("SELECT * FROM ALT WHERE ANAID=:ANAID");
+    detail.setMasterSource(&source);
+
+    EXPECT_TRUE(sdm().DetailVar(&detail));
+    EXPECT_FALSE(detail.active());
+    sdm().DeleteDetails(&detail);
+    EXPECT_FALSE(sdm().DeletingItems);
+    EXPECT_FALSE(sdm().DetailVar(&detail));
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM ALT").toInt(), 1);
+
+    db::Query alone;
+    alone.setConnection(sdm().DB);
+    alone.setSql("SELECT * FROM ALT");
+    sdm().DeleteDetails(&alone);
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM ALT").toInt(), 1);
+    EXPECT_TRUE(recorder().texts().contains("Master Source Yok, Detail Silinemez"));
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TFSDM::TFSDM(QObject *parent)
 
     // DB is stored as connected: it connects while the module is loaded. A failure is shown in
     // the standard error box and loading goes on with DB closed.
+    InstallConnectionEvents();
     ui::guarded([this] { DB->open(); });
 }
 

@@ -30,29 +30,6 @@ const QString UseTlsKey = QStringLiteral("TLS Kullan");
 const QString MaxMailKey = QStringLiteral("Mail Server Max Mail Sayısı");
 const QString FailedText = QStringLiteral("Mail Gönderilemedi. Nedeni:");
 
-net::TlsKind tlsKindFor(int kind, int port)
-{
-    switch (kind) {
-    case 0:
-        return net::TlsKind::None;
-    case 1:
-        return net::TlsKind::Implicit;
-    case 2:
-        return net::TlsKind::Required;
-    case 3:
-        return net::TlsKind::Explicit;
-    default:
-        break;
-    }
-    if (kind < 0) {
-        if (port == 465)
-            return net::TlsKind::Implicit;
-        if (port == 587)
-            return net::TlsKind::Explicit;
-    }
-    return net::TlsKind::Required;
-}
-
 } // namespace
 
 bool TFSDM::LoadMailSettings(bool raiseOnError)
@@ -92,7 +69,7 @@ bool TFSDM::LoadMailSettings(bool raiseOnError)
             QStringLiteral("0"));
     cfg(QStringLiteral("Mail Server SSL Mode sslmUnassigned Aktif"), QStringLiteral("1"));
     const bool useTls = inherited(UseTlsKey, QStringLiteral("0")).trimmed() == QLatin1String("1");
-    s.tls = sslOn && useTls ? tlsKindFor(tlsKind, s.port) : net::TlsKind::None;
+    s.tls = sslOn && useTls ? net::SmtpClient::tlsKindFor(tlsKind, s.port) : net::TlsKind::None;
 
     if (s.host.isEmpty()) {
         if (raiseOnError)

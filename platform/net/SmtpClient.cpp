@@ -285,6 +285,27 @@ QList<MailAddress> SmtpClient::parseAddressList(const QString &text)
     return out;
 }
 
+TlsKind SmtpClient::tlsKindFor(int kind, int port)
+{
+    switch (kind) {
+    case 0:
+        return TlsKind::None;
+    case 1:
+        return TlsKind::Implicit;
+    case 2:
+        return TlsKind::Required;
+    case 3:
+        return TlsKind::Explicit;
+    default:
+        break;
+    }
+    if (kind < 0 && port == 465)
+        return TlsKind::Implicit;
+    if (kind < 0 && port == 587)
+        return TlsKind::Explicit;
+    return TlsKind::Required;
+}
+
 bool SmtpClient::isValidAddress(const QString &address)
 {
     static const QRegularExpression re(QStringLiteral(

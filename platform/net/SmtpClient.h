@@ -67,6 +67,9 @@ public:
     // entry that is not one address.
     static QList<MailAddress> parseAddressList(const QString &text);
     static bool isValidAddress(const QString &address);
+    // The numbered TLS kind of the settings (0 none, 1 implicit, 2 required, 3 explicit); below 0
+    // the port decides: 465 implicit, 587 explicit, any other required.
+    static TlsKind tlsKindFor(int kind, int port);
     // RFC 2047 encoded words when the text is not plain ASCII.
     static QByteArray encodeHeaderText(const QString &text);
     static QByteArray formatAddress(const MailAddress &address);

@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 #include "messaging/MailForm.h"
+#include "platform/net/SmtpClient.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
@@ -218,6 +219,48 @@ TEST_F(Mail, ConnectsAgainAfterTheServerWentAway)
     configure(again, -1, false);
     EXPECT_TRUE(sdm().SendMail(QStringLiteral("a@example.com"), Subject, Body, {}, false, 3));
     EXPECT_EQ(again.waitForMessages(1).size(), 1);
+}
+
+TEST_F(Mail, TlsSettingsFallBackToTheReportMailSection)
+{
+    SmtpServer server(SmtpServer::Mode::StartTls, QStringLiteral("u"), QStringLiteral("p"));
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const QString report = QStringLiteral("Rapor Mail");
+    sdm().WriteConfig(report, QStringLiteral("Mail Server SSL Aktif"), QStringLiteral("1"));
+    sdm().WriteConfig(report, QStringLiteral("TLS Kullan"), QStringLiteral("1"));
+    sdm().WriteConfig(report,
+        QStringLiteral("SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,"
+                       "3=utUseExplicitTLS)"),
+        QStringLiteral("3"));
+    set("Mail Server Host", QStringLiteral("127.0.0.1"));
+    set("Mail Server Port", QString::number(server.port()));
+    set("Mail Server UserName", QStringLiteral("u"));
+    set("Mail Server Password", QStringLiteral("p"));
+    set("Standart GÖnderen Email Adresi", QStringLiteral("resepsiyon@otel.example"));
+    set("Mail Server CA Sertifika Dosyası", server.caFile());
+
+    EXPECT_TRUE(sdm().SendMail(QStringLiteral("a@example.com"), Subject, Body, {}, false));
+    EXPECT_EQ(server.waitForMessages(1).size(), 1)
+        << errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sdm().ReadConfig(QStringLiteral("MailServer"), QStringLiteral("TLS Kullan"), {}),
+        QStringLiteral("1"));
+}
+
+TEST(MailTlsKind, NumberedKindOrChosenByPort)
+{
+    using net::TlsKind;
+    struct Case
+    {
+        int kind, port;
+        TlsKind expected;
+    };
+    const Case cases[] { { -1, 465, TlsKind::Implicit }, { -1, 587, TlsKind::Explicit },
+        { -1, 25, TlsKind::Required }, { 0, 465, TlsKind::None }, { 1, 25, TlsKind::Implicit },
+        { 2, 587, TlsKind::Required }, { 3, 465, TlsKind::Explicit },
+        { 7, 587, TlsKind::Required } };
+    for (const Case &c : cases)
+        EXPECT_EQ(net::SmtpClient::tlsKindFor(c.kind, c.port), c.expected)
+            << c.kind << " " << c.port;
 }
 
 // Acts on the compose dialog once SendMail shows it.

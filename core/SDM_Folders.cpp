@@ -1,4 +1,5 @@
 #include "core/SDM.h"
+#include "output/AmountInWordsTr.h"
 
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
@@ -42,51 +43,6 @@ QString canonicalPart(const QString &part, const QString &parent)
         if (e.compare(part, Qt::CaseInsensitive) == 0)
             return e;
     return part;
-}
-
-const char *const Ones[]
-    = { "", " bir", " iki", " üç", " dört", " beş", " altı", " yedi", " sekiz", " dokuz" };
-const char *const Tens[] = { "", " on", " yirmi", " otuz", " kırk", " elli", " altmış", " yetmiş",
-    " seksen", " doksan" };
-
-QString threeDigitsInWords(const QString &group)
-{
-    const auto digit = [](QChar c) { return c.isDigit() ? c.digitValue() : -1; };
-    const int h = digit(group.at(0)), t = digit(group.at(1)), o = digit(group.at(2));
-    if (h < 0)
-        return {};
-    const QString ones = o > 0 ? QString::fromUtf8(Ones[o]) : QString();
-    const QString tens = t > 0 ? QString::fromUtf8(Tens[t]) : QString();
-    QString hundreds;
-    if (h >= 2)
-        hundreds = QString::fromUtf8(Ones[h]) + QStringLiteral("yüz");
-    else if (h == 1)
-        hundreds = QStringLiteral("yüz");
-    return hundreds + tens + ones;
-}
-
-QString amountInWordsTr(qint64 x)
-{
-    if (x <= 0)
-        return {};
-    const QString work = (QString(15, u'0') + QString::number(x)).right(15);
-    QString result = threeDigitsInWords(work.mid(12, 3));
-    const QString thousands = threeDigitsInWords(work.mid(9, 3));
-    if (!thousands.isEmpty())
-        result = (work.mid(9, 3).toInt() == 1 ? QStringLiteral("Bin")
-                                              : thousands + QStringLiteral(" bin"))
-            + result;
-    const struct
-    {
-        int at;
-        const char *word;
-    } groups[] = { { 6, " milyon" }, { 3, " milyar" }, { 0, " trilyon" } };
-    for (const auto &g : groups) {
-        const QString words = threeDigitsInWords(work.mid(g.at, 3));
-        if (!words.isEmpty())
-            result = words + QString::fromLatin1(g.word) + result;
-    }
-    return result;
 }
 
 } // namespace
@@ -338,9 +294,9 @@ QString TFSDM::AmountInWords(double amount)
     const qint64 cents = std::llround(std::round(amount * 1e6) / 1e4);
     const qint64 lira = cents / 100;
     const qint64 kurus = cents % 100;
-    QString text = amountInWordsTr(lira) + QStringLiteral(" TL");
+    QString text = output::AmountInWordsTr(double(lira)) + QStringLiteral(" TL");
     if (kurus > 0)
-        text += QStringLiteral("-") + amountInWordsTr(kurus) + QStringLiteral(" KR");
+        text += QStringLiteral("-") + output::AmountInWordsTr(double(kurus)) + QStringLiteral(" KR");
     text = text.trimmed();
     if (!text.isEmpty())
         text[0] = QLocale(QLocale::Turkish).toUpper(text.left(1)).at(0);

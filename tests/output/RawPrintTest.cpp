@@ -1,9 +1,11 @@
 #include "output/RawPrint.h"
+#include "output/DosCikti.h"
 #include "output/Tranprn.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/MessageRecorderGuard.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -249,4 +251,16 @@ TEST_F(RawPrintCups, PrinterBoxListsQueuesWithDefaultSelected)
     EXPECT_EQ(items, (QStringList { QStringLiteral("RAW1"), QStringLiteral("RAW2") }));
     EXPECT_EQ(box.currentText(), QStringLiteral("RAW2"));
     EXPECT_EQ(TPrnComboBox::GetDefaultPrinter(), QStringLiteral("RAW2"));
+}
+
+TEST_F(RawPrintCups, PrinterChoiceOffersDefaultAndAnswers)
+{
+    TFDosCikti dlg;
+    EXPECT_EQ(dlg.PCB->objectName(), QStringLiteral("PCB"));
+    EXPECT_EQ(dlg.PCB->currentText(), QStringLiteral("RAW2"));
+    EXPECT_FALSE(dlg.TranPrn1->DefaultMessage);
+    dlg.btnYazdir->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    dlg.btnVazgec->click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }

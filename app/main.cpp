@@ -5,6 +5,7 @@
 
 #include "core/Main.h"
 #include "core/DM.h"
+#include "core/DYSec.h"
 #include "core/SDM.h"
 #include "forms/ConfirmMsgForm.h"
 #include "platform/ui/Application.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
         TFSDM::SetProgramFolderPath(folder);
     }
 
+    TFDYSec::InstallAsDatabaseSelection();
     std::unique_ptr<TFSDM> sdm;
     std::unique_ptr<TFMain> mainWindow;
     std::unique_ptr<TFDM> dm;

@@ -332,24 +332,14 @@ QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
     const QString table = QStringLiteral("RESGIRISCIKIS");
     const QString key = QStringLiteral("ID");
     const QString columns = GirisCikisColumns();
-    return {
-        QStringLiteral("if not exists (select * from sysobjects where id = object_id(N'[dbo].[")
-            + table + QStringLiteral("]') and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
-            + QStringLiteral(" CREATE TABLE [dbo].[") + table + QStringLiteral("] ( ") + columns,
-        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
-            + table + QStringLiteral("') AND name = N'PK_") + table + QStringLiteral("')  ")
-            + QStringLiteral(" ALTER TABLE [dbo].[") + table
-            + QStringLiteral("] WITH NOCHECK ADD CONSTRAINT [PK_") + table
-            + QStringLiteral("] PRIMARY KEY  CLUSTERED ") + QStringLiteral("\t( [") + key
-            + QStringLiteral("] )  ON [PRIMARY] ,\tCONSTRAINT [IX_") + table
-            + QStringLiteral("] UNIQUE  NONCLUSTERED \t(\t\t[") + key
-            + QStringLiteral("] \t)  ON [PRIMARY] "),
-        // The day's list reads by TARIH; without this index it scans every pass ever made.
-        QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
+    QStringList statements = TFSDM::CreateTableIfMissingSql(table, key, columns);
+    // The day's list reads by TARIH; without this index it scans every pass ever made.
+    statements << QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
+                                 "OBJECT_ID(N'")
             + table + QStringLiteral("') AND name = N'IX_") + table
             + QStringLiteral("_TARIH') CREATE INDEX [IX_") + table
-            + QStringLiteral("_TARIH] ON [dbo].[") + table + QStringLiteral("] ([TARIH])"),
-    };
+            + QStringLiteral("_TARIH] ON [dbo].[") + table + QStringLiteral("] ([TARIH])");
+    return statements;
 }
 
 void TFMain::CreateGirisCikisTable(db::Connection &connection)

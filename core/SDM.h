@@ -177,6 +177,7 @@ public:
     bool OpenReportQuery4(const QString &text);
     bool OpenDateQuery(const QString &text);
     bool TryOpenReportQuery(const QString &text);
+    std::function<void(const std::exception &)> reportErrorPolicy(db::Connection *c);
     // A null dataset gets a new query owned by the module.
     bool OpenQueryInto(db::DataSet *&dataset, const QString &text,
                        db::Connection *connection = nullptr);

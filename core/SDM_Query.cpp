@@ -230,38 +230,33 @@ bool openReport(db::Query *query, db::Connection *connection, const QString &tex
 
 } // namespace
 
-bool TFSDM::OpenReportQuery(const QString &text, db::Connection *connection)
+// The report queries' policy: a lost connection is closed (the caller sees false); any other
+// failure goes through the error handling.
+std::function<void(const std::exception &)> TFSDM::reportErrorPolicy(db::Connection *c)
 {
-    db::Connection *c = connection ? connection : DB;
-    return openReport(qRapor, c, text, [this, c](const std::exception &e) {
+    return [this, c](const std::exception &e) {
         if (IsConnectionLost(e))
             c->close();
         else
             HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
                 + ErrorText(e));
-    });
+    };
+}
+
+bool TFSDM::OpenReportQuery(const QString &text, db::Connection *connection)
+{
+    db::Connection *c = connection ? connection : DB;
+    return openReport(qRapor, c, text, reportErrorPolicy(c));
 }
 
 bool TFSDM::OpenReportQuery4(const QString &text)
 {
-    return openReport(qRapor4, DB, text, [this](const std::exception &e) {
-        if (IsConnectionLost(e))
-            DB->close();
-        else
-            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + ErrorText(e));
-    });
+    return openReport(qRapor4, DB, text, reportErrorPolicy(DB));
 }
 
 bool TFSDM::OpenDateQuery(const QString &text)
 {
-    return openReport(qRaporTarih, DB, text, [this](const std::exception &e) {
-        if (IsConnectionLost(e))
-            DB->close();
-        else
-            HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + ErrorText(e));
-    });
+    return openReport(qRaporTarih, DB, text, reportErrorPolicy(DB));
 }
 
 bool TFSDM::TryOpenReportQuery(const QString &text)

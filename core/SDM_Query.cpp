@@ -213,6 +213,19 @@ void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
 namespace {
 
 // The report queries share one policy: true when rows came back, errors end as false.
+// The "Tamam"/"İptal" pair of the module's small dialogs, wired to accept and reject.
+QDialogButtonBox *okCancelButtons(QDialog &dialog)
+{
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnTamam"));
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnIptal"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return buttons;
+}
+
 template <class OnError>
 bool openReport(db::Query *query, db::Connection *connection, const QString &text, OnError onError)
 {
@@ -509,13 +522,7 @@ void TFSDM::PickCodesFromQuery(const QString &select, const QString &current, QS
     dialog.setWindowTitle(TranslateOrKeep(QStringLiteral("Seçiniz"), false));
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("CLB"));
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("btnTamam"));
-    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btnIptal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(dialog);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
     layout->addWidget(buttons);
@@ -584,13 +591,7 @@ QString TFSDM::EditConnectionString()
     password->setEchoMode(QLineEdit::Password); // a password is never shown on screen
     auto *database = new QLineEdit(&dialog);
     database->setObjectName(QStringLiteral("edtDatabase"));
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("btnTamam"));
-    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btnIptal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(dialog);
     auto *form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Sunucu"), server);
     form->addRow(QStringLiteral("Kullanıcı"), login);

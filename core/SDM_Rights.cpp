@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QToolBar>
+#include <functional>
 
 namespace {
 
@@ -116,6 +117,32 @@ int execModal(QWidget *form)
 void freeForm(QPointer<QWidget> &form)
 {
     delete form.data();
+}
+
+// The refusal of the openers that show a created form.
+QString noOpenRightText(const QString &userG, const QString &caption)
+{
+    return !NoRightMessage.isEmpty() ? NoRightMessage
+                                     : userG + QStringLiteral(" Kodlu Grup veya Kullanicinin ")
+            + caption + QStringLiteral(" Formunu Acma Yetkisi Yok");
+}
+
+// Runs `run` when the form may be opened, else shows `refusal`; the form is freed either way.
+int runThenFree(
+    QPointer<QWidget> &form, bool allowed, const QString &refusal, const std::function<int()> &run)
+{
+    int result = 0;
+    try {
+        if (allowed)
+            result = run();
+        else
+            FSDM->ShowMsg(refusal);
+    } catch (...) {
+        freeForm(form);
+        throw;
+    }
+    freeForm(form);
+    return result;
 }
 
 QWidget *findApplicationForm(const QString &name)
@@ -241,21 +268,8 @@ int TFSDM::ShowCreatedFormWithRights(QWidget *created, int page, QWidget *opener
     if (opener && form->inherits("TFormML"))
         form->setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
 
-    int result = 0;
-    try {
-        if (allowed)
-            result = execModal(form);
-        else
-            ShowMsg(!NoRightMessage.isEmpty()
-                    ? NoRightMessage
-                    : UserG + QStringLiteral(" Kodlu Grup veya Kullanicinin ") + caption
-                        + QStringLiteral(" Formunu Acma Yetkisi Yok"));
-    } catch (...) {
-        freeForm(form);
-        throw;
-    }
-    freeForm(form);
-    return result;
+    return runThenFree(
+        form, allowed, noOpenRightText(UserG, caption), [&] { return execModal(form); });
 }
 
 QString TFSDM::LoginBranchFilterFor(const QString &branchId)
@@ -422,31 +436,17 @@ int TFSDM::ShowCreatedFormFiltered(QWidget *created, const QString &filter)
     const bool allowed = standard ? HasListRight(UserG, caption) : HasEditRight(UserG, caption);
     const QString condition = filter.isEmpty() ? QStringLiteral(" 1=1 ") : filter;
 
-    int result = 0;
-    try {
-        if (allowed) {
-            SelectedRecordKey.clear();
-            if (TDDSet *ds = standard ? listDataSet(form) : nullptr)
-                ds->seteFilter(ds->eFilter().isEmpty()
-                        ? condition
-                        : ds->eFilter() + QStringLiteral(" AND ") + condition);
-            if (!standard)
-                RecordFormCaption(caption);
-            result = execModal(form);
-            if (standard && form && form->property("Secildi").toBool())
-                result = 99;
-        } else {
-            ShowMsg(!NoRightMessage.isEmpty()
-                    ? NoRightMessage
-                    : UserG + QStringLiteral(" Kodlu Grup veya Kullanicinin ") + caption
-                        + QStringLiteral(" Formunu Acma Yetkisi Yok"));
-        }
-    } catch (...) {
-        freeForm(form);
-        throw;
-    }
-    freeForm(form);
-    return result;
+    return runThenFree(form, allowed, noOpenRightText(UserG, caption), [&] {
+        SelectedRecordKey.clear();
+        if (TDDSet *ds = standard ? listDataSet(form) : nullptr)
+            ds->seteFilter(ds->eFilter().isEmpty()
+                    ? condition
+                    : ds->eFilter() + QStringLiteral(" AND ") + condition);
+        if (!standard)
+            RecordFormCaption(caption);
+        const int result = execModal(form);
+        return standard && form && form->property("Secildi").toBool() ? 99 : result;
+    });
 }
 
 int TFSDM::ShowTableList(const QString &text, const QString &filter, const QString &title)

@@ -1,5 +1,6 @@
 #include "core/LoadingForm.h"
 #include "core/SDM.h"
+#include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 
 #include "platform/ui/SilentAbort.h"
@@ -17,23 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `act` on the first modal dialog named `name` once the event loop shows it.
-void whenDialogShows(const QString &name, std::function<void(QDialog *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, act, poll] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(w);
-            if (dialog && dialog->objectName() == name && dialog->isVisible()) {
-                act(dialog);
-                return;
-            }
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 struct MessagesTest : HotelFixture
 {

@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 #include "core/SifreGir.h"
 #include "core/VorlaneDB.h"
+#include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 
 #include <QApplication>
@@ -14,26 +15,9 @@
 
 namespace {
 
-// Answers the next modal dialog named `name` as a user would, once the event loop shows it.
-void answerDialog(const QString &name, std::function<void(QDialog *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, act, poll] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(w);
-            if (dialog && dialog->objectName() == name && dialog->isVisible()) {
-                act(dialog);
-                return;
-            }
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 void typePassword(const QString &text, bool confirm = true, QString *caption = nullptr)
 {
-    answerDialog("FSifreGir", [=](QDialog *d) {
+    whenDialogShows("FSifreGir", [=](QDialog *d) {
         if (caption)
             *caption = d->windowTitle();
         auto *edit = d->findChild<QLineEdit *>("ESifre");
@@ -103,7 +87,7 @@ TEST_F(PasswordsTest, SystemPasswordDefaultsToEmpty)
 TEST_F(PasswordsTest, TechnicianCodeAnswersTheChallengeShown)
 {
     const auto answer = [this](std::function<QString(int)> reply, bool ok = true) {
-        answerDialog("TechnicianCodeDialog", [=](QDialog *d) {
+        whenDialogShows("TechnicianCodeDialog", [=](QDialog *d) {
             const auto match = QRegularExpression("(\\d+)$").match(d->windowTitle());
             EXPECT_TRUE(d->windowTitle().startsWith("Guvenlik Kodu:"));
             auto *input = qobject_cast<QInputDialog *>(d);

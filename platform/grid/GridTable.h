@@ -1,0 +1,23 @@
+#pragma once
+// The table view inside a GridView: hands its keys to the grid before editing them.
+
+#include <QTableView>
+
+namespace grid {
+
+class GridView;
+
+class GridTable : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit GridTable(GridView *grid);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    GridView *m_grid;
+};
+
+} // namespace grid

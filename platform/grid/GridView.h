@@ -1,0 +1,207 @@
+#pragma once
+// The grid control of the forms: a table view over a data source with a filter row, a filter
+// box, header sorting done by the database, grouping with footers, best fit and layouts.
+
+#include "platform/grid/FilterCriteria.h"
+#include "platform/grid/SortOrder.h"
+#include "platform/grid/Summary.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QTableView;
+class QKeyEvent;
+class QModelIndex;
+
+namespace db {
+class DataSource;
+class DataSet;
+class DataSetModel;
+class Field;
+} // namespace db
+
+namespace ini {
+class IniFile;
+}
+
+namespace grid {
+
+class FilterRow;
+class FilterBox;
+class GroupModel;
+class GroupByBox;
+class FooterBar;
+class GridTable;
+
+// Filter facts of a field from its type; lookup fields have no binding here (the owner adds it).
+FilterColumn defaultFilterColumn(db::Field *field);
+
+class GridView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    QTableView *tableView() const;
+    void setDataSource(db::DataSource *source);
+    db::DataSource *dataSource() const;
+    db::DataSet *dataSet() const;
+    db::DataSetModel *model() const;
+
+    // columns (indexes of the model's columns, the field order)
+    int columnCount() const;
+    db::Field *columnField(int col) const;
+    int columnOf(const QString &field) const;
+    void setColumnVisible(int col, bool visible);
+    bool columnVisible(int col) const;
+    int firstVisibleColumn() const;
+    void focusFirstVisibleColumn();
+
+    // editing options of the view
+    void setEditing(bool on);
+    bool editing() const;
+    void setInserting(bool on);
+    bool inserting() const;
+
+    // filter row + filter box
+    void setFilterRowVisible(bool visible);
+    bool filterRowVisible() const;
+    bool filterRowFocused() const;
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const;
+    FilterGroup filterCriteria() const;
+    void setFilterCriteria(const FilterGroup &criteria);
+    void clearFilter();
+    bool filterActive() const;
+    void setFilterActive(bool active);
+    bool filterHasText() const;
+    // Readable text of the criteria (filter box).
+    QString filterDisplayText() const;
+    enum class Visibility { Never, NonEmpty, Always };
+    void setFilterBoxVisible(Visibility visibility);
+    Visibility filterBoxVisible() const;
+    // Opens the criteria editor of the filter box; true when the user accepted.
+    bool editFilter();
+    // How a column's filter facts are made (default: defaultFilterColumn).
+    std::function<FilterColumn(db::Field *)> filterColumnFor;
+    FilterColumn filterColumn(int col) const;
+
+    // sorting: header clicks sort on the database side; the view never sorts in memory
+    QList<SortedColumn> sortedColumns() const;
+    void setSortedColumns(const QList<SortedColumn> &columns);
+    // What a header click does (Shift adds the column); emits sortingChanged().
+    void sortByColumn(int col, bool add);
+
+    // grouping + footers
+    void setGroupByBoxVisible(bool visible);
+    bool groupByBoxVisible() const;
+    void groupByColumn(int col);
+    QStringList groupedFields() const;
+    void setGroupedFields(const QStringList &fields);
+    // Ungrouping shows the grouped columns again.
+    void clearGrouping();
+    void setFooterVisible(bool visible);
+    bool footerVisible() const;
+    void setGroupFooters(Visibility visibility);
+    Visibility groupFooters() const;
+    void setColumnSummary(const QString &field, SummaryKind kind);
+    void clearColumnSummary(const QString &field);
+    // What the footer shows (an invalid QVariant when the column has no summary).
+    QVariant footerValue(const QString &field) const;
+    // The summary of a group (0-based, in the order shown) of the first grouping level.
+    QVariant groupFooterValue(int group, const QString &field) const;
+    // Rows of the view: the group headers and footers, or the model's rows when not grouped.
+    QAbstractItemModel *viewModel() const;
+
+    // grid mode: rows fetched in batches as the view scrolls; off = all rows loaded
+    void setGridMode(bool on);
+    bool gridMode() const;
+
+    // widths
+    void applyBestFit();
+    void setAutoColumnWidth(bool on);
+    bool autoColumnWidth() const;
+
+    // selection (rows of the model, whatever the grouping shows)
+    void selectAll();
+    void clearSelection();
+    QList<int> selectedRows() const;
+    int selectedRowCount() const;
+    int focusedRow() const;
+    void setFocusedRow(int row);
+    void selectFocusedRow();
+    // Selected rows (or all) as tab-separated text with a header line, to the clipboard.
+    void copyToClipboard(bool allRows);
+    QString rowsText(bool allRows) const;
+    // True while the grid loads its data (AfterScroll handlers ignore the scroll then).
+    bool dataProviderLocked() const;
+
+    // layouts (column order, widths, visibility, sort, grouping) in an INI section
+    void saveLayout(ini::IniFile &ini, const QString &section) const;
+    bool restoreLayout(const ini::IniFile &ini, const QString &section);
+
+signals:
+    // The user changed the criteria: the owner builds its WHERE and reopens.
+    void filterBeforeChange();
+    // The user changed the sort: the owner sets the ORDER BY and reopens.
+    void sortingChanged();
+    void rowDoubleClicked(int row);
+    // Keys in a cell editor or the filter row; the owner may handle them.
+    void editKeyPressed(QKeyEvent *event, bool *handled);
+    void focusedRowChanged(int row);
+    void groupingChanged();
+
+private:
+    friend class GridTable;
+    friend class FilterRow;
+    friend class FilterBox;
+    friend class GroupByBox;
+    friend class FooterBar;
+
+    void onModelReset();
+    void onCurrentChanged(const QModelIndex &current);
+    void rebuildGrouping();
+    void updateFilterBox();
+    void updateHeaderIndicators();
+    void fitAutoWidth();
+    void ensureAllRows();
+    bool needsAllRows() const;
+    void userChangedFilter(const FilterGroup &criteria);
+    int viewRowOf(int modelRow) const;
+    int modelRowOf(int viewRow) const;
+    QList<int> visibleColumns() const;
+
+    GridTable *m_table = nullptr;
+    db::DataSetModel *m_model = nullptr;
+    GroupModel *m_groupModel = nullptr;
+    FilterRow *m_filterRow = nullptr;
+    FilterBox *m_filterBox = nullptr;
+    GroupByBox *m_groupByBox = nullptr;
+    FooterBar *m_footer = nullptr;
+
+    FilterGroup m_criteria;
+    bool m_filterActive = true;
+    bool m_filterCaseInsensitive = false;
+    Visibility m_filterBoxVisibility = Visibility::NonEmpty;
+    QList<SortedColumn> m_sorted;
+    QStringList m_grouped;
+    QStringList m_hiddenByGrouping;
+    QMap<QString, SummaryKind> m_summaries; // by upper-case field name
+    Visibility m_groupFooters = Visibility::Never;
+    bool m_footerVisible = false;
+    bool m_gridMode = true;
+    bool m_editing = true;
+    bool m_inserting = true;
+    bool m_autoWidth = false;
+    int m_providerLock = 0;
+    int m_lastFocused = -1;
+};
+
+} // namespace grid

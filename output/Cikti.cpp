@@ -1,0 +1,602 @@
+#include "output/Cikti.h"
+
+#include "core/SDM.h"
+#include "output/DosCikti.h"
+#include "output/PrnSetup.h"
+#include "output/RawPrint.h"
+#include "output/Tranprn.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/Launcher.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TFCikti> FCikti;
+
+namespace {
+
+const QString Section = QStringLiteral("Printer");
+const QString Hint = QStringLiteral("Sag tus menüsü ile fontu degistirebilirsiniz.");
+const QString DocName = QStringLiteral("Ekrandan Yazıcıya");
+
+QString readSetting(const QString &key, const QString &def)
+{
+    return FSDM ? FSDM->ReadComputerConfig(Section, key, def) : def;
+}
+
+int toIntOr(const QString &text, int def)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+QString tr_(const QString &text)
+{
+    return FSDM ? FSDM->TranslateOrKeep(text) : text;
+}
+
+// A line of blanks and at least one `mark`.
+bool isRulerOf(const QString &line, QChar mark)
+{
+    bool seen = false;
+    for (QChar c : line) {
+        if (c == mark)
+            seen = true;
+        else if (c != u' ')
+            return false;
+    }
+    return seen;
+}
+
+QToolButton *barButton(QToolBar *bar, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+// Text files of the station are UTF-8 or, from older installations, Windows-1254.
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return sys::decode(bytes, "CP1254");
+}
+
+} // namespace
+
+TFCikti::TFCikti(QWidget *parent)
+    : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FCikti"));
+    setWindowTitle(QStringLiteral("Rapor Çiktisi"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    btnKaydet = barButton(ToolBar1, "btnKaydet", QStringLiteral("F1 : Kaydet"));
+    btnBuyut = barButton(ToolBar1, "btnBuyut", QStringLiteral("F2 : Büyüt"));
+    btnAc = barButton(ToolBar1, "btnAc", QStringLiteral("F3 : Aç"));
+    btnGrafik = barButton(ToolBar1, "btnGrafik", QStringLiteral("F4 : Grafik"));
+    btnText = barButton(ToolBar1, "btnText", QStringLiteral("F5 : Text"));
+    btnEMail = barButton(ToolBar1, "btnEMail", QStringLiteral("F7 EMail..."));
+    btnAyarlar = barButton(ToolBar1, "btnAyarlar", QStringLiteral("F8 : Ayarlar"));
+    btnKapat = barButton(ToolBar1, "btnKapat", QStringLiteral("F9 : Kapat"));
+    ToolBar1->installEventFilter(this);
+    top->addWidget(ToolBar1, 1);
+
+    GBWindows = new QGroupBox(QStringLiteral("Windowsta Yazdirirken"), this);
+    GBWindows->setObjectName(QStringLiteral("GBWindows"));
+    auto *win = new QHBoxLayout(GBWindows);
+    auto *lSS = new QLabel(QStringLiteral("Satır Sayısı"), GBWindows);
+    lSS->setObjectName(QStringLiteral("lblESS"));
+    ESS = new QLineEdit(GBWindows);
+    ESS->setObjectName(QStringLiteral("ESS"));
+    ESS->setMaximumWidth(50);
+    auto *lFB = new QLabel(QStringLiteral("Font Büyüklüğü"), GBWindows);
+    lFB->setObjectName(QStringLiteral("lblEFB"));
+    EFB = new QLineEdit(GBWindows);
+    EFB->setObjectName(QStringLiteral("EFB"));
+    EFB->setMaximumWidth(50);
+    win->addWidget(lSS);
+    win->addWidget(ESS);
+    win->addWidget(lFB);
+    win->addWidget(EFB);
+    top->addWidget(GBWindows);
+    layout->addLayout(top);
+
+    M = new QPlainTextEdit(this);
+    M->setObjectName(QStringLiteral("M"));
+    M->setToolTip(Hint);
+    M->setLineWrapMode(QPlainTextEdit::NoWrap);
+    M->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    M->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    M->installEventFilter(this);
+    layout->addWidget(M, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FontuDegistir1 = PopupMenu1->addAction(QStringLiteral("Fontu Degistir"));
+    FontuDegistir1->setObjectName(QStringLiteral("FontuDegistir1"));
+    M->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(M, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { PopupMenu1->exec(M->viewport()->mapToGlobal(pos)); });
+    connect(FontuDegistir1, &QAction::triggered, this, &TFCikti::FontuDegistir1Click);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    OD = new QFileDialog(this);
+    OD->setObjectName(QStringLiteral("OD"));
+    OD->setFileMode(QFileDialog::ExistingFile);
+    OD->setAcceptMode(QFileDialog::AcceptOpen);
+    OD->setNameFilters({ QStringLiteral("Text (*.txt *.TXT)"), QStringLiteral("* (*)") });
+    FD = new QFontDialog(this);
+    FD->setObjectName(QStringLiteral("FD"));
+
+    SendMail1 = new QAction(QStringLiteral("F7 EMail..."), this);
+    SendMail1->setObjectName(QStringLiteral("SendMail1"));
+    connect(SendMail1, &QAction::triggered, this, [this] {
+        if (FSDM)
+            FSDM->SendMail({}, windowTitle(), {}, SendMail1->data().toStringList(), false);
+    });
+
+    connect(btnKaydet, &QToolButton::clicked, this, &TFCikti::btnKaydetClick);
+    connect(btnBuyut, &QToolButton::clicked, this, &TFCikti::btnBuyutClick);
+    connect(btnAc, &QToolButton::clicked, this, &TFCikti::btnAcClick);
+    connect(btnGrafik, &QToolButton::clicked, this, &TFCikti::btnGrafikClick);
+    connect(btnText, &QToolButton::clicked, this, &TFCikti::btnTextClick);
+    connect(btnEMail, &QToolButton::clicked, this, &TFCikti::btnEMailClick);
+    connect(btnAyarlar, &QToolButton::clicked, this, &TFCikti::btnAyarlarClick);
+    connect(btnKapat, &QToolButton::clicked, this, &TFCikti::btnKapatClick);
+
+    FCikti = this;
+}
+
+TFCikti::~TFCikti() = default;
+
+QStringList TFCikti::lines() const
+{
+    QStringList out;
+    const QTextDocument *doc = M->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    // An empty viewer holds no line, not one empty line.
+    if (out.size() == 1 && out.first().isEmpty())
+        out.clear();
+    return out;
+}
+
+void TFCikti::setLines(const QStringList &lines)
+{
+    M->setPlainText(lines.join(u'\n'));
+    SendMail1->setData(lines);
+}
+
+void TFCikti::FormShow()
+{
+    TFormML::FormShow();
+    ESS->setText(
+        readSetting(QStringLiteral("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
+    EFB->setText(
+        readSetting(QStringLiteral("Windows Çıktısındaki Font Büyüklüğü"), QStringLiteral("9")));
+    QFont font = M->font();
+    font.setFamily(readSetting(QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
+    font.setStyleHint(QFont::TypeWriter);
+    const int size = toIntOr(
+        readSetting(QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9")), 9);
+    if (size > 0)
+        font.setPointSize(size);
+    M->setFont(font);
+    M->setReadOnly(ScreenOutputLocked);
+    SendMail1->setData(lines());
+    StatusBar1->showMessage(tr_(Hint));
+}
+
+void TFCikti::RefreshFromSettings()
+{
+    bool ok = false;
+    const int size
+        = readSetting(QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9")).toInt(&ok);
+    // A size that is not a number leaves the font as it is.
+    if (ok && size > 0) {
+        QFont font = M->font();
+        font.setPointSize(size);
+        font.setFamily(
+            readSetting(QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
+        M->setFont(font);
+    }
+    ESS->setText(
+        readSetting(QStringLiteral("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
+    EFB->setText(
+        readSetting(QStringLiteral("Windows Çıktısındaki Font Büyüklüğü"), QStringLiteral("9")));
+}
+
+int TFCikti::EstimatedPageCount(int lineCount, int dosPageLength)
+{
+    if (lineCount <= 0)
+        return 0;
+    // Pages of one or two lines are not paged at all.
+    if (dosPageLength <= 2)
+        return 1;
+    return lineCount / (dosPageLength - 2);
+}
+
+void TFCikti::ToolBar1DblClick()
+{
+    const int count = int(lines().size());
+    const int n
+        = toIntOr(readSetting(QStringLiteral("DOS Çıktı Satır Sayısı"), QStringLiteral("55")), 0);
+    const QString text = tr_(QStringLiteral("Satir Sayisi:")) + QString::number(count)
+        + QStringLiteral("  ") + tr_(QStringLiteral("Yaklaşık Sayfa Sayısı:"))
+        + QString::number(EstimatedPageCount(count, n));
+    if (FSDM)
+        FSDM->ShowMsg(text);
+    else
+        ui::showMessage(ui::MsgKind::Information, text);
+}
+
+void TFCikti::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & ~Qt::KeypadModifier) == Qt::AltModifier)
+        return;
+    switch (key) {
+    case Qt::Key_F1:
+        btnKaydetClick();
+        break;
+    case Qt::Key_F2:
+        btnBuyutClick();
+        break;
+    case Qt::Key_F3:
+        btnAcClick();
+        break;
+    case Qt::Key_F4:
+        btnGrafikClick();
+        break;
+    case Qt::Key_F5:
+        btnTextClick();
+        break;
+    case Qt::Key_F6:
+        ui::showMessage(ui::MsgKind::Information,
+            QStringLiteral("Filitreleme Ekranindayken Cikti Turu Olarak Excel Seciniz"));
+        break;
+    case Qt::Key_F7:
+        MailToClick();
+        break;
+    case Qt::Key_F8:
+        btnAyarlarClick();
+        break;
+    case Qt::Key_F9:
+        btnKapatClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFCikti::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F9) {
+        FormKeyDown(event->key(), event->modifiers());
+        event->accept();
+        return;
+    }
+    TFormML::keyPressEvent(event);
+}
+
+bool TFCikti::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == M && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F9) {
+            FormKeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
+    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick) {
+        ToolBar1DblClick();
+        return true;
+    }
+    return TFormML::eventFilter(watched, event);
+}
+
+void TFCikti::btnKaydetClick()
+{
+    const QString folder = FSDM ? FSDM->GetProgramFolder(QStringLiteral("Text")) : QDir::homePath();
+    QFileDialog dlg(this, QStringLiteral("Kaydet"), folder, QStringLiteral("Text (*.txt)"));
+    dlg.setObjectName(QStringLiteral("SaveDialog1"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    QString path = dlg.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".TXT");
+    const QString question = path + QLatin1Char(' ') + tr_(QStringLiteral("Kaydedilsin mi ?"));
+    const int answer = ui::showMessage(
+        ui::MsgKind::Confirmation, question, {}, { mrYes, mrNo, mrCancel }, mrYes);
+    if (answer != mrYes)
+        return;
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString &line : lines())
+        bytes += line.toUtf8() + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ui::showMessage(ui::MsgKind::Error,
+            QStringLiteral("Dosya kaydedilemedi: %1 (%2)").arg(path, file.errorString()));
+    }
+}
+
+void TFCikti::btnBuyutClick()
+{
+    FD->setCurrentFont(M->font());
+    if (FD->exec() != QDialog::Accepted)
+        return;
+    const QFont font = FD->selectedFont();
+    M->setFont(font);
+    if (FSDM) {
+        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Adı"), font.family());
+        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
+            QString::number(font.pointSize()));
+    }
+}
+
+void TFCikti::FontuDegistir1Click()
+{
+    FD->setCurrentFont(QFont());
+    if (FD->exec() != QDialog::Accepted)
+        return;
+    const QFont font = FD->selectedFont();
+    M->setFont(font);
+    if (FSDM) {
+        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Adı"), font.family());
+        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
+            QString::number(font.pointSize()));
+    }
+}
+
+void TFCikti::btnAcClick()
+{
+    if (OD->exec() != QDialog::Accepted || OD->selectedFiles().isEmpty())
+        return;
+    const QString path = OD->selectedFiles().constFirst();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::showMessage(ui::MsgKind::Error,
+            QStringLiteral("Dosya açılamadı: %1 (%2)").arg(path, file.errorString()));
+        return;
+    }
+    QString text = decodeText(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    setLines(text.split(u'\n'));
+}
+
+bool TFCikti::CheckPrintOrientation(QPrinter &printer)
+{
+    const QStringList all = lines();
+    int width = 0;
+    for (qsizetype i = 0; i < all.size() && i < 16; ++i)
+        width = std::max(width, int(all.at(i).size()));
+    const int limit
+        = toIntOr(readSetting(QStringLiteral("Windows Çıktısında Yatay Baskıya Geçiş Sınırı"),
+                      QStringLiteral("105")),
+            105);
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    QString question;
+    QPageLayout::Orientation onYes = QPageLayout::Portrait;
+    if (!landscape && width > limit) {
+        question = QString::number(width) + QStringLiteral(" : ")
+            + tr_(QStringLiteral("Rapor genişliği çok fazla, yatay baskı yapılsın mı ?"));
+        onYes = QPageLayout::Landscape;
+    } else if (landscape && width < limit && toIntOr(EFB->text(), 9) < 10) {
+        question = QString::number(width) + QStringLiteral(" : ")
+            + tr_(QStringLiteral(
+                "Rapor genişliği dikey baskı için uygun , dikey baskı yapılsın mı ? "));
+        onYes = QPageLayout::Portrait;
+    }
+    if (question.isEmpty())
+        return true;
+    const int answer = ui::showMessage(
+        ui::MsgKind::Confirmation, question, {}, { mrYes, mrNo, mrCancel }, mrYes);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes)
+        printer.setPageOrientation(onYes);
+    return true;
+}
+
+bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
+{
+    const QStringList all = lines();
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    const int ess = toIntOr(ESS->text(), 75);
+    auto pageLines = [&] { return landscape ? ess * 210 / 297 : ess; };
+    int n = pageLines();
+
+    QFont font(readSetting(
+        QStringLiteral("Windows Çıktısındaki Font Adı"), QStringLiteral("Courier New")));
+    font.setStyleHint(QFont::TypeWriter);
+    if (readSetting(QStringLiteral("Font Genişliğini Sabitle"), QStringLiteral("1"))
+        == QLatin1String("1"))
+        font.setFixedPitch(true);
+    const int size = toIntOr(EFB->text(), 9);
+    font.setPointSize(size > 0 ? size : 9);
+    font.setBold(true);
+
+    printer.setDocName(DocName);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ui::showMessage(
+            ui::MsgKind::Error, QStringLiteral("Yazıcı açılamadı: %1").arg(printer.printerName()));
+        return false;
+    }
+    const QRect area = painter.viewport();
+    int y = 0;
+    auto newPage = [&] {
+        printer.newPage();
+        y = 0;
+    };
+    // A text device: a line that does not fit starts a new sheet, a form feed ends one.
+    auto write = [&](const QString &text) {
+        painter.setFont(font);
+        const QFontMetrics fm(font, &printer);
+        if (y > 0 && y + fm.height() > area.height())
+            newPage();
+        QString shown = text;
+        const bool feed = shown.endsWith(QChar(12));
+        if (feed)
+            shown.chop(1);
+        painter.drawText(0, y + fm.ascent(), shown);
+        y += fm.lineSpacing();
+        if (feed)
+            newPage();
+    };
+
+    QString caption;
+    QString ruler;
+    bool captionsKnown = false;
+    int page = 0;
+    int lastBreak = -1;
+    for (int i = 0; i < int(all.size()); ++i) {
+        const QString &line = all.at(i);
+        if (captionsKnown && isRulerOf(line, u'='))
+            font.setBold(true);
+        if (isRulerOf(line, u'-')) {
+            caption = i > 0 ? all.at(i - 1) : QString();
+            ruler = line;
+            captionsKnown = true;
+            font.setBold(false);
+        }
+        write(line);
+        // A page length of zero or less (a bad setting) prints without page footers.
+        if (captionsKnown && i != 0 && n > 0 && i % n == 0) {
+            write(QString());
+            font.setBold(true);
+            write(QStringLiteral(" ___________"));
+            page = (i - 1) / n + 1;
+            write(
+                QStringLiteral(" Sayfa : ") + QString::number(page) + QLatin1Char(' ') + QChar(12));
+            if (i != int(all.size()) - 1) {
+                write(QString());
+                write(QString());
+                write(QString());
+                font.setBold(false);
+                write(caption);
+                write(ruler);
+            }
+            font.setBold(false);
+            n = pageLines() - 3;
+            lastBreak = i;
+        }
+    }
+    const int count = int(all.size());
+    if (captionsKnown && n > 0) {
+        const int remaining = count - 1 - lastBreak;
+        if (remaining < n - 3) {
+            const int last = count - 1;
+            const int nextBreak = (last / n + 1) * n;
+            for (int j = last + 1; j < nextBreak; ++j)
+                write(QString());
+            font.setBold(true);
+            write(QStringLiteral(" ___________"));
+            write(QStringLiteral(" Sayfa : ") + QString::number(page + 1));
+        }
+    }
+    return painter.end();
+}
+
+void TFCikti::btnGrafikClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog psd(&printer, this);
+    psd.setObjectName(QStringLiteral("PSD"));
+    if (psd.exec() != QDialog::Accepted)
+        return;
+    if (!CheckPrintOrientation(printer))
+        return;
+    if (readSetting(QStringLiteral("Rich Editten Direk Yazdır"), QStringLiteral("0"))
+        == QLatin1String("1")) {
+        printer.setDocName(DocName);
+        M->document()->print(&printer);
+        return;
+    }
+    PrintLinesToWindowsPrinter(printer);
+}
+
+void TFCikti::btnTextClick()
+{
+    auto *dlg = new TFDosCikti(this);
+    const int result = dlg->exec();
+    const QString printer = dlg->PCB->currentText();
+    delete dlg;
+    if (result != QDialog::Accepted)
+        return;
+    PrintLinesRaw(lines(), RawPrintCaptionLine, RawPrintRulerLine, printer);
+}
+
+void TFCikti::btnEMailClick()
+{
+    SendMail1->setData(lines());
+    SendMail1->trigger();
+}
+
+void TFCikti::MailToClick()
+{
+    if (!sys::openUrl(QStringLiteral("mailto:")))
+        ui::showMessage(ui::MsgKind::Error,
+            QStringLiteral("E-posta programı başlatılamadı: %1").arg(sys::mailCommand()));
+}
+
+void TFCikti::btnAyarlarClick()
+{
+    static TFPrnSetup *FPrnSetup = nullptr;
+    if (FSDM)
+        FSDM->ShowFormWithRights(FPrnSetup, 0, this);
+}
+
+void TFCikti::btnKapatClick()
+{
+    close();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The text report viewer: screen output of text templates with save, open, page printing, raw
+// printing on a text printer, mail and the print settings.
+
+#include "forms/FormMLU.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QFileDialog;
+class QFontDialog;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+class TFCikti : public TFormML
+{
+    Q_OBJECT
+
+public:
+    explicit TFCikti(QWidget *parent = nullptr);
+    ~TFCikti() override;
+
+    QPlainTextEdit *M = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *FontuDegistir1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *btnKaydet = nullptr; // F1
+    QToolButton *btnBuyut = nullptr; // F2
+    QToolButton *btnAc = nullptr; // F3
+    QToolButton *btnGrafik = nullptr; // F4
+    QToolButton *btnText = nullptr; // F5
+    QToolButton *btnEMail = nullptr; // F7
+    QToolButton *btnAyarlar = nullptr; // F8
+    QToolButton *btnKapat = nullptr; // F9
+    QGroupBox *GBWindows = nullptr; // "Windowsta Yazdirirken"
+    QLineEdit *ESS = nullptr; // lines per page of the page print
+    QLineEdit *EFB = nullptr; // font size of the page print
+    QFileDialog *OD = nullptr;
+    QFontDialog *FD = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QAction *SendMail1 = nullptr;
+
+    // The viewer's text as lines, and a new text for it.
+    QStringList lines() const;
+    void setLines(const QStringList &lines);
+
+    // Reads the viewer font, ESS and EFB again from the settings (after the settings dialog).
+    void RefreshFromSettings();
+
+    // The landscape/portrait question before a page print; false when cancelled.
+    bool CheckPrintOrientation(QPrinter &printer);
+    // Prints the lines on a page printer with the viewer's own pagination.
+    bool PrintLinesToWindowsPrinter(QPrinter &printer);
+    // Pages the viewer's pagination prints ("DOS Çıktı Satır Sayısı" of 1 or 2: no paging).
+    static int EstimatedPageCount(int lineCount, int dosPageLength);
+
+public slots:
+    void FormShow() override;
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void btnKaydetClick(); // F1
+    void btnBuyutClick(); // F2
+    void btnAcClick(); // F3
+    void btnGrafikClick(); // F4
+    void btnTextClick(); // F5
+    void btnEMailClick(); // F7 button: the mail action with the text
+    void MailToClick(); // F7 key: the mail client through "mailto:"
+    void btnAyarlarClick(); // F8
+    void btnKapatClick(); // F9
+    void FontuDegistir1Click();
+    void ToolBar1DblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The open viewer, null when none is open; the print settings dialog refreshes it.
+extern QPointer<TFCikti> FCikti;

@@ -1,0 +1,494 @@
+#pragma once
+// TFStdDev, the standard list, record and detail window: one class serves any table, driven by
+// its FORMLAR row (written from the design on first creation). The list is narrowed only on the
+// database side: grid filter, sort, date range, group tab and branch become SQL of tDBG.
+
+#include "forms/FormMLU.h"
+#include "platform/db/DataSet.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <exception>
+#include <functional>
+
+class QAction;
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class TDDSet;
+
+namespace db {
+class DataSource;
+} // namespace db
+namespace grid {
+class GridView;
+}
+namespace ini {
+class IniFile;
+}
+
+// The bars' colour table of "Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor".
+extern const unsigned StdBarColours[15];
+
+class TFStdDev : public TFormML
+{
+    Q_OBJECT
+    // What the openers set and read back (ShowChildForm, ShowModalFormFiltered, ShowTableList).
+    Q_PROPERTY(QString FCSRFilitre MEMBER FCSRFilitre)
+    Q_PROPERTY(QString OrgEFilter MEMBER OrgEFilter)
+    Q_PROPERTY(int AP MEMBER AP)
+    Q_PROPERTY(bool Modal MEMBER Modal)
+    Q_PROPERTY(bool SecModu MEMBER SecModu)
+    Q_PROPERTY(bool Secildi MEMBER Secildi)
+    Q_PROPERTY(QString CTSG MEMBER CTSG)
+    Q_PROPERTY(QString CTSR MEMBER CTSR)
+    Q_PROPERTY(QString CTSD MEMBER CTSD)
+    Q_PROPERTY(QString StdKayitFormCaption MEMBER StdKayitFormCaption)
+    Q_PROPERTY(QString StdDetayFormCaption MEMBER StdDetayFormCaption)
+    Q_PROPERTY(bool KaydettenSonraKapatma MEMBER KaydettenSonraKapatma)
+public:
+    explicit TFStdDev(QWidget *parent = nullptr);
+    ~TFStdDev() override;
+
+    // ---- components ----
+    QTabWidget *PC = nullptr;
+    QWidget *TSG = nullptr; // "Liste"
+    QWidget *TSR = nullptr; // "Kayit"
+    QWidget *TSD = nullptr; // "Detay"
+    // list page
+    QWidget *cxStdGrid = nullptr;
+    grid::GridView *DBG = nullptr;
+    db::DataSource *dsDBG = nullptr;
+    TDDSet *tDBG = nullptr;
+    QTabBar *TabG = nullptr;
+    QFrame *GBAlt = nullptr;
+    QLabel *LCount = nullptr;
+    // record page
+    QFrame *Panel3 = nullptr;
+    QWidget *cxStdRGrid = nullptr;
+    grid::GridView *RDBD = nullptr;
+    QFrame *PAltToplam = nullptr;
+    QFrame *Panel5 = nullptr;
+    QWidget *LC = nullptr; // layout control
+    QGridLayout *LCLayout = nullptr;
+    // detail page
+    QWidget *cxStdDGrid = nullptr;
+    grid::GridView *DBD = nullptr;
+    db::DataSource *dsDBD = nullptr;
+    TDDSet *TDBD = nullptr;
+
+    QStatusBar *SBar = nullptr;
+    QMenuBar *StdMenu = nullptr;
+    // Header and footer texts of the grid print, set when shown.
+    QString dxStdCPLink1PageFooter;
+    QString dxStdCPLink1PageHeader;
+
+    // bars
+    QToolBar *BMBarCaption = nullptr; // "Form Baslik"
+    QToolBar *BMBarSmlStd = nullptr; // "Standart (Küçük)"
+    QToolBar *BMBarDBNav = nullptr; // "Gezgin"
+    QToolBar *PStdT = nullptr; // date bar
+    QAction *mnuShowSQL = nullptr;
+    QAction *mnuYetkiler2 = nullptr;
+    QAction *mnuKayitGecmisi2 = nullptr;
+    QMenu *bbislem = nullptr; // "İş&lemler", filled by descendants
+    QAction *mnuFormCaption = nullptr;
+    QLineEdit *BESubeler = nullptr; // "Şubeler": comma list of branch codes
+    QAction *BESubelerItem = nullptr; // its item on the caption bar
+    QAction *BESubelerButton = nullptr; // the editor's button
+    QAction *mnuSInsert = nullptr;
+    QAction *mnuSEdit = nullptr;
+    QAction *mnuSGor = nullptr;
+    QAction *mnuSDelete = nullptr;
+    QAction *mnuSSelectRecord = nullptr;
+    QAction *mnuSClone = nullptr;
+    QAction *mnuSDetail = nullptr;
+    QAction *mnuSBelgeler = nullptr;
+    QAction *mnuSPrint = nullptr;
+    QAction *mnuSSend = nullptr;
+    QAction *mnuSAraclar = nullptr;
+    QAction *btnKaydet = nullptr;
+    QAction *btnVazgec = nullptr;
+    QAction *mnuMenuItem3 = nullptr; // close
+    QAction *mnuRecInfo = nullptr; // counter "%s / %s"
+    QMenu *mnuDateSetter = nullptr; // "Tarih  Aralığı"
+    QList<QAction *> mnuDatePeriods; // "Bugün" .. "Bu Yıl"
+    QAction *BBBuay = nullptr;
+    QAction *bbOncekGun = nullptr;
+    QDateEdit *SDTP1 = nullptr; // "Ilk Tarih"; its range code is SDTP1Tag
+    QDateEdit *SDTP2 = nullptr; // "Son Tarih"
+    int SDTP1Tag = 0;
+    QAction *SDTPFilitre = nullptr; // filter button of the date bar
+    QMenu *pMnuAraclar = nullptr; // "Araçlar" drop-down
+    QMenu *mnuSTools = nullptr; // "&Araçlar"
+    QMenu *mnuDil = nullptr; // "Dili Değiştir"
+    QAction *btnFormCalismaParametreleri = nullptr;
+    QAction *btnFormBoyutlariniKaydet = nullptr;
+    QAction *BBDosyadanOku = nullptr; // "Dosyadan Oku" (record grid)
+    QMenu *DBGPopup = nullptr;
+    QMenu *RDBDPopup = nullptr;
+    QMenu *DBDPopup = nullptr;
+
+    // ---- actions of StdActList, in the form's order ----
+    QList<QAction *> StdActList;
+    QAction *AEkle = nullptr;
+    QAction *AYenile = nullptr;
+    QAction *ASil = nullptr;
+    QAction *ASec = nullptr;
+    QAction *ACogalt = nullptr;
+    QAction *ADetay = nullptr;
+    QAction *AYazdir = nullptr;
+    QAction *AListele = nullptr;
+    QAction *AFilitre = nullptr;
+    QAction *Kapat = nullptr;
+    QAction *Araclar = nullptr;
+    QAction *AYetkiler = nullptr;
+    QAction *AKayitGecmisi = nullptr;
+    QAction *ARaporlama = nullptr;
+    QAction *AExceleGonder = nullptr;
+    QAction *ATextGonder = nullptr;
+    QAction *AHTMLGonder = nullptr;
+    QAction *AXMLGonder = nullptr;
+    QAction *AFormTasKaydet = nullptr;
+    QAction *AFormTasAc = nullptr;
+    QAction *ATumunuSec = nullptr;
+    QAction *ATumBirak = nullptr;
+    QAction *AOtoKolonGenis = nullptr;
+    QAction *AKolonTasSifirla = nullptr;
+    QAction *ARecSatirSil = nullptr;
+    QAction *AKaydet = nullptr;
+    QAction *AEkranaSig = nullptr;
+    QAction *AVoExcel = nullptr;
+    QAction *ADexcel = nullptr;
+    QAction *ADgeri = nullptr;
+    QAction *ADYenile = nullptr;
+    QAction *ADYazdir = nullptr;
+    QAction *AZorunlu = nullptr;
+    QAction *AFormDizayn = nullptr;
+    QAction *AShowSQL = nullptr;
+    QAction *AFormSil = nullptr;
+    QAction *AYetkiler2 = nullptr;
+    QAction *AKayitGecmisi2 = nullptr;
+    QAction *AOnceki = nullptr;
+    QAction *ASonraki = nullptr;
+    QAction *ACopyClip = nullptr;
+    QAction *AOtoEdit = nullptr;
+    QAction *ADilTablo = nullptr;
+    QAction *AEnglish = nullptr;
+    QAction *ATurkish = nullptr;
+    QAction *AGerman = nullptr;
+    QAction *ARussian = nullptr;
+    QAction *AIlkKayit = nullptr;
+    QAction *ASonKayit = nullptr;
+    QAction *Action1 = nullptr;
+    QAction *AGor = nullptr;
+    QAction *AMenuTasarim = nullptr;
+    QAction *AGruplama = nullptr;
+    QAction *AAltBilgi = nullptr;
+    QAction *AGrupAltBilgi = nullptr;
+    QAction *AGFilitre = nullptr;
+    QAction *AExceldenOku = nullptr;
+    QAction *ABelgeler = nullptr;
+    QAction *AHizliMod = nullptr;
+    QAction *AFormCalismaParametreleri = nullptr;
+    QAction *AFormBoyutlariniKaydet = nullptr;
+
+    // ---- public fields ----
+    QString FBelgeBelgeNo;
+    QString FOzelYazdirDizin;
+    int YazdirRecId = 0;
+    db::DataSet *qForm = nullptr; // the FORMLAR row
+    ini::IniFile *IniFile = nullptr;
+    bool YetkiEkle = true;
+    bool YetkiYenile = true;
+    bool YetkiSil = true;
+    bool YetkiSec = true;
+    bool YetkiCogalt = true;
+    bool YetkiYazdir = true;
+    bool YetkiListele = true;
+    bool YetkiDetay = true;
+    bool TasarimAktif = true;
+    bool KayitSayfasiAktif = false;
+    QString DETAYTABLO;
+    QString DETAYKEY;
+    QString MASTERKEY;
+    QString FormMaxKayitSayisi;
+    bool HareketEttir = false;
+    bool BoyutunuDegistir = false;
+    QString HareketEden;
+    QPoint Pnesne, PNesneBoyut, PnesneLbl, Pilk, Pson;
+    QObject *FBelge = nullptr;
+    bool Modal = false;
+    QString TnmFile;
+    QString TnmFile2;
+    QString RaporDizin;
+    QString ws;
+    int PMargin = 0;
+    QString FieldEditButton;
+    QString FieldDown;
+    QString FCSRFilitre;
+    QString FilitrelemeAlani;
+    QString TarihFilitresi;
+    QString TabFilitresi;
+    int TabGenisligi = 0;
+    QString TabSql;
+    QString Tabs;
+    bool TarihFiltresiAktif = false;
+    bool TarihFiltreAlanSaatIceriyor = false;
+    QString TarihFilitrelemeAlani;
+    QString CTSG;
+    QString CTSR;
+    QString CTSD;
+    int AP = 0; // 0 list page, 1 record page, 2 detail page
+    bool tAcik = false;
+    bool tAcikD = false;
+    bool SecModu = false;
+    bool Secildi = false;
+    QString User;
+    QString UserAdi;
+    bool DeletingItems = false;
+    bool LogAktif = false;
+    QString IslemMode;
+    QString FormBaslik;
+    QString AllTab;
+    Qt::KeyboardModifiers ShiftDurumu;
+    QString SonFilitre;
+    QString StdKayitFormCaption;
+    QString StdDetayFormCaption;
+    QString ZorunluAlan;
+    QStringList ZorunluAlanlar;
+    QString OrgEFilter;
+    bool KaydetYeni = false;
+    bool Browser = false;
+    TDDSet *tGrid = nullptr;
+    TDDSet *tDetay = nullptr;
+    QWidget *AktifGrid = nullptr;
+    grid::GridView *AktifTblView = nullptr;
+    db::DataSet *AktifTable = nullptr;
+    bool KaydettenSonraKapatma = false;
+
+    // The grid filter's WHERE text (also set by the filter handler).
+    QString FGridFilter;
+
+    // The page shown (0 list, 1 record, 2 detail), whatever pages were removed.
+    int pageIndex() const;
+    // The widget of page 0/1/2, or null once removed.
+    QWidget *page(int index) const;
+    bool isListPage() const { return pageIndex() == 0; }
+    bool isRecordPage() const { return pageIndex() == 1; }
+    bool isDetailPage() const { return pageIndex() == 2; }
+    // The record grid is shown on the record page.
+    bool recordGridVisible() const;
+    // Automatic editing of the list's data source: typing in a bound control starts an edit.
+    void setListAutoEdit(bool on);
+    bool listAutoEdit() const;
+
+    // ---- list, filter and rights (StdDev_List.cpp) ----
+    // The grid's criteria as WHERE text (the filter row and box of the list view).
+    QString GridFilterSql() const;
+    // The branch condition for the given codes on the list dataset's fields.
+    QString BranchConditionFor(const QString &codes) const;
+    // Sets SDTP1/SDTP2 from a range code (1 today, 2 this month, 3 this year, 4 rest of month).
+    void SetDateRange(int code);
+    // "Bugün", "Bu Hafta", "Bu Ay", "Geçen Ay", "Bu Yıl" as the two dates.
+    static bool PeriodDates(const QString &period, const QDate &today, QDate &from, QDate &to);
+    // The tab condition of one tab caption (empty for "HEPSI"/"ALL"); false when a numeric
+    // value is not a number.
+    bool TabCondition(const QString &caption, QString &condition) const;
+    void PrepareTabs();
+    void UpdateActionStates();
+    void AktifGridBul();
+    void AktifTblViewBul();
+    void AktifTableBul();
+    // The text the show-SQL message gives.
+    QString ShowSqlText() const;
+    // The state name of the first status-bar panel.
+    static QString DataSetStateText(int state);
+
+public slots:
+    // ---- the eight virtuals, in slot order (1, 2, 4, 5 live in StdDev_Record.cpp) ----
+    virtual void BtnVazgecClick(QObject *Sender = nullptr);
+    virtual void RecordShow();
+    virtual void RecordNoShow();
+    virtual void PCChange(QObject *Sender = nullptr);
+    virtual void ADetayExecute(QObject *Sender = nullptr);
+    virtual void Filitrele();
+    virtual void UpdateBatch_DigerDetayTablolar() { }
+    virtual void CancelBatch_DigerDetayTablolar() { }
+
+    // ---- definitions and opening (StdDev.cpp) ----
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    void FormDestroy() override;
+    void FormResize();
+    void FormDeactivate();
+    // False keeps the form open.
+    bool FormCloseQuery();
+    void ReadFormValues();
+    virtual void FormTasariminiYukle();
+    void KapatExecute();
+    void ADgeriExecute();
+    void AFormTasAcExecute();
+    void btnFormCalismaParametreleriClick();
+    void btnFormBoyutlariniKaydetClick();
+    void AFormDizaynExecute() { } // the design switch has no work in the base form
+    // Bar colours of "Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor".
+    void ApplyBarColours();
+
+    // ---- list, filter and rights (StdDev_List.cpp) ----
+    void AFilitreExecute();
+    void DBGDataControllerFilterBeforeChange();
+    void DBGDataControllerSortingChanged();
+    void DBGDblClick();
+    void DBGEditKeyDown(QKeyEvent *event, bool *handled);
+    void DBGFocusedItemChanged();
+    void tDBGAfterScroll();
+    void tDBGAfterOpen();
+    void dsDBGStateChange();
+    void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMenu);
+    void AIlkKayitExecute();
+    void AOncekiExecute();
+    void ASonrakiExecute();
+    void ASonKayitExecute();
+    void AGruplamaExecute();
+    void AAltBilgiExecute();
+    void AGrupAltBilgiExecute();
+    void AGFilitreExecute();
+    void AHizliModExecute();
+    void AOtoKolonGenisExecute();
+    void AEkranaSigExecute();
+    void ATumunuSecExecute();
+    void ATumBirakExecute();
+    void ACopyClipExecute();
+    void AOtoEditExecute();
+    void BESubelerPropertiesButtonClick();
+    void bbislemPopup();
+    void ADilTabloExecute();
+    void AShowSQLExecute();
+    void AYetkilerExecute();
+    void mnuDatePeriodsClick(QAction *item);
+    void BBBuayClick();
+    void bbOncekGunClick();
+    void SDTP1Change();
+    void TabGChange(int index);
+
+    // ---- Record editing and details (StdDev_Record.cpp) ----
+public:
+    QVariant OldRecord[301];
+    // Field names "Kopyala" leaves empty.
+    void AddCloneIgnore(const QString &name);
+    // The record/detail caption: the text of the list field named CTSD, else CTSR.
+    QString CTSD_Olustur() const;
+    // The record grid's dataset (the dataset of RDBD); installs the insert hook.
+    db::DataSet *recordDataSet() const { return FtRec; }
+    void setRecordDataSet(db::DataSet *dataset);
+    // Wires the lookup combos over TSABITLER of the form.
+    void WireConstantsLookups();
+    // A post error of the list dataset: the counter repair offer and the message.
+    void tDBGPostError(db::DataSet &dataset, const std::exception &error);
+
+public slots:
+    void AEkleExecute();
+    void AYenileExecute();
+    void AGorExecute();
+    void ASilExecute();
+    void ACogaltExecute();
+    void ASecExecute();
+    void AKaydetExecute();
+    void ZorunluAlanKontrol();
+    void AZorunluExecute();
+    void tDBGAfterCancel();
+    void ADYenileExecute();
+    void ADYazdirExecute();
+    void ADexcelExecute();
+    void RDBDDblClick();
+    void ARecSatirSilExecute();
+    void BBDosyadanOkuClick();
+    void RDBDNavigatorButtonsButtonClick(int button, bool *done);
+    void DBDNavigatorButtonsButtonClick(int button, bool *done);
+    void AKayitGecmisiExecute();
+    void ABelgelerExecute();
+    // published handlers for descendants' designs
+    void KayitSil();
+    void CloneRecClick();
+    void BtnDEkleClick();
+    void BtnDSilClick();
+    void BtnDCogaltClick();
+    void BtnDExcelClick();
+    void DBDExit();
+    void RDBDEnter();
+    void KYazClick();
+    void DBGCellDblClick();
+    void BtnPostClick();
+    void SpeedButton2Click();
+    void cxBtnHazirlaClick();
+    void KaytTarihesiLog1Click();
+    void YetkiTanmlar1Click();
+    void elefonRehberi1Click();
+    void HesapMakinesi1Click();
+    void Manual1Click();
+    void LanguageDesign1Click();
+    void HepsiniSe1Click();
+    void mnuTarihEsitleClick();
+    void mnuilktarihesitleClick();
+    void PersianDateExit();
+    void RaporFormat1Click();
+    void YazdrFormat1Click();
+    void DetayRaporFormu1Click();
+    void DetayYazdrFormu1Click();
+    void ReportClick();
+    void ADizaynExecute() { }
+    void NavButtonDuzenle() { }
+
+protected:
+    QStringList FIgnoreList;
+    db::DataSet *FtRec = nullptr;
+    db::DataSet::Event tRecOrgBeforeInsert;
+    void tRecBeforeInsert(db::DataSet &dataset);
+    // ---- end Record ----
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    // The form previews keys; true when the key was used.
+    bool FormKeyDown(QWidget *focus, QKeyEvent *event);
+    // Mouse wheel over the form's grids steps the current row like Up/Down.
+    bool AppEventMessage(QObject *watched, QEvent *event);
+
+private:
+    void buildComponents();
+    void buildActions();
+    void buildBars();
+    void buildMenus();
+    void connectHandlers();
+    void openListOnShow();
+    void pruneFormPages();
+    void applyFormSize();
+    void placeOverMainWindow();
+    void applyLabels(const QString &labels);
+    void markRequiredFields();
+    // Enter as Tab, Home/End, Ctrl keys of the list.
+    bool handleEnterKey(QWidget *focus, QKeyEvent *event);
+
+    bool m_inFormShow = false;
+    bool m_closing = false;
+};

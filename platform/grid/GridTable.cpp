@@ -14,9 +14,14 @@ GridTable::GridTable(GridView *grid)
 
 void GridTable::keyPressEvent(QKeyEvent *event)
 {
+    // Keys the filter row's editors left are not the rows' keys (the owner had them already).
+    if (m_grid->filterRowFocused()) {
+        event->ignore();
+        return;
+    }
     bool handled = false;
     emit m_grid->editKeyPressed(event, &handled);
-    if (handled)
+    if (handled || m_grid->handleTableKey(event))
         return;
     QTableView::keyPressEvent(event);
 }

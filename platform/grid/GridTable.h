@@ -12,6 +12,8 @@ class GridTable : public QTableView
     Q_OBJECT
 public:
     explicit GridTable(GridView *grid);
+    // The header's height changed (filter row shown or hidden).
+    void refreshGeometries() { updateGeometries(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -4,13 +4,31 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/grid/FilterBox.h"
+#include "platform/grid/FilterCell.h"
+#include "platform/grid/FilterDialog.h"
+#include "platform/grid/FilterRow.h"
+#include "platform/grid/FooterBar.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeader.h"
 #include "platform/grid/GridTable.h"
+#include "platform/grid/GroupByBox.h"
+#include "platform/grid/GroupModel.h"
+#include "platform/grid/NavigatorBar.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace grid {
 
@@ -57,288 +75,1254 @@ FilterColumn defaultFilterColumn(db::Field *field)
     return c;
 }
 
+namespace {
+
+QString valueText(const FilterCondition &c, const QVariant &v)
+{
+    const sys::FormatSettings &fs = sys::FormatSettings::current();
+    switch (c.column.kind) {
+    case ColumnKind::Date: {
+        const QDateTime m
+            = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        return m.time() == QTime(0, 0) ? m.date().toString(fs.shortDateFormat)
+                                       : m.toString(fs.shortDateFormat + u' ' + fs.longTimeFormat);
+    }
+    case ColumnKind::Time:
+        return (v.typeId() == QMetaType::QTime ? v.toTime() : v.toDateTime().time())
+            .toString(QStringLiteral("HH:mm"));
+    case ColumnKind::Boolean:
+        return v.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    case ColumnKind::Float: {
+        QString t = numberText(v.toDouble());
+        t.replace(u'.', fs.decimalSeparator);
+        return t;
+    }
+    case ColumnKind::Integer:
+        return v.toString();
+    case ColumnKind::Text:
+        break;
+    }
+    return quoted(v.toString());
+}
+
+// The top-level conditions of one field give way to `condition` (none: removed).
+FilterGroup withTopCondition(const FilterGroup &criteria, const QString &field,
+    const std::optional<FilterCondition> &condition)
+{
+    FilterGroup root;
+    if (criteria.condition) {
+        if (criteria.condition->column.fieldName.compare(field, Qt::CaseInsensitive) != 0)
+            root.items << criteria;
+    } else if (criteria.op == GroupOperator::And) {
+        root = criteria;
+        root.items.erase(
+            std::remove_if(root.items.begin(), root.items.end(),
+                [&](const FilterGroup &g) {
+                    return g.condition
+                        && g.condition->column.fieldName.compare(field, Qt::CaseInsensitive) == 0;
+                }),
+            root.items.end());
+    } else if (!criteria.items.isEmpty())
+        root.items << criteria; // an OR or NOT list stays whole beside the new condition
+    if (condition)
+        root.items << FilterGroup::leaf(*condition);
+    return root;
+}
+
+bool sameCriteria(const FilterGroup &a, const FilterGroup &b)
+{
+    if (a.condition.has_value() != b.condition.has_value() || a.op != b.op
+        || a.items.size() != b.items.size())
+        return false;
+    if (a.condition) {
+        const FilterCondition &x = *a.condition;
+        const FilterCondition &y = *b.condition;
+        if (x.column.fieldName.compare(y.column.fieldName, Qt::CaseInsensitive) != 0 || x.op != y.op
+            || x.value != y.value || x.value2 != y.value2 || x.value.isNull() != y.value.isNull())
+            return false;
+    }
+    for (int i = 0; i < a.items.size(); ++i)
+        if (!sameCriteria(a.items.at(i), b.items.at(i)))
+            return false;
+    return true;
+}
+
+QString cellText(QString text)
+{
+    // Tabs and line breaks inside a value would break the rows apart.
+    text.replace(u'\t', u' ');
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
 GridView::GridView(QWidget *parent)
     : QWidget(parent)
     , m_table(new GridTable(this))
     , m_model(new db::DataSetModel(this))
 {
+    setObjectName(QStringLiteral("grid"));
+    m_header = new GridHeader(this);
+    m_table->setHorizontalHeader(m_header);
+    m_table->setItemDelegate(new GridDelegate(this));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setResizeContentsPrecision(1000);
+    m_groupModel = new GroupModel(this);
+    m_filterRow = new FilterRow(this, m_header);
+    m_filterRow->hide();
+    m_groupByBox = new GroupByBox(this);
+    m_groupByBox->hide();
+    m_footer = new FooterBar(this);
+    m_footer->hide();
+    m_filterBox = new FilterBox(this);
+    m_navigator = new NavigatorBar(this);
+    m_navigator->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_table);
-    m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(m_groupByBox);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_filterBox);
+    layout->addWidget(m_navigator);
+
+    setViewModel(m_model);
+    setEditing(true);
+    updateFilterBox();
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GridView::onModelReset);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        m_footer->update();
+        m_navigator->updateStates();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_footer->update();
+        m_navigator->updateStates();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+
+    connect(m_header, &QHeaderView::sectionClicked, this, &GridView::onHeaderClicked);
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        recordColumnState();
+        relayoutStrips();
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        recordColumnState();
+        relayoutStrips();
+        updateSpans();
+    });
+    connect(m_header, &QHeaderView::geometriesChanged, this, &GridView::relayoutStrips);
+    connect(
+        m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::relayoutStrips);
+    connect(m_table, &QTableView::doubleClicked, this, &GridView::onDoubleClicked);
+    connect(m_filterRow, &FilterRow::cellPosted, this, &GridView::onFilterCellPosted);
+    connect(m_filterRow, &FilterRow::cellKeyPressed, this, &GridView::editKeyPressed);
+    m_header->viewport()->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
 }
 
 GridView::~GridView() = default;
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_table->viewport())
+            fitAutoWidth();
+        relayoutStrips();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridView::relayoutStrips()
+{
+    if (m_filterRowVisible)
+        m_filterRow->relayout();
+    if (m_footer->isVisible())
+        m_footer->update();
+}
+
+void GridView::setViewModel(QAbstractItemModel *model)
+{
+    if (m_table->model() == model)
+        return;
+    m_applyingColumns = true;
+    m_table->setModel(model);
+    m_applyingColumns = false;
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current) { onCurrentChanged(current); });
+    // A reset of the rows shown (data reopened, groups opened or closed) resets the header's
+    // sections; connected after the header, so the columns are put back once it has.
+    disconnect(m_viewReset);
+    m_viewReset = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnState();
+        updateSpans();
+    });
+    applyColumnState();
+}
 
 QTableView *GridView::tableView() const
 {
     return m_table;
 }
+
 void GridView::setDataSource(db::DataSource *source)
 {
+    if (dataSource())
+        disconnect(dataSource(), nullptr, this, nullptr);
     m_model->setDataSource(source);
+    if (source) {
+        connect(source, &db::DataSource::scrolled, this, &GridView::syncToDataSet);
+        connect(source, &db::DataSource::stateChanged, m_navigator, &NavigatorBar::updateStates);
+    }
+    m_navigator->updateStates();
 }
+
 db::DataSource *GridView::dataSource() const
 {
     return m_model->dataSource();
 }
+
 db::DataSet *GridView::dataSet() const
 {
     return m_model->dataSet();
 }
+
 db::DataSetModel *GridView::model() const
 {
     return m_model;
 }
 
+QAbstractItemModel *GridView::viewModel() const
+{
+    return m_table->model();
+}
+
+FilterRow *GridView::filterRow() const
+{
+    return m_filterRow;
+}
+
+FilterBox *GridView::filterBox() const
+{
+    return m_filterBox;
+}
+
+NavigatorBar *GridView::navigator() const
+{
+    return m_navigator;
+}
+
+void GridView::onModelReset()
+{
+    ++m_providerLock;
+    QStringList names;
+    for (int c = 0; c < columnCount(); ++c)
+        names << columnField(c)->fieldName().toUpper();
+    if (names != m_columnNames) {
+        m_columnNames = names;
+        m_filterRow->rebuild();
+    }
+    applyColumnState();
+    if (needsAllRows())
+        ensureAllRows();
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
+    syncToDataSet();
+    fitAutoWidth();
+    m_footer->update();
+    m_navigator->updateStates();
+    --m_providerLock;
+}
+
+// ---- columns
+
 int GridView::columnCount() const
 {
     return m_model->columnCount();
 }
+
 db::Field *GridView::columnField(int col) const
 {
     return m_model->fieldAt(col);
 }
+
 int GridView::columnOf(const QString &field) const
 {
     return m_model->columnOf(field);
 }
+
 void GridView::setColumnVisible(int col, bool visible)
 {
+    if (col < 0 || col >= columnCount())
+        return;
     m_table->setColumnHidden(col, !visible);
+    if (visible)
+        m_hiddenByGrouping.removeAll(columnField(col)->fieldName().toUpper());
+    recordColumnState();
+    relayoutStrips();
+    fitAutoWidth();
+    if (!m_grouped.isEmpty())
+        m_groupModel->setTextColumn(firstVisibleColumn());
+    updateSpans();
 }
+
 bool GridView::columnVisible(int col) const
 {
-    return col >= 0 && col < columnCount() && !m_table->isColumnHidden(col);
+    return col >= 0 && col < columnCount() && !m_header->isSectionHidden(col);
 }
+
+QList<int> GridView::visibleColumns() const
+{
+    QList<int> cols;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int col = m_header->logicalIndex(v);
+        if (columnVisible(col))
+            cols << col;
+    }
+    return cols;
+}
+
 int GridView::firstVisibleColumn() const
 {
-    for (int v = 0; v < columnCount(); ++v) {
-        const int col = m_table->horizontalHeader()->logicalIndex(v);
-        if (columnVisible(col))
-            return col;
-    }
-    return -1;
+    const QList<int> cols = visibleColumns();
+    return cols.isEmpty() ? -1 : cols.first();
 }
+
 void GridView::focusFirstVisibleColumn()
 {
     const int col = firstVisibleColumn();
     if (col < 0)
         return;
-    const int row = qMax(0, m_table->currentIndex().row());
-    m_table->setCurrentIndex(m_table->model()->index(row, col));
+    int row = m_table->currentIndex().row();
+    if (row < 0) {
+        const int wanted = dataSet() && dataSet()->active() ? dataSet()->currentRow() : -1;
+        row = wanted >= 0 ? viewRowOf(wanted) : 0;
+    }
+    if (row < 0 || row >= viewModel()->rowCount())
+        row = 0;
+    m_table->setCurrentIndex(viewModel()->index(row, col));
     m_table->setFocus();
 }
+
+void GridView::recordColumnState()
+{
+    if (m_applyingColumns)
+        return;
+    QStringList order;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int col = m_header->logicalIndex(v);
+        db::Field *f = columnField(col);
+        if (!f)
+            continue;
+        const QString key = f->fieldName().toUpper();
+        order << key;
+        ColumnState &st = m_columnState[key];
+        st.hidden = m_header->isSectionHidden(col);
+        if (!st.hidden && m_header->sectionSize(col) > 0)
+            st.width = m_header->sectionSize(col);
+    }
+    // Fields not shown now keep their place after the ones shown.
+    for (const QString &key : std::as_const(m_columnOrder))
+        if (!order.contains(key))
+            order << key;
+    m_columnOrder = order;
+}
+
+void GridView::applyColumnState()
+{
+    if (m_header->count() != columnCount())
+        return;
+    m_applyingColumns = true;
+    // The saved order first, then columns never placed in their field order.
+    int target = 0;
+    for (const QString &key : std::as_const(m_columnOrder)) {
+        const int col = columnOf(key);
+        if (col < 0)
+            continue;
+        const int from = m_header->visualIndex(col);
+        if (from != target)
+            m_header->moveSection(from, target);
+        ++target;
+    }
+    for (int col = 0; col < columnCount(); ++col) {
+        const auto it = m_columnState.constFind(columnField(col)->fieldName().toUpper());
+        if (it == m_columnState.cend())
+            continue;
+        m_header->setSectionHidden(col, it->hidden);
+        if (it->width > 0)
+            m_header->resizeSection(col, it->width);
+    }
+    m_applyingColumns = false;
+    relayoutStrips();
+}
+
+// ---- editing
 
 void GridView::setEditing(bool on)
 {
     m_editing = on;
+    m_table->setEditTriggers(on ? QAbstractItemView::SelectedClicked
+                | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    m_navigator->updateStates();
 }
+
 bool GridView::editing() const
 {
     return m_editing;
 }
+
 void GridView::setInserting(bool on)
 {
     m_inserting = on;
+    m_navigator->updateStates();
 }
+
 bool GridView::inserting() const
 {
     return m_inserting;
 }
 
-void GridView::setFilterRowVisible(bool) { }
+bool GridView::runGuarded(const std::function<void()> &work)
+{
+    // A refused insert or post is shown and changes nothing else.
+    try {
+        work();
+        return true;
+    } catch (const ui::SilentAbort &) {
+    } catch (const std::exception &e) {
+        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool GridView::handleTableKey(QKeyEvent *event)
+{
+    const int viewRow = m_table->currentIndex().row();
+    if (!m_grouped.isEmpty() && m_groupModel->rowKind(viewRow) == GroupModel::GroupHeader) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Plus:
+            m_groupModel->setExpanded(viewRow, true);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Minus:
+            m_groupModel->setExpanded(viewRow, false);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            m_groupModel->setExpanded(viewRow, !m_groupModel->isExpanded(viewRow));
+            return true;
+        default:
+            break;
+        }
+    }
+    db::DataSet *ds = dataSet();
+    if (!m_inserting || !ds || !ds->active() || event->modifiers() != Qt::NoModifier)
+        return false;
+    if (event->key() == Qt::Key_Insert) {
+        runGuarded([ds] { ds->insert(); });
+        return true;
+    }
+    const bool lastRow = ds->isEmpty() || focusedRow() == ds->recordCount() - 1;
+    if (event->key() == Qt::Key_Down && lastRow && ds->state() == db::dsBrowse) {
+        runGuarded([ds] { ds->append(); });
+        return true;
+    }
+    return false;
+}
+
+void GridView::onDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    if (!m_grouped.isEmpty() && m_groupModel->rowKind(index.row()) != GroupModel::DataRow) {
+        if (m_groupModel->rowKind(index.row()) == GroupModel::GroupHeader)
+            m_groupModel->setExpanded(index.row(), !m_groupModel->isExpanded(index.row()));
+        return;
+    }
+    emit rowDoubleClicked(modelRowOf(index.row()));
+}
+
+// ---- filter row and filter box
+
+void GridView::setFilterRowVisible(bool visible)
+{
+    m_filterRowVisible = visible;
+    m_header->setExtraHeight(visible ? m_filterRow->rowHeight() : 0);
+    m_table->refreshGeometries();
+    m_filterRow->setVisible(visible);
+    m_filterRow->relayout();
+}
+
 bool GridView::filterRowVisible() const
 {
-    return false;
+    return m_filterRowVisible;
 }
+
 bool GridView::filterRowFocused() const
 {
-    return false;
+    return m_filterRowVisible && m_filterRow->hasFocusInside();
 }
+
 void GridView::setFilterCaseInsensitive(bool on)
 {
     m_filterCaseInsensitive = on;
 }
+
 bool GridView::filterCaseInsensitive() const
 {
     return m_filterCaseInsensitive;
 }
+
 FilterGroup GridView::filterCriteria() const
 {
     return m_criteria;
 }
+
 void GridView::setFilterCriteria(const FilterGroup &criteria)
 {
     m_criteria = criteria;
+    m_filterRow->showCriteria(m_criteria);
+    updateFilterBox();
 }
+
 void GridView::clearFilter()
 {
-    m_criteria = {};
+    setFilterCriteria({});
 }
+
 bool GridView::filterActive() const
 {
     return m_filterActive;
 }
+
 void GridView::setFilterActive(bool active)
 {
     m_filterActive = active;
+    updateFilterBox();
 }
+
 bool GridView::filterHasText() const
 {
     return !filterWhere(m_criteria).isEmpty();
 }
-QString GridView::filterDisplayText() const
+
+void GridView::onFilterCellPosted(int col)
 {
-    return filterWhere(m_criteria).trimmed();
+    FilterCell *cell = m_filterRow->cell(col);
+    if (!cell)
+        return;
+    userChangedFilter(withTopCondition(m_criteria, cell->column().fieldName, cell->condition()));
 }
-void GridView::setFilterBoxVisible(Visibility visibility)
+
+void GridView::userChangedFilter(const FilterGroup &criteria)
 {
-    m_filterBoxVisibility = visibility;
+    if (sameCriteria(criteria, m_criteria)) {
+        m_filterRow->showCriteria(m_criteria);
+        return;
+    }
+    m_criteria = criteria;
+    // A filter the user just gave is meant to apply.
+    m_filterActive = true;
+    m_filterRow->showCriteria(m_criteria);
+    updateFilterBox();
+    emit filterBeforeChange();
 }
-GridView::Visibility GridView::filterBoxVisible() const
-{
-    return m_filterBoxVisibility;
-}
+
 bool GridView::editFilter()
 {
-    return false;
+    FilterDialog dialog(this, m_criteria, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (auto criteria = dialog.criteria())
+        userChangedFilter(*criteria);
+    return true;
 }
+
 FilterColumn GridView::filterColumn(int col) const
 {
     db::Field *f = columnField(col);
     return filterColumnFor ? filterColumnFor(f) : defaultFilterColumn(f);
 }
 
+QString GridView::filterDisplayText() const
+{
+    std::function<QString(const FilterGroup &, bool)> text
+        = [&](const FilterGroup &g, bool top) -> QString {
+        if (g.condition) {
+            const FilterCondition &c = *g.condition;
+            const int col = columnOf(c.column.fieldName);
+            const QString label = col >= 0 ? columnField(col)->displayLabel() : c.column.fieldName;
+            if (c.value.isNull() && c.op != FilterOperator::NotLike) {
+                if (c.op == FilterOperator::Equal || c.op == FilterOperator::NotEqual)
+                    return label + u' ' + operatorCaption(c.op, true);
+                return {};
+            }
+            if (conditionSql(c).isEmpty())
+                return {};
+            if (isRangeOperator(c.op))
+                return label + u' ' + operatorCaption(c.op) + u' ' + valueText(c, c.value)
+                    + QStringLiteral(" - ") + valueText(c, c.value2);
+            const bool prefix = c.column.kind == ColumnKind::Text && !c.value.toString().isEmpty()
+                && c.op != FilterOperator::NotEqual && c.op != FilterOperator::NotLike;
+            if (prefix) {
+                // A typed text is searched by its start, as the database is asked.
+                QString v = c.column.containsPrefix + c.value.toString();
+                if (!v.endsWith(u'%'))
+                    v += u'%';
+                return label + u' ' + operatorCaption(FilterOperator::Like) + u' ' + quoted(v);
+            }
+            return label + u' ' + operatorCaption(c.op) + u' ' + valueText(c, c.value);
+        }
+        const bool orList = g.op == GroupOperator::Or || g.op == GroupOperator::NotOr;
+        QStringList parts;
+        for (const FilterGroup &item : g.items) {
+            const QString part = text(item, false);
+            if (!part.isEmpty())
+                parts << part;
+        }
+        if (parts.isEmpty())
+            return {};
+        QString joined = parts.join(orList ? QStringLiteral(" VEYA ") : QStringLiteral(" VE "));
+        const bool negated = g.op == GroupOperator::NotAnd || g.op == GroupOperator::NotOr;
+        if (negated)
+            return QStringLiteral("DEĞİL (") + joined + u')';
+        return top || parts.size() == 1 ? joined : u'(' + joined + u')';
+    };
+    return text(m_criteria, true);
+}
+
+void GridView::setFilterBoxVisible(Visibility visibility)
+{
+    m_filterBoxVisibility = visibility;
+    updateFilterBox();
+}
+
+GridView::Visibility GridView::filterBoxVisible() const
+{
+    return m_filterBoxVisibility;
+}
+
+void GridView::updateFilterBox()
+{
+    m_filterBox->refresh();
+    const bool show = m_filterBoxVisibility == Visibility::Always
+        || (m_filterBoxVisibility == Visibility::NonEmpty && !filterDisplayText().isEmpty());
+    m_filterBox->setVisible(show);
+}
+
+// ---- sorting
+
 QList<SortedColumn> GridView::sortedColumns() const
 {
     return m_sorted;
 }
+
 void GridView::setSortedColumns(const QList<SortedColumn> &columns)
 {
     m_sorted = columns;
+    m_header->viewport()->update();
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
 }
-void GridView::sortByColumn(int, bool) { }
 
-void GridView::setGroupByBoxVisible(bool) { }
+void GridView::onHeaderClicked(int col)
+{
+    if (m_header->takeDragged())
+        return;
+    const Qt::KeyboardModifiers mods = m_header->clickModifiers();
+    if (mods & Qt::ControlModifier)
+        removeSortColumn(col);
+    else
+        sortByColumn(col, mods & Qt::ShiftModifier);
+}
+
+void GridView::sortByColumn(int col, bool add, std::optional<Qt::SortOrder> order)
+{
+    db::Field *f = columnField(col);
+    if (!f)
+        return;
+    SortedColumn column;
+    column.fieldName = f->fieldName();
+    column.dataField = f->fieldKind() == db::fkData;
+    int at = -1;
+    for (int i = 0; i < m_sorted.size() && at < 0; ++i)
+        if (m_sorted.at(i).fieldName.compare(column.fieldName, Qt::CaseInsensitive) == 0)
+            at = i;
+    column.descending
+        = order ? *order == Qt::DescendingOrder : (at >= 0 ? !m_sorted.at(at).descending : false);
+    QList<SortedColumn> sorted = m_sorted;
+    if (add) {
+        if (at >= 0)
+            sorted[at] = column;
+        else
+            sorted << column;
+    } else {
+        // Clicking the only sorted column turns it round; any other column sorts alone.
+        if (at >= 0 && m_sorted.size() > 1 && !order)
+            column.descending = false;
+        sorted = { column };
+    }
+    setSortedColumns(sorted);
+    emit sortingChanged();
+}
+
+void GridView::removeSortColumn(int col)
+{
+    db::Field *f = columnField(col);
+    if (!f)
+        return;
+    QList<SortedColumn> sorted = m_sorted;
+    sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+                     [&](const SortedColumn &s) {
+                         return s.fieldName.compare(f->fieldName(), Qt::CaseInsensitive) == 0;
+                     }),
+        sorted.end());
+    if (sorted.size() == m_sorted.size())
+        return;
+    setSortedColumns(sorted);
+    emit sortingChanged();
+}
+
+// ---- grouping and footers
+
+void GridView::setGroupByBoxVisible(bool visible)
+{
+    m_groupByBox->setVisible(visible);
+    if (visible)
+        m_groupByBox->refresh();
+}
+
 bool GridView::groupByBoxVisible() const
 {
-    return false;
+    return !m_groupByBox->isHidden();
 }
-void GridView::groupByColumn(int) { }
+
+void GridView::groupByColumn(int col)
+{
+    db::Field *f = columnField(col);
+    if (!f || m_grouped.contains(f->fieldName(), Qt::CaseInsensitive))
+        return;
+    setGroupedFields(QStringList(m_grouped) << f->fieldName());
+}
+
 QStringList GridView::groupedFields() const
 {
     return m_grouped;
 }
+
 void GridView::setGroupedFields(const QStringList &fields)
 {
-    m_grouped = fields;
+    QStringList wanted;
+    for (const QString &field : fields)
+        if (!field.isEmpty() && !wanted.contains(field, Qt::CaseInsensitive))
+            wanted << field;
+    if (wanted == m_grouped)
+        return;
+    // Grouped columns leave the rows (their value is in the group header) and come back after.
+    for (const QString &field : std::as_const(m_grouped))
+        if (!wanted.contains(field, Qt::CaseInsensitive)
+            && m_hiddenByGrouping.removeAll(field.toUpper()) > 0) {
+            const int col = columnOf(field);
+            if (col >= 0)
+                m_table->setColumnHidden(col, false);
+        }
+    for (const QString &field : std::as_const(wanted)) {
+        const int col = columnOf(field);
+        if (col >= 0 && !m_grouped.contains(field, Qt::CaseInsensitive) && columnVisible(col)) {
+            m_hiddenByGrouping << field.toUpper();
+            m_table->setColumnHidden(col, true);
+        }
+    }
+    m_grouped = wanted;
+    if (!m_grouped.isEmpty() && m_gridMode)
+        setGridMode(false); // groups need every row
+    recordColumnState();
+    rebuildGrouping();
+    m_groupByBox->refresh();
+    relayoutStrips();
+    fitAutoWidth();
+    emit groupingChanged();
 }
+
 void GridView::clearGrouping()
 {
-    m_grouped.clear();
+    setGroupedFields({});
 }
+
+void GridView::rebuildGrouping()
+{
+    ++m_providerLock;
+    const int focused = focusedRow();
+    if (m_grouped.isEmpty()) {
+        m_groupModel->setSourceModel(nullptr);
+        m_groupModel->setGrouping({});
+        setViewModel(m_model);
+    } else {
+        ensureAllRows();
+        QList<int> cols;
+        QList<bool> descending;
+        for (const QString &field : std::as_const(m_grouped)) {
+            const int col = columnOf(field);
+            if (col < 0)
+                continue;
+            cols << col;
+            bool desc = false;
+            for (const SortedColumn &s : std::as_const(m_sorted))
+                if (s.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                    desc = s.descending;
+            descending << desc;
+        }
+        QMap<int, SummaryKind> summaries;
+        for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
+            if (const int col = columnOf(it.key()); col >= 0)
+                summaries.insert(col, it.value());
+        const GroupModel::Footers footers = m_groupFooters == Visibility::Always
+            ? GroupModel::Footers::Always
+            : m_groupFooters == Visibility::NonEmpty ? GroupModel::Footers::Expanded
+                                                     : GroupModel::Footers::Never;
+        // One reset: the settings first, the source last.
+        m_groupModel->setSourceModel(nullptr);
+        m_groupModel->setGrouping(cols, descending);
+        m_groupModel->setSummaries(summaries);
+        m_groupModel->setFooters(footers);
+        m_groupModel->setTextColumn(firstVisibleColumn());
+        m_groupModel->setSourceModel(m_model);
+        setViewModel(m_groupModel);
+        updateSpans();
+    }
+    if (focused >= 0)
+        setFocusedRow(focused);
+    --m_providerLock;
+}
+
+void GridView::updateSpans()
+{
+    if (m_table->model() != m_groupModel)
+        return;
+    m_table->clearSpans();
+    const int text = firstVisibleColumn();
+    // Spans follow the field order; once columns are moved the caption stays in its cell.
+    if (text < 0 || m_header->sectionsMoved())
+        return;
+    const int span = columnCount() - text;
+    if (span < 2)
+        return;
+    for (int r = 0; r < m_groupModel->rowCount(); ++r)
+        if (m_groupModel->rowKind(r) == GroupModel::GroupHeader)
+            m_table->setSpan(r, text, 1, span);
+}
+
 void GridView::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
+    m_footer->setVisible(visible);
+    if (visible)
+        ensureAllRows();
+    m_footer->update();
 }
+
 bool GridView::footerVisible() const
 {
     return m_footerVisible;
 }
+
 void GridView::setGroupFooters(Visibility visibility)
 {
+    if (m_groupFooters == visibility)
+        return;
     m_groupFooters = visibility;
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
 }
+
 GridView::Visibility GridView::groupFooters() const
 {
     return m_groupFooters;
 }
+
 void GridView::setColumnSummary(const QString &field, SummaryKind kind)
 {
     m_summaries.insert(field.toUpper(), kind);
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
+    m_footer->update();
 }
+
 void GridView::clearColumnSummary(const QString &field)
 {
-    m_summaries.remove(field.toUpper());
+    if (m_summaries.remove(field.toUpper()) == 0)
+        return;
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
+    m_footer->update();
 }
-QVariant GridView::footerValue(const QString &) const
+
+bool GridView::hasColumnSummary(const QString &field) const
 {
-    return {};
+    return m_summaries.contains(field.toUpper());
 }
-QVariant GridView::groupFooterValue(int, const QString &) const
+
+SummaryKind GridView::columnSummary(const QString &field) const
 {
-    return {};
+    return m_summaries.value(field.toUpper(), SummaryKind::Sum);
 }
-QAbstractItemModel *GridView::viewModel() const
+
+QVariant GridView::footerValue(const QString &field) const
 {
-    return m_table->model();
+    const auto it = m_summaries.constFind(field.toUpper());
+    const int col = columnOf(field);
+    if (it == m_summaries.cend() || col < 0)
+        return {};
+    return summarize(*m_model, col, *it);
+}
+
+QVariant GridView::groupFooterValue(int group, const QString &field) const
+{
+    const int col = columnOf(field);
+    if (m_grouped.isEmpty() || col < 0 || !hasColumnSummary(field))
+        return {};
+    return m_groupModel->topGroupSummary(group, col);
+}
+
+// ---- grid mode
+
+bool GridView::needsAllRows() const
+{
+    return !m_gridMode || !m_grouped.isEmpty() || m_footerVisible;
+}
+
+void GridView::ensureAllRows()
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active() || !m_model->canFetchMore({}))
+        return;
+    ++m_providerLock;
+    const int batch = m_model->fetchBatchSize();
+    m_model->setFetchBatchSize(ds->recordCount());
+    m_model->fetchMore({});
+    m_model->setFetchBatchSize(batch);
+    --m_providerLock;
 }
 
 void GridView::setGridMode(bool on)
 {
     m_gridMode = on;
+    if (needsAllRows())
+        ensureAllRows();
 }
+
 bool GridView::gridMode() const
 {
     return m_gridMode;
 }
 
+// ---- widths
+
 void GridView::applyBestFit()
 {
-    m_table->resizeColumnsToContents();
+    m_applyingColumns = true;
+    for (int col : visibleColumns())
+        m_table->resizeColumnToContents(col);
+    m_applyingColumns = false;
+    recordColumnState();
+    fitAutoWidth();
 }
+
 void GridView::setAutoColumnWidth(bool on)
 {
     m_autoWidth = on;
+    m_table->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitAutoWidth();
 }
+
 bool GridView::autoColumnWidth() const
 {
     return m_autoWidth;
 }
 
+void GridView::fitAutoWidth()
+{
+    if (!m_autoWidth || m_fitting)
+        return;
+    const QList<int> cols = visibleColumns();
+    const int avail = m_table->viewport()->width();
+    int total = 0;
+    for (int col : cols)
+        total += m_header->sectionSize(col);
+    if (cols.isEmpty() || total <= 0 || avail <= 0)
+        return;
+    // Widths keep their proportions and fill the view; the last column takes the rounding.
+    m_fitting = true;
+    int used = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        const int w = i + 1 == cols.size()
+            ? avail - used
+            : int(qint64(m_header->sectionSize(cols.at(i))) * avail / total);
+        m_header->resizeSection(cols.at(i), qMax(m_header->minimumSectionSize(), w));
+        used += w;
+    }
+    m_fitting = false;
+}
+
+// ---- selection and focus
+
+int GridView::viewRowOf(int modelRow) const
+{
+    if (m_table->model() == m_groupModel)
+        return m_groupModel->rowOfSource(modelRow);
+    return modelRow;
+}
+
+int GridView::modelRowOf(int viewRow) const
+{
+    if (viewRow < 0)
+        return -1;
+    if (m_table->model() == m_groupModel)
+        return m_groupModel->sourceRow(viewRow);
+    return viewRow;
+}
+
 void GridView::selectAll()
 {
+    // Every row, not only those fetched so far.
+    ensureAllRows();
     m_table->selectAll();
 }
+
 void GridView::clearSelection()
 {
     m_table->clearSelection();
 }
+
 QList<int> GridView::selectedRows() const
 {
-    return {};
+    QList<int> rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows()) {
+        const int r = modelRowOf(index.row());
+        if (r >= 0)
+            rows << r;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
+
 int GridView::selectedRowCount() const
 {
-    return 0;
+    return int(selectedRows().size());
 }
+
 int GridView::focusedRow() const
 {
-    return m_table->currentIndex().row();
+    return modelRowOf(m_table->currentIndex().row());
 }
-void GridView::setFocusedRow(int) { }
-void GridView::selectFocusedRow() { }
+
+void GridView::setFocusedRow(int row)
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active() || row < 0 || row >= ds->recordCount())
+        return;
+    while (row >= m_model->rowCount() && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    const int viewRow = viewRowOf(row);
+    if (viewRow < 0)
+        return;
+    int col = m_table->currentIndex().column();
+    if (!columnVisible(col))
+        col = firstVisibleColumn();
+    if (col < 0)
+        return;
+    const QModelIndex index = viewModel()->index(viewRow, col);
+    m_table->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index);
+}
+
+void GridView::selectFocusedRow()
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (current.isValid())
+        m_table->selectionModel()->select(
+            current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void GridView::onCurrentChanged(const QModelIndex &current)
+{
+    const int row = modelRowOf(current.row());
+    if (row == m_lastFocused)
+        return;
+    m_lastFocused = row;
+    if (!m_syncing && row >= 0) {
+        db::DataSet *ds = dataSet();
+        if (!runGuarded([this, row] { m_model->setCurrentRow(row); }) && ds) {
+            // The dataset could not leave its row (a refused post): the view goes back to it.
+            QMetaObject::invokeMethod(this, &GridView::syncToDataSet, Qt::QueuedConnection);
+            return;
+        }
+    }
+    m_navigator->updateStates();
+    emit focusedRowChanged(row);
+}
+
+void GridView::syncToDataSet()
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active())
+        return;
+    const int row = ds->currentRow();
+    if (row < 0 || row == focusedRow())
+        return;
+    m_syncing = true;
+    setFocusedRow(row);
+    m_syncing = false;
+    m_navigator->updateStates();
+}
+
+QString GridView::rowsText(bool allRows) const
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active())
+        return {};
+    const QList<int> cols = visibleColumns();
+    QStringList lines;
+    QStringList header;
+    for (int col : cols)
+        header << cellText(m_model->headerData(col, Qt::Horizontal).toString());
+    lines << header.join(u'\t');
+    QList<int> rows;
+    if (allRows)
+        for (int r = 0; r < ds->recordCount(); ++r)
+            rows << r;
+    else
+        rows = selectedRows();
+    for (int r : std::as_const(rows)) {
+        QStringList cells;
+        for (int col : cols) {
+            db::Field *f = columnField(col);
+            cells << cellText(f->textOf(ds->rowValue(r, f->index())));
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
 void GridView::copyToClipboard(bool allRows)
 {
     QApplication::clipboard()->setText(rowsText(allRows));
 }
-QString GridView::rowsText(bool) const
-{
-    return {};
-}
+
 bool GridView::dataProviderLocked() const
 {
     return m_providerLock > 0;
 }
 
-void GridView::saveLayout(ini::IniFile &, const QString &) const { }
-bool GridView::restoreLayout(const ini::IniFile &, const QString &)
+// ---- navigator
+
+void GridView::setNavigatorVisible(bool visible)
 {
-    return false;
+    m_navigator->setVisible(visible);
+    m_navigator->updateStates();
+}
+
+bool GridView::navigatorVisible() const
+{
+    return !m_navigator->isHidden();
+}
+
+// ---- layouts
+
+void GridView::saveLayout(ini::IniFile &ini, const QString &section) const
+{
+    const bool autoSave = ini.autoSave();
+    ini.setAutoSave(false);
+    ini.eraseSection(section);
+    int i = 0;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int col = m_header->logicalIndex(v);
+        db::Field *f = columnField(col);
+        if (!f)
+            continue;
+        // A column hidden only for grouping is a shown column of the layout.
+        const bool visible
+            = columnVisible(col) || m_hiddenByGrouping.contains(f->fieldName().toUpper());
+        const int width = m_header->isSectionHidden(col)
+            ? m_columnState.value(f->fieldName().toUpper()).width
+            : m_header->sectionSize(col);
+        ini.writeString(section, QStringLiteral("Column%1").arg(i++),
+            QStringLiteral("%1,%2,%3").arg(f->fieldName()).arg(width).arg(visible ? 1 : 0));
+    }
+    ini.writeInteger(section, QStringLiteral("ColumnCount"), i);
+    QStringList sort;
+    for (const SortedColumn &s : m_sorted)
+        sort << s.fieldName + (s.descending ? QStringLiteral(" DESC") : QString());
+    ini.writeString(section, QStringLiteral("Sort"), sort.join(u','));
+    ini.writeString(section, QStringLiteral("Grouping"), m_grouped.join(u','));
+    ini.setAutoSave(autoSave);
+    if (autoSave)
+        ini.updateFile();
+}
+
+bool GridView::restoreLayout(const ini::IniFile &ini, const QString &section)
+{
+    if (!ini.sectionExists(section))
+        return false;
+    // Fields the layout names that the dataset no longer has are passed over.
+    const int count = ini.readInteger(section, QStringLiteral("ColumnCount"), 0);
+    QStringList order;
+    for (int i = 0; i < count; ++i) {
+        const QStringList parts
+            = ini.readString(section, QStringLiteral("Column%1").arg(i)).split(u',');
+        if (parts.size() < 3 || parts.at(0).trimmed().isEmpty())
+            continue;
+        const QString key = parts.at(0).trimmed().toUpper();
+        bool ok = false;
+        const int width = parts.at(1).toInt(&ok);
+        ColumnState &st = m_columnState[key];
+        st.width = ok && width > 0 ? width : st.width;
+        st.hidden = parts.at(2).trimmed() == u'0';
+        order << key;
+    }
+    for (const QString &key : std::as_const(m_columnOrder))
+        if (!order.contains(key))
+            order << key;
+    m_columnOrder = order;
+    clearGrouping();
+    m_hiddenByGrouping.clear();
+    applyColumnState();
+
+    QList<SortedColumn> sorted;
+    for (const QString &item :
+        ini.readString(section, QStringLiteral("Sort")).split(u',', Qt::SkipEmptyParts)) {
+        SortedColumn s;
+        const QString text = item.trimmed();
+        s.descending = text.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive);
+        s.fieldName = s.descending ? text.left(text.size() - 5).trimmed() : text;
+        const int col = columnOf(s.fieldName);
+        if (col >= 0) {
+            s.fieldName = columnField(col)->fieldName();
+            s.dataField = columnField(col)->fieldKind() == db::fkData;
+        }
+        if (!s.fieldName.isEmpty())
+            sorted << s;
+    }
+    setSortedColumns(sorted);
+    QStringList grouped;
+    for (const QString &field :
+        ini.readString(section, QStringLiteral("Grouping")).split(u',', Qt::SkipEmptyParts))
+        if (columnOf(field.trimmed()) >= 0 || columnCount() == 0)
+            grouped << field.trimmed();
+    setGroupedFields(grouped);
+    fitAutoWidth();
+    return true;
 }
 
 } // namespace grid

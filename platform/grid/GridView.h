@@ -6,6 +6,8 @@
 #include "platform/grid/SortOrder.h"
 #include "platform/grid/Summary.h"
 
+#include <QHash>
+#include <QKeyEvent>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -14,10 +16,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTableView;
-class QKeyEvent;
+
 class QModelIndex;
+class QAbstractItemModel;
 
 namespace db {
 class DataSource;
@@ -38,6 +42,8 @@ class GroupModel;
 class GroupByBox;
 class FooterBar;
 class GridTable;
+class GridHeader;
+class NavigatorBar;
 
 // Filter facts of a field from its type; lookup fields have no binding here (the owner adds it).
 FilterColumn defaultFilterColumn(db::Field *field);
@@ -96,8 +102,10 @@ public:
     // sorting: header clicks sort on the database side; the view never sorts in memory
     QList<SortedColumn> sortedColumns() const;
     void setSortedColumns(const QList<SortedColumn> &columns);
-    // What a header click does (Shift adds the column); emits sortingChanged().
-    void sortByColumn(int col, bool add);
+    // What a header click does: the column alone, or added with Shift (a second click turns it
+    // round); emits sortingChanged().
+    void sortByColumn(int col, bool add, std::optional<Qt::SortOrder> order = std::nullopt);
+    void removeSortColumn(int col);
 
     // grouping + footers
     void setGroupByBoxVisible(bool visible);
@@ -113,8 +121,11 @@ public:
     Visibility groupFooters() const;
     void setColumnSummary(const QString &field, SummaryKind kind);
     void clearColumnSummary(const QString &field);
+    bool hasColumnSummary(const QString &field) const;
+    SummaryKind columnSummary(const QString &field) const;
     // What the footer shows (an invalid QVariant when the column has no summary).
     QVariant footerValue(const QString &field) const;
+    // Group footers: Never, NonEmpty = under expanded groups, Always = under every group.
     // The summary of a group (0-based, in the order shown) of the first grouping level.
     QVariant groupFooterValue(int group, const QString &field) const;
     // Rows of the view: the group headers and footers, or the model's rows when not grouped.
@@ -143,8 +154,16 @@ public:
     // True while the grid loads its data (AfterScroll handlers ignore the scroll then).
     bool dataProviderLocked() const;
 
+    // the record navigator under the grid (buttons 0..15, see NavigatorBar)
+    void setNavigatorVisible(bool visible);
+    bool navigatorVisible() const;
+    NavigatorBar *navigator() const;
+    FilterRow *filterRow() const;
+    FilterBox *filterBox() const;
+
     // layouts (column order, widths, visibility, sort, grouping) in an INI section
     void saveLayout(ini::IniFile &ini, const QString &section) const;
+    // The saved sort is taken without sortingChanged(): the owner reads sortedColumns() after.
     bool restoreLayout(const ini::IniFile &ini, const QString &section);
 
 signals:
@@ -157,15 +176,41 @@ signals:
     void editKeyPressed(QKeyEvent *event, bool *handled);
     void focusedRowChanged(int row);
     void groupingChanged();
+    // A navigator button; setting *done keeps its own action from running.
+    void navigatorButtonClicked(int button, bool *done);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GridTable;
+    friend class GridHeader;
+    friend class NavigatorBar;
     friend class FilterRow;
     friend class FilterBox;
     friend class GroupByBox;
     friend class FooterBar;
+    friend class GridDelegate;
 
+    struct ColumnState
+    {
+        int width = -1;
+        bool hidden = false;
+    };
+
+    void setViewModel(QAbstractItemModel *model);
     void onModelReset();
+    void onHeaderClicked(int col);
+    void onFilterCellPosted(int col);
+    void onDoubleClicked(const QModelIndex &index);
+    void syncToDataSet();
+    void recordColumnState();
+    void applyColumnState();
+    void updateSpans();
+    void relayoutStrips();
+    // Keys of the table after the owner had them; true when used.
+    bool handleTableKey(QKeyEvent *event);
+    bool runGuarded(const std::function<void()> &work);
     void onCurrentChanged(const QModelIndex &current);
     void rebuildGrouping();
     void updateFilterBox();
@@ -179,6 +224,8 @@ private:
     QList<int> visibleColumns() const;
 
     GridTable *m_table = nullptr;
+    GridHeader *m_header = nullptr;
+    NavigatorBar *m_navigator = nullptr;
     db::DataSetModel *m_model = nullptr;
     GroupModel *m_groupModel = nullptr;
     FilterRow *m_filterRow = nullptr;
@@ -200,7 +247,15 @@ private:
     bool m_editing = true;
     bool m_inserting = true;
     bool m_autoWidth = false;
+    bool m_filterRowVisible = false;
+    bool m_syncing = false;
+    bool m_applyingColumns = false;
+    bool m_fitting = false;
     int m_providerLock = 0;
+    QHash<QString, ColumnState> m_columnState; // by upper-case field name
+    QStringList m_columnOrder; // upper-case field names in the order shown
+    QStringList m_columnNames; // the model's columns at the last reset
+    QMetaObject::Connection m_viewReset;
     int m_lastFocused = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/grid/Summary.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <algorithm>
 
 namespace grid {
@@ -42,18 +43,24 @@ QVariant summarize(
     return {};
 }
 
-QList<RowGroup> groupRows(const QAbstractItemModel &model, int column)
+QList<RowGroup> groupRows(const QAbstractItemModel &model, int column, const QList<int> &rows)
 {
+    QList<int> chosen = rows;
+    if (chosen.isEmpty())
+        for (int r = 0; r < model.rowCount(); ++r)
+            chosen << r;
     QList<RowGroup> groups;
-    for (int r = 0; r < model.rowCount(); ++r) {
+    // A column holds one type, so its text tells values apart; a hash keeps large lists fast.
+    QHash<QString, int> byKey;
+    for (int r : chosen) {
         const QVariant v = model.data(model.index(r, column), Qt::EditRole);
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const RowGroup &g) {
-            return g.value.isNull() == v.isNull() && (v.isNull() || g.value == v);
-        });
-        if (it == groups.end())
+        const QString key = v.isNull() ? QString() : QStringLiteral("v") + v.toString();
+        auto it = byKey.constFind(key);
+        if (it == byKey.cend()) {
+            byKey.insert(key, int(groups.size()));
             groups.append(RowGroup { v, { r } });
-        else
-            it->rows << r;
+        } else
+            groups[*it].rows << r;
     }
     return groups;
 }

@@ -21,7 +21,7 @@ struct RowGroup
     QList<int> rows;
 };
 
-// Groups in the order their first row appears.
-QList<RowGroup> groupRows(const QAbstractItemModel &model, int column);
+// Groups of `rows` (every row when empty) in the order their first row appears.
+QList<RowGroup> groupRows(const QAbstractItemModel &model, int column, const QList<int> &rows = {});
 
 } // namespace grid

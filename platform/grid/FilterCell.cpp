@@ -1,0 +1,409 @@
+#include "platform/grid/FilterCell.h"
+
+#include "platform/db/Field.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/MessagePresenter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace grid {
+
+namespace {
+
+// The date editors' lowest date stands for "no date".
+const QDate kNoDate(1899, 12, 30);
+
+} // namespace
+
+QString operatorCaption(FilterOperator op, bool nullTest)
+{
+    if (nullTest)
+        return op == FilterOperator::NotEqual ? QStringLiteral("Boş Değil") : QStringLiteral("Boş");
+    switch (op) {
+    case FilterOperator::Like:
+        return QStringLiteral("Benzer");
+    case FilterOperator::NotLike:
+        return QStringLiteral("Benzemez");
+    case FilterOperator::Between:
+        return QStringLiteral("Arasında");
+    case FilterOperator::NotBetween:
+        return QStringLiteral("Arasında Değil");
+    default:
+        return operatorSql(op);
+    }
+}
+
+FilterCell::FilterCell(const FilterColumn &column, db::Field *field, QWidget *parent)
+    : QWidget(parent)
+    , m_column(column)
+    , m_field(field)
+{
+    setObjectName(QStringLiteral("filter_") + column.fieldName);
+    buildEditors();
+    updateOperatorButton();
+}
+
+bool FilterCell::isDate() const
+{
+    return m_date[0] != nullptr;
+}
+
+QWidget *FilterCell::editor() const
+{
+    if (m_bool)
+        return m_bool;
+    if (m_date[0])
+        return m_date[0];
+    if (m_time[0])
+        return m_time[0];
+    return m_text[0];
+}
+
+void FilterCell::buildEditors()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    m_opButton = new QToolButton(this);
+    m_opButton->setObjectName(QStringLiteral("operator"));
+    m_opButton->setPopupMode(QToolButton::InstantPopup);
+    m_opButton->setAutoRaise(true);
+    m_opButton->setToolTip(QStringLiteral("Karşılaştırma"));
+    auto *menu = new QMenu(m_opButton);
+    auto add = [this, menu](FilterOperator op, bool nullTest) {
+        menu->addAction(operatorCaption(op, nullTest), this, [this, op, nullTest] {
+            setOperator(op, nullTest);
+            // A new operator on a value (or a null test) changes the filter at once.
+            if (nullTest || !valueEmpty(0))
+                post();
+        });
+    };
+    const bool boolean = m_column.kind == ColumnKind::Boolean;
+    add(FilterOperator::Equal, false);
+    add(FilterOperator::NotEqual, false);
+    if (!boolean) {
+        add(FilterOperator::Less, false);
+        add(FilterOperator::LessEqual, false);
+        add(FilterOperator::Greater, false);
+        add(FilterOperator::GreaterEqual, false);
+        if (m_column.kind == ColumnKind::Text) {
+            add(FilterOperator::Like, false);
+            add(FilterOperator::NotLike, false);
+        }
+        add(FilterOperator::Between, false);
+        add(FilterOperator::NotBetween, false);
+    }
+    menu->addSeparator();
+    add(FilterOperator::Equal, true);
+    add(FilterOperator::NotEqual, true);
+    m_opButton->setMenu(menu);
+    layout->addWidget(m_opButton);
+
+    for (int i = 0; i < 2; ++i) {
+        QWidget *w = nullptr;
+        switch (m_column.kind) {
+        case ColumnKind::Boolean:
+            if (i == 1)
+                continue;
+            m_bool = new QComboBox(this);
+            m_bool->addItems({ QString(), QStringLiteral("Evet"), QStringLiteral("Hayır") });
+            connect(m_bool, &QComboBox::currentIndexChanged, this, [this] {
+                if (m_showing)
+                    return;
+                markModified();
+                post();
+            });
+            w = m_bool;
+            break;
+        case ColumnKind::Date:
+            m_date[i] = new QDateEdit(this);
+            m_date[i]->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
+            m_date[i]->setMinimumDate(kNoDate);
+            m_date[i]->setSpecialValueText(QStringLiteral(" "));
+            m_date[i]->setCalendarPopup(true);
+            m_date[i]->setDate(kNoDate);
+            connect(m_date[i], &QDateEdit::dateChanged, this, &FilterCell::markModified);
+            w = m_date[i];
+            break;
+        case ColumnKind::Time:
+            m_time[i] = new QTimeEdit(this);
+            m_time[i]->setDisplayFormat(QStringLiteral("HH:mm"));
+            m_time[i]->setSpecialValueText(QStringLiteral(" "));
+            m_time[i]->setTime(QTime(0, 0));
+            connect(m_time[i], &QTimeEdit::timeChanged, this, &FilterCell::markModified);
+            w = m_time[i];
+            break;
+        default:
+            m_text[i] = new QLineEdit(this);
+            m_text[i]->setClearButtonEnabled(false);
+            connect(m_text[i], &QLineEdit::textEdited, this, &FilterCell::markModified);
+            w = m_text[i];
+            break;
+        }
+        w->setObjectName(i == 0 ? QStringLiteral("value") : QStringLiteral("value2"));
+        w->installEventFilter(this);
+        w->setVisible(i == 0);
+        layout->addWidget(w, 1);
+    }
+}
+
+void FilterCell::setOperator(FilterOperator op, bool nullTest)
+{
+    m_op = op;
+    m_nullTest = nullTest;
+    markModified();
+    updateOperatorButton();
+}
+
+void FilterCell::updateOperatorButton()
+{
+    const bool range = !m_nullTest && isRangeOperator(m_op);
+    QString symbol = operatorCaption(m_op, m_nullTest);
+    if (m_nullTest)
+        symbol = m_op == FilterOperator::NotEqual ? QStringLiteral("!∅") : QStringLiteral("∅");
+    else if (m_op == FilterOperator::Like)
+        symbol = QStringLiteral("~");
+    else if (m_op == FilterOperator::NotLike)
+        symbol = QStringLiteral("!~");
+    else if (m_op == FilterOperator::Between)
+        symbol = QStringLiteral("[]");
+    else if (m_op == FilterOperator::NotBetween)
+        symbol = QStringLiteral("![]");
+    m_opButton->setText(symbol);
+    m_opButton->setToolTip(operatorCaption(m_op, m_nullTest));
+    for (int i = 0; i < 2; ++i) {
+        QWidget *w = i == 0 ? editor()
+                            : (m_text[1]        ? static_cast<QWidget *>(m_text[1])
+                                    : m_date[1] ? static_cast<QWidget *>(m_date[1])
+                                                : static_cast<QWidget *>(m_time[1]));
+        if (!w)
+            continue;
+        w->setEnabled(!m_nullTest);
+        if (i == 1)
+            w->setVisible(range);
+    }
+}
+
+void FilterCell::markModified()
+{
+    if (!m_showing)
+        m_modified = true;
+}
+
+bool FilterCell::valueEmpty(int which) const
+{
+    if (m_bool)
+        return which != 0 || m_bool->currentIndex() <= 0;
+    if (m_date[which])
+        return m_date[which]->date() == kNoDate;
+    if (m_time[which])
+        return false; // midnight adds no condition by itself
+    return !m_text[which] || m_text[which]->text().isEmpty();
+}
+
+QVariant FilterCell::readValue(int which, QString *error) const
+{
+    if (m_bool)
+        return m_bool->currentIndex() == 1;
+    if (m_date[which])
+        return m_date[which]->date();
+    if (m_time[which])
+        return m_time[which]->time();
+    const QString text = m_text[which]->text();
+    if (m_column.kind == ColumnKind::Text)
+        return text;
+    // Numbers are read as the user types them (decimal separator of the format settings).
+    QVariant v;
+    if (m_field)
+        v = m_field->fromText(text);
+    else if (m_column.kind == ColumnKind::Integer) {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (ok)
+            v = n;
+    } else {
+        bool ok = false;
+        QString t = text.trimmed();
+        t.replace(sys::FormatSettings::current().decimalSeparator, u'.');
+        const double x = t.toDouble(&ok);
+        if (ok)
+            v = x;
+    }
+    if (v.isNull() && error)
+        *error = QStringLiteral("'%1' bir sayı değil.").arg(text);
+    return v;
+}
+
+std::optional<FilterCondition> FilterCell::condition(QString *error) const
+{
+    FilterCondition c;
+    c.column = m_column;
+    c.op = m_op;
+    if (m_nullTest) {
+        c.op = m_op == FilterOperator::NotEqual ? FilterOperator::NotEqual : FilterOperator::Equal;
+        return c;
+    }
+    const bool range = isRangeOperator(m_op);
+    if (valueEmpty(0) && (!range || valueEmpty(1)))
+        return std::nullopt;
+    if (range && (valueEmpty(0) || valueEmpty(1))) {
+        if (error)
+            *error = QStringLiteral("Aralığın iki ucunu da giriniz.");
+        return std::nullopt;
+    }
+    QString why;
+    c.value = readValue(0, &why);
+    if (range && why.isEmpty())
+        c.value2 = readValue(1, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    if (m_time[0] && !range && c.value.toTime() == QTime(0, 0))
+        return std::nullopt;
+    return c;
+}
+
+void FilterCell::showValue(int which, const QVariant &value)
+{
+    if (m_bool) {
+        if (which == 0)
+            m_bool->setCurrentIndex(value.isNull() ? 0 : value.toBool() ? 1 : 2);
+        return;
+    }
+    if (m_date[which]) {
+        QDate d
+            = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        m_date[which]->setDate(d.isValid() ? d : kNoDate);
+        return;
+    }
+    if (m_time[which]) {
+        QTime t
+            = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        m_time[which]->setTime(t.isValid() ? t : QTime(0, 0));
+        return;
+    }
+    if (value.isNull()) {
+        m_text[which]->clear();
+        return;
+    }
+    if (m_field && m_column.kind != ColumnKind::Text)
+        m_text[which]->setText(m_field->textOf(value));
+    else
+        m_text[which]->setText(value.toString());
+}
+
+void FilterCell::setCondition(const std::optional<FilterCondition> &condition)
+{
+    m_showing = true;
+    if (condition) {
+        m_op = condition->op;
+        m_nullTest = condition->value.isNull() && !isRangeOperator(condition->op)
+            && (condition->op == FilterOperator::Equal
+                || condition->op == FilterOperator::NotEqual);
+        showValue(0, condition->value);
+        if (m_text[1] || m_date[1] || m_time[1])
+            showValue(1, condition->value2);
+    } else {
+        m_op = FilterOperator::Equal;
+        m_nullTest = false;
+        showValue(0, {});
+        if (m_text[1] || m_date[1] || m_time[1])
+            showValue(1, {});
+    }
+    m_modified = false;
+    m_showing = false;
+    updateOperatorButton();
+}
+
+void FilterCell::setText(const QString &text, const QString &text2)
+{
+    const QString texts[2] = { text, text2 };
+    for (int i = 0; i < 2; ++i) {
+        if (m_text[i])
+            m_text[i]->setText(texts[i]);
+        else if (m_date[i])
+            m_date[i]->setDate(texts[i].isEmpty()
+                    ? kNoDate
+                    : QDate::fromString(texts[i], sys::FormatSettings::current().shortDateFormat));
+        else if (m_time[i])
+            m_time[i]->setTime(texts[i].isEmpty()
+                    ? QTime(0, 0)
+                    : QTime::fromString(texts[i], QStringLiteral("HH:mm")));
+        else if (m_bool && i == 0) {
+            m_showing = true;
+            m_bool->setCurrentIndex(
+                m_bool->findText(texts[i]) < 0 ? 0 : m_bool->findText(texts[i]));
+            m_showing = false;
+        }
+    }
+    m_modified = true;
+}
+
+bool FilterCell::post()
+{
+    QString error;
+    condition(&error);
+    if (!error.isEmpty()) {
+        ui::showMessage(ui::MsgKind::Warning, error);
+        return false;
+    }
+    m_modified = false;
+    emit posted();
+    return true;
+}
+
+void FilterCell::stepDate(int days)
+{
+    if (!m_date[0])
+        return;
+    const QDate from = m_date[0]->date() == kNoDate ? sys::Clock::today() : m_date[0]->date();
+    m_date[0]->setDate(from.addDays(days));
+    markModified();
+}
+
+bool FilterCell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && m_modified) {
+        // Leaving the cell applies what was typed, as Enter does; a popup of the cell does not.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && !(next && isAncestorOf(next)))
+            post();
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool handled = false;
+    emit keyPressed(key, &handled);
+    if (handled)
+        return true;
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (watched == m_date[0] && plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        stepDate(key->key() == Qt::Key_Down ? 1 : -1);
+        post();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_modified) {
+        post();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && m_modified) {
+        m_modified = false;
+        emit reverted();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace grid

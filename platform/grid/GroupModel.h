@@ -1,0 +1,103 @@
+#pragma once
+// The rows a grouped grid shows: a header row per group (value and row count), the data rows of
+// expanded groups and, when asked, a footer row per group with the column summaries.
+
+#include "platform/grid/Summary.h"
+
+#include <QAbstractTableModel>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+
+#include <vector>
+
+namespace grid {
+
+class GroupModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum RowKind { DataRow, GroupHeader, GroupFooter };
+    // When group footers show: never, under expanded groups, or under every group.
+    enum class Footers { Never, Expanded, Always };
+    static constexpr int RowKindRole = Qt::UserRole + 40;
+
+    explicit GroupModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *source);
+    QAbstractItemModel *sourceModel() const { return m_source; }
+    // Source columns, outer level first; `descending` per level orders the groups.
+    void setGrouping(const QList<int> &columns, const QList<bool> &descending = {});
+    QList<int> groupColumns() const { return m_columns; }
+    void setSummaries(const QMap<int, SummaryKind> &byColumn);
+    void setFooters(Footers footers);
+    // The column the group header text is shown in (the first visible one).
+    void setTextColumn(int column);
+
+    RowKind rowKind(int row) const;
+    // The source row of a data row, -1 for header and footer rows.
+    int sourceRow(int row) const;
+    // The row showing a source row, -1 when its group is collapsed.
+    int rowOfSource(int sourceRow) const;
+    int groupLevel(int row) const;
+    int groupRowCount(int row) const;
+    QVariant groupValue(int row) const;
+    bool isExpanded(int row) const;
+    void setExpanded(int row, bool expanded);
+    void setAllExpanded(bool expanded);
+
+    int topGroupCount() const;
+    // The summary of a top-level group (in the order shown) for a source column.
+    QVariant topGroupSummary(int group, int column) const;
+    // The source rows of a top-level group.
+    QList<int> topGroupRows(int group) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // "Toplam: 12,50" and the like, as footers show a summary.
+    static QString summaryText(SummaryKind kind, const QVariant &value);
+
+private:
+    struct Group
+    {
+        int level = 0;
+        int parent = -1;
+        QVariant value;
+        QString valueText;
+        QString key; // the path of values, so the expanded state survives a rebuild
+        QList<int> rows;
+        QList<int> children;
+        QMap<int, QVariant> summaries;
+    };
+    struct Entry
+    {
+        RowKind kind;
+        int index; // source row or group
+    };
+
+    void rebuild();
+    void buildLevel(int parent, const QList<int> &rows, int level, QList<int> &out);
+    void flatten(int group);
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+    QPointer<QAbstractItemModel> m_source;
+    QList<int> m_columns;
+    QList<bool> m_descending;
+    QMap<int, SummaryKind> m_summaries;
+    Footers m_footers = Footers::Never;
+    int m_textColumn = 0;
+    std::vector<Group> m_groups;
+    QList<int> m_top;
+    std::vector<Entry> m_entries;
+    std::vector<int> m_rowOfSource;
+    QSet<QString> m_collapsed;
+    QList<QMetaObject::Connection> m_links;
+};
+
+} // namespace grid

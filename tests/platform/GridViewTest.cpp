@@ -1,0 +1,602 @@
+#include "platform/grid/GridView.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/FilterBox.h"
+#include "platform/grid/FilterCell.h"
+#include "platform/grid/FilterDialog.h"
+#include "platform/grid/FilterRow.h"
+#include "platform/grid/GroupModel.h"
+#include "platform/grid/NavigatorBar.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/FormatSettings.h"
+#include "support/ClockGuard.h"
+#include "support/DialogDriver.h"
+#include "support/MessageRecorderGuard.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace grid;
+
+namespace {
+
+// Eight guests: two cities and a guest without one, a null room and a null amount.
+class GridViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sys::FormatSettings::setTurkish();
+        conn.setCreateIfMissing(true);
+        conn.setConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
+                .arg(QDir(folder.path()).filePath(QStringLiteral("g.sqlite"))));
+        conn.open();
+        conn.execute(QStringLiteral("CREATE TABLE KONUK (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), "
+                                    "ODANO INTEGER, TUTAR FLOAT, AKTIF BIT, GIRIS DATE, "
+                                    "SAAT DATETIME, SEHIR VARCHAR(20))"));
+        const QVariantList rows[] = {
+            { 1, "ALİ", 101, 100.5, 1, "2024-01-05", "2024-01-05 14:30:00", "ANKARA" },
+            { 2, "AYŞE", 102, 200.0, 0, "2024-01-20", "2024-01-20 09:00:00", "İZMİR" },
+            { 3, "CAN\tKAYA", 101, 50.0, 1, "2024-02-01", "2024-02-01 10:15:00", "ANKARA" },
+            { 4, "DENİZ", QVariant(), QVariant(), 0, "2024-02-11", "2024-02-11 08:00:00", "İZMİR" },
+            { 5, "EMRE", 103, 25.25, 1, "2024-03-01", "2024-03-01 12:00:00", "ANKARA" },
+            { 6, "FATMA", 104, 10.0, 1, "2024-03-02", "2024-03-02 13:00:00", QVariant() },
+            { 7, "GÜL", 105, 5.0, 0, "2024-03-03", "2024-03-03 14:00:00", "İZMİR" },
+            { 8, "HAKAN", 106, 1.0, 1, "2024-03-04", "2024-03-04 15:00:00", "ANKARA" },
+        };
+        for (const QVariantList &r : rows)
+            conn.execute(QStringLiteral("INSERT INTO KONUK VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), r);
+        ds.setConnection(&conn);
+        ds.setCommandText(QStringLiteral("SELECT * FROM KONUK ORDER BY ID"));
+        ds.open();
+        source.setDataSet(&ds);
+        grid.filterColumnFor = [](db::Field *f) {
+            FilterColumn c = defaultFilterColumn(f);
+            // The owner knows which date column is shown as a time of day.
+            if (f && f->fieldName() == QStringLiteral("SAAT"))
+                c.kind = ColumnKind::Time;
+            return c;
+        };
+        grid.setDataSource(&source);
+        grid.resize(900, 400);
+        grid.show();
+        QObject::connect(&grid, &GridView::filterBeforeChange, [this] { ++filterChanges; });
+        QObject::connect(&grid, &GridView::sortingChanged, [this] { ++sortChanges; });
+    }
+
+    // Many rows, for the batches of grid mode.
+    void fillThousand()
+    {
+        conn.beginTrans();
+        for (int i = 9; i <= 1000; ++i)
+            conn.execute(QStringLiteral("INSERT INTO KONUK (ID, ADI, ODANO, TUTAR, SEHIR) "
+                                        "VALUES (?, ?, ?, ?, ?)"),
+                { i, QStringLiteral("K%1").arg(i), i, 1.0, QStringLiteral("ANKARA") });
+        conn.commitTrans();
+        ds.close();
+        ds.open();
+    }
+
+    FilterCell *cell(const char *field)
+    {
+        return grid.filterRow()->cell(grid.columnOf(QString::fromLatin1(field)));
+    }
+
+    void clickHeader(int col, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QHeaderView *h = grid.tableView()->horizontalHeader();
+        const QPointF at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, h->viewport()->mapToGlobal(at),
+            Qt::LeftButton, Qt::LeftButton, mods);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, h->viewport()->mapToGlobal(at),
+            Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(h->viewport(), &press);
+        QApplication::sendEvent(h->viewport(), &release);
+    }
+
+    static void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(w, &press);
+    }
+
+    QStringList column(const QString &field)
+    {
+        QStringList values;
+        const int col = grid.columnOf(field);
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            values << grid.model()->index(r, col).data().toString();
+        return values;
+    }
+
+    TempProgramFolder folder;
+    MessageRecorderGuard messages;
+    ClockGuard clock { QDateTime(QDate(2024, 5, 10), QTime(11, 0)) };
+    db::Connection conn;
+    db::DataSet ds;
+    db::DataSource source;
+    GridView grid;
+    int filterChanges = 0;
+    int sortChanges = 0;
+};
+
+struct RowCase
+{
+    const char *name;
+    const char *field;
+    FilterOperator op;
+    bool nullTest;
+    const char *text;
+    const char *text2;
+    const char *sql; // SQL Server text of the condition
+};
+
+} // namespace
+
+TEST_F(GridViewTest, FilterRowGivesConditionsByKindAndNeverFiltersInMemory)
+{
+    using O = FilterOperator;
+    const RowCase cases[] = {
+        { "text is a prefix search", "ADI", O::Equal, false, "AL", "", " (ADI LIKE 'AL%')" },
+        { "text not equal stays exact", "ADI", O::NotEqual, false, "ALİ", "", " (ADI <> 'ALİ')" },
+        { "integer is quoted", "ODANO", O::Greater, false, "5", "", " (ODANO > '5')" },
+        { "float with the Turkish decimal comma", "TUTAR", O::GreaterEqual, false, "12,5", "",
+            " (TUTAR >= 12.5)" },
+        { "float range", "TUTAR", O::Between, false, "1", "2,75", " (TUTAR BETWEEN 1 AND 2.75)" },
+        { "boolean yes", "AKTIF", O::Equal, false, "Evet", "", " (AKTIF <> 0 )" },
+        { "boolean no", "AKTIF", O::Equal, false, "Hayır", "", " (AKTIF = '0')" },
+        { "date range", "GIRIS", O::Between, false, "01.01.2024", "31.01.2024",
+            " (GIRIS BETWEEN '2024-01-01' AND '2024-01-31')" },
+        { "single date", "GIRIS", O::Less, false, "05.01.2024", "", " (GIRIS< '2024-01-05')" },
+        { "time of day", "SAAT", O::Greater, false, "14:30", "",
+            " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)> '14:30')" },
+        { "null equal", "SEHIR", O::Equal, true, "", "", " (SEHIR IS NULL)" },
+        { "null not equal", "ODANO", O::NotEqual, true, "", "", " (ODANO IS NOT NULL)" },
+    };
+    grid.setFilterRowVisible(true);
+    const int rows = grid.model()->rowCount();
+    for (const RowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.clearFilter();
+        filterChanges = 0;
+        FilterCell *f = cell(c.field);
+        ASSERT_NE(f, nullptr);
+        f->setOperator(c.op, c.nullTest);
+        f->setText(QString::fromUtf8(c.text), QString::fromUtf8(c.text2));
+        ASSERT_TRUE(f->post());
+        EXPECT_EQ(filterChanges, 1);
+        EXPECT_EQ(filterWhere(grid.filterCriteria()), QString::fromUtf8(c.sql));
+        EXPECT_TRUE(grid.filterHasText());
+        // The owner reopens with the WHERE; the grid itself shows every row still.
+        EXPECT_EQ(grid.model()->rowCount(), rows);
+    }
+    EXPECT_TRUE(messages.recorder.messages.isEmpty());
+}
+
+TEST_F(GridViewTest, FilterRowRejectsBadValuesAndKeepsTheText)
+{
+    const struct
+    {
+        const char *field;
+        FilterOperator op;
+        const char *text;
+        const char *text2;
+    } cases[] = {
+        { "ODANO", FilterOperator::Equal, "12a", "" },
+        { "TUTAR", FilterOperator::Greater, "bir", "" },
+        { "TUTAR", FilterOperator::Between, "1", "" },
+    };
+    grid.setFilterRowVisible(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.recorder.messages.clear();
+        FilterCell *f = cell(c.field);
+        f->setOperator(c.op);
+        f->setText(QString::fromLatin1(c.text), QString::fromLatin1(c.text2));
+        EXPECT_FALSE(f->post());
+        EXPECT_EQ(filterChanges, 0);
+        EXPECT_EQ(messages.recorder.messages.size(), 1);
+        EXPECT_EQ(f->findChild<QLineEdit *>(QStringLiteral("value"))->text(),
+            QString::fromLatin1(c.text));
+        EXPECT_TRUE(f->modified());
+        f->setCondition(std::nullopt);
+    }
+}
+
+TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
+{
+    grid.setFilterRowVisible(true);
+    // A list from the filter box, joined by OR, stays whole beside the row's condition.
+    FilterGroup orList;
+    orList.op = GroupOperator::Or;
+    for (const char *city : { "ANKARA", "İZMİR" }) {
+        FilterCondition c;
+        c.column = grid.filterColumn(grid.columnOf(QStringLiteral("SEHIR")));
+        c.op = FilterOperator::NotEqual;
+        c.value = QString::fromUtf8(city);
+        orList.items << FilterGroup::leaf(c);
+    }
+    grid.setFilterCriteria(orList);
+    EXPECT_EQ(filterChanges, 0);
+
+    cell("ADI")->setText(QStringLiteral("A"));
+    ASSERT_TRUE(cell("ADI")->post());
+    EXPECT_EQ(filterWhere(grid.filterCriteria()),
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI LIKE 'A%')"));
+    cell("ADI")->setText(QStringLiteral("AY"));
+    ASSERT_TRUE(cell("ADI")->post());
+    EXPECT_EQ(filterWhere(grid.filterCriteria()),
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI LIKE 'AY%')"));
+    // Emptying the cell takes its condition out; posting the same again changes nothing.
+    cell("ADI")->setText(QString());
+    ASSERT_TRUE(cell("ADI")->post());
+    EXPECT_EQ(filterWhere(grid.filterCriteria()),
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR'))"));
+    EXPECT_EQ(filterChanges, 3);
+    ASSERT_TRUE(cell("ADI")->post());
+    EXPECT_EQ(filterChanges, 3);
+}
+
+TEST_F(GridViewTest, FilterRowKeys)
+{
+    grid.setFilterRowVisible(true);
+    // Down on an empty date counts from today; Up goes back a day; each posts at once.
+    QWidget *date = cell("GIRIS")->editor();
+    key(date, Qt::Key_Down);
+    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '2024-05-11')"));
+    key(date, Qt::Key_Up);
+    key(date, Qt::Key_Up);
+    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '2024-05-09')"));
+    EXPECT_EQ(filterChanges, 3);
+
+    // Enter posts a modified text only; an unmodified Enter goes on to the grid's owner.
+    auto *text = qobject_cast<QLineEdit *>(cell("ADI")->editor());
+    text->setText(QStringLiteral("CA"));
+    cell("ADI")->setText(QStringLiteral("CA"));
+    int ownerKeys = 0;
+    QObject::connect(&grid, &GridView::editKeyPressed, [&](QKeyEvent *e, bool *) {
+        if (e->key() == Qt::Key_Return)
+            ++ownerKeys;
+    });
+    key(text, Qt::Key_Return);
+    EXPECT_EQ(filterChanges, 4);
+    EXPECT_TRUE(grid.filterDisplayText().contains(QStringLiteral("'CA%'")));
+    key(text, Qt::Key_Return);
+    EXPECT_EQ(filterChanges, 4);
+    EXPECT_EQ(ownerKeys, 2);
+
+    // An owner that handles the key keeps the cell from acting on it.
+    QObject::connect(
+        &grid, &GridView::editKeyPressed, [](QKeyEvent *, bool *handled) { *handled = true; });
+    key(date, Qt::Key_Down);
+    EXPECT_EQ(filterChanges, 4);
+}
+
+TEST_F(GridViewTest, FilterBoxShowsTogglesAndClears)
+{
+    EXPECT_FALSE(grid.filterBox()->isVisibleTo(&grid)); // empty filter, shown when not empty
+    grid.setFilterRowVisible(true);
+    cell("ADI")->setText(QStringLiteral("A"));
+    cell("ADI")->post();
+    cell("TUTAR")->setOperator(FilterOperator::Greater);
+    cell("TUTAR")->setText(QStringLiteral("12,5"));
+    cell("TUTAR")->post();
+    EXPECT_TRUE(grid.filterBox()->isVisibleTo(&grid));
+    EXPECT_EQ(grid.filterBox()->text(), QStringLiteral("ADI Benzer 'A%' VE TUTAR > 12,5"));
+
+    filterChanges = 0;
+    grid.filterBox()->activeCheck()->click();
+    EXPECT_FALSE(grid.filterActive());
+    EXPECT_EQ(filterChanges, 1);
+    EXPECT_TRUE(grid.filterHasText()); // switched off, kept
+
+    grid.filterBox()->clearButton()->click();
+    EXPECT_EQ(filterChanges, 2);
+    EXPECT_FALSE(grid.filterHasText());
+    EXPECT_TRUE(grid.filterActive());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(cell("ADI")->editor())->text().isEmpty());
+    EXPECT_FALSE(grid.filterBox()->isVisibleTo(&grid));
+
+    grid.setFilterBoxVisible(GridView::Visibility::Always);
+    EXPECT_TRUE(grid.filterBox()->isVisibleTo(&grid));
+    grid.setFilterBoxVisible(GridView::Visibility::Never);
+    cell("ADI")->setText(QStringLiteral("A"));
+    cell("ADI")->post();
+    EXPECT_FALSE(grid.filterBox()->isVisibleTo(&grid));
+}
+
+TEST_F(GridViewTest, FilterDialogEditsNestedLists)
+{
+    FilterGroup start;
+    FilterCondition adi;
+    adi.column = grid.filterColumn(grid.columnOf(QStringLiteral("ADI")));
+    adi.value = QStringLiteral("A");
+    start.items << FilterGroup::leaf(adi);
+    FilterDialog dialog(&grid, start);
+    QTreeWidget *tree = dialog.tree();
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+
+    // A NOT OR list of two room conditions under the root.
+    QTreeWidgetItem *list = dialog.addGroup(root, GroupOperator::NotOr);
+    for (const char *room : { "101", "102" }) {
+        FilterCondition c;
+        c.column = grid.filterColumn(grid.columnOf(QStringLiteral("ODANO")));
+        c.value = QString::fromLatin1(room).toInt();
+        dialog.addCondition(list, c);
+    }
+    auto criteria = dialog.criteria();
+    ASSERT_TRUE(criteria);
+    EXPECT_EQ(filterWhere(*criteria),
+        QStringLiteral(" (ADI LIKE 'A%') AND NOT ( (ODANO = '101') OR  (ODANO = '102'))"));
+
+    // A bad number keeps the dialog open with a message and the typed text.
+    QWidget *row = tree->itemWidget(list->child(1), 0);
+    row->findChild<QLineEdit *>(QStringLiteral("value"))->setText(QStringLiteral("yüz"));
+    dialog.show();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.recorder.messages.size(), 1);
+    EXPECT_EQ(row->findChild<QLineEdit *>(QStringLiteral("value"))->text(), QStringLiteral("yüz"));
+    dialog.reject();
+
+    // Through the grid: accepting hands the tree over and asks the owner to reopen.
+    whenDialogShows(QStringLiteral("FilterDialog"), [](QDialog *d) {
+        auto *dlg = static_cast<FilterDialog *>(d);
+        QTreeWidgetItem *top = dlg->tree()->topLevelItem(0);
+        dlg->tree()->itemWidget(top, 0)->findChild<QComboBox *>()->setCurrentIndex(1); // VEYA
+        FilterCondition c;
+        c.column.fieldName = QStringLiteral("SEHIR");
+        c.op = FilterOperator::NotEqual;
+        c.value = QStringLiteral("ANKARA");
+        dlg->addCondition(top, c);
+        dlg->accept();
+    });
+    grid.setFilterCriteria(start);
+    EXPECT_TRUE(grid.editFilter());
+    EXPECT_EQ(filterChanges, 1);
+    EXPECT_EQ(filterWhere(grid.filterCriteria()),
+        QStringLiteral(" (ADI LIKE 'A%') OR  (SEHIR <> 'ANKARA')"));
+}
+
+TEST_F(GridViewTest, HeaderClicksSortOnTheDatabaseSide)
+{
+    const QStringList before = column(QStringLiteral("ADI"));
+    const int adi = grid.columnOf(QStringLiteral("ADI"));
+    const int oda = grid.columnOf(QStringLiteral("ODANO"));
+    const struct
+    {
+        int col;
+        Qt::KeyboardModifiers mods;
+        const char *order;
+    } steps[] = {
+        { adi, Qt::NoModifier, "ADI" },
+        { adi, Qt::NoModifier, "ADI DESC" },
+        { oda, Qt::ShiftModifier, "ADI DESC,ODANO" },
+        { oda, Qt::ShiftModifier, "ADI DESC,ODANO DESC" },
+        { adi, Qt::ControlModifier, "ODANO DESC" },
+        { adi, Qt::NoModifier, "ADI" },
+    };
+    int expected = 0;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.order);
+        clickHeader(s.col, s.mods);
+        EXPECT_EQ(sortChanges, ++expected);
+        EXPECT_EQ(orderByText(grid.sortedColumns()), QString::fromLatin1(s.order));
+    }
+    // The rows stay in the order the database gave.
+    EXPECT_EQ(column(QStringLiteral("ADI")), before);
+}
+
+TEST_F(GridViewTest, GroupingShowsGroupsWithCountsAndFooters)
+{
+    grid.setColumnSummary(QStringLiteral("TUTAR"), SummaryKind::Sum);
+    grid.setColumnSummary(QStringLiteral("ODANO"), SummaryKind::Count);
+    grid.setFooterVisible(true);
+    EXPECT_DOUBLE_EQ(grid.footerValue(QStringLiteral("TUTAR")).toDouble(), 391.75);
+    EXPECT_EQ(grid.footerValue(QStringLiteral("ODANO")).toInt(), 7); // the null room left out
+    EXPECT_FALSE(grid.footerValue(QStringLiteral("ADI")).isValid());
+
+    grid.setGroupFooters(GridView::Visibility::Always);
+    grid.groupByColumn(grid.columnOf(QStringLiteral("SEHIR")));
+    EXPECT_EQ(grid.groupedFields(), QStringList { QStringLiteral("SEHIR") });
+    EXPECT_FALSE(grid.columnVisible(grid.columnOf(QStringLiteral("SEHIR"))));
+    EXPECT_FALSE(grid.gridMode());
+
+    auto *groups = qobject_cast<GroupModel *>(grid.viewModel());
+    ASSERT_NE(groups, nullptr);
+    // Null city first, then by value; each group: header, its rows, footer.
+    QStringList shape;
+    for (int r = 0; r < groups->rowCount(); ++r)
+        switch (groups->rowKind(r)) {
+        case GroupModel::GroupHeader:
+            shape << QStringLiteral("[%1:%2]")
+                         .arg(groups->groupValue(r).toString())
+                         .arg(groups->groupRowCount(r));
+            break;
+        case GroupModel::DataRow:
+            shape << QString::number(groups->sourceRow(r) + 1);
+            break;
+        case GroupModel::GroupFooter:
+            shape << QStringLiteral("=");
+            break;
+        }
+    EXPECT_EQ(shape.join(u' '), QStringLiteral("[:1] 6 = [ANKARA:4] 1 3 5 8 = [İZMİR:3] 2 4 7 ="));
+    EXPECT_DOUBLE_EQ(grid.groupFooterValue(1, QStringLiteral("TUTAR")).toDouble(), 176.75);
+    EXPECT_EQ(grid.groupFooterValue(2, QStringLiteral("ODANO")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(grid.groupFooterValue(2, QStringLiteral("TUTAR")).toDouble(), 205.0);
+
+    // Collapsed groups keep their footer only when footers show always.
+    groups->setAllExpanded(false);
+    EXPECT_EQ(groups->rowCount(), 6);
+    grid.setGroupFooters(GridView::Visibility::NonEmpty);
+    groups = qobject_cast<GroupModel *>(grid.viewModel());
+    groups->setAllExpanded(false);
+    EXPECT_EQ(groups->rowCount(), 3);
+
+    // Selection and focus speak of dataset rows, whatever the grouping shows.
+    groups->setAllExpanded(true);
+    grid.setFocusedRow(6);
+    EXPECT_EQ(grid.focusedRow(), 6);
+    EXPECT_EQ(ds.recNo(), 7);
+    EXPECT_EQ(grid.selectedRows(), QList<int> { 6 });
+
+    grid.clearGrouping();
+    EXPECT_TRUE(grid.columnVisible(grid.columnOf(QStringLiteral("SEHIR"))));
+    EXPECT_EQ(grid.viewModel(), grid.model());
+}
+
+TEST_F(GridViewTest, GridModeFetchesInBatchesAndFootersLoadEveryRow)
+{
+    fillThousand();
+    grid.model()->setFetchBatchSize(100);
+    ds.close();
+    ds.open();
+    ASSERT_TRUE(grid.gridMode());
+    EXPECT_EQ(grid.model()->rowCount(), 100);
+    grid.setColumnSummary(QStringLiteral("ID"), SummaryKind::Count);
+    grid.setFooterVisible(true);
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    EXPECT_EQ(grid.footerValue(QStringLiteral("ID")).toInt(), 1000);
+
+    grid.setFooterVisible(false);
+    ds.close();
+    ds.open();
+    EXPECT_EQ(grid.model()->rowCount(), 100);
+    grid.setGridMode(false);
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    // Reopened without grid mode, every row is there at once.
+    ds.close();
+    ds.open();
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+}
+
+TEST_F(GridViewTest, SelectionCopyAndFocus)
+{
+    fillThousand();
+    grid.model()->setFetchBatchSize(50);
+    ds.close();
+    ds.open();
+    grid.selectAll();
+    EXPECT_EQ(grid.selectedRowCount(), 1000); // not only the rows fetched so far
+    grid.clearSelection();
+    EXPECT_EQ(grid.selectedRowCount(), 0);
+
+    grid.setColumnVisible(grid.columnOf(QStringLiteral("SAAT")), false);
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    h->moveSection(h->visualIndex(grid.columnOf(QStringLiteral("SEHIR"))), 1);
+    auto *sel = grid.tableView()->selectionModel();
+    for (int r : { 2, 0 })
+        sel->select(
+            grid.model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.selectedRows(), (QList<int> { 0, 2 }));
+    grid.copyToClipboard(false);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+        QStringLiteral("ID\tSEHIR\tADI\tODANO\tTUTAR\tAKTIF\tGIRIS\n"
+                       "1\tANKARA\tALİ\t101\t100,5\tTrue\t05.01.2024\n"
+                       "3\tANKARA\tCAN KAYA\t101\t50\tTrue\t01.02.2024\n"));
+    EXPECT_EQ(grid.rowsText(true).count(u'\n'), 1001);
+
+    // Focus follows the dataset and moves it.
+    ds.setRecNo(900);
+    EXPECT_EQ(grid.focusedRow(), 899);
+    grid.setFocusedRow(3);
+    EXPECT_EQ(ds.recNo(), 4);
+    grid.selectFocusedRow();
+    EXPECT_TRUE(grid.selectedRows().contains(3));
+}
+
+TEST_F(GridViewTest, LayoutRoundTripAndSurvivesReopen)
+{
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    const int sehir = grid.columnOf(QStringLiteral("SEHIR"));
+    const int tutar = grid.columnOf(QStringLiteral("TUTAR"));
+    h->moveSection(h->visualIndex(sehir), 0);
+    h->resizeSection(tutar, 133);
+    grid.setColumnVisible(grid.columnOf(QStringLiteral("SAAT")), false);
+    grid.sortByColumn(grid.columnOf(QStringLiteral("ADI")), false, Qt::DescendingOrder);
+    grid.sortByColumn(grid.columnOf(QStringLiteral("ID")), true);
+    grid.groupByColumn(grid.columnOf(QStringLiteral("AKTIF")));
+
+    // The owner's reopen (after a sort or filter) keeps what the user arranged.
+    ds.close();
+    ds.open();
+    EXPECT_EQ(h->logicalIndex(0), sehir);
+    EXPECT_EQ(h->sectionSize(tutar), 133);
+    EXPECT_FALSE(grid.columnVisible(grid.columnOf(QStringLiteral("SAAT"))));
+
+    ini::IniFile ini(QDir(folder.path()).filePath(QStringLiteral("F2.tnm")));
+    grid.saveLayout(ini, QStringLiteral("DBG"));
+
+    GridView other;
+    other.setDataSource(&source);
+    other.resize(900, 400);
+    other.show();
+    EXPECT_FALSE(other.restoreLayout(ini, QStringLiteral("YOK")));
+    ASSERT_TRUE(other.restoreLayout(ini, QStringLiteral("DBG")));
+    QHeaderView *oh = other.tableView()->horizontalHeader();
+    EXPECT_EQ(oh->logicalIndex(0), sehir);
+    EXPECT_EQ(oh->sectionSize(tutar), 133);
+    EXPECT_FALSE(other.columnVisible(other.columnOf(QStringLiteral("SAAT"))));
+    EXPECT_EQ(orderByText(other.sortedColumns()), QStringLiteral("ADI DESC,ID"));
+    EXPECT_EQ(other.groupedFields(), QStringList { QStringLiteral("AKTIF") });
+    // Ungrouping shows the grouped column, as it was shown before grouping.
+    other.clearGrouping();
+    EXPECT_TRUE(other.columnVisible(other.columnOf(QStringLiteral("AKTIF"))));
+
+    // A field the dataset no longer has is passed over.
+    ini.writeString(
+        QStringLiteral("DBG"), QStringLiteral("Column0"), QStringLiteral("YOKALAN,90,1"));
+    GridView third;
+    third.setDataSource(&source);
+    EXPECT_TRUE(third.restoreLayout(ini, QStringLiteral("DBG")));
+    EXPECT_EQ(third.columnCount(), grid.columnCount());
+}
+
+TEST_F(GridViewTest, NavigatorFilterButtonAndOwnerOverride)
+{
+    grid.setNavigatorVisible(true);
+    NavigatorBar *nav = grid.navigator();
+    nav->click(NavigatorBar::Filter);
+    EXPECT_TRUE(grid.filterRowVisible());
+    nav->click(NavigatorBar::Last);
+    EXPECT_EQ(ds.recNo(), 8);
+    EXPECT_EQ(grid.focusedRow(), 7);
+
+    bool autoWidth = false;
+    QObject::connect(&grid, &GridView::navigatorButtonClicked, [&](int button, bool *done) {
+        if (button == 13) {
+            autoWidth = !autoWidth;
+            grid.setAutoColumnWidth(autoWidth);
+            *done = true;
+        }
+        if (button == NavigatorBar::Filter)
+            *done = true;
+    });
+    nav->click(NavigatorBar::Filter);
+    EXPECT_TRUE(grid.filterRowVisible());
+    nav->click(13);
+    EXPECT_TRUE(grid.autoColumnWidth());
+    int total = 0;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnVisible(c))
+            total += grid.tableView()->horizontalHeader()->sectionSize(c);
+    EXPECT_EQ(total, grid.tableView()->viewport()->width());
+}

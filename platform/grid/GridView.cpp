@@ -211,6 +211,17 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
         recordColumnState();
         relayoutStrips();
+        // A column the user widened keeps its larger share once the view is filled again.
+        if (m_autoWidth && !m_fitting && !m_applyingColumns && !m_refitQueued) {
+            m_refitQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refitQueued = false;
+                    fitAutoWidth();
+                },
+                Qt::QueuedConnection);
+        }
     });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] {
         recordColumnState();
@@ -261,7 +272,10 @@ void GridView::setViewModel(QAbstractItemModel *model)
     disconnect(m_viewReset);
     m_viewReset = connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnState();
+        if (m_table->model() == m_groupModel)
+            m_groupModel->setTextColumn(firstVisibleColumn());
         updateSpans();
+        syncToDataSet();
     });
     applyColumnState();
 }
@@ -303,11 +317,6 @@ QAbstractItemModel *GridView::viewModel() const
     return m_table->model();
 }
 
-FilterRow *GridView::filterRow() const
-{
-    return m_filterRow;
-}
-
 FilterBox *GridView::filterBox() const
 {
     return m_filterBox;
@@ -326,7 +335,10 @@ void GridView::onModelReset()
         names << columnField(c)->fieldName().toUpper();
     if (names != m_columnNames) {
         m_columnNames = names;
-        m_filterRow->rebuild();
+        // The cells are made when the row is first shown: most lists never show it.
+        m_filterRowStale = true;
+        if (m_filterRowVisible)
+            buildFilterRow();
     }
     applyColumnState();
     if (needsAllRows())
@@ -553,8 +565,24 @@ void GridView::onDoubleClicked(const QModelIndex &index)
 
 // ---- filter row and filter box
 
+void GridView::buildFilterRow()
+{
+    m_filterRowStale = false;
+    m_filterRow->rebuild();
+    m_filterRow->showCriteria(m_criteria);
+}
+
+FilterRow *GridView::filterRow()
+{
+    if (m_filterRowStale)
+        buildFilterRow();
+    return m_filterRow;
+}
+
 void GridView::setFilterRowVisible(bool visible)
 {
+    if (visible && m_filterRowStale)
+        buildFilterRow();
     m_filterRowVisible = visible;
     m_header->setExtraHeight(visible ? m_filterRow->rowHeight() : 0);
     m_table->refreshGeometries();
@@ -894,9 +922,10 @@ void GridView::rebuildGrouping()
         m_groupModel->setGrouping(cols, descending);
         m_groupModel->setSummaries(summaries);
         m_groupModel->setFooters(footers);
-        m_groupModel->setTextColumn(firstVisibleColumn());
         m_groupModel->setSourceModel(m_model);
         setViewModel(m_groupModel);
+        // Once the header has its columns again, the first one shown takes the group captions.
+        m_groupModel->setTextColumn(firstVisibleColumn());
         updateSpans();
     }
     if (focused >= 0)

@@ -158,7 +158,8 @@ public:
     void setNavigatorVisible(bool visible);
     bool navigatorVisible() const;
     NavigatorBar *navigator() const;
-    FilterRow *filterRow() const;
+    // Made when first asked for or shown.
+    FilterRow *filterRow();
     FilterBox *filterBox() const;
 
     // layouts (column order, widths, visibility, sort, grouping) in an INI section
@@ -202,6 +203,7 @@ private:
     void onModelReset();
     void onHeaderClicked(int col);
     void onFilterCellPosted(int col);
+    void buildFilterRow();
     void onDoubleClicked(const QModelIndex &index);
     void syncToDataSet();
     void recordColumnState();
@@ -248,9 +250,11 @@ private:
     bool m_inserting = true;
     bool m_autoWidth = false;
     bool m_filterRowVisible = false;
+    bool m_filterRowStale = false;
     bool m_syncing = false;
     bool m_applyingColumns = false;
     bool m_fitting = false;
+    bool m_refitQueued = false;
     int m_providerLock = 0;
     QHash<QString, ColumnState> m_columnState; // by upper-case field name
     QStringList m_columnOrder; // upper-case field names in the order shown

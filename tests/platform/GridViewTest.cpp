@@ -254,6 +254,34 @@ TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
     EXPECT_EQ(filterChanges, 3);
 }
 
+TEST_F(GridViewTest, FilterRowCellsFollowTheColumns)
+{
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    const int plain = h->height();
+    grid.setFilterRowVisible(true);
+    EXPECT_GT(h->height(), plain);
+    const int adi = grid.columnOf(QStringLiteral("ADI"));
+    const int oda = grid.columnOf(QStringLiteral("ODANO"));
+    h->resizeSection(adi, 150);
+    h->moveSection(h->visualIndex(oda), 0);
+    grid.setColumnVisible(grid.columnOf(QStringLiteral("SAAT")), false);
+    for (int col : { adi, oda }) {
+        const QRect r = grid.filterRow()->cell(col)->geometry();
+        EXPECT_EQ(r.x(), h->sectionViewportPosition(col));
+        EXPECT_EQ(r.width(), h->sectionSize(col));
+    }
+    EXPECT_FALSE(cell("SAAT")->isVisibleTo(&grid));
+
+    // A posted value is still shown after the owner reopens the list with it.
+    cell("ADI")->setText(QStringLiteral("AY"));
+    cell("ADI")->post();
+    ds.close();
+    ds.open();
+    EXPECT_EQ(qobject_cast<QLineEdit *>(cell("ADI")->editor())->text(), QStringLiteral("AY"));
+    grid.setFilterRowVisible(false);
+    EXPECT_EQ(h->height(), plain);
+}
+
 TEST_F(GridViewTest, FilterRowKeys)
 {
     grid.setFilterRowVisible(true);
@@ -458,7 +486,16 @@ TEST_F(GridViewTest, GroupingShowsGroupsWithCountsAndFooters)
     EXPECT_EQ(ds.recNo(), 7);
     EXPECT_EQ(grid.selectedRows(), QList<int> { 6 });
 
-    grid.clearGrouping();
+    // The group header names the column, the value and the count.
+    EXPECT_EQ(groups->index(3, grid.firstVisibleColumn()).data().toString(),
+        QStringLiteral("- SEHIR : ANKARA (4)"));
+
+    // The column's button in the group-by box ungroups; the column shows again.
+    grid.setGroupByBoxVisible(true);
+    auto *button = grid.findChild<QToolButton *>(QStringLiteral("group_SEHIR"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(grid.groupedFields().isEmpty());
     EXPECT_TRUE(grid.columnVisible(grid.columnOf(QStringLiteral("SEHIR"))));
     EXPECT_EQ(grid.viewModel(), grid.model());
 }

@@ -3,11 +3,15 @@
 // its FORMLAR row (written from the design on first creation). The list is narrowed only on the
 // database side: grid filter, sort, date range, group tab and branch become SQL of tDBG.
 
+#include "core/SqlDialect.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSet.h"
+#include "platform/grid/FilterCriteria.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,8 +45,11 @@ namespace ini {
 class IniFile;
 }
 
-// The bars' colour table of "Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor".
+// The bars' colour table of "Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor", as
+// blue-green-red values; 0xFFFFFFFF stands for the grey text colour.
 extern const unsigned StdBarColours[15];
+// Entry `index` of that table (invalid outside 0..14).
+QColor StdBarColour(int index);
 
 class TFStdDev : public TFormML
 {
@@ -132,6 +139,8 @@ public:
     QDateEdit *SDTP1 = nullptr; // "Ilk Tarih"; its range code is SDTP1Tag
     QDateEdit *SDTP2 = nullptr; // "Son Tarih"
     int SDTP1Tag = 0;
+    QAction *SDTP1Item = nullptr; // the editors' items on the bar
+    QAction *SDTP2Item = nullptr;
     QAction *SDTPFilitre = nullptr; // filter button of the date bar
     QMenu *pMnuAraclar = nullptr; // "Araçlar" drop-down
     QMenu *mnuSTools = nullptr; // "&Araçlar"
@@ -284,6 +293,17 @@ public:
     // The grid filter's WHERE text (also set by the filter handler).
     QString FGridFilter;
 
+    // The FORMLAR key: the form name with a to z raised.
+    QString FormKey() const;
+    // The INSERT of a default FORMLAR row from the design.
+    QString FormInsertSql() const;
+    // "Form Boyutlarını Kaydet"'s UPDATE of the current size and state.
+    QString FormSizeUpdateSql() const;
+    // The CONFIG filter of "Form Çalışma Parametreleri".
+    QString SettingsFilter() const;
+    // True when `field` is one of the comma-separated names of `required`.
+    static bool IsRequiredName(const QString &required, const QString &field);
+
     // The page shown (0 list, 1 record, 2 detail), whatever pages were removed.
     int pageIndex() const;
     // The widget of page 0/1/2, or null once removed.
@@ -298,17 +318,29 @@ public:
     bool listAutoEdit() const;
 
     // ---- list, filter and rights (StdDev_List.cpp) ----
+    // The engine the SQL texts are written for (the company connection's).
+    SqlDialect dialect() const;
     // The grid's criteria as WHERE text (the filter row and box of the list view).
-    QString GridFilterSql() const;
+    QString GridFilterSql(const SqlDialect &dialect) const;
     // The branch condition for the given codes on the list dataset's fields.
     QString BranchConditionFor(const QString &codes) const;
+    // The branch condition of the editor, bounded by the user's branches when it is empty.
+    QString BranchCondition() const;
+    // The date-range condition of the two editors.
+    QString DateCondition(const SqlDialect &dialect) const;
+    // Grid filter, date and tab conditions joined (updates TarihFilitresi).
+    QString UserCondition(const SqlDialect &dialect);
+    // eTop for a user condition: empty (no limit) when there is one, else FormMaxKayitSayisi.
+    QString RecordLimit(const QString &where) const;
+    // The filter facts of a list column (the contains search of MADI1 and VNO).
+    grid::FilterColumn FilterColumnOf(db::Field *field) const;
     // Sets SDTP1/SDTP2 from a range code (1 today, 2 this month, 3 this year, 4 rest of month).
     void SetDateRange(int code);
     // "Bugün", "Bu Hafta", "Bu Ay", "Geçen Ay", "Bu Yıl" as the two dates.
     static bool PeriodDates(const QString &period, const QDate &today, QDate &from, QDate &to);
     // The tab condition of one tab caption (empty for "HEPSI"/"ALL"); false when a numeric
     // value is not a number.
-    bool TabCondition(const QString &caption, QString &condition) const;
+    bool TabCondition(const QString &caption, QString &condition, const SqlDialect &dialect) const;
     void PrepareTabs();
     void UpdateActionStates();
     void AktifGridBul();
@@ -390,6 +422,9 @@ public slots:
     // ---- Record editing and details (StdDev_Record.cpp) ----
 public:
     QVariant OldRecord[301];
+    // The constants section ("DATASET.FIELD") the last lookup combo over TSABITLER asked for;
+    // the constants form reads it.
+    static QString ConstantsSection;
     // Field names "Kopyala" leaves empty.
     void AddCloneIgnore(const QString &name);
     // The record/detail caption: the text of the list field named CTSD, else CTSR.
@@ -397,10 +432,28 @@ public:
     // The record grid's dataset (the dataset of RDBD); installs the insert hook.
     db::DataSet *recordDataSet() const { return FtRec; }
     void setRecordDataSet(db::DataSet *dataset);
-    // Wires the lookup combos over TSABITLER of the form.
+    // Wires the lookup combos over TSABITLER of the form, and the record and detail grids'
+    // own signals and buttons (once).
     void WireConstantsLookups();
-    // A post error of the list dataset: the counter repair offer and the message.
-    void tDBGPostError(db::DataSet &dataset, const std::exception &error);
+    // A post error of the list dataset: the counter repair offer and the message; always ends
+    // the operation.
+    [[noreturn]] void tDBGPostError(db::DataSet &dataset, const std::exception &error);
+    // Posts the list dataset; a failure goes to tDBGPostError.
+    void PostListDataSet();
+
+    // What a database error is, by the engine's code.
+    enum TDbFault { dfOther, dfReference, dfDuplicateKey };
+    static TDbFault DbFaultOf(const std::exception &error);
+    // The table whose rows refer to `table`, as the error or the catalogue names it.
+    static QString ReferringTable(const std::exception &error, const QString &table);
+    // A record key as one file-name component (no separators, wildcards or dot names).
+    static QString SafeFileNameComponent(const QString &key);
+    // The documents folder and name filter of the current record.
+    void DocumentsPlace(QString &folder, QString &nameFilter);
+    // The record-history filter of the first field of `dataset`.
+    static QString RecordHistoryFilter(db::DataSet *dataset);
+    // The condition that narrows TSABITLER to a combo's section.
+    static QString ConstantsCondition(const QString &section);
 
 public slots:
     void AEkleExecute();
@@ -460,6 +513,19 @@ protected:
     db::DataSet *FtRec = nullptr;
     db::DataSet::Event tRecOrgBeforeInsert;
     void tRecBeforeInsert(db::DataSet &dataset);
+
+private:
+    // Copies the current row of `source` into a new row, as "Kopyala" does.
+    void copyCurrentRow(db::DataSet *source, const QStringList &ignore, bool autoIncOnly);
+    // Deletes the selected rows of the list after the count question.
+    void deleteSelectedListRows();
+    void deleteSelectedRows(grid::GridView *view, db::DataSet *dataset);
+    void openRecordHistory(db::DataSet *dataset);
+    void filterConstants(QObject *combo);
+    void constantsKey(QObject *combo);
+    void commitEditors();
+    void clearOldRecord();
+    bool m_recordWired = false;
     // ---- end Record ----
 
 protected:
@@ -468,13 +534,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
+    void done(int result) override;
     // The form previews keys; true when the key was used.
     bool FormKeyDown(QWidget *focus, QKeyEvent *event);
     // Mouse wheel over the form's grids steps the current row like Up/Down.
     bool AppEventMessage(QObject *watched, QEvent *event);
 
 private:
+    void setLayoutFileNames();
+    void AlanlariOku();
+    void hideNonModal();
+    bool belongsHere(QObject *watched) const;
+    static QWidget *firstFocusable(QWidget *container);
     void buildComponents();
     void buildActions();
     void buildBars();
@@ -488,7 +559,12 @@ private:
     void markRequiredFields();
     // Enter as Tab, Home/End, Ctrl keys of the list.
     bool handleEnterKey(QWidget *focus, QKeyEvent *event);
+    bool comboKey(QWidget *focus, QKeyEvent *event);
+    void moveList(void (db::DataSet::*move)());
 
+    bool m_formCreated = false;
     bool m_inFormShow = false;
+    bool m_inResize = false;
     bool m_closing = false;
+    bool m_gridModeBeforeFooter = true;
 };

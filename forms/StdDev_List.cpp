@@ -2,97 +2,958 @@
 
 #include "core/DDSet.h"
 #include "core/SDM.h"
+#include "core/SqlDialect.h"
+#include "forms/FormLinks.h"
+#include "forms/StepTrace.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/SilentAbort.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
 
-QString TFStdDev::GridFilterSql() const
+namespace {
+
+QString config(const QString &section, const QString &key, const QString &def)
 {
-    return FGridFilter;
+    return FSDM ? FSDM->ReadConfig(section, key, def) : def;
 }
 
-QString TFStdDev::BranchConditionFor(const QString &) const
+// The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
+QString dayOf(const QString &column, const SqlDialect &dialect)
 {
-    return QString();
+    if (dialect.isSqlServer())
+        return QStringLiteral("CONVERT(NVARCHAR(10),") + column + QStringLiteral(",121)");
+    // Qt writes "yyyy-MM-ddTHH:mm:ss", the station "yyyy-MM-dd HH:mm:ss": both begin with the day.
+    return QStringLiteral("substr(") + column + QStringLiteral(",1,10)");
 }
 
-void TFStdDev::SetDateRange(int) { }
+// The dates of the editors when there is no range.
+const QDate ZeroDate(1899, 12, 30);
 
-bool TFStdDev::PeriodDates(const QString &, const QDate &, QDate &, QDate &)
+bool hasDate(const QDateEdit *edit)
 {
-    return false;
+    return edit->date() != ZeroDate && edit->date().isValid();
 }
 
-bool TFStdDev::TabCondition(const QString &, QString &condition) const
+void setStatePanel(QStatusBar *bar, const QString &text)
 {
-    condition.clear();
-    return true;
+    if (auto *panel = bar->findChild<QLabel *>(QStringLiteral("SBarPanel0")))
+        panel->setText(text);
 }
 
-void TFStdDev::PrepareTabs() { }
-void TFStdDev::UpdateActionStates() { }
-void TFStdDev::AktifGridBul() { }
-void TFStdDev::AktifTblViewBul() { }
-void TFStdDev::AktifTableBul() { }
+} // namespace
 
-QString TFStdDev::ShowSqlText() const
+SqlDialect TFStdDev::dialect() const
 {
-    return tDBG->commandText();
+    return FSDM ? FSDM->Dialect() : SqlDialect();
 }
 
-QString TFStdDev::DataSetStateText(int)
+QString TFStdDev::GridFilterSql(const SqlDialect &dialect) const
 {
-    return QString();
+    if (!DBG->filterHasText() || !DBG->filterActive())
+        return QString();
+    grid::FilterSqlOptions options;
+    options.sqlServer = dialect.isSqlServer();
+    options.dateLiteral
+        = [dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
+    // The root's NOT is written by filterWhere; booleans are written per column there too.
+    return grid::filterWhere(DBG->filterCriteria(), options);
 }
 
-void TFStdDev::RecordNoShow() { }
+grid::FilterColumn TFStdDev::FilterColumnOf(db::Field *field) const
+{
+    grid::FilterColumn column = grid::defaultFilterColumn(field);
+    const QString name = field->fieldName().toUpper();
+    if ((name == QLatin1String("MADI1") || name == QLatin1String("VNO"))
+        && config(QStringLiteral("Rezervasyon"),
+               QStringLiteral("Misafir adi filtresinde otomatik iceren aramasi kullan"),
+               QStringLiteral("1"))
+            == QLatin1String("1"))
+        column.containsPrefix = QStringLiteral("%");
+    return column;
+}
+
+QString TFStdDev::BranchConditionFor(const QString &codes) const
+{
+    if (codes.isEmpty() || !tGrid)
+        return QString();
+    QString condition;
+    if (tGrid->findField(QStringLiteral("KSKODU")))
+        condition = TFSDM::CodeListFilterSql(codes, QStringLiteral("KSKODU"));
+    if (tGrid->findField(QStringLiteral("SKODU")))
+        condition = TFSDM::CodeListFilterSql(codes, QStringLiteral("SKODU"));
+    if (tGrid->findField(QStringLiteral("SUBEID")) && tGrid->eSubeZorunlu())
+        condition = TFSDM::BranchFilterSql(codes);
+    return condition;
+}
+
+QString TFStdDev::BranchCondition() const
+{
+    QString condition;
+    const QString codes = BESubeler->text();
+    if (BESubelerItem->isVisible())
+        condition = BranchConditionFor(codes);
+    if (codes.isEmpty() && !UserBranchCodes.isEmpty()) {
+        // Without a choice the user's own branches bound the list.
+        const QString own = BranchConditionFor(UserBranchCodes);
+        if (!own.isEmpty())
+            condition = condition.isEmpty() ? own : condition + QStringLiteral(" AND ") + own;
+    }
+    return condition;
+}
+
+QString TFStdDev::DateCondition(const SqlDialect &dialect) const
+{
+    return QStringLiteral(" (") + dayOf(TarihFilitrelemeAlani, dialect)
+        + QStringLiteral(" BETWEEN ") + dialect.dateLiteral(SDTP1->date()) + QStringLiteral(" AND ")
+        + dialect.dateLiteral(SDTP2->date()) + QLatin1Char(')');
+}
+
+QString TFStdDev::UserCondition(const SqlDialect &dialect)
+{
+    QString where = FGridFilter;
+    // The bar shows its editors through their items.
+    if (TarihFiltresiAktif && !PStdT->isHidden() && SDTP1Item->isVisible() && SDTP2Item->isVisible()
+        && hasDate(SDTP1) && hasDate(SDTP2))
+        TarihFilitresi = DateCondition(dialect);
+    for (const QString &part : { TarihFilitresi, TabFilitresi }) {
+        if (part.isEmpty())
+            continue;
+        where = where.isEmpty() ? part : where + QStringLiteral(" AND ") + part;
+    }
+    return where;
+}
+
+QString TFStdDev::RecordLimit(const QString &where) const
+{
+    if (!where.trimmed().isEmpty())
+        return QString();
+    // A limit of zero or less would show an empty list: it means no limit.
+    bool ok = false;
+    const int limit = FormMaxKayitSayisi.trimmed().toInt(&ok);
+    return ok && limit > 0 ? QString::number(limit) : QString();
+}
 
 void TFStdDev::Filitrele()
 {
-    if (!tGrid->active())
-        tGrid->open();
+    std::unique_ptr<TFSDM::WaitScope> wait;
+    if (FSDM)
+        wait = std::make_unique<TFSDM::WaitScope>(FSDM);
+    if (db::DataSource *source = DBG->dataSource())
+        if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
+            tGrid = listSet;
+
+    if (AP == 0 && (tGrid->state() == db::dsEdit || tGrid->state() == db::dsInsert)
+        && tGrid->modified()) {
+        try {
+            tGrid->post();
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            const QString message = TFSDM::FormatText(
+                QStringLiteral("Kayıt yapılamadı : %s"), { TFSDM::ErrorText(e) });
+            if (FSDM)
+                FSDM->ShowErrorAndAbort(message);
+            throw;
+        }
+    }
+
+    const QString where = UserCondition(dialect());
+    tGrid->seteTop(RecordLimit(where));
+    const QString branch = BranchCondition();
+    if (where != tGrid->eFilterUser() || branch != tGrid->eFilterSube()) {
+        tGrid->seteFilterUser(where);
+        tGrid->seteFilterSube(branch);
+        tGrid->CloseOpen();
+    }
+    if (!tGrid->active()) {
+        try {
+            tGrid->open();
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            if (FSDM)
+                FSDM->ShowMsg(TFSDM::ErrorText(e));
+            tGrid->AlterTable();
+        }
+    }
+    RecordNoShow();
+    UpdateActionStates();
 }
 
 void TFStdDev::AFilitreExecute()
 {
+    if (isDetailPage()) {
+        if (tDetay)
+            tDetay->CloseOpen();
+        return;
+    }
+    if (isListPage()) {
+        tGrid->close();
+        Filitrele();
+    }
+}
+
+void TFStdDev::DBGDataControllerFilterBeforeChange()
+{
+    FGridFilter = GridFilterSql(dialect());
     Filitrele();
 }
 
-void TFStdDev::DBGDataControllerFilterBeforeChange() { }
-void TFStdDev::DBGDataControllerSortingChanged() { }
-void TFStdDev::DBGDblClick() { }
-void TFStdDev::DBGEditKeyDown(QKeyEvent *, bool *) { }
-void TFStdDev::DBGFocusedItemChanged() { }
-void TFStdDev::tDBGAfterScroll() { }
-void TFStdDev::tDBGAfterOpen() { }
-void TFStdDev::dsDBGStateChange() { }
-void TFStdDev::Yetkilendirme(const QString &, const QString &, QMenuBar *) { }
-void TFStdDev::AIlkKayitExecute() { }
-void TFStdDev::AOncekiExecute() { }
-void TFStdDev::ASonrakiExecute() { }
-void TFStdDev::ASonKayitExecute() { }
-void TFStdDev::AGruplamaExecute() { }
-void TFStdDev::AAltBilgiExecute() { }
-void TFStdDev::AGrupAltBilgiExecute() { }
-void TFStdDev::AGFilitreExecute() { }
-void TFStdDev::AHizliModExecute() { }
-void TFStdDev::AOtoKolonGenisExecute() { }
-void TFStdDev::AEkranaSigExecute() { }
-void TFStdDev::ATumunuSecExecute() { }
-void TFStdDev::ATumBirakExecute() { }
-void TFStdDev::ACopyClipExecute() { }
-void TFStdDev::AOtoEditExecute() { }
-void TFStdDev::BESubelerPropertiesButtonClick() { }
-void TFStdDev::bbislemPopup() { }
-void TFStdDev::ADilTabloExecute() { }
-void TFStdDev::AShowSQLExecute() { }
-void TFStdDev::AYetkilerExecute() { }
-void TFStdDev::mnuDatePeriodsClick(QAction *) { }
-void TFStdDev::BBBuayClick() { }
-void TFStdDev::bbOncekGunClick() { }
-void TFStdDev::SDTP1Change() { }
-void TFStdDev::TabGChange(int) { }
+void TFStdDev::DBGDataControllerSortingChanged()
+{
+    if (!tGrid->active())
+        tGrid->open();
+    QList<grid::SortedColumn> columns = DBG->sortedColumns();
+    for (grid::SortedColumn &c : columns) {
+        // The database sorts only columns it has.
+        db::Field *f = tGrid->findField(c.fieldName);
+        if (!f || f->fieldKind() != db::fkData)
+            c.dataField = false;
+    }
+    const QString order = grid::orderByText(columns);
+    if (order.isEmpty())
+        return;
+    tGrid->close();
+    tGrid->seteOrder(order);
+    Filitrele();
+}
+
+void TFStdDev::DBGDblClick()
+{
+    AYenileExecute();
+}
+
+void TFStdDev::DBGEditKeyDown(QKeyEvent *event, bool *handled)
+{
+    // The filter row's own keys (dates by a day, Enter posting) are the grid's.
+    if (*handled || DBG->filterRowFocused())
+        return;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && DBG->tableView()->currentIndex().column() == DBG->columnCount() - 1)
+        AEkleExecute();
+}
+
+void TFStdDev::DBGFocusedItemChanged()
+{
+    if (sender() == DBG)
+        RecordNoShow();
+    UpdateActionStates();
+}
+
+void TFStdDev::SetDateRange(int code)
+{
+    const QDate today = sys::Clock::today();
+    QDate from;
+    QDate to;
+    switch (code) {
+    case 1:
+        from = to = today;
+        break;
+    case 2:
+        from = QDate(today.year(), today.month(), 1);
+        to = QDate(today.year(), today.month(), today.daysInMonth());
+        break;
+    case 3:
+        from = QDate(today.year(), 1, 1);
+        to = QDate(today.year(), 12, 31);
+        break;
+    case 4:
+        from = today;
+        to = QDate(today.year(), today.month(), today.daysInMonth());
+        break;
+    default:
+        from = to = ZeroDate;
+        break;
+    }
+    const QSignalBlocker block(SDTP1);
+    for (QDateEdit *edit : { SDTP1, SDTP2 }) {
+        edit->setMinimumDate(ZeroDate);
+        // The zero date shows as an empty editor.
+        edit->setSpecialValueText(QStringLiteral(" "));
+    }
+    SDTP1->setDate(from);
+    SDTP2->setDate(to);
+}
+
+bool TFStdDev::PeriodDates(const QString &period, const QDate &today, QDate &from, QDate &to)
+{
+    const auto monthOf = [](const QDate &d, QDate &first, QDate &last) {
+        first = QDate(d.year(), d.month(), 1);
+        last = QDate(d.year(), d.month(), d.daysInMonth());
+    };
+    if (period == QStringLiteral("Bugün")) {
+        from = to = today;
+    } else if (period == QStringLiteral("Bu Hafta")) {
+        from = today.addDays(1 - today.dayOfWeek()); // weeks start on Monday
+        to = from.addDays(6);
+    } else if (period == QStringLiteral("Bu Ay")) {
+        monthOf(today, from, to);
+    } else if (period == QStringLiteral("Geçen Ay")) {
+        monthOf(QDate(today.year(), today.month(), 1).addDays(-2), from, to);
+    } else if (period == QStringLiteral("Bu Yıl")) {
+        from = QDate(today.year(), 1, 1);
+        to = QDate(today.year(), 12, 31);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TFStdDev::mnuDatePeriodsClick(QAction *item)
+{
+    if (!item)
+        return;
+    QString period = item->text();
+    period.remove(QLatin1Char('&'));
+    QDate from;
+    QDate to;
+    if (!PeriodDates(period, sys::Clock::today(), from, to))
+        return;
+    mnuDateSetter->setTitle(period);
+    {
+        const QSignalBlocker block(SDTP1);
+        SDTP1->setDate(from);
+    }
+    SDTP2->setDate(to);
+    AFilitreExecute();
+}
+
+void TFStdDev::BBBuayClick()
+{
+    mnuDatePeriodsClick(mnuDatePeriods.value(2));
+}
+
+void TFStdDev::bbOncekGunClick()
+{
+    mnuDatePeriodsClick(mnuDatePeriods.value(1));
+}
+
+void TFStdDev::SDTP1Change()
+{
+    if (SDTP2->date() < SDTP1->date())
+        SDTP2->setDate(SDTP1->date());
+}
+
+void TFStdDev::PrepareTabs()
+{
+    if (FilitrelemeAlani.isEmpty())
+        return;
+    const QSignalBlocker block(TabG);
+    while (TabG->count() > 0)
+        TabG->removeTab(0);
+    QStringList values;
+    bool fromSql = false;
+    if (!TabSql.isEmpty() && FSDM) {
+        db::DataSet *rows = nullptr;
+        std::unique_ptr<db::Query> owner;
+        try {
+            owner = FSDM->OpenQuery(TabSql);
+            rows = owner.get();
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            FSDM->ShowMsg(TFSDM::ErrorText(e));
+        }
+        if (rows && !rows->isEmpty()) {
+            fromSql = true;
+            for (rows->first(); !rows->eof(); rows->next())
+                values << rows->field(0)->asString();
+        }
+    }
+    if (!fromSql) {
+        if (TabSql.isEmpty() && !Tabs.isEmpty()) {
+            QString lines = Tabs;
+            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            for (const QString &line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                values << line;
+        } else {
+            return;
+        }
+    }
+    TabG->addTab(QStringLiteral("&0 HEPSI"));
+    int n = 1;
+    for (const QString &value : std::as_const(values))
+        TabG->addTab(fromSql ? QStringLiteral("&%1 %2").arg(n++).arg(value) : value);
+    if (fromSql)
+        TabG->setFixedHeight(24);
+    if (TabGenisligi > 0)
+        TabG->setStyleSheet(
+            QStringLiteral("QTabBar::tab { min-width: %1px; max-width: %1px; }").arg(TabGenisligi));
+    TabG->setCurrentIndex(0);
+    TabG->setVisible(true);
+}
+
+bool TFStdDev::TabCondition(
+    const QString &caption, QString &condition, const SqlDialect &dialect) const
+{
+    QString s = caption;
+    const bool numeric = s.contains(QLatin1String("::"));
+    const int blank = s.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        s = s.mid(blank + 1);
+    int at = s.indexOf(QLatin1String(":: "));
+    if (at >= 0)
+        s.truncate(at);
+    at = s.indexOf(QLatin1String(": "));
+    if (at >= 0)
+        s.truncate(at);
+    const QString upper = s.toUpper();
+    if (upper.startsWith(QLatin1String("HEPS")) || upper.startsWith(QLatin1String("ALL"))) {
+        condition.clear();
+        return true;
+    }
+    if (FilitrelemeAlani.compare(QLatin1String("TARIH"), Qt::CaseInsensitive) == 0) {
+        QDate day;
+        for (const QString &format : { QStringLiteral("dd.MM.yyyy"), QStringLiteral("yyyy-MM-dd"),
+                 QStringLiteral("d.M.yyyy"), QStringLiteral("dd/MM/yyyy") }) {
+            day = QDate::fromString(s.trimmed(), format);
+            if (day.isValid())
+                break;
+        }
+        if (!day.isValid())
+            return false;
+        condition = FilitrelemeAlani + QLatin1Char('=') + dialect.dateLiteral(day);
+        return true;
+    }
+    if (numeric) {
+        // Only a number may stand bare in the condition.
+        QString digits = s.trimmed();
+        digits.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = QLocale::c().toDouble(digits, &ok);
+        if (!ok)
+            return false;
+        condition = FilitrelemeAlani + QLatin1Char('=') + grid::numberText(value);
+        return true;
+    }
+    condition = FilitrelemeAlani + QLatin1Char('=') + TFSDM::SqlQuoted(s);
+    return true;
+}
+
+void TFStdDev::TabGChange(int index)
+{
+    if (index < 0)
+        return;
+    QString condition;
+    if (!TabCondition(TabG->tabText(index), condition, dialect())) {
+        if (FSDM)
+            FSDM->ShowMsg(QStringLiteral("Sekme değeri kullanılamıyor: ") + TabG->tabText(index));
+        return;
+    }
+    TabFilitresi = condition;
+    Filitrele();
+}
+
+void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMenu)
+{
+    YetkiEkle = YetkiYenile = YetkiSil = YetkiSec = YetkiCogalt = YetkiYazdir = YetkiListele
+        = YetkiDetay = true;
+    if (!FSDM)
+        return;
+    const std::pair<QAction *, bool *> rights[]
+        = { { AEkle, &YetkiEkle }, { AYenile, &YetkiYenile }, { ASil, &YetkiSil },
+              { ASec, &YetkiSec }, { ACogalt, &YetkiCogalt }, { AYazdir, &YetkiYazdir },
+              { AListele, &YetkiListele }, { ADetay, &YetkiDetay } };
+    int digit = 2;
+    for (const auto &[action, flag] : rights) {
+        action->setEnabled(FSDM->HasRight(UG, FC, digit++));
+        *flag = action->isEnabled();
+    }
+    if (SMenu) {
+        const auto items = SMenu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setEnabled(
+                FSDM->HasRight(UG, FC + QStringLiteral(" MENU"), i < 9 ? i + 1 : 9));
+    }
+    if (!TSR) {
+        DBG->setEditing(AYenile->isEnabled());
+        DBG->setInserting(AEkle->isEnabled());
+        setListAutoEdit(AYenile->isEnabled());
+    }
+}
+
+void TFStdDev::UpdateActionStates()
+{
+    if (!tGrid)
+        return;
+    const bool open = tGrid->active();
+    const db::DataSetState state = tGrid->state();
+    const bool hasRecord = open && !tGrid->isEmpty();
+    const bool browsing = state == db::dsBrowse;
+    const bool editing = state == db::dsEdit || state == db::dsInsert;
+    const auto kinds = tGrid->eAllowedUpdateKinds();
+    const bool canInsert = kinds.testFlag(TDDSet::ukInsert);
+    const bool canModify = kinds.testFlag(TDDSet::ukModify);
+    const bool canDelete = kinds.testFlag(TDDSet::ukDelete);
+    const bool recordGrid = isRecordPage() && recordGridVisible();
+
+    AEkle->setEnabled(YetkiEkle && canInsert && (isListPage() || recordGrid));
+    AYenile->setEnabled(YetkiYenile && hasRecord && canModify && !editing);
+    ASil->setEnabled((YetkiSil && hasRecord && canDelete && browsing) || (canModify && recordGrid));
+    ASec->setEnabled(YetkiSec && hasRecord && browsing);
+    ACogalt->setEnabled(
+        (YetkiCogalt && hasRecord && canInsert && browsing) || (canModify && recordGrid));
+    AKaydet->setEnabled(editing || (tGrid->cachedUpdates() && isRecordPage()));
+    // A denied detail right stays denied whatever the page.
+    ADetay->setEnabled(YetkiDetay && !isDetailPage());
+    AIlkKayit->setEnabled(open && !tGrid->bof());
+    AOnceki->setEnabled(open && !tGrid->bof());
+    ASonraki->setEnabled(open && !tGrid->eof());
+    ASonKayit->setEnabled(open && !tGrid->eof());
+    AHizliMod->setEnabled(true);
+    AHizliMod->setChecked(!DBG->gridMode());
+}
+
+void TFStdDev::AktifGridBul()
+{
+    switch (pageIndex()) {
+    case 0:
+        AktifGrid = cxStdGrid;
+        break;
+    case 1:
+        if (recordGridVisible())
+            AktifGrid = cxStdRGrid;
+        break;
+    case 2:
+        AktifGrid = cxStdDGrid;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFStdDev::AktifTblViewBul()
+{
+    switch (pageIndex()) {
+    case 0:
+        AktifTblView = DBG;
+        break;
+    case 1:
+        AktifTblView = recordGridVisible() ? RDBD : DBG;
+        break;
+    case 2:
+        AktifTblView = DBD;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFStdDev::AktifTableBul()
+{
+    AktifTblViewBul();
+    if (pageIndex() >= 0 && AktifTblView && AktifTblView->dataSource())
+        AktifTable = AktifTblView->dataSource()->dataSet();
+}
+
+void TFStdDev::RecordNoShow()
+{
+    if (!tGrid || !tGrid->active())
+        return;
+    const int count = tGrid->recordCount();
+    const int no = tGrid->recNo();
+    // A new row is counted: as the last of count + 1 when the list does not hold it yet.
+    QString counter;
+    if (no <= 0)
+        counter = QStringLiteral("%1 / %1").arg(count + 1);
+    else if (tGrid->state() == db::dsInsert)
+        counter = QStringLiteral("%1 / %1").arg(count);
+    else
+        counter = QStringLiteral("%1 / %2").arg(no).arg(count);
+    mnuRecInfo->setText(counter);
+}
+
+void TFStdDev::tDBGAfterScroll()
+{
+    if (DBG->dataProviderLocked())
+        return;
+    RecordNoShow();
+    if (isRecordPage() && FtRec) {
+        FtRec->close();
+        FtRec->open();
+    } else if (isDetailPage() && tDetay) {
+        tDetay->CloseOpen();
+    }
+    UpdateActionStates();
+}
+
+void TFStdDev::tDBGAfterOpen()
+{
+    StepTraceDefault(QStringLiteral("Grid After Open"));
+}
+
+QString TFStdDev::DataSetStateText(int state)
+{
+    switch (state) {
+    case db::dsInactive:
+        return QStringLiteral("Aktif Değil");
+    case db::dsBrowse:
+        return QString();
+    case db::dsEdit:
+        return QStringLiteral("Düzelt");
+    case db::dsInsert:
+        return QStringLiteral("Yeni Kayıt");
+    case db::dsSetKey:
+        return QStringLiteral("dsSetKey");
+    case db::dsCalcFields:
+        return QStringLiteral("dsCalcFields");
+    case db::dsFilter:
+        return QStringLiteral("Filtreleniyor");
+    case db::dsNewValue:
+        return QStringLiteral("dsNewValue");
+    case db::dsOldValue:
+        return QStringLiteral("dsOldValue");
+    case db::dsCurValue:
+        return QStringLiteral("dsCurValue");
+    case db::dsBlockRead:
+        return QStringLiteral("dsBlockRead");
+    case db::dsInternalCalc:
+        return QStringLiteral("dsInternalCalc");
+    case db::dsOpening:
+        return QStringLiteral("Açılıyor");
+    }
+    return QString();
+}
+
+void TFStdDev::dsDBGStateChange()
+{
+    setStatePanel(SBar, DataSetStateText(tDBG->state()));
+}
+
+void TFStdDev::moveList(void (db::DataSet::*move)())
+{
+    if (tGrid->active() && tGrid->state() != db::dsBrowse) {
+        Browser = true;
+        AKaydetExecute();
+    }
+    if (!tGrid->active())
+        return;
+    (tGrid->*move)();
+    DBG->clearSelection();
+    DBG->selectFocusedRow();
+}
+
+void TFStdDev::AIlkKayitExecute()
+{
+    moveList(&db::DataSet::first);
+}
+
+void TFStdDev::AOncekiExecute()
+{
+    moveList(&db::DataSet::prior);
+}
+
+void TFStdDev::ASonrakiExecute()
+{
+    moveList(&db::DataSet::next);
+    if (isRecordPage() && FtRec) {
+        FtRec->close();
+        FtRec->open();
+    }
+    if (isDetailPage() && tDetay)
+        tDetay->CloseOpen();
+    if (!isListPage())
+        mnuFormCaption->setText(CTSD_Olustur());
+}
+
+void TFStdDev::ASonKayitExecute()
+{
+    moveList(&db::DataSet::last);
+}
+
+void TFStdDev::AGruplamaExecute()
+{
+    const bool on = AGruplama->isChecked();
+    DBG->setGroupByBoxVisible(on);
+    if (!on)
+        DBG->clearGrouping();
+}
+
+void TFStdDev::AAltBilgiExecute()
+{
+    const bool on = AAltBilgi->isChecked();
+    DBG->setFooterVisible(on);
+    // Summaries need every row; fast mode comes back with the footer gone.
+    if (on) {
+        m_gridModeBeforeFooter = DBG->gridMode();
+        DBG->setGridMode(false);
+    } else {
+        DBG->setGridMode(m_gridModeBeforeFooter);
+    }
+    UpdateActionStates();
+}
+
+void TFStdDev::AGrupAltBilgiExecute()
+{
+    DBG->setGroupFooters(AGrupAltBilgi->isChecked() ? grid::GridView::Visibility::Always
+                                                    : grid::GridView::Visibility::Never);
+}
+
+void TFStdDev::AGFilitreExecute()
+{
+    DBG->setFilterBoxVisible(AGFilitre->isChecked() ? grid::GridView::Visibility::Always
+                                                    : grid::GridView::Visibility::Never);
+}
+
+void TFStdDev::AHizliModExecute()
+{
+    DBG->setGridMode(!DBG->gridMode());
+    m_gridModeBeforeFooter = DBG->gridMode();
+    UpdateActionStates();
+}
+
+void TFStdDev::AOtoKolonGenisExecute()
+{
+    AktifTblViewBul();
+    if (AktifTblView)
+        AktifTblView->applyBestFit();
+}
+
+void TFStdDev::AEkranaSigExecute()
+{
+    AktifTblViewBul();
+    if (AktifTblView)
+        AktifTblView->setAutoColumnWidth(!AktifTblView->autoColumnWidth());
+    AEkranaSig->setChecked(AktifTblView && AktifTblView->autoColumnWidth());
+}
+
+void TFStdDev::ATumunuSecExecute()
+{
+    AktifTblViewBul();
+    if (AktifTblView)
+        AktifTblView->selectAll();
+}
+
+void TFStdDev::ATumBirakExecute()
+{
+    AktifTblViewBul();
+    if (AktifTblView)
+        AktifTblView->clearSelection();
+}
+
+void TFStdDev::ACopyClipExecute()
+{
+    if (isListPage()) {
+        DBG->copyToClipboard(false);
+        return;
+    }
+    AktifTblViewBul();
+    if (AktifTblView)
+        AktifTblView->copyToClipboard(true);
+}
+
+void TFStdDev::AOtoEditExecute()
+{
+    setListAutoEdit(true);
+}
+
+void TFStdDev::BESubelerPropertiesButtonClick()
+{
+    if (!FSDM)
+        return;
+    QString chosen = BESubeler->text();
+    FSDM->PickBranches(BESubeler->text(), chosen);
+    if (!UserBranchCodes.isEmpty()) {
+        // Only the user's own branches may be chosen.
+        const QStringList own = UserBranchCodes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList kept;
+        for (const QString &code : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (own.contains(code.trimmed()))
+                kept << code.trimmed();
+        chosen = kept.join(QLatin1Char(','));
+    }
+    BESubeler->setText(chosen);
+    if (isListPage())
+        Filitrele();
+    else if (isDetailPage() && tDetay)
+        tDetay->CloseOpen();
+}
+
+void TFStdDev::bbislemPopup()
+{
+    bool ok = false;
+    int level = config(
+        QStringLiteral("Genel"), QStringLiteral("Yetki Seviyesi - Servisler"), QStringLiteral("0"))
+                    .trimmed()
+                    .toInt(&ok);
+    if (!ok)
+        level = 0;
+    const auto items = bbislem->findChildren<QAction *>();
+    QList<QAction *> all = bbislem->actions();
+    for (QAction *a : items)
+        if (!all.contains(a))
+            all << a;
+    for (QAction *a : std::as_const(all))
+        if (a->text().contains(QLatin1String("Servis"), Qt::CaseInsensitive) && UserLevel < level)
+            a->setEnabled(false);
+}
+
+void TFStdDev::ADilTabloExecute()
+{
+    ShowDictionaryEditor(this);
+}
+
+QString TFStdDev::ShowSqlText() const
+{
+    auto textOf = [](db::DataSet *set) {
+        if (auto *dd = qobject_cast<TDDSet *>(set);
+            dd && dd->commandText().isEmpty() && !dd->eTableName().isEmpty())
+            return dd->BuildSelectText();
+        return set->commandText();
+    };
+    QString text = textOf(tGrid);
+    if (DBD && DBD->dataSource() && DBD->dataSource()->dataSet()) {
+        db::DataSet *detail = DBD->dataSource()->dataSet();
+        text += QLatin1Char('\r')
+            + (detail->active() ? QStringLiteral("Detay : (Acık) ")
+                                : QStringLiteral("Detay : (Kapalı) "))
+            + textOf(detail);
+    }
+    if (RDBD && RDBD->dataSource() && RDBD->dataSource()->dataSet()) {
+        db::DataSet *record = RDBD->dataSource()->dataSet();
+        text += QLatin1Char('\r')
+            + (record->active() ? QStringLiteral("Record : (Acık) ")
+                                : QStringLiteral("Record : (Kapalı) "))
+            + textOf(record);
+    }
+    const QString database = tGrid->connection() ? tGrid->connection()->databaseName() : QString();
+    text += QStringLiteral("\rDB: ") + database + QStringLiteral("\rFormName ") + objectName();
+    return text;
+}
+
+void TFStdDev::AShowSQLExecute()
+{
+    if (FSDM)
+        FSDM->ShowMsg(ShowSqlText());
+}
+
+void TFStdDev::AYetkilerExecute()
+{
+    if (!FSDM)
+        return;
+    // The rights editor of Ctrl+Alt+Y, with the same password and filter.
+    FormKeyUp(Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+    FSDM->ClearRightsCache();
+}
+
+bool TFStdDev::comboKey(QWidget *focus, QKeyEvent *event)
+{
+    QComboBox *combo = nullptr;
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget())
+        if ((combo = qobject_cast<QComboBox *>(w)))
+            break;
+    if (!combo)
+        return false;
+    const bool plain
+        = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const bool open = combo->view() && combo->view()->isVisible();
+    if (event->key() == Qt::Key_Delete && plain && !combo->currentText().isEmpty()) {
+        const QString fieldName = combo->property("DataField").toString();
+        db::DataSet *set = TRecDDSET ? TRecDDSET : tGrid;
+        db::Field *field = fieldName.isEmpty() || !set || !set->active()
+            ? nullptr
+            : set->findField(combo->property("KeyField").toString().isEmpty()
+                    ? fieldName
+                    : combo->property("KeyField").toString());
+        if (field) {
+            if (set->state() == db::dsBrowse)
+                set->edit();
+            field->clear();
+        } else {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->clearEditText();
+            combo->showPopup();
+        }
+        return true;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !open
+        && event->modifiers() == Qt::NoModifier) {
+        combo->showPopup();
+        return true;
+    }
+    return false;
+}
+
+bool TFStdDev::handleEnterKey(QWidget *focus, QKeyEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier)
+        return false;
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view()->isVisible())
+            return false; // confirms the drop-down's choice
+        if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<grid::GridView *>(w)
+            || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
+            if (isListPage())
+                RecordNoShow();
+            return false;
+        }
+    }
+    focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+bool TFStdDev::FormKeyDown(QWidget *focus, QKeyEvent *event)
+{
+    setStatePanel(SBar, focus ? focus->objectName() : QString());
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_F12) {
+        if (FSDM)
+            FSDM->RunCalculator();
+        return true;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_F11) {
+        links::OpenPhoneBook(this);
+        return true;
+    }
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        db::DataSet *set = isListPage() ? static_cast<db::DataSet *>(tGrid)
+                                        : (isDetailPage() ? tDetay : nullptr);
+        if (set && set->active()) {
+            if (key == Qt::Key_Home)
+                set->first();
+            else
+                set->last();
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier)
+        return true;
+    if (key == Qt::Key_Insert && mods == Qt::ControlModifier && isRecordPage()) {
+        if (tGrid->active()) {
+            if (tGrid->state() == db::dsBrowse)
+                tGrid->edit();
+            tGrid->post();
+            tGrid->insert();
+        }
+        return true;
+    }
+    if (comboKey(focus, event))
+        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return handleEnterKey(focus, event);
+    return false;
+}

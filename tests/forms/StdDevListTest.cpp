@@ -1,0 +1,471 @@
+// The standard form's list page: the WHERE text built from the grid filter, the date range, the
+// group tab and the branch editor (server texts compared as text, the SQLite forms run), the
+// record limit, sorting, rights on actions and menu items, the counter, the date periods and the
+// keys.
+
+#include "core/DDSet.h"
+#include "core/SDM.h"
+#include "core/SqlDialect.h"
+#include "forms/StdDev.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/ModalResult.h"
+#include "tests/forms/StdDevFixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+using grid::ColumnKind;
+using grid::FilterOperator;
+
+grid::FilterCondition cond(const char *field, ColumnKind kind, FilterOperator op,
+    const QVariant &value, const QVariant &value2 = {})
+{
+    grid::FilterCondition c;
+    c.column.fieldName = QString::fromLatin1(field);
+    c.column.kind = kind;
+    c.op = op;
+    c.value = value;
+    c.value2 = value2;
+    return c;
+}
+
+grid::FilterGroup group(const QList<grid::FilterCondition> &conditions,
+    grid::GroupOperator op = grid::GroupOperator::And)
+{
+    grid::FilterGroup g;
+    g.op = op;
+    for (const grid::FilterCondition &c : conditions)
+        g.items << grid::FilterGroup::leaf(c);
+    return g;
+}
+
+const SqlDialect server(SqlDialect::SqlServer);
+const SqlDialect sqlite(SqlDialect::SQLite);
+
+class StdDevList : public StdDevFixture
+{
+protected:
+    // A shown form whose FORMLAR row has the given extra columns set.
+    std::unique_ptr<TFStdDev> shownForm(
+        const QString &columns = {}, const QVariantList &values = {})
+    {
+        QString sql = QStringLiteral("INSERT INTO FORMLAR (FORMADI, LBASLIK, MAXKAYIT");
+        QString marks = QStringLiteral("'FKARTLAR','Kartlar',1000");
+        if (!columns.isEmpty()) {
+            sql += QLatin1Char(',') + columns;
+            for (int i = 0; i < values.size(); ++i)
+                marks += QStringLiteral(",?");
+        }
+        run(sql + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'), values);
+        auto form = newForm();
+        show(*form);
+        return form;
+    }
+    static void setDates(TFStdDev &form, const QDate &from, const QDate &to)
+    {
+        form.SDTP1->setDate(from);
+        form.SDTP2->setDate(to);
+    }
+    static void filterGrid(TFStdDev &form, const grid::FilterGroup &criteria)
+    {
+        form.DBG->setFilterCriteria(criteria);
+        form.DBG->setFilterActive(true);
+        form.DBGDataControllerFilterBeforeChange();
+    }
+};
+
+} // namespace
+
+TEST_F(StdDevList, WhereJoinsGridFilterDateAndTab)
+{
+    struct Case
+    {
+        const char *name;
+        grid::FilterGroup criteria;
+        bool dates;
+        const char *tab;
+        const char *serverText;
+        QStringList listed; // on SQLite
+    } cases[] = {
+        { "float value bare",
+            group({ cond("FIYAT", ColumnKind::Float, FilterOperator::Greater, 5) }), false, nullptr,
+            " (FIYAT > 5)", { "K01", "K02", "K04", "K06" } },
+        { "integer value quoted",
+            group({ cond("ADET", ColumnKind::Integer, FilterOperator::Greater, 5) }), false,
+            nullptr, " (ADET > '5')", { "K03", "K04" } },
+        { "boolean true",
+            group({ cond("AKTIF", ColumnKind::Boolean, FilterOperator::Equal, true) }), false,
+            nullptr, " (AKTIF <> 0 )", { "K01", "K03", "K05" } },
+        { "text value FALSETTO stays as typed",
+            group({ cond("ADI", ColumnKind::Text, FilterOperator::Equal, "FALSETTO") }), false,
+            nullptr, nullptr, { "K04" } },
+        { "date range",
+            group({ cond("TARIH", ColumnKind::Date, FilterOperator::Between, QDate(2024, 1, 1),
+                QDate(2024, 1, 31)) }),
+            false, nullptr, " (TARIH BETWEEN '2024-01-01' AND '2024-01-31')", { "K01" } },
+        { "grid filter, date bar and tab",
+            group({ cond("FIYAT", ColumnKind::Float, FilterOperator::Less, 1000) }), true,
+            "SEHIR='ANKARA'",
+            " (FIYAT < 1000) AND  (CONVERT(NVARCHAR(10),TARIH,121) BETWEEN '2024-01-01' AND "
+            "'2024-01-31') AND SEHIR='ANKARA'",
+            { "K01" } },
+        { "date bar alone", grid::FilterGroup(), true, nullptr,
+            " (CONVERT(NVARCHAR(10),TARIH,121) BETWEEN '2024-01-01' AND '2024-01-31')",
+            { "K01", "K02" } },
+        { "nothing", grid::FilterGroup(), false, nullptr, "",
+            { "K01", "K02", "K03", "K04", "K05", "K06" } },
+    };
+    auto form = shownForm(QStringLiteral("TARIHALANI"), { "TARIH" });
+    ASSERT_TRUE(form->TarihFiltresiAktif);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->TarihFilitresi.clear();
+        form->TabFilitresi = c.tab ? QString::fromUtf8(c.tab) : QString();
+        form->PStdT->setVisible(c.dates);
+        setDates(*form, QDate(2024, 1, 1), QDate(2024, 1, 31));
+        form->DBG->setFilterCriteria(c.criteria);
+        form->DBG->setFilterActive(true);
+        form->FGridFilter = form->GridFilterSql(server);
+        if (c.serverText) {
+            EXPECT_EQ(form->UserCondition(server).toStdString(), c.serverText);
+        }
+        form->TarihFilitresi.clear();
+        filterGrid(*form, c.criteria);
+        EXPECT_EQ(codes(*form), c.listed);
+        // Any condition lifts the record limit; none restores it.
+        EXPECT_EQ(form->tDBG->eTop(), c.listed.size() == 6 && !c.dates ? "1000" : "");
+    }
+    // SQLite reads the day from the start of the stored text.
+    form->PStdT->setVisible(true);
+    EXPECT_EQ(form->DateCondition(sqlite).toStdString(),
+        " (substr(TARIH,1,10) BETWEEN '2024-01-01' AND '2024-01-31')");
+}
+
+TEST_F(StdDevList, RecordLimitAppliesOnlyWithoutConditions)
+{
+    struct Case
+    {
+        const char *name;
+        int maxKayit;
+        const char *top;
+        int rows;
+    } cases[] = { { "limit", 2, "2", 2 }, { "zero means no limit", 0, "", 6 },
+        { "negative means no limit", -5, "", 6 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run("DELETE FROM FORMLAR");
+        auto form = shownForm(QStringLiteral("TABALAN,TABS"), { "SEHIR", "ANKARA\r\nİZMİR" });
+        run("UPDATE FORMLAR SET MAXKAYIT=?", { c.maxKayit });
+        form->ReadFormValues();
+        form->tDBG->close();
+        form->Filitrele();
+        EXPECT_EQ(form->tDBG->eTop(), c.top);
+        EXPECT_EQ(form->tDBG->recordCount(), c.rows);
+        // A tab condition lifts the limit.
+        form->TabG->setCurrentIndex(1);
+        EXPECT_EQ(form->tDBG->eTop(), "");
+        EXPECT_EQ(codes(*form), QStringList({ "K01", "K03", "K05" }));
+        form->TabG->setCurrentIndex(0);
+        EXPECT_EQ(form->tDBG->eTop(), c.top);
+    }
+}
+
+TEST_F(StdDevList, TabsFromSqlNarrowTheList)
+{
+    auto form = shownForm(QStringLiteral("TABALAN,TABSQL"),
+        { "SEHIR", "SELECT DISTINCT SEHIR FROM KARTLAR ORDER BY SEHIR" });
+    ASSERT_FALSE(form->TabG->isHidden());
+    ASSERT_EQ(form->TabG->count(), 4);
+    EXPECT_EQ(form->TabG->tabText(0), "&0 HEPSI");
+    EXPECT_EQ(form->TabG->tabText(1), "&1 ANKARA");
+    form->TabG->setCurrentIndex(1);
+    EXPECT_EQ(form->TabFilitresi, "SEHIR='ANKARA'");
+    EXPECT_EQ(codes(*form), QStringList({ "K01", "K03", "K05" }));
+    form->TabG->setCurrentIndex(3);
+    EXPECT_EQ(codes(*form), QStringList({ "K04" }));
+    form->TabG->setCurrentIndex(0);
+    EXPECT_EQ(form->TabFilitresi, "");
+    EXPECT_EQ(codes(*form).size(), 6);
+}
+
+TEST_F(StdDevList, TabCaptionsBecomeQuotedOrCheckedConditions)
+{
+    struct Case
+    {
+        const char *column;
+        const char *caption;
+        bool ok;
+        const char *condition;
+    } cases[] = {
+        { "SEHIR", "&2 ANKARA", true, "SEHIR='ANKARA'" },
+        { "SEHIR", "&0 HEPSI", true, "" },
+        { "SEHIR", "&1 ALL", true, "" },
+        { "ADI", "&3 O'NEIL", true, "ADI='O''NEIL'" },
+        { "ADI", "&4 X' OR '1'='1", true, "ADI='X'' OR ''1''=''1'" },
+        { "ADET", "&1 5:: Beş adet", true, "ADET=5" },
+        { "FIYAT", "&1 1250,75:: fiyat", true, "FIYAT=1250.75" },
+        { "ADET", "&1 5 OR 1=1:: x", false, "" },
+        { "SEHIR", "&1 İZMİR: il", true, "SEHIR='İZMİR'" },
+        { "TARIH", "&1 17.05.2024", true, "TARIH='2024-05-17'" },
+        { "TARIH", "&1 yarın", false, "" },
+    };
+    auto form = newForm();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        form->FilitrelemeAlani = QString::fromLatin1(c.column);
+        QString condition;
+        EXPECT_EQ(form->TabCondition(QString::fromUtf8(c.caption), condition, server), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(condition.toStdString(), c.condition);
+        }
+    }
+}
+
+TEST_F(StdDevList, BranchConditionFollowsTheEditorAndTheUsersBranches)
+{
+    struct Case
+    {
+        const char *name;
+        const char *user;
+        const char *editor;
+        bool visible;
+        QStringList listed;
+    } cases[] = {
+        { "no codes anywhere", "", "", true, { "K01", "K02", "K03", "K04", "K05", "K06" } },
+        { "editor codes", "", "S1", true, { "K01", "K03", "K04" } },
+        { "user's codes when the editor is empty", "S2", "", true, { "K02", "K03", "K04", "K06" } },
+        { "hidden editor still bounded by the user", "S3", "", false, { "K03", "K05" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserBranchCodes = QString::fromLatin1(c.user);
+        auto form = newForm();
+        form->BESubelerItem->setVisible(c.visible);
+        show(*form);
+        form->BESubeler->setText(QString::fromLatin1(c.editor));
+        form->tDBG->close();
+        form->Filitrele();
+        EXPECT_EQ(form->tDBG->eFilterSube().isEmpty(), c.listed.size() == 6);
+        EXPECT_EQ(codes(*form), c.listed);
+    }
+    // The editor takes no typed codes.
+    auto form = newForm();
+    EXPECT_TRUE(form->BESubeler->isReadOnly());
+}
+
+TEST_F(StdDevList, SortingIsDoneByTheDatabase)
+{
+    auto form = shownForm();
+    form->DBG->setSortedColumns({ { QStringLiteral("SEHIR"), false, true },
+        { QStringLiteral("ADI"), true, true }, { QStringLiteral("HESAP"), false, false } });
+    form->DBGDataControllerSortingChanged();
+    EXPECT_EQ(form->tDBG->eOrder(), "SEHIR,ADI DESC");
+    EXPECT_EQ(codes(*form), QStringList({ "K05", "K03", "K01", "K06", "K02", "K04" }));
+    // No data column sorted: the order stays.
+    form->DBG->setSortedColumns({ { QStringLiteral("HESAP"), false, false } });
+    form->DBGDataControllerSortingChanged();
+    EXPECT_EQ(form->tDBG->eOrder(), "SEHIR,ADI DESC");
+}
+
+TEST_F(StdDevList, RightsSetActionsAndMenuItems)
+{
+    run("INSERT INTO USERD (KODU, FORM, LISTE, EKLE, YENILE, SIL, SEC, COGALT, YAZDIR, RAPOR, "
+        "DETAY) VALUES ('TEST','KARTLAR',1,1,0,1,0,1,0,1,0)");
+    // Menu rights: items 1..9 by digits 1..9; every later item by digit 9.
+    run("INSERT INTO USERD (KODU, FORM, LISTE, EKLE, YENILE, SIL, SEC, COGALT, YAZDIR, RAPOR, "
+        "DETAY) VALUES ('TEST','KARTLAR MENU',1,0,1,0,1,0,1,0,1)");
+    auto form = newForm();
+    for (int i = 0; i < 12; ++i)
+        form->StdMenu->addMenu(QStringLiteral("Menü %1").arg(i));
+    show(*form);
+    const struct
+    {
+        QAction *action;
+        bool *flag;
+        bool enabled;
+    } actions[] = { { form->AEkle, &form->YetkiEkle, true },
+        { form->AYenile, &form->YetkiYenile, false }, { form->ASil, &form->YetkiSil, true },
+        { form->ASec, &form->YetkiSec, false }, { form->ACogalt, &form->YetkiCogalt, true },
+        { form->AYazdir, &form->YetkiYazdir, false }, { form->AListele, &form->YetkiListele, true },
+        { form->ADetay, &form->YetkiDetay, false } };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.action->objectName().toStdString());
+        EXPECT_EQ(*a.flag, a.enabled);
+        if (!a.enabled) {
+            EXPECT_FALSE(a.action->isEnabled());
+        }
+    }
+    const QList<bool> menu
+        = { true, false, true, false, true, false, true, false, true, true, true, true };
+    const auto items = form->StdMenu->actions();
+    ASSERT_EQ(items.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(items[i]->isEnabled(), menu[i]) << "item " << i;
+    // Without a record page the grid edits in place only with the edit right.
+    EXPECT_FALSE(form->DBG->editing());
+    EXPECT_TRUE(form->DBG->inserting());
+}
+
+TEST_F(StdDevList, ActionsFollowTheListState)
+{
+    auto form = shownForm();
+    form->tDBG->first();
+    form->UpdateActionStates();
+    EXPECT_TRUE(form->AYenile->isEnabled());
+    EXPECT_TRUE(form->ASil->isEnabled());
+    EXPECT_FALSE(form->AKaydet->isEnabled());
+    EXPECT_FALSE(form->AOnceki->isEnabled());
+    EXPECT_TRUE(form->ASonraki->isEnabled());
+    form->tDBG->edit();
+    form->UpdateActionStates();
+    EXPECT_FALSE(form->AYenile->isEnabled());
+    EXPECT_FALSE(form->ASil->isEnabled());
+    EXPECT_TRUE(form->AKaydet->isEnabled());
+    form->tDBG->cancel();
+    form->tDBG->seteAllowedUpdateKinds(TDDSet::ukModify);
+    form->UpdateActionStates();
+    EXPECT_FALSE(form->AEkle->isEnabled());
+    EXPECT_FALSE(form->ASil->isEnabled());
+    form->tDBG->last();
+    form->UpdateActionStates();
+    EXPECT_FALSE(form->ASonKayit->isEnabled());
+    EXPECT_TRUE(form->AIlkKayit->isEnabled());
+}
+
+TEST_F(StdDevList, CounterAndNavigation)
+{
+    auto form = shownForm();
+    form->AIlkKayit->trigger();
+    EXPECT_EQ(form->mnuRecInfo->text(), "1 / 6");
+    form->ASonraki->trigger();
+    form->ASonraki->trigger();
+    EXPECT_EQ(form->mnuRecInfo->text(), "3 / 6");
+    form->AOnceki->trigger();
+    EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), "K02");
+    form->ASonKayit->trigger();
+    EXPECT_EQ(form->mnuRecInfo->text(), "6 / 6");
+    form->tDBG->append();
+    form->RecordNoShow();
+    EXPECT_EQ(form->mnuRecInfo->text(), "7 / 7");
+    form->tDBG->cancel();
+}
+
+TEST_F(StdDevList, DateRangesAndPeriods)
+{
+    const QDate today = HotelFixture::businessDate(); // Friday 17 May 2024
+    struct Range
+    {
+        int code;
+        QDate from, to;
+    } ranges[] = { { 1, today, today }, { 2, QDate(2024, 5, 1), QDate(2024, 5, 31) },
+        { 3, QDate(2024, 1, 1), QDate(2024, 12, 31) }, { 4, today, QDate(2024, 5, 31) } };
+    auto form = newForm();
+    for (const Range &r : ranges) {
+        SCOPED_TRACE(r.code);
+        form->SetDateRange(r.code);
+        EXPECT_EQ(form->SDTP1->date(), r.from);
+        EXPECT_EQ(form->SDTP2->date(), r.to);
+    }
+    // An unknown code leaves both editors empty, and no date condition is made.
+    form->SetDateRange(9);
+    EXPECT_EQ(form->SDTP1->text().trimmed(), "");
+
+    struct Period
+    {
+        const char *name;
+        QDate from, to;
+    } periods[]
+        = { { "Bugün", today, today }, { "Bu Hafta", QDate(2024, 5, 13), QDate(2024, 5, 19) },
+              { "Bu Ay", QDate(2024, 5, 1), QDate(2024, 5, 31) },
+              { "Geçen Ay", QDate(2024, 4, 1), QDate(2024, 4, 30) },
+              { "Bu Yıl", QDate(2024, 1, 1), QDate(2024, 12, 31) } };
+    for (const Period &p : periods) {
+        SCOPED_TRACE(p.name);
+        QDate from, to;
+        ASSERT_TRUE(TFStdDev::PeriodDates(QString::fromUtf8(p.name), today, from, to));
+        EXPECT_EQ(from, p.from);
+        EXPECT_EQ(to, p.to);
+    }
+    // "Geçen Ay" on the first of March is February.
+    QDate from, to;
+    TFStdDev::PeriodDates(QStringLiteral("Geçen Ay"), QDate(2024, 3, 1), from, to);
+    EXPECT_EQ(from, QDate(2024, 2, 1));
+    EXPECT_EQ(to, QDate(2024, 2, 29));
+}
+
+TEST_F(StdDevList, PeriodMenuFiltersTheList)
+{
+    auto form = shownForm(QStringLiteral("TARIHALANI,TARIHARALIGI"), { "TARIH", 3 });
+    EXPECT_FALSE(form->PStdT->isHidden());
+    EXPECT_EQ(codes(*form).size(), 5); // this year: the row without a date drops out
+    form->mnuDatePeriodsClick(form->mnuDatePeriods.value(2)); // "Bu Ay"
+    EXPECT_EQ(form->mnuDateSetter->title(), "Bu Ay");
+    EXPECT_EQ(codes(*form), QStringList({ "K04", "K06" }));
+    form->mnuDatePeriodsClick(form->mnuDatePeriods.value(0)); // "Bugün"
+    EXPECT_EQ(codes(*form), QStringList({ "K04" }));
+    // The second date follows the first forward.
+    form->SDTP1->setDate(QDate(2024, 6, 3));
+    EXPECT_EQ(form->SDTP2->date(), QDate(2024, 6, 3));
+}
+
+TEST_F(StdDevList, ViewSwitchesAndShowSql)
+{
+    auto form = shownForm();
+    form->AAltBilgi->setChecked(true);
+    form->AAltBilgiExecute();
+    EXPECT_TRUE(form->DBG->footerVisible());
+    EXPECT_FALSE(form->DBG->gridMode());
+    form->AAltBilgi->setChecked(false);
+    form->AAltBilgiExecute();
+    EXPECT_TRUE(form->DBG->gridMode());
+    form->AHizliModExecute();
+    EXPECT_FALSE(form->DBG->gridMode());
+    EXPECT_TRUE(form->AHizliMod->isChecked());
+
+    recorder().clear();
+    form->AShowSQL->trigger();
+    ASSERT_EQ(recorder().texts().size(), 1);
+    const QString shown = recorder().texts().first();
+    EXPECT_TRUE(shown.startsWith("SELECT TOP 1000  * FROM [KARTLAR]")) << qPrintable(shown);
+    EXPECT_TRUE(shown.endsWith("\rFormName FKartlar")) << qPrintable(shown);
+}
+
+TEST_F(StdDevList, KeysMoveTheListAndEnterActsAsTab)
+{
+    auto form = shownForm();
+    form->tDBG->first();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ShiftModifier);
+    QApplication::sendEvent(form->DBG->tableView(), &end);
+    EXPECT_EQ(form->tDBG->recNo(), 6);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(form->DBG->tableView(), &home);
+    EXPECT_EQ(form->tDBG->recNo(), 1);
+
+    auto *first = new QLineEdit(form->TSG);
+    first->setObjectName("edtBir");
+    auto *second = new QLineEdit(form->TSG);
+    second->setObjectName("edtIki");
+    first->show();
+    second->show();
+    QApplication::setActiveWindow(form.get());
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::sendEvent(second, &back);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}

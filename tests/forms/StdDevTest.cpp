@@ -1,0 +1,353 @@
+// The standard form's definition row and its opening: the FORMLAR row written once from the
+// design, captions, sizes, labels and required fields read from it, the definition actions'
+// statements, closing, the wheel and the bar colours.
+
+#include "forms/StdDev.h"
+#include "core/DDSet.h"
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "forms/FormLinks.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
+#include "tests/forms/StdDevFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace {
+
+class StdDevForm : public StdDevFixture
+{
+};
+
+// Puts an opener of FormLinks in place for a test and takes it away again.
+template <class Fn> class LinkGuard
+{
+public:
+    LinkGuard(Fn &slot, Fn fn)
+        : m_slot(slot)
+        , m_saved(slot)
+    {
+        m_slot = std::move(fn);
+    }
+    ~LinkGuard() { m_slot = m_saved; }
+
+private:
+    Fn &m_slot;
+    Fn m_saved;
+};
+
+} // namespace
+
+TEST_F(StdDevForm, FirstOpeningWritesOneDefinitionRowFromTheDesign)
+{
+    StdListRecordLimit = 750;
+    ASSERT_EQ(formRows("FKARTLAR"), 0);
+    {
+        auto form = newForm();
+        form->resize(640, 480);
+        show(*form);
+        EXPECT_EQ(formRows("FKARTLAR"), 1);
+        EXPECT_EQ(form->FormMaxKayitSayisi, "750");
+        EXPECT_EQ(form->CTSG, "Kartlar");
+        EXPECT_TRUE(form->TasarimAktif);
+    }
+    const QVariantList row
+        = { value("SELECT TASARIMAKTIF FROM FORMLAR"), value("SELECT MAXKAYIT FROM FORMLAR"),
+              value("SELECT CAPTION FROM FORMLAR"), value("SELECT ETABLENAME FROM FORMLAR"),
+              value("SELECT EORDER FROM FORMLAR"), value("SELECT WIDTH FROM FORMLAR"),
+              value("SELECT LBASLIK FROM FORMLAR"), value("SELECT KBASLIK FROM FORMLAR") };
+    EXPECT_EQ(row, QVariantList({ 1, 750, "Kartlar", "KARTLAR", "ID", 640, "Kartlar", "Kartlar" }));
+
+    // A second opening reads the row and writes nothing.
+    auto again = newForm();
+    show(*again);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FORMLAR").toInt(), 1);
+    EXPECT_TRUE(recorder().texts().isEmpty()) << qPrintable(recorder().texts().join('\n'));
+    StdListRecordLimit = 1000;
+}
+
+TEST_F(StdDevForm, DefaultRowStatementIsTheServerText)
+{
+    StdListRecordLimit = 1000;
+    auto form = newForm(QStringLiteral("FMüşteri"));
+    form->setWindowTitle(QStringLiteral("O'Neil Kartı"));
+    form->tDBG->seteFilter(QString(200, QLatin1Char('x')));
+    form->resize(700, 500);
+    form->SDTP1Tag = 2;
+    // Only a to z are raised in the key; quotes are doubled.
+    EXPECT_EQ(form->FormKey(), QStringLiteral("FMüşTERI"));
+    EXPECT_EQ(form->FormInsertSql().toStdString(),
+        (QStringLiteral("INSERT INTO FORMLAR (FORMADI, TASARIMAKTIF,CAPTION, WSTATE, MAXKAYIT, "
+                        "LBASLIK, KBASLIK, DBASLIK, LGIRIS, DGIRIS, ETABLENAME, EFILTER, ECOLUMNS, "
+                        "EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI )VALUES ('FMüşTERI',1,"
+                        "'O''Neil Kartı',0,1000,'O''Neil Kartı','O''Neil Kartı','O''Neil Kartı',"
+                        "1,1,'KARTLAR','")
+            + QString(150, QLatin1Char('x')) + QStringLiteral("','','ID',700,500,'',2)"))
+            .toStdString());
+}
+
+TEST_F(StdDevForm, DefinitionRowGivesCaptionsSizesAndState)
+{
+    struct Case
+    {
+        const char *name;
+        const char *lbaslik, *kbaslik, *dbaslik;
+        int wstate, width, height;
+        const char *ctsr, *ctsd;
+        bool maximized;
+        QSize size; // after reading the row, before showing
+    } cases[] = {
+        { "own captions, size applied", "Liste", "Kayıt", "Detay", 0, 900, 600, "Kayıt", "Detay",
+            false, QSize(900, 600) },
+        { "record caption equal to list", "Liste", "Liste", "", 1, 300, 250, "Liste", "", false,
+            QSize(300, 250) },
+        { "maximized", "Liste", "", "", 2, 900, 600, "", "", true, QSize() },
+        { "small values ignored when read", "Liste", "Liste", "Liste", 0, 100, 90, "Liste", "Liste",
+            false, QSize(555, 444) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run("DELETE FROM FORMLAR");
+        run("INSERT INTO FORMLAR (FORMADI, LBASLIK, KBASLIK, DBASLIK, WSTATE, WIDTH, HEIGHT, "
+            "MAXKAYIT) VALUES ('FKARTLAR',?,?,?,?,?,?,50)",
+            { c.lbaslik, c.kbaslik, c.dbaslik, c.wstate, c.width, c.height });
+        auto form = newForm();
+        form->resize(555, 444);
+        form->FormCreate();
+        EXPECT_EQ(form->CTSG, QString::fromUtf8(c.lbaslik));
+        EXPECT_EQ(form->CTSR, QString::fromUtf8(c.ctsr));
+        EXPECT_EQ(form->CTSD, QString::fromUtf8(c.ctsd));
+        EXPECT_EQ(
+            form->isMaximized() || form->windowState().testFlag(Qt::WindowMaximized), c.maximized);
+        if (!c.maximized) {
+            EXPECT_EQ(form->size(), c.size);
+        }
+        EXPECT_EQ(formRows("FKARTLAR"), 1);
+    }
+    // Showing applies any non-zero pair, cut to the screen's work area.
+    run("UPDATE FORMLAR SET WSTATE=0, WIDTH=5000, HEIGHT=4000");
+    auto form = newForm();
+    show(*form);
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_EQ(form->size(), QSize(std::min(5000, area.width()), std::min(4000, area.height())));
+    EXPECT_EQ(form->mnuFormCaption->text(), "Liste");
+}
+
+TEST_F(StdDevForm, LabelsAndRequiredFieldsComeFromTheRow)
+{
+    run("INSERT INTO FORMLAR (FORMADI, LBASLIK, ZORUNLUALAN, ETIKETLER) VALUES ('FKARTLAR', "
+        "'Kartlar', 'XKODU,ADI,SEHIR', 'lblAd=Adı Soyadı;Yok=Hiç;bozuk;lblSon=Son')");
+    auto form = newForm();
+    auto *first = new QLabel(QStringLiteral("Ad"), form->Panel5);
+    first->setObjectName(QStringLiteral("lblAd"));
+    auto *last = new QLabel(QStringLiteral("Son hali"), form->Panel5);
+    last->setObjectName(QStringLiteral("lblSon"));
+    form->tDBG->open();
+    form->FormCreate();
+    EXPECT_EQ(first->text(), "Adı Soyadı");
+    // The last pair lacks its ";".
+    EXPECT_EQ(last->text(), "Son hali");
+    EXPECT_EQ(form->ZorunluAlan, "XKODU,ADI,SEHIR");
+    const struct
+    {
+        const char *field;
+        bool required;
+    } fields[] = { { "ADI", true }, { "SEHIR", true }, { "KODU", false }, { "ID", false } };
+    for (const auto &f : fields)
+        EXPECT_EQ(form->tDBG->fieldByName(f.field)->required(), f.required) << f.field;
+
+    const struct
+    {
+        const char *list, *field;
+        bool required;
+    } names[] = { { "KODU,ADI,", "KODU", true }, { "KODU,ADI,", "KOD", false },
+        { "KODU,ADI,", "adi", true }, { "XKODU,", "KODU", false }, { "", "KODU", false } };
+    for (const auto &n : names)
+        EXPECT_EQ(TFStdDev::IsRequiredName(n.list, n.field), n.required)
+            << n.list << " / " << n.field;
+}
+
+TEST_F(StdDevForm, TableListNameKeysTheRow)
+{
+    TableListFormName = QStringLiteral("SELECT");
+    auto form = newForm(QStringLiteral("FStdDev"));
+    form->FormCreate();
+    TableListFormName.clear();
+    EXPECT_EQ(form->objectName(), "SELECT");
+    EXPECT_EQ(formRows("SELECT"), 1);
+    EXPECT_EQ(formRows("FSTDDEV"), 0);
+}
+
+TEST_F(StdDevForm, DetailDefinitionBindsTheDetailGridToTheMaster)
+{
+    run("CREATE TABLE KARTHAR (HARID INT NOT NULL PRIMARY KEY, KARTID INT, NOTU NVARCHAR(20))");
+    run("INSERT INTO KARTHAR VALUES (1,1,'a'),(2,1,'b'),(3,2,'c')");
+    run("INSERT INTO FORMLAR (FORMADI, LBASLIK, DETAYTABLO, DETAYKEY, MASTERKEY) VALUES "
+        "('FKARTLAR','Kartlar','KARTHAR','KARTID','ID')");
+    auto form = newForm();
+    form->TDBD->setConnection(sdm().DB);
+    show(*form);
+    ASSERT_NE(form->TSD, nullptr);
+    EXPECT_EQ(form->tDetay, form->TDBD);
+    EXPECT_EQ(form->TDBD->eFilter(), "KARTID=:ID");
+    EXPECT_EQ(form->DBD->dataSource(), form->dsDBD);
+    form->ADetayExecute(form.get());
+    EXPECT_EQ(form->TDBD->recordCount(), 2);
+
+    // Without a detail table the detail page goes; an empty record page goes too.
+    auto plain = newForm(QStringLiteral("FDuz"));
+    show(*plain);
+    EXPECT_EQ(plain->TSD, nullptr);
+    EXPECT_EQ(plain->TSR, nullptr);
+    EXPECT_EQ(plain->PC->count(), 1);
+}
+
+TEST_F(StdDevForm, RecordPageWithControlsStays)
+{
+    run("INSERT INTO FORMLAR (FORMADI, LBASLIK, KAYITSAYFASIAKTIF) VALUES ('FKEEP','K',1)");
+    auto kept = newForm(QStringLiteral("FKeep"));
+    show(*kept);
+    EXPECT_NE(kept->TSR, nullptr);
+    EXPECT_TRUE(kept->cxStdRGrid->isHidden()); // no record grid without its data source
+
+    auto withControls = newForm(QStringLiteral("FCtl"));
+    new QLabel(QStringLiteral("Kodu"), withControls->Panel3);
+    new QLabel(QStringLiteral("Adı"), withControls->Panel3);
+    show(*withControls);
+    EXPECT_NE(withControls->TSR, nullptr);
+}
+
+TEST_F(StdDevForm, FormSizeIsSavedUnderTheUpperCaseKey)
+{
+    auto form = newForm();
+    show(*form);
+    form->showNormal();
+    form->resize(720, 530);
+    EXPECT_EQ(form->FormSizeUpdateSql(),
+        "UPDATE FORMLAR SET WSTATE=0, WIDTH = 720,HEIGHT = 530 WHERE FORMADI='FKARTLAR'");
+    recorder().answer(mrYes);
+    form->btnFormBoyutlariniKaydetClick();
+    // Keyed as written, the SQLite comparison would have matched no row.
+    EXPECT_EQ(value("SELECT WIDTH FROM FORMLAR WHERE FORMADI='FKARTLAR'").toInt(), 720);
+    EXPECT_EQ(value("SELECT HEIGHT FROM FORMLAR WHERE FORMADI='FKARTLAR'").toInt(), 530);
+
+    recorder().answer(mrNo);
+    form->resize(800, 600);
+    form->btnFormBoyutlariniKaydetClick();
+    EXPECT_EQ(value("SELECT WIDTH FROM FORMLAR").toInt(), 720);
+}
+
+TEST_F(StdDevForm, SettingsFilterKeepsThePercentInsideTheLiteral)
+{
+    RunningProgramName = QStringLiteral("Vorlane");
+    auto form = newForm();
+    form->setWindowTitle(QStringLiteral("Müşteri'ler"));
+    EXPECT_EQ(form->SettingsFilter(), "PROGNAME='Vorlane' AND SECTIONSTR LIKE 'Müşteri''ler%'");
+    run("INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
+        "('Vorlane','Müşteri''ler','A','1'),('Vorlane','Başka','B','2')");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CONFIG WHERE " + form->SettingsFilter()).toInt(), 1);
+    RunningProgramName.clear();
+}
+
+TEST_F(StdDevForm, WindowsOfLaterUnitsSayTheyAreNotThere)
+{
+    QStringList opened;
+    LinkGuard<links::FormOpener> guard(
+        links::FormListOpener(), [&opened](QWidget *, int mode, const QString &filter) {
+            opened << QString::number(mode) + QLatin1Char(' ') + filter;
+            return 0;
+        });
+    auto form = newForm();
+    EXPECT_EQ(links::OpenFormList(form.get(), 1, "FORMADI='FKARTLAR'"), 0);
+    EXPECT_EQ(opened, QStringList({ "1 FORMADI='FKARTLAR'" }));
+
+    // Not installed: a clear message, never a silent success.
+    recorder().clear();
+    EXPECT_EQ(links::OpenRecordLog(form.get(), 0, "X"), 0);
+    EXPECT_FALSE(links::OpenDocuments(form.get(), "/tmp", "*"));
+    EXPECT_FALSE(links::RunFormOutput(form.get(), "AYazdir"));
+    EXPECT_EQ(recorder().texts().size(), 3);
+    EXPECT_TRUE(recorder().texts().value(0).contains("henüz yok"));
+}
+
+TEST_F(StdDevForm, ClosingHidesOrClosesByTheSetting)
+{
+    struct Case
+    {
+        const char *name;
+        const char *keep;
+        bool listOpenAfter;
+    } cases[] = { { "kept in memory: hidden", "1", true }, { "closed", "0", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sdm().WriteConfig(
+            "Sistem", QStringLiteral("Formlar Kapata Bastıgında Hafizada Kalsın"), c.keep);
+        auto form = newForm();
+        show(*form);
+        ASSERT_TRUE(form->tDBG->active());
+        form->Kapat->trigger();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->tDBG->active(), c.listOpenAfter);
+    }
+}
+
+TEST_F(StdDevForm, ClosingWithAPendingRecordAsks)
+{
+    auto form = newForm();
+    show(*form);
+    form->tDBG->first();
+    form->tDBG->edit();
+    form->tDBG->fieldByName("ADI")->setAsString("YENİ");
+    form->PC->setCurrentWidget(form->TSG);
+    // On the list page the close posts after the question.
+    recorder().answer(mrYes);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(value("SELECT ADI FROM KARTLAR WHERE ID=1").toString(), "YENİ");
+    EXPECT_TRUE(recorder().texts().value(0).contains("kaydedilecektir"));
+}
+
+TEST_F(StdDevForm, WheelStepsTheListOneRow)
+{
+    auto form = newForm();
+    show(*form);
+    form->tDBG->first();
+    QApplication::processEvents();
+    QTableView *view = form->DBG->tableView();
+    const int before = view->currentIndex().row();
+    QWheelEvent down(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &down);
+    EXPECT_EQ(view->currentIndex().row(), std::max(before, 0) + 1);
+    QWheelEvent up(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    EXPECT_EQ(view->currentIndex().row(), std::max(before, 0));
+}
+
+TEST_F(StdDevForm, BarsTakeTheProcessColourWhenTheSettingIsOn)
+{
+    EXPECT_EQ(StdBarColour(0), QColor(0xFF, 0xE6, 0xE6));
+    EXPECT_EQ(StdBarColour(8), QColor(0x00, 0xFB, 0x00));
+    EXPECT_FALSE(StdBarColour(15).isValid());
+    BarColourIndex = 3;
+    sdm().WriteConfig(
+        "Genel", QStringLiteral("Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"), "1");
+    auto form = newForm();
+    form->FormCreate();
+    EXPECT_EQ(form->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(form->BMBarCaption->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    sdm().WriteConfig(
+        "Genel", QStringLiteral("Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"), "0");
+    auto plain = newForm(QStringLiteral("FPlain"));
+    plain->FormCreate();
+    EXPECT_NE(plain->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+}

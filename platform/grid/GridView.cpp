@@ -855,20 +855,28 @@ void GridView::setGroupedFields(const QStringList &fields)
             wanted << field;
     if (wanted == m_grouped)
         return;
-    // Grouped columns leave the rows (their value is in the group header) and come back after.
-    for (const QString &field : std::as_const(m_grouped))
-        if (!wanted.contains(field, Qt::CaseInsensitive)
-            && m_hiddenByGrouping.removeAll(field.toUpper()) > 0) {
-            const int col = columnOf(field);
-            if (col >= 0)
-                m_table->setColumnHidden(col, false);
-        }
+    // Grouped columns leave the rows (their value is in the group header) and come back after;
+    // a column the closed dataset does not have yet is hidden once it opens.
+    for (const QString &field : std::as_const(m_grouped)) {
+        const QString key = field.toUpper();
+        if (wanted.contains(field, Qt::CaseInsensitive) || m_hiddenByGrouping.removeAll(key) == 0)
+            continue;
+        m_columnState[key].hidden = false;
+        if (const int col = columnOf(field); col >= 0)
+            m_table->setColumnHidden(col, false);
+    }
     for (const QString &field : std::as_const(wanted)) {
+        const QString key = field.toUpper();
+        if (m_grouped.contains(field, Qt::CaseInsensitive))
+            continue;
         const int col = columnOf(field);
-        if (col >= 0 && !m_grouped.contains(field, Qt::CaseInsensitive) && columnVisible(col)) {
-            m_hiddenByGrouping << field.toUpper();
+        const bool shown = col >= 0 ? columnVisible(col) : !m_columnState.value(key).hidden;
+        if (!shown)
+            continue;
+        m_hiddenByGrouping << key;
+        m_columnState[key].hidden = true;
+        if (col >= 0)
             m_table->setColumnHidden(col, true);
-        }
     }
     m_grouped = wanted;
     if (!m_grouped.isEmpty() && m_gridMode)

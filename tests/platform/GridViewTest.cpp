@@ -598,6 +598,18 @@ TEST_F(GridViewTest, LayoutRoundTripAndSurvivesReopen)
     other.clearGrouping();
     EXPECT_TRUE(other.columnVisible(other.columnOf(QStringLiteral("AKTIF"))));
 
+    // Restored before the dataset opens, the layout applies once it has its columns.
+    ds.close();
+    GridView early;
+    early.setDataSource(&source);
+    early.show();
+    ASSERT_TRUE(early.restoreLayout(ini, QStringLiteral("DBG")));
+    ds.open();
+    EXPECT_EQ(early.tableView()->horizontalHeader()->logicalIndex(0), sehir);
+    EXPECT_EQ(early.tableView()->horizontalHeader()->sectionSize(tutar), 133);
+    EXPECT_FALSE(early.columnVisible(early.columnOf(QStringLiteral("AKTIF"))));
+    EXPECT_EQ(qobject_cast<GroupModel *>(early.viewModel())->topGroupCount(), 2);
+
     // A field the dataset no longer has is passed over.
     ini.writeString(
         QStringLiteral("DBG"), QStringLiteral("Column0"), QStringLiteral("YOKALAN,90,1"));
@@ -636,4 +648,29 @@ TEST_F(GridViewTest, NavigatorFilterButtonAndOwnerOverride)
         if (grid.columnVisible(c))
             total += grid.tableView()->horizontalHeader()->sectionSize(c);
     EXPECT_EQ(total, grid.tableView()->viewport()->width());
+}
+
+TEST_F(GridViewTest, RowKeysInsertOnlyWhenInsertingIsOn)
+{
+    const struct
+    {
+        bool inserting;
+        int key;
+        int focusRow;
+        db::DataSetState state;
+    } cases[] = {
+        { true, Qt::Key_Insert, 2, db::dsInsert },
+        { true, Qt::Key_Down, 7, db::dsInsert },
+        { true, Qt::Key_Down, 3, db::dsBrowse }, // not the last row: only moves
+        { false, Qt::Key_Insert, 2, db::dsBrowse },
+        { false, Qt::Key_Down, 7, db::dsBrowse },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inserting << " " << c.key << " " << c.focusRow);
+        grid.setInserting(c.inserting);
+        grid.setFocusedRow(c.focusRow);
+        key(grid.tableView(), c.key);
+        EXPECT_EQ(ds.state(), c.state);
+        ds.cancel();
+    }
 }

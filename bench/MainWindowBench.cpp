@@ -5,6 +5,7 @@
 //
 // The company database: 100,000 guests, 1,000,000 stays and 5,000,000 passes over 2,500 business
 // days, with the front office's indexes on RES.KNO, REZKISI.KNO, REZKISI.MKARTNO and CIN.ODANO.
+// Building it takes minutes: VORLANE_BENCH_FOLDER names a folder that keeps it for later runs.
 
 #include "core/DDSet.h"
 #include "core/Main.h"
@@ -18,6 +19,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -52,7 +54,8 @@ void exec(sqlite3 *db, const char *sql)
 
 struct Hotel
 {
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    QString folder;
     QString companyFile;
     sqlite3 *raw = nullptr;
     std::unique_ptr<TFSDM> sdm;
@@ -62,16 +65,23 @@ struct Hotel
 
     Hotel()
     {
-        DemoOptions options;
-        options.guests = kGuests;
-        options.businessDate = kBusinessDate;
-        DemoDatabase::create(dir.path(), options);
-        companyFile = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        folder = qEnvironmentVariable("VORLANE_BENCH_FOLDER", temporary.path());
+        companyFile = QDir(folder).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        const bool built = QFileInfo::exists(companyFile);
+        if (!built) {
+            DemoOptions options;
+            options.guests = kGuests;
+            options.businessDate = kBusinessDate;
+            DemoDatabase::create(folder, options);
+        }
         sqlite3_open_v2(companyFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        fill();
+        if (!built)
+            fill();
+        else // the passes of earlier runs
+            exec(raw, "DELETE FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'");
 
         ui::setPresenter(&messages);
-        TFSDM::SetProgramFolderPath(dir.path());
+        TFSDM::SetProgramFolderPath(folder);
         sdm = std::make_unique<TFSDM>();
         FSDM = sdm.get();
         window = std::make_unique<TFMain>();

@@ -92,6 +92,8 @@ QDateEdit *makeDateEdit(const QString &name, QWidget *parent)
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // A day has no time of day to place in a zone; a local one costs a zone lookup per change.
+    edit->setTimeSpec(Qt::UTC);
     edit->setMinimumDate(NoDate);
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setDisplayFormat(sys::FormatSettings::current().shortDateFormat.isEmpty()
@@ -370,28 +372,41 @@ void TFMain::txtKartNoKeyPress(int key)
 void TFMain::btnKartOkuClick()
 {
     const QString card = txtKartNo->text();
-    BilgileriTemizle();
-    if (card.isEmpty())
+    if (card.isEmpty()) {
+        BilgileriTemizle();
         FSDM->ShowErrorAndAbort(QStringLiteral("Kartı Okutunuz"));
+    }
 
-    m_lastCardQuery = FSDM->OpenQuery(
-        QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,"
-                       "R.COUTTARIHI FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
-                       "R.DURUM='I' AND RK.MKARTNO=")
-        + FSDM->SqlQuoted(card) + QStringLiteral(" "));
-    db::Query &q = *m_lastCardQuery;
-    if (q.isEmpty())
+    if (!m_cardQuery) {
+        m_cardQuery = std::make_unique<db::Query>();
+        m_cardQuery->setSql(
+            QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,"
+                           "R.COUTTARIHI FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
+                           "R.DURUM='I' AND RK.MKARTNO=:KARTNO"));
+    }
+    db::Query &q = *m_cardQuery;
+    q.paramByName(QStringLiteral("KARTNO"))->setValue(card);
+    try {
+        FSDM->OpenQuery(q);
+    } catch (...) {
+        BilgileriTemizle();
+        throw;
+    }
+    if (q.isEmpty()) {
+        BilgileriTemizle();
         FSDM->ShowErrorAndAbort(QStringLiteral("Kart Sistemde Tanımlı Değil"));
+    }
 
     q.first();
     txtOdaNo->setText(q.fieldByName(QStringLiteral("ODANO"))->asString());
     txtMisafir->setText(q.fieldByName(QStringLiteral("AD"))->asString() + QLatin1Char(' ')
         + q.fieldByName(QStringLiteral("SOYAD"))->asString());
     const auto setDate = [](QDateEdit *edit, db::Field *field) {
-        if (field->isNull())
-            clearDate(edit);
+        const QDate day = field->asDate();
+        if (day.isValid())
+            edit->setDate(day);
         else
-            edit->setDate(field->asDateTime().date());
+            clearDate(edit);
     };
     setDate(txtCiTarihi, q.fieldByName(QStringLiteral("CITARIHI")));
     setDate(txtCoutTarihi, q.fieldByName(QStringLiteral("COUTTARIHI")));

@@ -91,7 +91,8 @@ private:
     void arrangeGridColumns();
 
     bool m_shown = false;
-    std::unique_ptr<db::Query> m_lastCardQuery;
+    // The stay query of the card check, kept prepared; the card is its bound value.
+    std::unique_ptr<db::Query> m_cardQuery;
 };
 
 extern TFMain *FMain;

@@ -119,11 +119,17 @@ int TFSDM::ReportTimeout()
 
 std::unique_ptr<db::Query> TFSDM::OpenQuery(const QString &text, db::Connection *connection)
 {
+    auto query = std::make_unique<db::Query>();
+    query->setSql(text);
+    OpenQuery(*query, connection);
+    return query;
+}
+
+void TFSDM::OpenQuery(db::Query &query, db::Connection *connection)
+{
     db::Connection *c = connection ? connection : DB;
     ui::WaitCursor wait;
-    auto query = std::make_unique<db::Query>();
-    openOn(query.get(), c, text, 3000);
-    return query;
+    openOn(&query, c, query.sql(), 3000);
 }
 
 int TFSDM::ExecQuery(const QString &text, db::Connection *connection)

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/DataSetStatement.h"
 #include "platform/db/Error.h"
 #include "platform/db/SqliteDialect.h"
 
@@ -108,6 +109,11 @@ bool hasKey(const QList<QPair<QString, QString>> &pairs, const char *key)
     return false;
 }
 
+QString quotedSchema(const QString &schema)
+{
+    return u'"' + QString(schema).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 bool isSqliteFolder(const QString &dataSource)
 {
     return dataSource.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
@@ -166,6 +172,23 @@ struct Connection::Private
     sqlite3 *handle = nullptr;
     QSet<QString> attached; // upper-case names
     mutable QHash<QString, SqliteTranslation> translations;
+    // Prepared statements by T-SQL text; finalized before the engine's handle closes.
+    QHash<QString, sqlite3_stmt *> statements;
+    // Table facts by table text with the schema version of their database when read.
+    struct KeptTable
+    {
+        DataSetTableInfo info;
+        QList<int> schemaVersions;
+    };
+    QHash<QString, KeptTable> tables;
+
+    void dropStatements()
+    {
+        for (sqlite3_stmt *stmt : std::as_const(statements))
+            sqlite3_finalize(stmt);
+        statements.clear();
+        tables.clear();
+    }
 
     QDeadlineTimer deadline;
     bool timedOut = false;
@@ -481,6 +504,8 @@ void Connection::openSqlServer()
 
 void Connection::discard()
 {
+    // The engine refuses to close while statements are left unfinalized.
+    d->dropStatements();
     d->handle = nullptr;
     d->attached.clear();
     d->statementDepth = 0;
@@ -637,7 +662,7 @@ void Connection::attach(const QString &name, const QString &statement)
                            "bağlanamaz; işlemden önce bir kez kullanılmalı")
                 .arg(name),
             statement, file);
-    const QString schema = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    const QString schema = quotedSchema(name);
     rawExec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), { sqliteUri(file, false) },
         statement);
     d->attached.insert(key);
@@ -738,6 +763,89 @@ QSqlError Connection::rawExecQuiet(const QString &sql)
 QSqlDatabase Connection::database() const
 {
     return d->db;
+}
+
+sqlite3_stmt *Connection::takeStatement(const QString &tsql)
+{
+    if (!d->handle)
+        return nullptr;
+    return d->statements.take(tsql);
+}
+
+void Connection::keepStatement(const QString &tsql, sqlite3_stmt *statement)
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // Each kept statement holds engine memory: texts built anew each time must not pile up.
+    if (!d->handle || d->statements.contains(tsql) || d->statements.size() >= 200) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    d->statements.insert(tsql, statement);
+}
+
+int Connection::schemaVersion(const QString &schema)
+{
+    const QString sql = QStringLiteral("PRAGMA %1.schema_version").arg(quotedSchema(schema));
+    sqlite3_stmt *stmt = takeStatement(sql);
+    if (!stmt) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(d->handle, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return -1;
+        }
+    }
+    const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    keepStatement(sql, stmt);
+    return version;
+}
+
+// An unqualified name is found in temp before main: a new temp table of the name must show.
+QList<int> Connection::schemaVersions(const QString &schema)
+{
+    if (!schema.isEmpty())
+        return { schemaVersion(schema) };
+    return { schemaVersion(QStringLiteral("main")), schemaVersion(QStringLiteral("temp")) };
+}
+
+const DataSetTableInfo *Connection::keptTableInfo(const QString &schema, const QString &table)
+{
+    if (!d->handle)
+        return nullptr;
+    const QString key = schema.toUpper() + u'.' + table.toUpper();
+    auto it = d->tables.find(key);
+    if (it == d->tables.end())
+        return nullptr;
+    if (it->schemaVersions != schemaVersions(schema)) {
+        d->tables.erase(it);
+        return nullptr;
+    }
+    return &it->info;
+}
+
+void Connection::keepTableInfo(
+    const QString &schema, const QString &table, const DataSetTableInfo &info)
+{
+    if (!d->handle || !info.exists)
+        return;
+    const QList<int> versions = schemaVersions(schema);
+    if (versions.contains(-1))
+        return;
+    // Unqualified names may also be found in an attached database, whose changes the versions
+    // above do not show; only tables of main and temp are kept.
+    if (schema.isEmpty()) {
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_table_column_metadata(d->handle, "main", name.constData(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr)
+                != SQLITE_OK
+            && sqlite3_table_column_metadata(d->handle, "temp", name.constData(), nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+            return;
+    }
+    d->tables.insert(schema.toUpper() + u'.' + table.toUpper(), { info, versions });
 }
 
 void Connection::raise(const QSqlError &error, const QString &statement) const

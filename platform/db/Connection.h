@@ -10,9 +10,11 @@
 #include <memory>
 
 class QSqlError;
+struct sqlite3_stmt;
 
 namespace db {
 
+struct DataSetTableInfo;
 struct SqliteTranslation;
 
 enum class Engine { SqlServer, SQLite };
@@ -94,6 +96,17 @@ public:
     // Platform use only (datasets run their statements through it).
     QSqlDatabase database() const;
 
+    // Platform use (DataSetStatement on SQLite): single statements stay prepared while the
+    // connection is open. take gives the kept statement of a T-SQL text (null when there is
+    // none; a nested run of the same text while it is out prepares its own); keep gives it back
+    // for the next run, reset and unbound.
+    sqlite3_stmt *takeStatement(const QString &tsql);
+    void keepStatement(const QString &tsql, sqlite3_stmt *statement);
+    // Platform use: the write-back facts of a table read earlier, null when the table's schema
+    // changed since (or none were kept); SQLite only.
+    const DataSetTableInfo *keptTableInfo(const QString &schema, const QString &table);
+    void keepTableInfo(const QString &schema, const QString &table, const DataSetTableInfo &info);
+
     // Runs one statement the way execute() does (translation, ATTACH of named sibling databases,
     // command timeout, hooks, db::Error on failure) and hands back the active query, positioned
     // before its first row. Datasets run every statement through here.
@@ -133,6 +146,8 @@ private:
     void discard();
     void checkSqliteFile(const QString &file, const QString &statement) const;
     const SqliteTranslation &translation(const QString &tsql) const;
+    int schemaVersion(const QString &schema);
+    QList<int> schemaVersions(const QString &schema);
     QString prepareText(const QString &tsql);
     void attach(const QString &name, const QString &statement);
     QString catalogueSchema(const QString &database);

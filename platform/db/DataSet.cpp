@@ -16,6 +16,7 @@
 #include <QXmlStreamWriter>
 #include <QtEndian>
 #include <algorithm>
+#include <tuple>
 
 namespace db {
 
@@ -133,11 +134,10 @@ quint32 idOf(const Bookmark &b)
 
 [[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message)
 {
-    Connection *c = dataSet ? dataSet->connection() : nullptr;
-    QString text = message;
     if (dataSet && !dataSet->objectName().isEmpty())
-        text = dataSet->objectName() + QStringLiteral(": ") + message;
-    throw Error(c ? c->engine() : Engine::SQLite, {}, text, {}, c ? c->sourceName() : QString());
+        raiseStatementError(
+            dataSet->connection(), dataSet->objectName() + QStringLiteral(": ") + message);
+    raiseStatementError(dataSet ? dataSet->connection() : nullptr, message);
 }
 
 struct DataSet::Private
@@ -177,7 +177,10 @@ struct DataSet::Private
     bool pendingReset = false;
 
     bool tableResolved = false;
+    QString tableSource; // the update table or SELECT tableText was found in
     QString tableText;
+    QString tableSchema; // of tableText: the database named, and the table
+    QString tableName;
     DataSetTableInfo table;
     QList<int> keyFields;
     std::vector<QString> columnNames; // per data field; empty when not written back
@@ -373,25 +376,43 @@ void DataSet::open()
     DataSetRows rows
         = DataSetStatement(d->connection, parsed.sql).select(values, int(d->calcFields.size()));
 
-    // Data fields are made anew for every open; calculated ones stay.
-    for (Field *f : std::as_const(d->fields))
-        if (!d->calcFields.contains(f))
-            delete f;
-    d->fields.clear();
-    QSet<QString> names;
-    for (const DataSetColumn &c : std::as_const(rows.columns)) {
-        QString name = c.name;
-        for (int k = 1; names.contains(name.toUpper()); ++k)
-            name = c.name + QStringLiteral("_%1").arg(k);
-        names.insert(name.toUpper());
-        auto *f = new Field(this, name, c.type, c.size, fkData);
-        f->m_originTable = c.table;
-        f->m_originColumn = c.column;
-        f->m_autoIncrement = c.autoIncrement;
-        f->m_index = int(d->fields.size());
-        d->fields << f;
+    // Data fields are made for the columns of each open, calculated ones stay. The same columns
+    // as last time get the same field objects back, set as new ones would be.
+    bool sameColumns = d->dataCount == int(rows.columns.size());
+    for (int i = 0; sameColumns && i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        const DataSetColumn &c = rows.columns[i];
+        sameColumns = f->m_columnName == c.name && f->m_columnType == c.type && f->m_size == c.size
+            && f->m_originTable == c.table && f->m_originColumn == c.column;
     }
-    d->dataCount = int(d->fields.size());
+    if (sameColumns) {
+        for (int i = 0; i < d->dataCount; ++i) {
+            Field *f = d->fields.at(i);
+            const DataSetColumn &c = rows.columns[i];
+            f->resetDataField(c.type, c.autoIncrement);
+        }
+    } else {
+        for (int i = 0; i < d->dataCount; ++i)
+            delete d->fields.at(i);
+        d->fields.clear();
+        QSet<QString> names;
+        for (const DataSetColumn &c : std::as_const(rows.columns)) {
+            QString name = c.name;
+            for (int k = 1; names.contains(name.toUpper()); ++k)
+                name = c.name + QStringLiteral("_%1").arg(k);
+            names.insert(name.toUpper());
+            auto *f = new Field(this, name, c.type, c.size, fkData);
+            f->m_columnName = c.name;
+            f->m_columnType = c.type;
+            f->m_originTable = c.table;
+            f->m_originColumn = c.column;
+            f->m_autoIncrement = c.autoIncrement;
+            f->m_index = int(d->fields.size());
+            d->fields << f;
+        }
+        d->dataCount = int(d->fields.size());
+    }
+    d->fields.resize(d->dataCount);
     for (Field *f : std::as_const(d->calcFields)) {
         f->m_index = int(d->fields.size());
         d->fields << f;
@@ -1039,22 +1060,31 @@ void DataSet::resolveTable()
 {
     if (d->tableResolved)
         return;
-    d->tableText = d->updateTable.isEmpty() ? tableTextFromSelect(selectText()) : d->updateTable;
-    if (d->tableText.isEmpty())
-        raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo bulunamadı"));
-    if (!d->tableText.contains(u'[') && !d->tableText.contains(u'.'))
-        d->tableText = quoteIdentifier(d->tableText);
-    // The name goes into the statements as text (it may come from a loaded file): only a plain
-    // or bracketed, optionally qualified, table name is taken.
-    static const QRegularExpression tableName(
-        QStringLiteral("^(\\[[^\\]]+\\]|[\\w#@$]+)(\\.(\\[[^\\]]+\\]|[\\w#@$]*))*$"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    if (!tableName.match(d->tableText).hasMatch()) {
-        const QString text = d->tableText;
-        d->tableText.clear();
-        raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo adı geçersiz: %1").arg(text));
+    // The table text is found again only when its source changed since the last open.
+    const QString source = d->updateTable.isEmpty() ? selectText() : d->updateTable;
+    if (d->tableText.isEmpty() || source != d->tableSource) {
+        d->tableSource.clear();
+        d->tableText = d->updateTable.isEmpty() ? tableTextFromSelect(source) : source;
+        if (d->tableText.isEmpty())
+            raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo bulunamadı"));
+        if (!d->tableText.contains(u'[') && !d->tableText.contains(u'.'))
+            d->tableText = quoteIdentifier(d->tableText);
+        // The name goes into the statements as text (it may come from a loaded file): only a
+        // plain or bracketed, optionally qualified, table name is taken.
+        static const QRegularExpression tableName(
+            QStringLiteral("^(\\[[^\\]]+\\]|[\\w#@$]+)(\\.(\\[[^\\]]+\\]|[\\w#@$]*))*$"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (!tableName.match(d->tableText).hasMatch()) {
+            const QString text = d->tableText;
+            d->tableText.clear();
+            raiseDataSetError(
+                this, QStringLiteral("Kaydedilecek tablo adı geçersiz: %1").arg(text));
+        }
+        std::tie(d->tableSchema, d->tableName) = splitTableText(d->tableText);
+        d->tableSource = source;
     }
-    const auto [schema, table] = splitTableText(d->tableText);
+    const QString &schema = d->tableSchema;
+    const QString &table = d->tableName;
     d->table = DataSetStatement::tableInfo(
         d->connection, schema.isEmpty() ? table : schema + u'.' + table);
     if (!schema.isEmpty() && !d->table.exists && d->connection->engine() == Engine::SQLite)
@@ -1082,7 +1112,7 @@ void DataSet::resolveTable()
         d->keyFields << 0;
     for (int i = 0; i < d->dataCount; ++i) {
         Field *f = d->fields.at(i);
-        const QString column = columnOf(f);
+        const QString &column = d->columnNames[size_t(i)];
         f->m_key = d->keyFields.contains(i);
         const bool inTable = !column.isEmpty();
         if (inTable && column.compare(d->table.autoIncrementColumn, Qt::CaseInsensitive) == 0) {
@@ -1108,7 +1138,7 @@ QString DataSet::columnOf(const Field *f) const
         return {};
     if (d->tableResolved && size_t(f->index()) < d->columnNames.size())
         return d->columnNames[size_t(f->index())];
-    const QString table = splitTableText(d->tableText).second;
+    const QString &table = d->tableName;
     if (!f->originTable().isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0)
         return {};
     const QString column = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,6 +17,7 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
@@ -29,10 +31,11 @@ sqlite3 *sqliteHandle(Connection *connection)
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
+// A locked or unwritable file and a timeout get the connection's clear texts.
 [[noreturn]] void raiseSqlite(Connection *connection, sqlite3 *db, const QString &statement)
 {
-    throw Error(Engine::SQLite, QString::number(sqlite3_extended_errcode(db)),
-        QString::fromUtf8(sqlite3_errmsg(db)), statement, connection->sourceName());
+    connection->raiseEngineError(QString::number(sqlite3_extended_errcode(db)),
+        QString::fromUtf8(sqlite3_errmsg(db)), statement);
 }
 
 struct StatementGuard
@@ -121,7 +124,20 @@ bool onlyBlanks(const char *tail)
     return true;
 }
 
-// Prepares every statement of a batch in turn; all but the last run to completion here.
+// Only plain statements stay prepared: a PRAGMA's result is fixed when it is prepared.
+bool keepable(const char *sql)
+{
+    while (*sql && QChar::isSpace(uchar(*sql)))
+        ++sql;
+    for (const char *word : { "SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "REPLACE" })
+        if (qstrnicmp(sql, word, qstrlen(word)) == 0
+            && !QChar::isLetterOrNumber(uchar(sql[qstrlen(word)])))
+            return true;
+    return false;
+}
+
+// Prepares every statement of a batch in turn; all but the last run to completion here. A text
+// of one statement is prepared once per connection and kept there for the next run.
 class SqliteBatch
 {
 public:
@@ -129,21 +145,33 @@ public:
         : m_connection(connection)
         , m_tsql(tsql)
         , m_db(sqliteHandle(connection))
-        , m_utf8(connection->translate(tsql).toUtf8())
         , m_params(params)
-        , m_tail(m_utf8.constData())
     {
         if (!m_db)
-            throw Error(Engine::SQLite, {}, QStringLiteral("SQLite bağlantısı açık değil"), tsql,
-                connection->sourceName());
+            raiseStatementError(connection, QStringLiteral("SQLite bağlantısı açık değil"), tsql);
+    }
+
+    ~SqliteBatch()
+    {
+        if (m_keep)
+            m_connection->keepStatement(m_tsql, std::exchange(m_last.stmt, nullptr));
     }
 
     // Leaves the last statement prepared and bound, ready to step.
     sqlite3_stmt *prepareLast()
     {
-        while (true) {
+        if (sqlite3_stmt *kept = m_connection->takeStatement(m_tsql)) {
+            m_last.stmt = kept;
+            m_keep = true;
+            bind(kept);
+            return kept;
+        }
+        m_utf8 = m_connection->translate(m_tsql).toUtf8();
+        m_tail = m_utf8.constData();
+        for (bool first = true;; first = false) {
             sqlite3_stmt *stmt = nullptr;
             const char *tail = nullptr;
+            const char *head = m_tail;
             if (sqlite3_prepare_v2(m_db, m_tail, -1, &stmt, &tail) != SQLITE_OK)
                 raiseSqlite(m_connection, m_db, m_tsql);
             m_tail = tail;
@@ -151,17 +179,10 @@ public:
                 return m_last.stmt;
             sqlite3_finalize(m_last.stmt);
             m_last.stmt = stmt;
-            const int count = sqlite3_bind_parameter_count(stmt);
-            if (m_used + count > m_params.size())
-                throw Error(Engine::SQLite, {},
-                    QStringLiteral("Parametre sayısı eksik (%1 gerekli, %2 verildi)")
-                        .arg(m_used + count)
-                        .arg(m_params.size()),
-                    m_tsql, m_connection->sourceName());
-            for (int i = 0; i < count; ++i)
-                bindSqlite(stmt, i + 1, m_params.at(m_used + i));
-            m_used += count;
-            if (onlyBlanks(m_tail))
+            const bool last = onlyBlanks(m_tail);
+            m_keep = first && last && keepable(head);
+            bind(stmt);
+            if (last)
                 return stmt;
             stepToEnd(stmt);
         }
@@ -178,13 +199,28 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    void bind(sqlite3_stmt *stmt)
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        if (m_used + count > m_params.size())
+            raiseStatementError(m_connection,
+                QStringLiteral("Parametre sayısı eksik (%1 gerekli, %2 verildi)")
+                    .arg(m_used + count)
+                    .arg(m_params.size()),
+                m_tsql);
+        for (int i = 0; i < count; ++i)
+            bindSqlite(stmt, i + 1, m_params.at(m_used + i));
+        m_used += count;
+    }
+
     Connection *m_connection;
     QString m_tsql;
     sqlite3 *m_db;
     QByteArray m_utf8;
     QVariantList m_params;
-    const char *m_tail;
+    const char *m_tail = nullptr;
     int m_used = 0;
+    bool m_keep = false;
     StatementGuard m_last;
 };
 
@@ -339,6 +375,13 @@ void typeByValues(DataSetRows &rows, int column)
 
 } // namespace
 
+[[noreturn]] void raiseStatementError(
+    const Connection *connection, const QString &message, const QString &statement)
+{
+    throw Error(connection ? connection->engine() : Engine::SQLite, {}, message, statement,
+        connection ? connection->sourceName() : QString());
+}
+
 DataSetStatement::DataSetStatement(Connection *connection, const QString &tsql)
     : m_connection(connection)
     , m_tsql(tsql)
@@ -346,6 +389,21 @@ DataSetStatement::DataSetStatement(Connection *connection, const QString &tsql)
 }
 
 FieldType DataSetStatement::typeOfDeclared(const QString &declared, int *size)
+{
+    // Every open maps the declared type of each column, and a database declares few types.
+    thread_local QHash<QString, QPair<FieldType, int>> known;
+    const auto it = known.constFind(declared);
+    if (it != known.constEnd()) {
+        *size = it->second;
+        return it->first;
+    }
+    const FieldType type = typeOfDeclaredText(declared, size);
+    if (known.size() < 1000)
+        known.insert(declared, { type, *size });
+    return type;
+}
+
+FieldType DataSetStatement::typeOfDeclaredText(const QString &declared, int *size)
 {
     *size = 0;
     const QString t = declared.trimmed().toUpper();
@@ -431,10 +489,13 @@ DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QStri
             = [](QString part) { return u'"' + part.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
         // "schema.table" names a table of an attached database.
         const qsizetype dot = name.indexOf(u'.');
-        const QString schema = dot > 0 ? quoted(name.left(dot)) + u'.' : QString();
-        const QByteArray sql = QStringLiteral("PRAGMA %1table_info(%2)")
-                                   .arg(schema, quoted(dot > 0 ? name.mid(dot + 1) : name))
-                                   .toUtf8();
+        const QString schemaName = dot > 0 ? name.left(dot) : QString();
+        const QString tableName = dot > 0 ? name.mid(dot + 1) : name;
+        if (const DataSetTableInfo *kept = connection->keptTableInfo(schemaName, tableName))
+            return *kept;
+        const QString schema = dot > 0 ? quoted(schemaName) + u'.' : QString();
+        const QByteArray sql
+            = QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, quoted(tableName)).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &g.stmt, nullptr) != SQLITE_OK)
             return info;
         QStringList intKeys;
@@ -459,6 +520,7 @@ DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QStri
         // A single INTEGER primary key is the rowid: the engine numbers it.
         if (info.keys.size() == 1 && intKeys.size() == 1)
             info.autoIncrementColumn = intKeys.first();
+        connection->keepTableInfo(schemaName, tableName, info);
         return info;
     }
     QSqlDatabase db = connection->database();
@@ -487,12 +549,16 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
         sqlite3_stmt *stmt = batch.prepareLast();
+        // Columns are read after the first step: a kept statement is prepared again by the
+        // engine there when the schema changed, and may then have other columns.
+        int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;
         const int n = stmt ? sqlite3_column_count(stmt) : 0;
         if (n == 0) {
-            if (stmt)
+            if (rc == SQLITE_ROW)
                 batch.stepToEnd(stmt);
-            throw Error(Engine::SQLite, {}, QStringLiteral("Komut kayıt döndürmedi"), m_tsql,
-                m_connection->sourceName());
+            else if (rc != SQLITE_DONE)
+                raiseSqlite(m_connection, batch.handle(), m_tsql);
+            raiseStatementError(m_connection, QStringLiteral("Komut kayıt döndürmedi"), m_tsql);
         }
         rows.columns.resize(n);
         for (int i = 0; i < n; ++i) {
@@ -503,8 +569,7 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
             c.declaredType = QString::fromUtf8(sqlite3_column_decltype(stmt, i));
             c.type = typeOfDeclared(c.declaredType, &c.size);
         }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             std::vector<QVariant> &row = rows.rows.emplace_back();
             row.reserve(size_t(n + spareColumns));
             for (int i = 0; i < n; ++i)

@@ -21,6 +21,9 @@ class DataSet;
 // A failure of the data layer itself (no connection, a missing field, a bad filter), named after
 // the dataset.
 [[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message);
+// The same for a statement on a connection (none yet: SQLite): the error names its source.
+[[noreturn]] void raiseStatementError(
+    const Connection *connection, const QString &message, const QString &statement = {});
 
 struct DataSetColumn
 {
@@ -72,6 +75,8 @@ public:
     static FieldType typeOfDeclared(const QString &declared, int *size);
 
 private:
+    static FieldType typeOfDeclaredText(const QString &declared, int *size);
+
     Connection *m_connection;
     QString m_tsql;
 };

@@ -87,6 +87,50 @@ Kind kindOf(FieldType t)
     }
 }
 
+// 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS', the texts the data layer stores, read without the
+// general parser (which tries format after format); false for any other text.
+bool readStoredText(const QString &t, QDate *day, QTime *time)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return false;
+    auto number = [&t](int at, int digits, int *value) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        *value = n;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (!number(0, 4, &y) || t.at(4) != u'-' || !number(5, 2, &mo) || t.at(7) != u'-'
+        || !number(8, 2, &d))
+        return false;
+    if (t.size() == 19
+        && (t.at(10) != u' ' || !number(11, 2, &h) || t.at(13) != u':' || !number(14, 2, &mi)
+            || t.at(16) != u':' || !number(17, 2, &s)))
+        return false;
+    *day = QDate(y, mo, d);
+    *time = QTime(h, mi, s);
+    return day->isValid() && time->isValid();
+}
+
+QDateTime storedMoment(const QString &t)
+{
+    QDate day;
+    QTime time;
+    return readStoredText(t, &day, &time) ? QDateTime(day, time) : QDateTime();
+}
+
+QDate storedDay(const QString &t)
+{
+    QDate day;
+    QTime time;
+    return readStoredText(t, &day, &time) ? day : QDate();
+}
+
 QDateTime momentOf(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -101,8 +145,11 @@ QDateTime momentOf(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::LongLong:
         return sys::fromDateTimeValue(v.toDouble());
-    default:
-        return sys::parseSqliteDateTime(v.toString());
+    default: {
+        const QString text = v.toString();
+        const QDateTime stored = storedMoment(text);
+        return stored.isValid() ? stored : sys::parseSqliteDateTime(text);
+    }
     }
 }
 
@@ -129,6 +176,19 @@ Field::Field(DataSet *dataSet, const QString &name, FieldType type, int size, Fi
 }
 
 Field::~Field() = default;
+
+void Field::resetDataField(FieldType type, bool autoIncrement)
+{
+    m_type = type;
+    m_autoIncrement = autoIncrement;
+    m_readOnly = false;
+    m_required = false;
+    m_visible = true;
+    m_key = false;
+    m_displayWidth = 0;
+    m_defaultExpression.clear();
+    m_displayLabel.clear();
+}
 
 QVariant Field::typed(const QVariant &stored) const
 {
@@ -382,6 +442,21 @@ QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
     return v.isNull() ? QDateTime() : momentOf(v);
+}
+
+QDate Field::asDate() const
+{
+    // A stored day text is read as it stands: a local date-time costs a time zone lookup.
+    const Kind kind = kindOf(m_type);
+    if (kind == Kind::Date || kind == Kind::DateTime || kind == Kind::Text) {
+        const QVariant v = m_dataSet->currentValue(this);
+        if (v.typeId() == QMetaType::QString) {
+            const QString text = v.toString();
+            if (const QDate day = storedDay(text); day.isValid())
+                return day;
+        }
+    }
+    return asDateTime().date();
 }
 
 void Field::setAsDateTime(const QDateTime &value)

@@ -113,6 +113,8 @@ public:
     void setAsFloat(double value);
     QDateTime asDateTime() const;
     void setAsDateTime(const QDateTime &value);
+    // The day of asDateTime(), invalid when there is none.
+    QDate asDate() const;
     bool asBoolean() const;
     void setAsBoolean(bool value);
     // Text for grids: dates and numbers in the current format settings.
@@ -148,6 +150,9 @@ public:
 
 private:
     friend class DataSet;
+    // Back to the state of a new data field of the same column.
+    void resetDataField(FieldType type, bool autoIncrement);
+
     DataSet *m_dataSet;
     QString m_name;
     FieldType m_type;
@@ -164,6 +169,9 @@ private:
     QString m_displayLabel;
     QString m_originTable;
     QString m_originColumn;
+    // The column the field was made for, as the engine described it.
+    QString m_columnName;
+    FieldType m_columnType = ftUnknown;
 };
 
 } // namespace db

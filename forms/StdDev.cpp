@@ -931,12 +931,6 @@ void TFStdDev::applyLabels(const QString &labels)
 
 void TFStdDev::FormShow()
 {
-    m_inFormShow = true;
-    struct Done
-    {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done { m_inFormShow };
 
     trace(QStringLiteral("FormShow_1  "));
     if (QLocale::system().language() == QLocale::Turkish) {
@@ -984,12 +978,19 @@ void TFStdDev::FormShow()
     mnuFormCaption->setText(shown == 0 ? CTSG : CTSD_Olustur());
     if (shown == 0) {
         DBG->focusFirstVisibleColumn();
+        // With the filter row shown, typing starts a filter.
+        if (DBG->filterRowVisible())
+            for (QWidget *w : DBG->findChildren<QWidget *>())
+                if (w->inherits("grid::FilterRow")) {
+                    if (QWidget *first = firstFocusable(w))
+                        first->setFocus();
+                    break;
+                }
     } else if (shown == 1) {
         setListAutoEdit(true);
         if (QWidget *first = firstFocusable(TSR))
             first->setFocus();
     }
-    m_inFormShow = false;
     if (shown == 2)
         ADetayExecute(this);
 

@@ -563,7 +563,6 @@ private:
     void moveList(void (db::DataSet::*move)());
 
     bool m_formCreated = false;
-    bool m_inFormShow = false;
     bool m_inResize = false;
     bool m_closing = false;
     bool m_gridModeBeforeFooter = true;

@@ -863,19 +863,18 @@ bool TFStdDev::comboKey(QWidget *focus, QKeyEvent *event)
     for (QWidget *w = focus; w && w != this; w = w->parentWidget())
         if ((combo = qobject_cast<QComboBox *>(w)))
             break;
-    if (!combo)
+    // Only data-aware combos (those with a DataField) take these keys.
+    if (!combo || !combo->property("DataField").isValid())
         return false;
     const bool plain
         = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     const bool open = combo->view() && combo->view()->isVisible();
     if (event->key() == Qt::Key_Delete && plain && !combo->currentText().isEmpty()) {
+        // Bound combos of the form edit the record dataset.
         const QString fieldName = combo->property("DataField").toString();
         db::DataSet *set = TRecDDSET ? TRecDDSET : tGrid;
-        db::Field *field = fieldName.isEmpty() || !set || !set->active()
-            ? nullptr
-            : set->findField(combo->property("KeyField").toString().isEmpty()
-                    ? fieldName
-                    : combo->property("KeyField").toString());
+        db::Field *field
+            = fieldName.isEmpty() || !set || !set->active() ? nullptr : set->findField(fieldName);
         if (field) {
             if (set->state() == db::dsBrowse)
                 set->edit();

@@ -13,6 +13,7 @@
 #include "tests/forms/StdDevFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -468,4 +469,67 @@ TEST_F(StdDevList, KeysMoveTheListAndEnterActsAsTab)
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
     QApplication::sendEvent(second, &back);
     EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+TEST_F(StdDevList, ServiceItemsNeedTheConfiguredUserLevel)
+{
+    struct Case
+    {
+        const char *setting;
+        int level;
+        bool serviceEnabled;
+    } cases[] = { { "3", 2, false }, { "3", 3, true }, { "yok", 0, true }, { "0", 0, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " / " + std::to_string(c.level));
+        sdm().WriteConfig("Genel", "Yetki Seviyesi - Servisler", c.setting);
+        UserLevel = c.level;
+        auto form = newForm();
+        QAction *service = form->bbislem->addAction(QStringLiteral("KART SERVISI"));
+        QAction *service2 = form->bbislem->addAction(QStringLiteral("Servis Ayarları"));
+        QAction *other = form->bbislem->addAction(QStringLiteral("Kart Yazdır"));
+        form->bbislemPopup();
+        EXPECT_EQ(service->isEnabled(), c.serviceEnabled); // any case
+        EXPECT_EQ(service2->isEnabled(), c.serviceEnabled);
+        EXPECT_TRUE(other->isEnabled());
+    }
+}
+
+TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
+{
+    auto form = shownForm();
+    form->tDBG->first();
+    QTableView *view = form->DBG->tableView();
+    view->setCurrentIndex(view->model()->index(0, form->DBG->columnCount() - 2));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    bool handled = false;
+    form->DBGEditKeyDown(&enter, &handled);
+    EXPECT_EQ(form->tDBG->state(), db::dsBrowse);
+    view->setCurrentIndex(view->model()->index(0, form->DBG->columnCount() - 1));
+    form->DBGEditKeyDown(&enter, &handled);
+    EXPECT_EQ(form->tDBG->state(), db::dsInsert);
+    form->tDBG->cancel();
+}
+
+TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
+{
+    auto form = shownForm();
+    auto *combo = new QComboBox(form->TSG);
+    combo->addItems({ QStringLiteral("ANKARA"), QStringLiteral("İZMİR") });
+    combo->setProperty("DataField", QStringLiteral("SEHIR"));
+    combo->show();
+    form->TRecDDSET = form->tDBG;
+    form->tDBG->first();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(combo, &del);
+    EXPECT_EQ(form->tDBG->state(), db::dsEdit);
+    EXPECT_TRUE(form->tDBG->fieldByName("SEHIR")->isNull());
+    form->tDBG->cancel();
+
+    // Ctrl+Delete is swallowed: the combo keeps its text.
+    auto *plain = new QComboBox(form->TSG);
+    plain->setEditable(true);
+    plain->setEditText(QStringLiteral("yazı"));
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::sendEvent(plain, &ctrlDel);
+    EXPECT_EQ(plain->currentText(), "yazı");
 }

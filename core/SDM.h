@@ -169,6 +169,9 @@ public:
 
     // A connection of null means DB. OpenQuery and ExecQuery let errors through.
     std::unique_ptr<db::Query> OpenQuery(const QString &text, db::Connection *connection = nullptr);
+    // Opens a query its caller keeps again, with the parameter values it holds now; the engine
+    // reuses the prepared statement of its text.
+    void OpenQuery(db::Query &query, db::Connection *connection = nullptr);
     int ExecQuery(const QString &text, db::Connection *connection = nullptr);
     void RunSql(const QString &text, db::Connection *connection = nullptr);
     void RunSqlTraced(const QString &text, db::Connection *connection = nullptr);

@@ -171,6 +171,9 @@ TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)
         EXPECT_EQ(text("txtOdaNo"), QString());
         EXPECT_EQ(text("txtMisafir"), QString());
         EXPECT_EQ(widget<QLabel>("LKno")->text(), QString());
+        // The minimum date is the empty one: no date of the last guest stays.
+        EXPECT_EQ(widget<QDateEdit>("txtCiTarihi")->date(), QDate(1899, 12, 30));
+        EXPECT_EQ(widget<QDateEdit>("txtCoutTarihi")->date(), QDate(1899, 12, 30));
     }
     recorder().clear();
     widget<QLineEdit>("txtKartNo")->clear();

@@ -167,7 +167,7 @@ QTreeWidgetItem *FilterDialog::addCondition(
     auto *column = new QComboBox(row);
     column->setObjectName(QStringLiteral("column"));
     for (int c = 0; c < m_grid->columnCount(); ++c)
-        if (db::Field *f = m_grid->columnField(c))
+        if (db::Field *f = m_grid->columnField(c); f && !f->isCalculated())
             column->addItem(f->displayLabel(), f->fieldName());
     int at = column->findData(condition.column.fieldName, Qt::UserRole, Qt::MatchFixedString);
     if (at < 0 && !condition.column.fieldName.isEmpty()) {

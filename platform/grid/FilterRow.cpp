@@ -1,5 +1,6 @@
 #include "platform/grid/FilterRow.h"
 
+#include "platform/db/Field.h"
 #include "platform/grid/FilterCell.h"
 #include "platform/grid/GridView.h"
 
@@ -28,7 +29,13 @@ void FilterRow::rebuild()
     qDeleteAll(m_cells);
     m_cells.clear();
     for (int col = 0; col < m_grid->columnCount(); ++col) {
-        auto *cell = new FilterCell(m_grid->filterColumn(col), m_grid->columnField(col), this);
+        db::Field *field = m_grid->columnField(col);
+        auto *cell = new FilterCell(m_grid->filterColumn(col), field, this);
+        // The database has no such column: a condition on it could only fail the reopen.
+        if (field && field->isCalculated()) {
+            cell->setEnabled(false);
+            cell->setToolTip(QStringLiteral("Hesaplanan alanda filitre yapılamaz"));
+        }
         connect(cell, &FilterCell::posted, this, [this, col] { emit cellPosted(col); });
         connect(cell, &FilterCell::reverted, this,
             [this, cell] { cell->setCondition(topCondition(m_shown, cell->column().fieldName)); });

@@ -178,6 +178,7 @@ TEST_F(GridViewTest, FilterRowGivesConditionsByKindAndNeverFiltersInMemory)
         filterChanges = 0;
         FilterCell *f = cell(c.field);
         ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->isEnabled());
         f->setOperator(c.op, c.nullTest);
         f->setText(QString::fromUtf8(c.text), QString::fromUtf8(c.text2));
         ASSERT_TRUE(f->post());
@@ -256,6 +257,10 @@ TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
 
 TEST_F(GridViewTest, FilterRowCellsFollowTheColumns)
 {
+    // A calculated column has no database column to filter on.
+    ds.close();
+    ds.addCalculatedField(QStringLiteral("GECE"), db::ftInteger);
+    ds.open();
     QHeaderView *h = grid.tableView()->horizontalHeader();
     const int plain = h->height();
     grid.setFilterRowVisible(true);
@@ -271,6 +276,7 @@ TEST_F(GridViewTest, FilterRowCellsFollowTheColumns)
         EXPECT_EQ(r.width(), h->sectionSize(col));
     }
     EXPECT_FALSE(cell("SAAT")->isVisibleTo(&grid));
+    EXPECT_FALSE(cell("GECE")->isEnabled());
 
     // A posted value is still shown after the owner reopens the list with it.
     cell("ADI")->setText(QStringLiteral("AY"));

@@ -80,6 +80,7 @@ public:
     void setFilterRowVisible(bool visible);
     bool filterRowVisible() const;
     bool filterRowFocused() const;
+    // The database compares (with its collation); the setting is kept for the owner's WHERE.
     void setFilterCaseInsensitive(bool on);
     bool filterCaseInsensitive() const;
     FilterGroup filterCriteria() const;
@@ -117,6 +118,7 @@ public:
     void clearGrouping();
     void setFooterVisible(bool visible);
     bool footerVisible() const;
+    // Group footers: Never, NonEmpty = under expanded groups, Always = under every group.
     void setGroupFooters(Visibility visibility);
     Visibility groupFooters() const;
     void setColumnSummary(const QString &field, SummaryKind kind);
@@ -125,7 +127,6 @@ public:
     SummaryKind columnSummary(const QString &field) const;
     // What the footer shows (an invalid QVariant when the column has no summary).
     QVariant footerValue(const QString &field) const;
-    // Group footers: Never, NonEmpty = under expanded groups, Always = under every group.
     // The summary of a group (0-based, in the order shown) of the first grouping level.
     QVariant groupFooterValue(int group, const QString &field) const;
     // Rows of the view: the group headers and footers, or the model's rows when not grouped.

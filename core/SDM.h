@@ -676,6 +676,19 @@ public:
     void tDovizAfterOpen(db::DataSet &dataset);
     void tDovizDNewRecord(db::DataSet &dataset);
     void tKurGirNewRecord(db::DataSet &dataset);
+    // The branch choice items: one checkable item per SUBELER row, text SUBEADI, the code under
+    // BranchCodeRole and the SUBEID under Qt::UserRole. Refilled whenever tSube opens.
+    class QStandardItemModel *repSubeSec = nullptr;
+    static constexpr int BranchCodeRole = Qt::UserRole + 1;
+    void tSubeAfterOpen(db::DataSet &dataset);
+    void tSIRKETLERBeforeOpen(db::DataSet &dataset);
+    // REFTYPE of a new place is its level, the dataset's "Tag" property (country 1 .. district 5).
+    void LocationOnNewRecord(db::DataSet &dataset);
+    // A place with places under it in LOCATIONS is not deleted.
+    void ForeignCheck(db::DataSet &dataset);
+    static QString ForeignCheckSql(int childType, qint64 id);
+    // Connects the handlers above to the module's datasets; called once they exist.
+    void InstallModuleDataSetEvents();
     // ---- end Balances ----
 
     // ---- Translation (SDM_Translation.cpp) ----
@@ -695,6 +708,19 @@ public:
     // ---- end Translation ----
 
     // ---- Printing and export (SDM_Printing.cpp) ----
+    // Prints a list or a record through the text template `TemplateName` of the folder "TSR", by
+    // the template's kind and OutputKind. False only when the template was opened for editing.
+    bool PrintList(const QString &TemplateName, db::DataSet *HeaderDataset,
+                   db::DataSet *DetailDataset = nullptr, const QString &TargetPrinterName = {});
+    // Writes "TSR/<first 8 of formName>.Rpf", one line per field, unless the file exists.
+    void CreateRpfFieldList(db::DataSet *dataset, const QString &formName);
+    // The outputs of the report engine and of Excel/CSV; each raises output::OutputNotAvailable
+    // until that output is built, so no caller takes a missing output for a done one.
+    void ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
+    void RunFastReportForList(const QString &designName, db::DataSet *dataset);
+    // The legacy report window's extra condition (its EkSQL) while that window is open; it goes
+    // into the SQL line of a template. Unset or empty: no extra condition.
+    static std::function<QString()> ReportWindowExtraSql;
     // ---- end Printing ----
 
     // ---- Mail (SDM_Mail.cpp) ----

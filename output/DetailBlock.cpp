@@ -3,6 +3,10 @@
 #include "core/SDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/sys/FormatSettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <array>
 #include <stdexcept>
@@ -15,20 +19,45 @@ namespace {
 constexpr int maxSlots = 200;
 using Totals = std::array<double, maxSlots + 1>;
 
+const QString lineBreakMark = QStringLiteral("é");
+
+// Templates whose main accounts (KODU of three characters) alone make the totals.
+const char *const trialBalanceTemplates[] = { "FMIZAN.LST", "FMIZAN0.LST", "FMIZAN1.LST",
+    "FMIZANKUM0.LST", "FMIZAN2.LST", "FMIZAN3.LST", "FMIZANX.LST", "FMUHFISI.RPF", "YEVDEF.RPR" };
+// Templates whose balance columns 5 and 6 are the difference of columns 3 and 4.
+const char *const balanceDiffTemplates[]
+    = { "FMIZAN.LST", "FMIZAN2.LST", "FMIZANKUM0.LST", "FMIZAN3.LST", "FMIZANX.LST" };
+
 struct DetailSlot
 {
     QChar marker;
     QString name;
     int decimals = 0;
+    bool digitGiven = false;
     bool rowNumber = false;
+    bool formula = false;
+    bool doubleFormula = false;
+    bool balanceSide = false;
+    int operandA = 0;
+    int operandB = 0;
+    QChar op;
     bool groupKey = false;
+    bool subgroupKey = false;
     bool totalled = false;
     bool money = false;
+    bool timeOfDay = false;
 };
 
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+int slotNumberAt(const QString &slot, int at)
+{
+    bool ok = false;
+    const int n = slot.mid(at, 2).toInt(&ok);
+    return ok && n >= 0 && n <= maxSlots ? n : 0;
 }
 
 DetailSlot parseSlot(const QString &slot, SlotFlags &flags)
@@ -49,6 +78,7 @@ DetailSlot parseSlot(const QString &slot, SlotFlags &flags)
             s.totalled = s.marker == u'~';
             if (slot.size() > 3 && isDigit(next)) {
                 s.decimals = next.unicode() - u'0';
+                s.digitGiven = true;
                 text[2] = u' ';
             }
         } else if (s.marker == u'+') {
@@ -61,6 +91,8 @@ DetailSlot parseSlot(const QString &slot, SlotFlags &flags)
             flags.centred = true;
         } else if (s.marker == u'^') {
             s.groupKey = true;
+        } else if (s.marker == u'_') {
+            s.subgroupKey = true;
         } else {
             blank = false;
         }
@@ -68,12 +100,27 @@ DetailSlot parseSlot(const QString &slot, SlotFlags &flags)
             text[1] = u' ';
         if (slot.size() > 3 && next == u'#')
             s.rowNumber = true;
+        if (slot.size() > 3 && next == u'&') {
+            s.formula = true;
+            s.doubleFormula = slot.size() > 4 && slot.at(3) == u'&';
+            s.balanceSide = slot.contains(QLatin1String("BA"));
+            if (s.doubleFormula) {
+                s.operandA = slotNumberAt(slot, 4);
+                s.operandB = slotNumberAt(slot, 7);
+            } else {
+                s.operandA = slotNumberAt(slot, 3);
+                s.op = slot.size() > 5 ? slot.at(5) : QChar();
+                s.operandB = slotNumberAt(slot, 6);
+            }
+        }
     }
     flags.timesMillion = text.contains(QLatin1String("*M"));
     flags.perMillion = text.contains(QLatin1String("/M"));
     text.replace(QLatin1String("*M"), QLatin1String("  "));
     text.replace(QLatin1String("/M"), QLatin1String("  "));
     s.name = slotName(text);
+    s.timeOfDay = s.name.contains(QLatin1String("SAAT"), Qt::CaseInsensitive)
+        || s.name.contains(QLatin1String("TIME"), Qt::CaseInsensitive);
     return s;
 }
 
@@ -81,6 +128,61 @@ bool isNumericDetail(db::FieldType type)
 {
     return type == db::ftSmallint || type == db::ftInteger || type == db::ftWord
         || type == db::ftFloat || type == db::ftCurrency;
+}
+
+QString balanceSideSuffix(double value)
+{
+    if (value > 0)
+        return QStringLiteral(" (B)");
+    if (value < 0)
+        return QStringLiteral(" (A)");
+    return QStringLiteral(" (-)");
+}
+
+// "HH:MM" of a date-time field or of a text holding one; other text stays as it is.
+QString timeOfDayText(const db::Field &field)
+{
+    const db::FieldType type = field.dataType();
+    if (!field.isNull()
+        && (type == db::ftDate || type == db::ftTime || type == db::ftDateTime
+            || type == db::ftTimeStamp))
+        return field.asDateTime().toString(QStringLiteral("HH:mm"));
+    const QString text = field.asString();
+    const auto &format = sys::FormatSettings::current();
+    const QString formats[] = { QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"), format.shortDateFormat + u' ' + format.longTimeFormat,
+        format.longTimeFormat, QStringLiteral("HH:mm") };
+    for (const QString &f : formats) {
+        const QDateTime moment = QDateTime::fromString(text.trimmed(), f);
+        if (moment.isValid())
+            return moment.toString(QStringLiteral("HH:mm"));
+    }
+    return text;
+}
+
+template <std::size_t N> bool isOneOf(const QString &name, const char *const (&names)[N])
+{
+    for (const char *n : names)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+QString computerSetting(const QString &section, const QString &key, const QString &def)
+{
+    return FSDM ? FSDM->ReadComputerConfig(section, key, def) : def;
+}
+
+QString translated(const QString &text)
+{
+    return FSDM ? FSDM->TranslateOrKeep(text) : text;
+}
+
+QChar escapeCode(const QString &key, const QString &def)
+{
+    bool ok = false;
+    const int code = computerSetting(QStringLiteral("Printer"), key, def).trimmed().toInt(&ok);
+    return QChar(ok && code >= 0 && code <= 255 ? code : def.toInt());
 }
 
 class Expander
@@ -95,166 +197,339 @@ public:
     void run();
 
 private:
-    void insert(const QString &text)
-    {
-        const int split = text.indexOf(QStringLiteral("é"));
-        if (split < 0) {
-            job.Lines.insert(job.LineIndex++, text);
-            return;
-        }
-        job.Lines.insert(job.LineIndex++, text.left(split));
-        job.Lines.insert(job.LineIndex++, text.mid(split + 1).left(255));
-    }
-    QString row();
-    QString totalsLine(const Totals &totals, bool minusRow);
-    void groupBreak(const QString &newKey = {});
+    enum class BreakMode { Normal, NoSubtotal, NoHeader };
+    enum class TotalsKind { Group, Subgroup, Grand };
 
-    TextPrintJob &job;
-    QString line;
-    db::DataSet *data = nullptr;
-    Totals rowValues {}, groupTotals {}, grandTotals {};
-    int listed = 0, inGroup = 0;
-    double rowNumber = 0;
-    QString groupKey;
     struct ParsedSlot
     {
         SlotSpan span;
         DetailSlot slot;
         SlotFlags flags;
         db::Field *field = nullptr;
+        bool unreadable = false; // a missing field the user chose to leave empty
     };
-    std::vector<ParsedSlot> slotCache;
+
+    void insert(const QString &text, bool cutSecondPart = false)
+    {
+        const int split = int(text.indexOf(lineBreakMark));
+        if (split < 0) {
+            job.Lines.insert(job.LineIndex++, text);
+            return;
+        }
+        job.Lines.insert(job.LineIndex++, text.left(split));
+        const QString rest = text.mid(split + 1);
+        job.Lines.insert(job.LineIndex++, cutSecondPart ? rest.left(255) : rest);
+    }
+    void parseSlots();
+    void resolveFields();
+    db::Field *fieldOf(const DetailSlot &s);
+    QString row();
+    int totalDecimals(const ParsedSlot &p, TotalsKind kind) const;
+    QString totalsLine(const Totals &totals, TotalsKind kind);
+    QString bold(const QString &text) const { return boldOn + text + boldOff; }
+    void groupBreak(const QString &newKey);
+    void subgroupBreak(BreakMode mode);
+
+    TextPrintJob &job;
+    QString line;
+    QString upperName;
+    db::DataSet *data = nullptr;
+    std::vector<ParsedSlot> columns;
+    bool fieldsResolved = false;
+    bool questionAnswered = false;
+    bool hasGroupKey = false;
+    bool hasSubgroupKey = false;
+    bool lastSlotFormula = false;
+    bool mainAccountsOnly = false;
+    bool boldByFont = false;
+    QString boldOn, boldOff;
+    db::Field *kodu = nullptr;
+    db::Field *font = nullptr;
+    Totals rowValues {}, subgroupTotals {}, groupTotals {}, grandTotals {};
+    int listed = 0, inGroup = 0, inSubgroup = 0;
+    double rowNumber = 0;
+    QString groupKey, subgroupKey, previousSubgroupKey;
 };
+
+void Expander::parseSlots()
+{
+    // Values keep their slot's width, so the columns stand at the same places on every row.
+    QString probe = line;
+    while (const auto span = findSlot(probe)) {
+        ParsedSlot p;
+        p.span = *span;
+        p.slot = parseSlot(probe.mid(span->start, span->length), p.flags);
+        hasGroupKey = hasGroupKey || p.slot.groupKey;
+        hasSubgroupKey = hasSubgroupKey || p.slot.subgroupKey;
+        columns.push_back(p);
+        probe.replace(span->start, span->length, QString(span->length, u' '));
+    }
+    lastSlotFormula = !columns.empty() && columns.back().slot.formula;
+}
+
+db::Field *Expander::fieldOf(const DetailSlot &s)
+{
+    if (s.name.startsWith(u'.')) {
+        bool ok = false;
+        const int position = s.name.mid(1).toInt(&ok);
+        if (ok) {
+            if (position < 0 || position >= data->fieldCount())
+                throw std::runtime_error(
+                    QStringLiteral("Şablonda %1 alanı yok: veri kümesinde %2 alan var")
+                        .arg(s.name)
+                        .arg(data->fieldCount())
+                        .toStdString());
+            return data->field(position);
+        }
+    }
+    return data->fieldByName(s.name);
+}
+
+void Expander::resolveFields()
+{
+    fieldsResolved = true;
+    for (ParsedSlot &p : columns) {
+        if (p.slot.rowNumber || p.slot.formula)
+            continue;
+        try {
+            p.field = fieldOf(p.slot);
+        } catch (const std::exception &) {
+            // Names starting with "3" are optional columns: left empty without a question.
+            if (!p.slot.name.startsWith(u'3')) {
+                const bool goOn = FSDM
+                    && FSDM->AskYesNoCancel(p.slot.name
+                        + translated(QStringLiteral(" isimli alan hatali ; Devam Edilsin mi ?")));
+                questionAnswered = true;
+                if (!goOn)
+                    throw;
+            }
+            p.unreadable = true;
+        }
+    }
+}
 
 QString Expander::row()
 {
     rowValues.fill(0);
-    if (slotCache.empty()) {
-        // Values keep their slot's width, so the slotCache stand at the same places on every row.
-        QString probe = line;
-        while (const auto span = findSlot(probe)) {
-            ParsedSlot p;
-            p.span = *span;
-            p.slot = parseSlot(probe.mid(span->start, span->length), p.flags);
-            if (!p.slot.rowNumber) {
-                p.field = data->findField(p.slot.name);
-                if (!p.field)
-                    throw std::runtime_error(
-                        QStringLiteral("%1 isimli alan hatali").arg(p.slot.name).toStdString());
-            }
-            slotCache.push_back(p);
-            probe.replace(span->start, span->length, QString(span->length, u' '));
-        }
-    }
+    if (!fieldsResolved)
+        resolveFields();
+    bool mainAccount = true;
+    if (mainAccountsOnly)
+        mainAccount = kodu && kodu->asString().size() == 3;
     QString work = line;
     int number = 0;
-    for (const ParsedSlot &p : slotCache) {
+    for (const ParsedSlot &p : columns) {
         ++number;
+        const bool counted = number <= maxSlots;
         const DetailSlot &s = p.slot;
-        const SlotFlags saved = job.Flags;
+        const SlotFlags previous = job.Flags;
         job.Flags = p.flags;
-        job.Flags.numericField = saved.numericField;
-        job.Flags.currencyField = saved.currencyField;
+        job.Flags.numericField = previous.numericField;
+        job.Flags.currencyField = previous.currencyField;
         QString value;
         if (s.rowNumber) {
             value = QString::number(rowNumber + 1, 'f', 0);
+        } else if (s.formula && !s.doubleFormula) {
+            double result = 0;
+            const double a = rowValues[s.operandA], b = rowValues[s.operandB];
+            if (s.op == u'+')
+                result = a + b;
+            else if (s.op == u'-')
+                result = a - b;
+            else if (s.op == u'*')
+                result = a * b;
+            else if (s.op == u'/')
+                result = b == 0 ? 0 : a / b;
+            if (counted) {
+                rowValues[number] = result;
+                grandTotals[number] += result;
+                groupTotals[number] += result;
+                subgroupTotals[number] += result;
+            }
+            value = formatNumber(result, 2);
+            if (s.balanceSide)
+                value += balanceSideSuffix(result);
+        } else if (s.formula) {
+            double shown = 0;
+            if (counted) {
+                // The operator character is not read: the difference is always taken.
+                for (Totals *t : { &grandTotals, &groupTotals, &subgroupTotals })
+                    (*t)[number] = (*t)[s.operandA] - (*t)[s.operandB];
+                shown = hasSubgroupKey ? subgroupTotals[number]
+                    : hasGroupKey      ? groupTotals[number]
+                                       : grandTotals[number];
+            }
+            value = formatNumber(shown, 2);
+            if (s.balanceSide)
+                value += balanceSideSuffix(shown);
+        } else if (p.unreadable) {
+            // left empty, as the user chose
         } else {
             db::Field *field = p.field;
             job.Flags.numericField = isNumericDetail(field->dataType());
             job.Flags.currencyField = field->dataType() == db::ftCurrency || s.money;
             if (job.Flags.numericField && !field->isNull()) {
                 double amount = field->value().toDouble();
-                if (number <= maxSlots) {
-                    rowValues[number] = amount;
-                    groupTotals[number] += amount;
-                    grandTotals[number] += amount;
+                if (counted) {
+                    if (!mainAccountsOnly) {
+                        rowValues[number] = amount;
+                        grandTotals[number] += amount;
+                        groupTotals[number] += amount;
+                        subgroupTotals[number] += amount;
+                    } else if (mainAccount) {
+                        grandTotals[number] += amount;
+                        groupTotals[number] += amount;
+                    }
                 }
                 if (job.Flags.timesMillion)
                     amount *= 1e6;
                 if (job.Flags.perMillion)
                     amount /= 1e6;
                 value = formatNumber(amount, job.Flags.currencyField ? 2 : s.decimals);
+            } else if (s.timeOfDay) {
+                value = timeOfDayText(*field);
             } else {
                 value = field->asString();
             }
         }
         if (s.groupKey && value != groupKey) {
+            if (hasSubgroupKey && inSubgroup > 0)
+                subgroupBreak(BreakMode::NoHeader);
             groupBreak(value);
+            previousSubgroupKey.clear();
             groupKey = value;
         }
+        if (s.subgroupKey)
+            subgroupKey = value;
         work.replace(p.span.start, p.span.length,
             fitToWidth(value, p.span.length, job.Flags.rightAligned, job.Flags.centred));
+    }
+    if (hasSubgroupKey && subgroupKey != previousSubgroupKey) {
+        subgroupBreak(inGroup == 0 ? BreakMode::NoSubtotal : BreakMode::Normal);
+        previousSubgroupKey = subgroupKey;
     }
     return work;
 }
 
-QString Expander::totalsLine(const Totals &totals, bool minusRow)
+int Expander::totalDecimals(const ParsedSlot &p, TotalsKind kind) const
+{
+    const DetailSlot &s = p.slot;
+    if (s.marker == u'~')
+        return s.digitGiven ? s.decimals : 2;
+    const bool currency = p.field && p.field->dataType() == db::ftCurrency;
+    const bool formulaRule
+        = kind == TotalsKind::Subgroup ? lastSlotFormula : s.formula && s.balanceSide;
+    return s.money || currency || formulaRule ? 2 : 0;
+}
+
+QString Expander::totalsLine(const Totals &totals, TotalsKind kind)
 {
     QString work = line;
     int number = 0;
-    while (const auto span = findSlot(work)) {
+    for (const ParsedSlot &p : columns) {
         ++number;
-        SlotFlags flags;
-        const DetailSlot s = parseSlot(work.mid(span->start, span->length), flags);
         QString value;
-        if (s.totalled && number <= maxSlots) {
+        if (p.slot.totalled && number <= maxSlots) {
             const double total
-                = minusRow ? totals[number] - rowValues[number] + 0.00000000001 : totals[number];
-            value = formatNumber(total, s.decimals);
+                = kind == TotalsKind::Grand ? totals[number] : totals[number] - rowValues[number];
+            // The tiny addend keeps a total that is zero but for rounding from printing "-0";
+            // the balance side is that of the total itself, so a zero total stays "(-)".
+            value = formatNumber(
+                kind == TotalsKind::Grand ? total : total + 0.00000000001, totalDecimals(p, kind));
+            if (p.slot.formula && p.slot.balanceSide && kind != TotalsKind::Subgroup)
+                value += balanceSideSuffix(total);
         }
         work.replace(
-            span->start, span->length, fitToWidth(value, span->length, !value.isEmpty(), false));
+            p.span.start, p.span.length, fitToWidth(value, p.span.length, !value.isEmpty(), false));
     }
     return work;
 }
 
 void Expander::groupBreak(const QString &newKey)
 {
-    const int split = line.indexOf(QStringLiteral("é"));
-    const QString ruler(std::max(0, int(split >= 0 ? split : line.size()) - 3), u'_');
+    const int split = int(line.indexOf(lineBreakMark));
+    // Positions count from 1, as the template's author counts columns.
+    const int end = split >= 0 ? split + 1 : int(line.size());
+    const QString ruler(std::max(0, end - 3), u'_');
     if (!groupKey.isEmpty()) {
         insert(QStringLiteral(" ") + ruler + QStringLiteral("_"));
-        QString subtotal = totalsLine(groupTotals, true).leftJustified(12, u' ');
+        QString subtotal = totalsLine(groupTotals, TotalsKind::Group).leftJustified(12, u' ');
         subtotal.replace(0, 12, QString::asprintf(" Adet : %4d", inGroup));
-        insert(subtotal);
+        insert(subtotal, true);
         insert(QString());
     }
     if (!data->eof()) {
-        const QString header
-            = QStringLiteral(" Grup : ") + newKey.left(std::max(0, int(line.size()) - 6));
-        insert(header);
-        insert(QStringLiteral(" ") + QString(header.size() - 1, u'.'));
+        QString header;
+        if (upperName.contains(QLatin1String("YEVDEF")))
+            header = QStringLiteral(" ") + newKey.left(std::max(0, int(line.size()) - 4));
+        else
+            header = QStringLiteral(" Grup : ") + newKey.left(std::max(0, int(line.size()) - 6));
+        insert(boldByFont && upperName.contains(QLatin1String("YEVDEF")) ? bold(header) : header);
+        insert(QStringLiteral(" ") + QString(std::max(0, int(header.size()) - 1), u'.'));
     }
     groupTotals = rowValues;
     inGroup = 0;
 }
 
+void Expander::subgroupBreak(BreakMode mode)
+{
+    const QString ruler
+        = QStringLiteral("  ").leftJustified(std::max(2, int(line.size()) - 3), u'.');
+    if (!previousSubgroupKey.isEmpty() && mode != BreakMode::NoSubtotal) {
+        insert(QStringLiteral(" ") + ruler + QStringLiteral("."));
+        QString subtotal = totalsLine(subgroupTotals, TotalsKind::Subgroup).leftJustified(12, u' ');
+        subtotal.replace(0, 12, QString::asprintf("   Adet:%4d", inSubgroup));
+        insert(subtotal, true);
+        insert(QString());
+    }
+    if (!data->eof() && mode != BreakMode::NoHeader) {
+        const QString header = QStringLiteral("   Alt Grup : ")
+            + subgroupKey.left(std::max(0, int(line.size()) - 6));
+        insert(header.leftJustified(std::max(int(header.size()), int(line.size()) - 1), u'.'));
+    }
+    subgroupTotals = rowValues;
+    inSubgroup = 0;
+}
+
 void Expander::run()
 {
     data = job.DetailDataset;
-    const int close = line.indexOf(u'}');
+    upperName = QFileInfo(job.TemplateName).fileName().toUpper();
+    const QString upperTemplate = job.TemplateName.toUpper();
+    const int close = int(line.indexOf(u'}'));
     int rowCount = 0;
     if (line.size() - close - 1 >= 3)
         rowCount = line.mid(close + 1, 2).toInt(); // not a number: 0
     line.truncate(close + 1);
-    const QString &above = job.LineIndex >= 1 ? job.Lines.at(job.LineIndex - 1) : QString();
     RawPrintCaptionLine = job.LineIndex >= 2 ? job.Lines.at(job.LineIndex - 2) : QString();
-    RawPrintRulerLine = above;
+    RawPrintRulerLine = job.LineIndex >= 1 ? job.Lines.at(job.LineIndex - 1) : QString();
+    if (!ReportConditions.isEmpty()
+        && (upperTemplate.contains(QLatin1String(".RPR"))
+            || upperTemplate.contains(QLatin1String(".LST")))) {
+        ReportConditions = (QStringLiteral(" ") + ReportConditions.trimmed())
+                               .left(std::max(0, int(line.size()) - 1));
+        // Above the column captions and their ruler.
+        const int at = std::max(0, job.LineIndex - 2);
+        job.Lines.insert(at, ReportConditions);
+        job.Lines.insert(at + 1, QString());
+        job.LineIndex += 2;
+    }
     job.Lines[job.LineIndex] = QStringLiteral(" ");
     if (!data)
         return;
     const int open = int(line.indexOf(u'{'));
     line.replace(u'{', u' ');
     line.replace(u'}', u' ');
-    const bool grouped = [&] {
-        QString probe = line;
-        while (const auto span = findSlot(probe)) {
-            if (span->length > 2 && probe.at(span->start + 1) == u'^')
-                return true;
-            probe.replace(span->start, span->length, QString(span->length, u' '));
-        }
-        return false;
-    }();
+    parseSlots();
+
+    mainAccountsOnly = isOneOf(upperName, trialBalanceTemplates);
+    boldByFont = computerSetting(QStringLiteral("Printer"),
+                     QStringLiteral("FONT Alanina Göre Koyu Yaz"), QStringLiteral("0"))
+        == QLatin1String("1");
+    boldOn = QString(QChar(27))
+        + escapeCode(QStringLiteral("Dos Çıktısında Koyu Yazı Modu"), QStringLiteral("71"));
+    boldOff = QString(QChar(27))
+        + escapeCode(QStringLiteral("Dos Çıktısında Koyu Yazı Modu İptali"), QStringLiteral("72"));
 
     data->disableControls();
     struct Restore
@@ -267,38 +542,48 @@ void Expander::run()
         }
     } restore { data };
     data->first();
+    kodu = data->findField(QStringLiteral("KODU"));
+    font = data->findField(QStringLiteral("Font"));
     while (!data->eof()) {
-        const QString text = row();
+        QString text = row();
         rowNumber += 1;
+        if (boldByFont && font && !font->isNull() && font->asInteger() == 1)
+            text = bold(text);
         insert(text);
         ++listed;
         ++inGroup;
+        ++inSubgroup;
         data->next();
     }
     rowValues.fill(0);
-    if (grouped)
-        groupBreak();
+    if (hasSubgroupKey && inSubgroup > 0)
+        subgroupBreak(BreakMode::Normal);
+    groupBreak(QString());
 
-    const int split = line.indexOf(QStringLiteral("é"));
+    const int split = int(line.indexOf(lineBreakMark));
     QString ruler;
     if (split >= 0) {
-        ruler = QString(std::max(0, split - 2), u'=');
+        ruler = QString(std::max(0, split + 1 - 2), u'=');
     } else {
         ruler = QString(std::max(0, open), u' ');
         ruler = ruler.leftJustified(std::max(int(ruler.size()), int(line.size()) - 2), u'=');
     }
     insert(QStringLiteral(" ") + ruler + QStringLiteral("="));
-    insert(totalsLine(grandTotals, false));
+    if (TrialBalanceDiffMode && isOneOf(upperName, balanceDiffTemplates)) {
+        const double debit = grandTotals[3], credit = grandTotals[4];
+        grandTotals[5] = std::max(0.0, debit - credit);
+        grandTotals[6] = std::max(0.0, credit - debit);
+    }
+    insert(totalsLine(grandTotals, TotalsKind::Grand), true);
     for (int i = listed; i < rowCount; ++i)
         insert(QString());
-    const QString listCount = FSDM ? FSDM->ReadConfig(QStringLiteral("Rapor Ciktisi"),
-                                  QStringLiteral("Listelenen Kismi Yazsin"), QStringLiteral("1"))
-                                   : QStringLiteral("1");
-    if (listCount == QLatin1String("1")
-        && !job.TemplateName.toUpper().endsWith(QLatin1String(".RPF"))) {
+    if (computerSetting(QStringLiteral("Rapor Ciktisi"), QStringLiteral("Listelenen Kismi Yazsin"),
+            QStringLiteral("1"))
+            == QLatin1String("1")
+        && !upperTemplate.contains(QLatin1String(".RPF"))) {
         insert(QStringLiteral(" "));
         insert(QStringLiteral(" _______________"));
-        insert(QStringLiteral(" Listelenen") + QString::asprintf("%5d", listed));
+        insert(translated(QStringLiteral(" Listelenen")) + QString::asprintf("%5d", listed));
     }
 }
 

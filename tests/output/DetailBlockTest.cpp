@@ -5,14 +5,22 @@
 #include "platform/db/DataSet.h"
 #include "platform/sys/FormatSettings.h"
 
+#include "support/QtPrinters.h"
 #include <QDir>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace output;
 
 namespace {
+
+struct Case
+{
+    const char *line;
+    const char *out;
+};
 
 // Three stays in two groups, one more in a second group.
 class DetailBlockTest : public ::testing::Test
@@ -35,6 +43,16 @@ protected:
         detail->open();
         job.DetailDataset = detail.get();
         job.TemplateName = QStringLiteral("TEST.LST");
+    }
+
+    // Replaces the detail rows with the table the SQL makes.
+    void useData(const QString &create, const QString &rows, const QString &select)
+    {
+        conn.execute(create);
+        conn.execute(rows);
+        detail->close();
+        detail->setCommandText(select);
+        detail->open();
     }
 
     QStringList expand(const QStringList &lines, int at)
@@ -134,6 +152,154 @@ TEST_F(DetailBlockTest, NoDatasetLeavesOneBlankLine)
 {
     job.DetailDataset = nullptr;
     EXPECT_EQ(expand({ "a", "{[ADI]}" }, 1), QStringList({ "a", " " }));
+}
+
+TEST_F(DetailBlockTest, SubgroupsWithTheirSubtotalsInsideGroups)
+{
+    useData("CREATE TABLE S (GRUP VARCHAR(5), ALT VARCHAR(5), ADI VARCHAR(5), TUTAR FLOAT)",
+        "INSERT INTO S VALUES ('A','x','a1',1), ('A','x','a2',2), ('A','y','a3',4), "
+        "('B','y','b1',8)",
+        "SELECT * FROM S ORDER BY GRUP, ALT, ADI");
+    const QStringList out = expand({ "{[^GRUP][_ALT][ADI][+TUTAR]}" }, 0);
+    const QStringList expected = {
+        " Grup : A",
+        " ........",
+        "   Alt Grup : x............",
+        " A      x     a1          1 ",
+        " A      x     a2          2 ",
+        "   ........................",
+        "   Adet:   2              3 ", // the subgroup closes before the row that opens the next
+        "",
+        "   Alt Grup : y............",
+        " A      y     a3          4 ",
+        "   ........................",
+        "   Adet:   1              4 ", // the group change closes the subgroup first
+        "",
+        " __________________________",
+        " Adet :    3              7 ",
+        "",
+        " Grup : B",
+        " ........",
+        "   Alt Grup : y............", // same key, new group: a new subgroup
+        " B      y     b1          8 ",
+        "   ........................",
+        "   Adet:   1              8 ",
+        "",
+        " __________________________",
+        " Adet :    1              8 ",
+        "",
+        " ===========================",
+        "                         15 ",
+        " ",
+        " _______________",
+        " Listelenen    4",
+        " ",
+    };
+    EXPECT_EQ(out, expected) << out.join('\n').toStdString();
+}
+
+TEST_F(DetailBlockTest, FormulaSlotsWithBalanceSides)
+{
+    useData("CREATE TABLE F (GRUP VARCHAR(5), BORC FLOAT, ALACAK FLOAT)",
+        "INSERT INTO F VALUES ('A', 10, 4), ('A', 3, 6), ('B', 0, 0)",
+        "SELECT * FROM F ORDER BY GRUP, BORC DESC");
+    // 4: 2 - 3 per row; 5: 2 / 3 per row; 6: difference of the totals of 2 and 3.
+    const QStringList out
+        = expand({ "{[^GRUP][+BORC][+ALACAK][+&02-03BA    ][>&02/03 ][+&&02*03BA  ]}" }, 0);
+    const QStringList expected = {
+        " Grup : A",
+        " ........",
+        " A           10        4       6,00 (B)      2,50      6,00 (B) ",
+        " A            3        6      -3,00 (A)      0,50      3,00 (B) ",
+        " ______________________________________________________________",
+        " Adet :    2 13       10       3,00 (B)                3,00 (B) ",
+        "",
+        " Grup : B",
+        " ........",
+        " B            0        0       0,00 (-)      0,00      0,00 (-) ", // 0 / 0 gives 0
+        " ______________________________________________________________",
+        " Adet :    1  0        0       0,00 (-)                0,00 (-) ",
+        "",
+        " ===============================================================",
+        "             13       10       3,00 (B)                3,00 (B) ",
+        " ",
+        " _______________",
+        " Listelenen    3",
+        " ",
+    };
+    EXPECT_EQ(out, expected) << out.join('\n').toStdString();
+}
+
+TEST_F(DetailBlockTest, TrialBalanceTemplatesTotalMainAccountsOnly)
+{
+    useData("CREATE TABLE M (KODU VARCHAR(10), ADI VARCHAR(10), B FLOAT, A FLOAT, BB FLOAT, "
+            "BA FLOAT)",
+        "INSERT INTO M VALUES ('100','Kasa',100,40,60,0), ('100.01','TL',100,40,60,0), "
+        "('320','Satici',10,50,0,40)",
+        "SELECT * FROM M ORDER BY KODU");
+    const struct
+    {
+        const char *name;
+        bool diffMode;
+        const char *grandTotal;
+    } cases[] = {
+        { "LISTE.LST", false, "                   210  130  120   40 " },
+        { "LISTE.LST", true, "                   210  130  120   40 " },
+        { "FMIZAN.LST", false, "                   110   90   60   40 " },
+        { "FMIZAN.LST", true, "                   110   90   20    0 " }, // 5 and 6 from 3 and 4
+        { "fmizan0.lst", true, "                   110   90   60   40 " }, // no difference
+        { "YEVDEF.RPR", false, "                   110   90   60   40 " },
+    };
+    for (const auto &c : cases) {
+        TrialBalanceDiffMode = c.diffMode;
+        job.TemplateName = QString::fromLatin1(c.name);
+        const QStringList out = expand({ "{[KODU  ][ADI   ][+B ][+A ][+BB][+BA]}" }, 0);
+        TrialBalanceDiffMode = false;
+        ASSERT_GE(out.size(), 5) << c.name;
+        EXPECT_EQ(out.at(1), " 100.01  TL        100   40   60    0 ") << c.name; // still printed
+        EXPECT_EQ(out.at(4), c.grandTotal) << c.name << " " << c.diffMode;
+    }
+}
+
+TEST_F(DetailBlockTest, ReportConditionsStandAboveTheCaptions)
+{
+    const struct
+    {
+        const char *name;
+        QStringList head;
+    } cases[] = {
+        { "KON.LST", { " Grup = A ve Tutar > 5 ", "", "Ad", "--" } }, // cut to the line - 1
+        { "RAPOR.RPR", { " Grup = A ve Tutar > 5 ", "", "Ad", "--" } },
+        { "FIS.RPF", { "Ad", "--", " Ali                    ", " Ayşe                   " } },
+    };
+    for (const auto &c : cases) {
+        ReportConditions = QStringLiteral("   Grup = A ve Tutar > 5 ve daha   ");
+        job.TemplateName = QString::fromLatin1(c.name);
+        const QStringList out = expand({ "Ad", "--", "{[ADI ]                }" }, 2);
+        EXPECT_EQ(out.mid(0, 4), c.head) << c.name;
+        EXPECT_EQ(RawPrintCaptionLine, "Ad") << c.name;
+    }
+    ReportConditions.clear();
+}
+
+TEST_F(DetailBlockTest, DetailValuesByPositionTimeAndScale)
+{
+    useData("CREATE TABLE V (ADI VARCHAR(10), GIRISSAAT VARCHAR(20), NOT1 VARCHAR(10), "
+            "TUTAR FLOAT)",
+        "INSERT INTO V VALUES ('Ali', '2024-05-17 14:35:10', 'saat', 2.5)", "SELECT * FROM V");
+    const Case cases[] = {
+        { "{[.0  ]}", " Ali    " }, // by position
+        { "{[GIRISSAAT ]}", " 14:35        " }, // a date-time text shows its time of day
+        { "{[:ADI     ]}", "     Ali     " },
+        { "{[|2TUTAR ]}", "       2,50 " },
+        { "{[|TUTAR  ]}", "          3 " }, // no digit: no decimals
+        { "{[>TUTAR*M  ]}", "    2.500.000 " },
+        { "{[~3TUTAR/M  ]}", "         0,000 " },
+        { "{[>#][ADI]}", "    1Ali   " },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(expand({ QString::fromUtf8(c.line) }, 0).at(0).toStdString(), c.out) << c.line;
+    EXPECT_THROW(expand({ "{[.9  ]}" }, 0), std::runtime_error);
 }
 
 } // namespace

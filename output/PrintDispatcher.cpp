@@ -1,0 +1,259 @@
+#include "output/PrintDispatcher.h"
+
+#include "core/SDM.h"
+#include "output/Cikti.h"
+#include "output/DosCikti.h"
+#include "output/RawPrint.h"
+#include "output/Tranprn.h"
+#include "platform/db/DataSet.h"
+#include "platform/sys/CodePage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace output {
+
+OutputNotAvailable::OutputNotAvailable(const QString &output)
+    : std::runtime_error(
+        QStringLiteral("%1 bu kurulumda henüz kullanılamıyor.").arg(output).toStdString())
+{
+}
+
+bool IsFolioOrInvoiceTemplate(const QString &templateName)
+{
+    const QString upper = templateName.toUpper();
+    return upper.contains(QLatin1String("TCIN.RPF")) || upper.contains(QLatin1String("FFATURA.RPF"))
+        || upper.contains(QLatin1String("OZFAT.RPF"));
+}
+
+TextOutput ChooseTextOutput(const QString &templateName, int outputKind, int folioSetting)
+{
+    const QString upper = templateName.toUpper();
+    if (IsFolioOrInvoiceTemplate(templateName)) {
+        switch (folioSetting) {
+        case 0:
+        case 2:
+            return TextOutput::Viewer;
+        case 1:
+            return TextOutput::TextPrinter;
+        case 3:
+            return TextOutput::ExcelCsv;
+        case 4:
+            return TextOutput::TextFile;
+        default:
+            return TextOutput::None;
+        }
+    }
+    if (upper.contains(QLatin1String(".RPF"))) {
+        if (outputKind == 0)
+            return TextOutput::Viewer;
+        return outputKind == 9 ? TextOutput::TextPrinter : TextOutput::None;
+    }
+    const bool list = upper.contains(QLatin1String(".LST"));
+    switch (outputKind) {
+    case 0:
+        return TextOutput::Viewer;
+    case 1:
+        return TextOutput::FastReportOfDesign;
+    case 2:
+        return TextOutput::ExcelCsv;
+    case 3:
+        return TextOutput::TextFile;
+    case 5:
+        return list ? TextOutput::FastReportForList : TextOutput::XmlFile;
+    case 9:
+        return list ? TextOutput::None : TextOutput::TextPrinter;
+    default:
+        return TextOutput::None;
+    }
+}
+
+QString DecodeTemplateText(const QByteArray &bytes)
+{
+    if (const auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return sys::decode(bytes, "CP1254");
+}
+
+QString TemplatePath(const QString &folder, const QString &templateName)
+{
+    // Template names come from form names and stored report definitions: none may reach
+    // outside the templates' folder.
+    QString name = templateName;
+    name.replace(u'\\', u'/');
+    const QString path = QDir::cleanPath(QDir(folder).filePath(name));
+    const QString root = QDir::cleanPath(folder) + u'/';
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || !path.startsWith(root))
+        throw std::runtime_error(
+            QStringLiteral("Geçersiz şablon adı: %1").arg(templateName).toStdString());
+    return path;
+}
+
+void LoadTemplateFile(TextPrintJob &job, const QString &folder)
+{
+    const QString path = TemplatePath(folder, job.TemplateName);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("%1 Form Dosyasi Bulunamadi")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
+    QString text = DecodeTemplateText(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    job.Lines = text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        job.Lines.removeLast(); // the last line's end, not an empty line of its own
+}
+
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The index just past the first WHERE that stands outside brackets, quotes and names; -1 for none.
+int topLevelWhereEnd(const QString &sql)
+{
+    int depth = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const int end = int(sql.indexOf(close, i + 1));
+            if (end < 0)
+                return -1;
+            i = end;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && sql.mid(i, 5) == QLatin1String("WHERE")
+            && (i == 0 || !isWordCharacter(sql.at(i - 1)))
+            && (i + 5 >= sql.size() || !isWordCharacter(sql.at(i + 5)))) {
+            return i + 5;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QString &extraCondition)
+{
+    sql.replace(QLatin1String("BUGUN"), dateLiteral);
+    if (extraCondition.isEmpty())
+        return sql;
+    int at = topLevelWhereEnd(sql);
+    if (at < 0)
+        return sql;
+    if (at < sql.size() && sql.at(at).isSpace())
+        ++at;
+    else
+        sql.insert(at++, u' ');
+    sql.insert(at, extraCondition + QStringLiteral(" AND "));
+    return sql;
+}
+
+int PreselectPrinter(const QComboBox &box, const QString &target)
+{
+    if (target.isEmpty())
+        return -1;
+    for (int i = 0; i < box.count(); ++i)
+        if (box.itemText(i) == target)
+            return i;
+    for (int i = box.count() - 1; i >= 0; --i)
+        if (box.itemText(i).contains(target))
+            return i;
+    return -1;
+}
+
+void ShowTextReport(TextPrintJob &job)
+{
+    TFCikti viewer(QApplication::activeWindow());
+    viewer.setWindowTitle(job.TemplateName);
+    viewer.setLines(job.Lines);
+    viewer.exec();
+}
+
+void PrintTextReportRaw(TextPrintJob &job)
+{
+    TFDosCikti dialog(QApplication::activeWindow());
+    const int preselected = PreselectPrinter(*dialog.PCB, job.TargetPrinterName);
+    if (preselected >= 0)
+        dialog.PCB->setCurrentIndex(preselected);
+    else if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintLinesRaw(job.Lines, RawPrintCaptionLine, RawPrintRulerLine, dialog.PCB->currentText());
+}
+
+void ConvertTsrToFastReport(TextPrintJob &)
+{
+    throw OutputNotAvailable(QStringLiteral("Ekran II (metin tasarımından rapor)"));
+}
+
+void SaveTextReportToFile(TextPrintJob &job)
+{
+    const QString folder = FSDM ? FSDM->GetProgramFolder(QStringLiteral("Text"))
+                                : QDir::temp().filePath(QStringLiteral("Text"));
+    QFileDialog SD(QApplication::activeWindow());
+    SD.setObjectName(QStringLiteral("SD"));
+    SD.setAcceptMode(QFileDialog::AcceptSave);
+    SD.setFileMode(QFileDialog::AnyFile);
+    // The module's own dialog, so that it behaves the same on every desktop; the chosen file is
+    // replaced, as a text output always was.
+    SD.setOption(QFileDialog::DontUseNativeDialog);
+    SD.setOption(QFileDialog::DontConfirmOverwrite);
+    SD.setDefaultSuffix(QStringLiteral("Txt"));
+    SD.setNameFilter(QStringLiteral("Text (*.txt)"));
+    SD.setDirectory(folder);
+    if (SD.exec() != QDialog::Accepted || SD.selectedFiles().isEmpty())
+        return;
+    const QString path = SD.selectedFiles().constFirst();
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString &line : job.Lines)
+        bytes += line.toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+}
+
+QString SaveDatasetAsXml(TextPrintJob &job)
+{
+    if (!job.DetailDataset)
+        throw std::runtime_error(QStringLiteral("XML dosyasına yazılacak veri yok: %1")
+                                     .arg(job.TemplateName)
+                                     .toStdString());
+    QString folder;
+    if (!UserFolder.isEmpty()) {
+        folder = QDir(UserFolder).filePath(QStringLiteral("EXPORT"));
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(
+                QStringLiteral("Klasör oluşturulamadı: %1").arg(folder).toStdString());
+    } else if (FSDM) {
+        folder = FSDM->GetExportFolder();
+    } else {
+        folder = QDir::tempPath();
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("XMLDosya.XML"));
+    job.DetailDataset->saveToFile(path);
+    return path;
+}
+
+} // namespace output

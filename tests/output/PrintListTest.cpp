@@ -1,0 +1,430 @@
+// The print dispatcher: output kinds, the design mode, SQL lines, templates and the outputs.
+#include "output/PrintDispatcher.h"
+
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "output/Cikti.h"
+#include "platform/db/DataSet.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/sys/Launcher.h"
+#include "platform/ui/ModalResult.h"
+#include "support/CupsServer.h"
+#include "support/DialogDriver.h"
+#include "support/HotelFixture.h"
+
+#include "support/QtPrinters.h"
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using output::TextOutput;
+
+TEST(PrintListMatrix, EachKindReachesItsOutput)
+{
+    using enum TextOutput;
+    const struct
+    {
+        const char *name;
+        int kind, folio;
+        TextOutput out;
+    } cases[] = {
+        { "KONUK.LST", 0, 0, Viewer },
+        { "KONUK.LST", 1, 0, FastReportOfDesign },
+        { "KONUK.LST", 2, 0, ExcelCsv },
+        { "KONUK.LST", 3, 0, TextFile },
+        { "KONUK.LST", 4, 0, None }, // design refused
+        { "KONUK.LST", 5, 0, FastReportForList },
+        { "KONUK.LST", 7, 0, None },
+        { "KONUK.LST", 9, 0, None },
+        { "rapor.rpr", 0, 0, Viewer },
+        { "RAPOR.RPR", 1, 0, FastReportOfDesign },
+        { "RAPOR.RPR", 2, 0, ExcelCsv },
+        { "RAPOR.RPR", 3, 0, TextFile },
+        { "RAPOR.RPR", 5, 0, XmlFile },
+        { "SABLON.SBL", 6, 0, None },
+        { "SABLON.SBL", 9, 0, TextPrinter },
+        { "KONUK.RPF", 0, 0, Viewer },
+        { "KONUK.RPF", 9, 0, TextPrinter },
+        { "KONUK.RPF", 3, 0, None },
+        { "TCIN.RPF", 9, 0, Viewer }, // folio and invoice: the computer's setting decides
+        { "FFATURA.RPF", 0, 1, TextPrinter },
+        { "OZFAT.RPF", 0, 2, Viewer },
+        { "DTCIN.RPF", 0, 3, ExcelCsv },
+        { "TCIN.RPF", 0, 4, TextFile },
+        { "TCIN.RPF", 0, 5, None },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(output::ChooseTextOutput(c.name, c.kind, c.folio), c.out)
+            << c.name << " " << c.kind << " " << c.folio;
+}
+
+TEST(PrintListSql, MarkerLineStatementGetsDateAndExtraConditionOnce)
+{
+    const struct
+    {
+        const char *sql, *extra, *out;
+    } cases[] = {
+        { "SELECT * FROM T WHERE TARIH=BUGUN", "", "SELECT * FROM T WHERE TARIH='20240517'" },
+        { "SELECT * FROM T WHERE TARIH<BUGUN AND X=1", "SUBE='A'",
+            "SELECT * FROM T WHERE SUBE='A' AND TARIH<'20240517' AND X=1" },
+        // every BUGUN, even inside a name, is the date
+        { "SELECT BUGUNKU FROM T", "", "SELECT '20240517'KU FROM T" },
+        // a sub-query's WHERE and a quoted one stay as they are
+        { "SELECT * FROM T WHERE ID IN (SELECT ID FROM U WHERE A=1) AND B='WHERE '", "C=2",
+            "SELECT * FROM T WHERE C=2 AND ID IN (SELECT ID FROM U WHERE A=1) AND B='WHERE '" },
+        { "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tB=2", "C=2",
+            "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tC=2 AND B=2" },
+        { "SELECT * FROM T WHERE(B=2)", "C=2", "SELECT * FROM T WHERE C=2 AND (B=2)" },
+        { "SELECT * FROM T", "C=2", "SELECT * FROM T" }, // no WHERE: nothing to add to
+        { "SELECT [WHERE] FROM NOWHERE where A=1", "C=2",
+            "SELECT [WHERE] FROM NOWHERE where A=1" }, // only the upper-case word counts
+        { "SELECT * FROM T WHERE A=1 UNION SELECT * FROM U WHERE B=1",
+            "C IN (SELECT C FROM V WHERE D=1)",
+            "SELECT * FROM T WHERE C IN (SELECT C FROM V WHERE D=1) AND A=1 UNION SELECT * FROM U "
+            "WHERE B=1" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(output::PrepareTemplateSql(c.sql, "'20240517'", c.extra).toStdString(), c.out)
+            << c.sql;
+}
+
+TEST(PrintListPrinter, TargetPrinterPreselectsEqualElseLastContaining)
+{
+    QComboBox box;
+    box.addItems({ "HP", "HP LaserJet", "Epson LX-300", "Epson LQ", "Ofis Epson" });
+    const struct
+    {
+        const char *target;
+        int index;
+    } cases[] = {
+        { "HP", 0 },
+        { "HP LaserJet", 1 },
+        { "Epson", 4 },
+        { "LX", 2 },
+        { "Canon", -1 },
+        { "", -1 },
+        { "hp", -1 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(output::PreselectPrinter(box, c.target), c.index) << c.target;
+}
+
+TEST(PrintListTemplate, TextIsReadInItsEncoding)
+{
+    const struct
+    {
+        QByteArray bytes;
+        const char *text;
+    } cases[] = {
+        { QByteArray("\xC7\x61\x6C\xFD\xFE\x61\x6E"), "Çalışan" }, // Windows-1254
+        { QByteArray("\xC3\x87\x61l\xC4\xB1\xC5\x9F\x61n"), "Çalışan" }, // UTF-8
+        { QByteArray("\xEF\xBB\xBF\xC3\x87\x61"), "Ça" },
+        { QByteArray("\xFF\xFE\xC7\x00\x61\x00", 6), "Ça" }, // UTF-16 with its mark
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            output::DecodeTemplateText(c.bytes).remove(QChar(0xFEFF)), QString::fromUtf8(c.text))
+            << c.text;
+}
+
+TEST(PrintListTemplate, NamesStayInsideTheTemplateFolder)
+{
+    EXPECT_EQ(output::TemplatePath("/p/TSR/", "KONUK.LST"), "/p/TSR/KONUK.LST");
+    for (const char *name : { "../Database.Ini", "..\\x.LST", "/etc/passwd", "", "A/../../x" })
+        EXPECT_THROW(output::TemplatePath("/p/TSR/", name), std::runtime_error) << name;
+}
+
+namespace {
+
+// A list of three stays on the demo hotel's connection, and the templates that print it.
+class PrintListTest : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sys::FormatSettings::setTurkish();
+        savedKind = OutputKind;
+        CompanyTitle = "Vorlane Otel";
+        sdm().DB->execute("CREATE TABLE KONP (ADI VARCHAR(10), TUTAR FLOAT, TARIH DATETIME)");
+        sdm().DB->execute("INSERT INTO KONP VALUES ('Ali', 10.5, '2024-05-17'), "
+                          "('Banu', 20, '2024-05-17'), ('Cem', 99, '2024-05-16')");
+        header = std::make_unique<db::DataSet>();
+        header->setConnection(sdm().DB);
+        header->setCommandText("SELECT 'Şişli' AS SUBE");
+        header->open();
+    }
+
+    void TearDown() override
+    {
+        OutputKind = savedKind;
+        CompanyTitle.clear();
+        TFSDM::ReportWindowExtraSql = nullptr;
+        HotelFixture::TearDown();
+    }
+
+    void writeTemplate(const QString &name, const QString &text)
+    {
+        QFile f(sdm().GetTsrFolder() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sys::encode(text, "CP1254")); // as the Windows station wrote them
+    }
+
+    // The lines the viewer shows for the call, or nothing when no viewer opened.
+    QStringList viewerLines(const std::function<void()> &call, QString *caption = nullptr)
+    {
+        QStringList lines;
+        bool shown = false;
+        whenDialogShows("FCikti", [&](QDialog *d) {
+            shown = true;
+            lines = static_cast<TFCikti *>(d)->lines();
+            if (caption)
+                *caption = d->windowTitle();
+            d->reject();
+        });
+        call();
+        if (shown)
+            return lines;
+        // No viewer came: one of our own takes the waiting driver, so no later test meets it.
+        TFCikti drain;
+        drain.show();
+        while (!shown)
+            QApplication::processEvents();
+        return { "(no viewer)" };
+    }
+
+    // Saves the text-file output through the save dialog as `file` and gives its text.
+    QString savedText(const std::function<void()> &call, const QString &file)
+    {
+        QString folder;
+        whenDialogShows("SD", [&](QDialog *d) {
+            auto *dialog = static_cast<QFileDialog *>(d);
+            folder = dialog->directory().absolutePath();
+            dialog->selectFile(file);
+            d->accept(); // QFileDialog::accept checks the chosen name
+        });
+        call();
+        EXPECT_EQ(folder + "/", sdm().GetProgramFolder("Text"));
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(no file)");
+    }
+
+    const QString listTemplate = "[UNVAN1     ] [SUBE ] [BUGUN     ]\n"
+                                 ">>>>>>>>>>>>>>>\n"
+                                 "SELECT ADI, TUTAR FROM KONP WHERE TARIH = BUGUN ORDER BY ADI\n"
+                                 "Ad     Tutar\n"
+                                 "------ -------\n"
+                                 "{[ADI  ][~2TUTAR]}\n"
+                                 "Son\n";
+    int savedKind = 0;
+    std::unique_ptr<db::DataSet> header;
+};
+
+const QString NoRight = QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !");
+
+} // namespace
+
+TEST_F(PrintListTest, SqlLineRowsFillTheDetailBlock)
+{
+    writeTemplate("KONP.LST", listTemplate);
+    const QStringList expected = {
+        "Vorlane Otel  Şişli   17.05.2024  ",
+        "Ad     Tutar",
+        "------ -------",
+        " Ali        10,50 ",
+        " Banu       20,00 ",
+        " =================",
+        "            30,50 ",
+        " ",
+        " _______________",
+        " Listelenen    2",
+        " ",
+        "Son",
+    };
+    OutputKind = 0;
+    QString caption;
+    EXPECT_EQ(
+        viewerLines([&] { EXPECT_TRUE(sdm().PrintList("KONP.LST", header.get())); }, &caption),
+        expected);
+    EXPECT_EQ(caption, "KONP.LST");
+
+    // The report window's extra condition narrows the statement's rows.
+    TFSDM::ReportWindowExtraSql = [] { return QStringLiteral("ADI <> 'Banu'"); };
+    OutputKind = 3;
+    const QString file = path("out.txt");
+    const QString text
+        = savedText([&] { EXPECT_TRUE(sdm().PrintList("KONP.LST", header.get())); }, file);
+    EXPECT_EQ(text,
+        "Vorlane Otel  Şişli   17.05.2024  \nAd     Tutar\n------ -------\n Ali        10,50 \n"
+        " =================\n            10,50 \n \n _______________\n Listelenen    1\n \nSon\n");
+    EXPECT_EQ(OutputKind, 3);
+}
+
+TEST_F(PrintListTest, RecordPrintsGoToTheViewerOrTheTextPrinter)
+{
+    writeTemplate("KONP.RPF", "Şube: [SUBE    ]\n");
+    const struct
+    {
+        int kind, after;
+        bool viewer;
+    } cases[] = { { 2, 0, true }, { 4, 0, true }, { 0, 0, true }, { 9, 9, false } };
+    for (const auto &c : cases) {
+        OutputKind = c.kind;
+        bool printerDialog = false;
+        if (!c.viewer)
+            whenDialogShows("FDosCikti", [&](QDialog *d) {
+                printerDialog = true;
+                d->reject(); // cancel ends the output
+            });
+        const QStringList lines
+            = viewerLines([&] { EXPECT_TRUE(sdm().PrintList("KONP.RPF", header.get())); });
+        EXPECT_EQ(
+            lines, c.viewer ? QStringList { "Şube: Şişli     " } : QStringList { "(no viewer)" })
+            << c.kind;
+        EXPECT_EQ(printerDialog, !c.viewer) << c.kind;
+        EXPECT_EQ(OutputKind, c.after) << c.kind;
+    }
+}
+
+TEST_F(PrintListTest, DesignModeNeedsTheOperationPassword)
+{
+    writeTemplate("KONP.LST", listTemplate);
+    sdm().WriteConfig("Sistem", "Liste Çıktı Tasarımı", "tasarim");
+    const QString log = path("args.txt");
+    const QString stub = folder().writeFile(
+        "stub.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log + "'\n").toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = sys::openCommand();
+    sys::setOpenCommand(stub);
+    const auto typePassword = [](const QString &text) {
+        whenDialogShows("FSifreGir", [=](QDialog *d) {
+            d->findChild<QLineEdit *>("ESifre")->setText(text);
+            d->findChild<QPushButton *>("BtnPost")->click();
+        });
+    };
+
+    // Refused: nothing is produced, the call still counts as done.
+    OutputKind = 4;
+    typePassword("yanlis");
+    EXPECT_EQ(viewerLines([&] { EXPECT_TRUE(sdm().PrintList("KONP.LST", header.get())); }),
+        QStringList { "(no viewer)" });
+    EXPECT_EQ(recorder().texts(), QStringList { NoRight });
+    EXPECT_FALSE(QFile::exists(log));
+
+    // Accepted: the template opens in the editor, a new one as an empty file.
+    for (const char *name : { "KONP.LST", "YENI.LST" }) {
+        typePassword("tasarim");
+        EXPECT_FALSE(sdm().PrintList(name, header.get())) << name;
+        QElapsedTimer wait;
+        wait.start();
+        while (!QFile::exists(log) && wait.elapsed() < 5000)
+            QThread::msleep(20);
+        EXPECT_EQ(folder().readFile("args.txt"), (sdm().GetTsrFolder() + name + "\n").toUtf8());
+        QFile::remove(log);
+    }
+    sys::setOpenCommand(previous);
+    EXPECT_EQ(OutputKind, 4);
+}
+
+TEST_F(PrintListTest, MissingTemplateAndMissingOutputsAreErrors)
+{
+    OutputKind = 0;
+    try {
+        sdm().PrintList("YOK.LST", header.get());
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()), sdm().GetTsrFolder() + "YOK.LST Form Dosyasi Bulunamadi");
+    }
+
+    writeTemplate("KONP.LST", listTemplate);
+    writeTemplate("KONP.RPR", listTemplate);
+    const struct
+    {
+        const char *name;
+        int kind;
+    } cases[] = { { "KONP.RPR", 1 }, { "KONP.RPR", 2 }, { "KONP.LST", 1 }, { "KONP.LST", 2 },
+        { "KONP.LST", 5 } };
+    for (const auto &c : cases) {
+        OutputKind = c.kind;
+        EXPECT_THROW(sdm().PrintList(c.name, header.get()), output::OutputNotAvailable)
+            << c.name << " " << c.kind;
+    }
+}
+
+TEST_F(PrintListTest, XmlOutputGoesToTheUsersExportFolder)
+{
+    writeTemplate("KONP.RPR", listTemplate);
+    OutputKind = 5;
+    for (const bool loggedIn : { false, true }) {
+        UserFolder = loggedIn ? sdm().GetProgramFolder("Users/DEMO") : QString();
+        const QString expected
+            = loggedIn ? path("Users/DEMO/EXPORT/XMLDosya.XML") : path("EXPORT/XMLDosya.XML");
+        recorder().clear();
+        EXPECT_TRUE(sdm().PrintList("KONP.RPR", header.get()));
+        ASSERT_TRUE(QFile::exists(expected)) << expected.toStdString();
+        EXPECT_EQ(recorder().texts(), QStringList { "XML dosyası kaydedildi: " + expected });
+        db::DataSet saved;
+        saved.loadFromFile(expected);
+        ASSERT_EQ(saved.recordCount(), 2);
+        EXPECT_EQ(saved.fieldByName("ADI")->asString(), "Ali");
+    }
+    UserFolder.clear();
+}
+
+TEST_F(PrintListTest, FolioSettingSendsTheInvoiceToAFile)
+{
+    writeTemplate("FFATURA.RPF", "Fatura [SUBE ]\n");
+    sdm().WriteComputerConfig(
+        "Printer", "Folyo ve Fatura Çıktısı (0:Ekran 1:DOS 2:Windows 3:Excel 4 :Dosya)", "4");
+    OutputKind = 9;
+    EXPECT_EQ(savedText([&] { sdm().PrintList("FFATURA.RPF", header.get()); }, path("f.txt")),
+        "Fatura Şişli  \n");
+}
+
+TEST_F(PrintListTest, TextPrinterGetsTheLinesInItsCodePage)
+{
+    CupsServer cups;
+    if (!cups.start())
+        GTEST_SKIP() << "cupsd cannot start here: " << cups.error().toStdString();
+    sdm().WriteComputerConfig("Printer", "DOS Çıktısında Dar Yazı Komutu Gönder", "0");
+    sdm().WriteComputerConfig("Printer", "Sayfa Sonu Komutu Gonder", "0");
+    writeTemplate("ETIKET.SBL", "Şube: [SUBE ]\n");
+    OutputKind = 9;
+    EXPECT_TRUE(sdm().PrintList("ETIKET.SBL", header.get(), nullptr, "RAW1"));
+    const auto jobs = cups.waitForJobs("RAW1", 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0], QByteArray("\x9Eube: \x9Ei\x9Fli  \r\n"));
+}
+
+TEST_F(PrintListTest, RecordTemplateListsTheFieldsOnce)
+{
+    db::DataSet data;
+    data.setConnection(sdm().DB);
+    data.setCommandText("SELECT ADI, TUTAR FROM KONP");
+    data.open();
+    sdm().CreateRpfFieldList(&data, "FKonaklamaKarti");
+    const QString file = sdm().GetTsrFolder() + "FKonakla.Rpf";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        f.readAll(), QByteArray("ADI       :        [ADI]\r\nTUTAR       :        [TUTAR]\r\n"));
+    f.close();
+
+    // An existing template is the user's work: it is never replaced.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kendi");
+    f.close();
+    sdm().CreateRpfFieldList(&data, "FKonaklamaKarti");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kendi"));
+    EXPECT_TRUE(recorder().texts().isEmpty());
+}

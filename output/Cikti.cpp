@@ -24,9 +24,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -453,7 +453,8 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     const int ess = toIntOr(ESS->text(), 75);
     auto pageLines = [&] { return landscape ? ess * 210 / 297 : ess; };
-    int n = pageLines();
+    // Too few lines for the footer and the repeated captions: no paging.
+    int n = pageLines() > 3 ? pageLines() : 0;
 
     QFont font(readSetting(
         QStringLiteral("Windows Çıktısındaki Font Adı"), QStringLiteral("Courier New")));
@@ -494,12 +495,21 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
             newPage();
     };
 
+    auto footer = [&](int page, bool feed) {
+        write(QString());
+        font.setBold(true);
+        write(QStringLiteral(" ___________"));
+        write(QStringLiteral(" Sayfa : ") + QString::number(page)
+            + (feed ? QStringLiteral(" ") + QChar(12) : QString()));
+    };
+
     QString caption;
     QString ruler;
     bool captionsKnown = false;
     int page = 0;
     int lastBreak = -1;
-    for (int i = 0; i < int(all.size()); ++i) {
+    const int count = int(all.size());
+    for (int i = 0; i < count; ++i) {
         const QString &line = all.at(i);
         if (captionsKnown && isRulerOf(line, u'='))
             font.setBold(true);
@@ -512,17 +522,12 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
         write(line);
         // A page length of zero or less (a bad setting) prints without page footers.
         if (captionsKnown && i != 0 && n > 0 && i % n == 0) {
-            write(QString());
-            font.setBold(true);
-            write(QStringLiteral(" ___________"));
             page = (i - 1) / n + 1;
-            write(
-                QStringLiteral(" Sayfa : ") + QString::number(page) + QLatin1Char(' ') + QChar(12));
-            if (i != int(all.size()) - 1) {
+            footer(page, true);
+            if (i != count - 1) {
                 write(QString());
                 write(QString());
                 write(QString());
-                font.setBold(false);
                 write(caption);
                 write(ruler);
             }
@@ -531,38 +536,44 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
             lastBreak = i;
         }
     }
-    const int count = int(all.size());
-    if (captionsKnown && n > 0) {
-        const int remaining = count - 1 - lastBreak;
-        if (remaining < n - 3) {
-            const int last = count - 1;
-            const int nextBreak = (last / n + 1) * n;
-            for (int j = last + 1; j < nextBreak; ++j)
-                write(QString());
-            font.setBold(true);
-            write(QStringLiteral(" ___________"));
-            write(QStringLiteral(" Sayfa : ") + QString::number(page + 1));
-        }
+    // The last page is filled up to where its footer would stand on a full page; a page the
+    // last line just closed has its footer already.
+    const int remaining = count - 1 - lastBreak;
+    if (captionsKnown && n > 0 && remaining > 0 && remaining < n - 3) {
+        const int nextBreak = ((count - 1) / n + 1) * n;
+        for (int j = count; j <= nextBreak; ++j)
+            write(QString());
+        footer(page + 1, false);
     }
     return painter.end();
 }
 
+QPrinter &TFCikti::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void TFCikti::btnGrafikClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog psd(&printer, this);
+    QPrinter &prn = printer();
+    QPrintDialog psd(&prn, this);
     psd.setObjectName(QStringLiteral("PSD"));
+    // The whole text prints: no page ranges or selection.
+    psd.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies
+        | QAbstractPrintDialog::PrintShowPageSize);
     if (psd.exec() != QDialog::Accepted)
         return;
-    if (!CheckPrintOrientation(printer))
+    if (!CheckPrintOrientation(prn))
         return;
     if (readSetting(QStringLiteral("Rich Editten Direk Yazdır"), QStringLiteral("0"))
         == QLatin1String("1")) {
-        printer.setDocName(DocName);
-        M->document()->print(&printer);
+        prn.setDocName(DocName);
+        M->document()->print(&prn);
         return;
     }
-    PrintLinesToWindowsPrinter(printer);
+    PrintLinesToWindowsPrinter(prn);
 }
 
 void TFCikti::btnTextClick()

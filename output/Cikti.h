@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QFileDialog;
@@ -55,6 +56,9 @@ public:
     // Reads the viewer font, ESS and EFB again from the settings (after the settings dialog).
     void RefreshFromSettings();
 
+    // The page printer of the viewer; its choice and page setup stay for the next print.
+    QPrinter &printer();
+
     // The landscape/portrait question before a page print; false when cancelled.
     bool CheckPrintOrientation(QPrinter &printer);
     // Prints the lines on a page printer with the viewer's own pagination.
@@ -80,6 +84,9 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 // The open viewer, null when none is open; the print settings dialog refreshes it.

@@ -1,6 +1,7 @@
 #include "output/PrnSetup.h"
 
 #include "core/SDM.h"
+#include "output/Cikti.h"
 #include "platform/ui/ModalResult.h"
 
 #include <QButtonGroup>
@@ -52,7 +53,8 @@ QPushButton *fontButton(QWidget *parent, const char *name)
     return button;
 }
 
-// Starts the font dialog from the fields and copies the chosen font back.
+// Starts the font dialog (the open viewer's own, else a new one) from the fields and copies the
+// chosen font back.
 void chooseFont(QWidget *parent, QLineEdit *name, QComboBox *size)
 {
     QFont start(name->text());
@@ -60,9 +62,17 @@ void chooseFont(QWidget *parent, QLineEdit *name, QComboBox *size)
     const int points = size->currentText().trimmed().toInt(&ok);
     if (ok && points > 0)
         start.setPointSize(points);
-    const QFont font = QFontDialog::getFont(&ok, start, parent);
-    if (!ok)
-        return;
+    QFont font;
+    if (FCikti) {
+        FCikti->FD->setCurrentFont(start);
+        if (FCikti->FD->exec() != QDialog::Accepted)
+            return;
+        font = FCikti->FD->selectedFont();
+    } else {
+        font = QFontDialog::getFont(&ok, start, parent);
+        if (!ok)
+            return;
+    }
     name->setText(font.family());
     size->setEditText(QString::number(font.pointSize()));
 }
@@ -186,6 +196,8 @@ void TFPrnSetup::PrnSetupPostClick()
     if (FSDM)
         FSDM->ClearConfigCache();
     done(mrOk);
+    if (FCikti)
+        FCikti->RefreshFromSettings();
 }
 
 void TFPrnSetup::btnEkranFontClick()

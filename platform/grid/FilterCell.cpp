@@ -394,6 +394,21 @@ bool FilterCell::eventFilter(QObject *watched, QEvent *event)
         post();
         return true;
     }
+    if (plain && key->key() == Qt::Key_Delete) {
+        // A date or time editor cannot be emptied by typing: Delete empties it.
+        for (int i = 0; i < 2; ++i) {
+            if (watched == m_date[i]) {
+                m_date[i]->setDate(kNoDate);
+                markModified();
+                return true;
+            }
+            if (watched == m_time[i]) {
+                m_time[i]->setTime(QTime(0, 0));
+                markModified();
+                return true;
+            }
+        }
+    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_modified) {
         post();
         return true;

@@ -299,6 +299,11 @@ TEST_F(GridViewTest, FilterRowKeys)
     key(date, Qt::Key_Up);
     EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '2024-05-09')"));
     EXPECT_EQ(filterChanges, 3);
+    // Delete empties the date; Enter takes the condition out.
+    key(date, Qt::Key_Delete);
+    key(date, Qt::Key_Return);
+    EXPECT_FALSE(grid.filterHasText());
+    EXPECT_EQ(filterChanges, 4);
 
     // Enter posts a modified text only; an unmodified Enter goes on to the grid's owner.
     auto *text = qobject_cast<QLineEdit *>(cell("ADI")->editor());
@@ -310,17 +315,17 @@ TEST_F(GridViewTest, FilterRowKeys)
             ++ownerKeys;
     });
     key(text, Qt::Key_Return);
-    EXPECT_EQ(filterChanges, 4);
+    EXPECT_EQ(filterChanges, 5);
     EXPECT_TRUE(grid.filterDisplayText().contains(QStringLiteral("'CA%'")));
     key(text, Qt::Key_Return);
-    EXPECT_EQ(filterChanges, 4);
+    EXPECT_EQ(filterChanges, 5);
     EXPECT_EQ(ownerKeys, 2);
 
     // An owner that handles the key keeps the cell from acting on it.
     QObject::connect(
         &grid, &GridView::editKeyPressed, [](QKeyEvent *, bool *handled) { *handled = true; });
     key(date, Qt::Key_Down);
-    EXPECT_EQ(filterChanges, 4);
+    EXPECT_EQ(filterChanges, 5);
 }
 
 TEST_F(GridViewTest, FilterBoxShowsTogglesAndClears)

@@ -1414,11 +1414,17 @@ bool TFStdDev::belongsHere(QObject *watched) const
 
 bool TFStdDev::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != this && belongsHere(watched)) {
-        if (event->type() == QEvent::Wheel && AppEventMessage(watched, event))
-            return true;
-        if (event->type() == QEvent::KeyPress
-            && FormKeyDown(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
+    // Installed on the application: other windows' events are not this form's business.
+    if (watched == this || !belongsHere(watched))
+        return watched == this ? TFormML::eventFilter(watched, event) : false;
+    if (event->type() == QEvent::Wheel && AppEventMessage(watched, event))
+        return true;
+    if (event->type() == QEvent::KeyPress) {
+        // A key passes each parent on its way up: the form looks at it once, at the focus.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != watched)
+            return false;
+        if (FormKeyDown(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
             return true;
     }
     return TFormML::eventFilter(watched, event);

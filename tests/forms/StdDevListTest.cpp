@@ -519,6 +519,10 @@ TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
     combo->show();
     form->TRecDDSET = form->tDBG;
     form->tDBG->first();
+    QApplication::setActiveWindow(form.get());
+    combo->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), combo);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(combo, &del);
     EXPECT_EQ(form->tDBG->state(), db::dsEdit);
@@ -529,6 +533,9 @@ TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
     auto *plain = new QComboBox(form->TSG);
     plain->setEditable(true);
     plain->setEditText(QStringLiteral("yazı"));
+    plain->show();
+    plain->setFocus();
+    QApplication::processEvents();
     QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     QApplication::sendEvent(plain, &ctrlDel);
     EXPECT_EQ(plain->currentText(), "yazı");

@@ -11,10 +11,12 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
+#include "tests/forms/FormsTestSupport.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -350,4 +352,53 @@ TEST_F(StdDevForm, BarsTakeTheProcessColourWhenTheSettingIsOn)
     auto plain = newForm(QStringLiteral("FPlain"));
     plain->FormCreate();
     EXPECT_NE(plain->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+}
+
+TEST_F(StdDevForm, MissingTableIsReportedAndTheFormStillOpens)
+{
+    auto form = newForm(QStringLiteral("FYok"), QStringLiteral("YOKTABLO"));
+    recorder().answer(mrNo);
+    show(*form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->tDBG->active());
+    const QStringList texts = recorder().texts();
+    ASSERT_GE(texts.size(), 2) << qPrintable(texts.join('\n'));
+    EXPECT_TRUE(texts.first().contains("YOKTABLO")) << qPrintable(texts.first());
+    EXPECT_TRUE(texts.last().startsWith(
+        "Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?\rHata Mesajı : "))
+        << qPrintable(texts.last());
+    EXPECT_TRUE(texts.last().endsWith(" tDBG")) << qPrintable(texts.last());
+}
+
+TEST_F(StdDevForm, DefinitionActionsAskTheSystemPasswordFirst)
+{
+    QStringList opened;
+    LinkGuard<links::FormOpener> guard(
+        links::FormListOpener(), [&opened](QWidget *, int mode, const QString &filter) {
+            opened << QString::number(mode) + QLatin1Char(' ') + filter;
+            return 0;
+        });
+    const auto previous = RightsEditorOpener();
+    RightsEditorOpener()
+        = [&opened](QWidget *, const QString &filter) { opened << "rights " + filter; };
+    auto press = [](const char *button) {
+        onModal([button](QWidget *prompt) {
+            if (auto *b = prompt ? prompt->findChild<QPushButton *>(button) : nullptr)
+                b->click();
+        });
+    };
+    auto form = newForm();
+    form->setWindowTitle(QStringLiteral("Kart'lar"));
+    press("BtnPost");
+    form->AFormTasAc->trigger();
+    press("BtnPost");
+    form->AYetkiler->trigger();
+    press("BtnVazgec");
+    form->AFormTasAc->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened,
+        QStringList(
+            { "1 FORMADI='FKARTLAR'", "rights (FORM='Kart''lar' OR FORM='Kart''lar Menu')" }));
+    EXPECT_EQ(RightsEditorFormCaption, "Kart'lar");
+    RightsEditorOpener() = previous;
 }

@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/FormatSettings.h"
-
 #include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -130,6 +130,11 @@ TEST_F(DetailBlockTest, RowsSplitAtTheLineBreakMark)
 {
     const QStringList out = expand({ QStringLiteral("{[ADI ]é[+ADET]}") }, 0);
     EXPECT_EQ(out.mid(0, 2), QStringList({ " Ali   ", "      2 " }));
+    // The rulers end before the mark, counting columns from 1.
+    EXPECT_EQ(out.mid(6, 3), QStringList({ " =======", "       ", "      6 " }));
+    const QStringList grouped = expand({ QStringLiteral("{[^GRUP]é[+ADET]}") }, 0);
+    // The count overwrites the mark when it stands within the first 12 columns.
+    EXPECT_EQ(grouped.mid(6, 3), QStringList({ " _______", " Adet :    2   3 ", "" }));
 }
 
 TEST_F(DetailBlockTest, ManySlotsStayInsideTheTotals)

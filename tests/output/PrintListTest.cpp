@@ -268,6 +268,21 @@ TEST_F(PrintListTest, SqlLineRowsFillTheDetailBlock)
     EXPECT_EQ(OutputKind, 3);
 }
 
+TEST_F(PrintListTest, PrinterCodesTurnIntoBytesInOrdinaryLinesOnly)
+{
+    writeTemplate("KODLU.RPR",
+        "<027069>[SUBE ]\n"
+        ">>>>>>>>>>>>>>>\n"
+        "SELECT ADI FROM KONP WHERE ADI = 'Ali'\n"
+        "{[ADI ]<027070>}\n");
+    OutputKind = 0;
+    const QStringList lines
+        = viewerLines([&] { EXPECT_TRUE(sdm().PrintList("KODLU.RPR", header.get())); });
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QString(QChar(27)) + QChar(69) + "        Şişli  ");
+    EXPECT_EQ(lines.at(1), " Ali   <027070> ");
+}
+
 TEST_F(PrintListTest, RecordPrintsGoToTheViewerOrTheTextPrinter)
 {
     writeTemplate("KONP.RPF", "Şube: [SUBE    ]\n");

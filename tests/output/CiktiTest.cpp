@@ -2,6 +2,7 @@
 
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "messaging/MailForm.h"
 #include "output/DosCikti.h"
 #include "output/PrnSetup.h"
 #include "output/Tranprn.h"
@@ -10,12 +11,14 @@
 #include "support/DialogDriver.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/HotelFixture.h"
+#include "tests/support/SmtpServer.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -557,6 +560,39 @@ TEST_F(Cikti, F7KeyOpensTheMailClient)
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll().trimmed(), QByteArray("mailto:"));
     EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(Cikti, F7ButtonMailsTheViewerText)
+{
+    SmtpServer server(SmtpServer::Mode::Plain);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    auto set = [&](const char *key, const QString &value) {
+        sdm().WriteConfig(u"MailServer"_qs, QString::fromUtf8(key), value);
+    };
+    set("Mail Server Host", u"127.0.0.1"_qs);
+    set("Mail Server Port", QString::number(server.port()));
+    set("Standart GÖnderen Email Adresi", u"resepsiyon@otel.example"_qs);
+    set("SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,3=utUseExplicitTLS)",
+        u"-1"_qs);
+    set("Mail Server SSL Aktif", u"0"_qs);
+    set("TLS Kullan", u"0"_qs);
+
+    auto form = viewer({ u"Oda 101"_qs, u"Çıkış 17.05.2024"_qs });
+    form->setWindowTitle(u"Misafir Listesi"_qs);
+    QString shownBody;
+    whenDialogShows(u"FMailForm"_qs, [&](QDialog *d) {
+        auto *mail = static_cast<TFMailForm *>(d);
+        shownBody = mail->eIcerik->toPlainText();
+        mail->eKime->setText(u"ozge@example.com"_qs);
+        mail->BtnPost->click();
+    });
+    form->btnEMail->click();
+    EXPECT_EQ(shownBody, u"Oda 101\nÇıkış 17.05.2024"_qs);
+    const auto mails = server.waitForMessages(1);
+    ASSERT_EQ(mails.size(), 1) << recorder().texts().join(u'\n').toStdString();
+    EXPECT_EQ(mails[0][u"subject"_qs].toString(), u"Misafir Listesi"_qs);
+    // Mail text travels with CR LF line ends.
+    EXPECT_EQ(mails[0][u"body"_qs].toString().trimmed(), u"Oda 101\r\nÇıkış 17.05.2024"_qs);
 }
 
 class CiktiCups : public Cikti

@@ -139,6 +139,8 @@ void TFStdDev::buildComponents()
     DBG->setObjectName(QStringLiteral("DBG"));
     DBG->setDataSource(dsDBG);
     DBG->filterColumnFor = [this](db::Field *field) { return FilterColumnOf(field); };
+    // The list is narrowed from its filter row.
+    DBG->setFilterRowVisible(true);
     gridLayout->addWidget(DBG);
     listLayout->addWidget(cxStdGrid, 1);
     GBAlt = newFrame(TSG, QStringLiteral("GBAlt"));
@@ -1434,15 +1436,25 @@ bool TFStdDev::AppEventMessage(QObject *watched, QEvent *event)
 {
     // A wheel turn steps the grid cursor one record, like the arrow keys.
     auto *wheel = static_cast<QWheelEvent *>(event);
-    QWidget *target = static_cast<QWidget *>(watched);
-    QTableView *view = nullptr;
-    for (QWidget *w = target; w && w != this; w = w->parentWidget())
-        if ((view = qobject_cast<QTableView *>(w)))
-            break;
-    if (!view)
-        return false;
     const int delta = wheel->angleDelta().y();
     if (delta == 0)
+        return false;
+    QTableView *view = nullptr;
+    for (QWidget *w = static_cast<QWidget *>(watched); w && w != this; w = w->parentWidget()) {
+        if (auto *grid = qobject_cast<grid::GridView *>(w)) {
+            // Also while the filter row has the keys.
+            db::DataSet *set = grid->dataSet();
+            if (!set || !set->active() || set->isEmpty())
+                return true;
+            const int current = set->recNo() > 0 ? set->recNo() - 1 : grid->focusedRow();
+            grid->setFocusedRow(
+                std::clamp(current + (delta > 0 ? -1 : 1), 0, set->recordCount() - 1));
+            return true;
+        }
+        if (!view)
+            view = qobject_cast<QTableView *>(w);
+    }
+    if (!view)
         return false;
     QKeyEvent key(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &key);

@@ -446,6 +446,9 @@ TEST_F(StdDevList, KeysMoveTheListAndEnterActsAsTab)
 {
     auto form = shownForm();
     form->tDBG->first();
+    QApplication::setActiveWindow(form.get());
+    form->DBG->tableView()->setFocus();
+    QApplication::processEvents();
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ShiftModifier);
     QApplication::sendEvent(form->DBG->tableView(), &end);
     EXPECT_EQ(form->tDBG->recNo(), 6);
@@ -499,6 +502,11 @@ TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
     auto form = shownForm();
     form->tDBG->first();
     QTableView *view = form->DBG->tableView();
+    // Enter in the filter row belongs to the filter.
+    QApplication::setActiveWindow(form.get());
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->DBG->filterRowFocused());
     view->setCurrentIndex(view->model()->index(0, form->DBG->columnCount() - 2));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     bool handled = false;

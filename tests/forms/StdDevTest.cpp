@@ -324,15 +324,21 @@ TEST_F(StdDevForm, WheelStepsTheListOneRow)
     form->tDBG->first();
     QApplication::processEvents();
     QTableView *view = form->DBG->tableView();
-    const int before = view->currentIndex().row();
-    QWheelEvent down(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view->viewport(), &down);
-    EXPECT_EQ(view->currentIndex().row(), std::max(before, 0) + 1);
-    QWheelEvent up(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view->viewport(), &up);
-    EXPECT_EQ(view->currentIndex().row(), std::max(before, 0));
+    auto wheel = [view](int delta) {
+        QWheelEvent turn(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, delta),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &turn);
+    };
+    wheel(-120);
+    EXPECT_EQ(form->tDBG->recNo(), 2);
+    wheel(-120);
+    EXPECT_EQ(form->tDBG->recNo(), 3);
+    wheel(120);
+    EXPECT_EQ(form->tDBG->recNo(), 2);
+    // Never past the ends.
+    form->tDBG->first();
+    wheel(120);
+    EXPECT_EQ(form->tDBG->recNo(), 1);
 }
 
 TEST_F(StdDevForm, BarsTakeTheProcessColourWhenTheSettingIsOn)

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -407,4 +408,30 @@ TEST_F(StdDevForm, DefinitionActionsAskTheSystemPasswordFirst)
             { "1 FORMADI='FKARTLAR'", "rights (FORM='Kart''lar' OR FORM='Kart''lar Menu')" }));
     EXPECT_EQ(RightsEditorFormCaption, "Kart'lar");
     RightsEditorOpener() = previous;
+}
+
+TEST_F(StdDevForm, SmallFormsGrowToSeventyPercentOfTheMainWindow)
+{
+    QMainWindow main;
+    main.resize(1000, 500);
+    main.show();
+    struct Case
+    {
+        const char *setting;
+        QSize before, after;
+    } cases[] = { { "1", QSize(400, 300), QSize(700, 350) },
+        { "1", QSize(900, 450), QSize(900, 390) }, { "0", QSize(400, 300), QSize(400, 300) } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.before.width()));
+        sdm().WriteConfig(
+            "Sistem", QStringLiteral("Standart Ekran Boyutu %70 den kucukse buyut"), c.setting);
+        auto form = newForm();
+        show(*form);
+        form->resize(c.before);
+        QApplication::processEvents();
+        EXPECT_EQ(form->size(), c.after);
+        if (QString::fromLatin1(c.setting) == "1") {
+            EXPECT_EQ(form->pos(), QPoint(10, 100));
+        }
+    }
 }

@@ -781,7 +781,8 @@ void TFStdDev::BESubelerPropertiesButtonClick()
         for (const QString &code : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (own.contains(code.trimmed()))
                 kept << code.trimmed();
-        chosen = kept.join(QLatin1Char(','));
+        chosen = kept.isEmpty() ? QString()
+                                : QLatin1Char(',') + kept.join(QLatin1Char(',')) + QLatin1Char(',');
     }
     BESubeler->setText(chosen);
     if (isListPage())

@@ -10,6 +10,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
+#include "tests/forms/FormsTestSupport.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QApplication>
@@ -17,8 +18,10 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -547,4 +550,28 @@ TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
     QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     QApplication::sendEvent(plain, &ctrlDel);
     EXPECT_EQ(plain->currentText(), "yazı");
+}
+
+TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
+{
+    run("INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (2,'S1','Bir'),(3,'S2','İki'),"
+        "(4,'S3','Üç')");
+    UserBranchCodes = QStringLiteral(",S1,S2,");
+    auto form = shownForm();
+    EXPECT_EQ(form->BESubeler->text(), ",S1,S2,");
+    QStringList offered;
+    onModal([&offered](QWidget *dialog) {
+        auto *list = dialog ? dialog->findChild<QListWidget *>("CLB") : nullptr;
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->data(Qt::UserRole).toString();
+            list->item(i)->setCheckState(
+                list->item(i)->text().startsWith("S2") ? Qt::Checked : Qt::Unchecked);
+        }
+        dialog->findChild<QPushButton *>("btnTamam")->click();
+    });
+    form->BESubelerPropertiesButtonClick();
+    EXPECT_EQ(offered, QStringList({ "S1", "S2" }));
+    EXPECT_EQ(form->BESubeler->text(), ",S2,");
+    EXPECT_EQ(codes(*form), QStringList({ "K02", "K03", "K04", "K06" }));
 }

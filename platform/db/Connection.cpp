@@ -174,11 +174,11 @@ struct Connection::Private
     mutable QHash<QString, SqliteTranslation> translations;
     // Prepared statements by T-SQL text; finalized before the engine's handle closes.
     QHash<QString, sqlite3_stmt *> statements;
-    // Table facts by table text with the schema version of their database when read.
+    // Table facts by schema and table with the data versions of their databases when read.
     struct KeptTable
     {
         DataSetTableInfo info;
-        QList<int> schemaVersions;
+        QList<int> dataVersions;
     };
     QHash<QString, KeptTable> tables;
 
@@ -786,28 +786,26 @@ void Connection::keepStatement(const QString &tsql, sqlite3_stmt *statement)
     d->statements.insert(tsql, statement);
 }
 
-int Connection::schemaVersion(const QString &schema)
+// Moves with every commit to the database, this connection's or one it has seen since from
+// another station; read from the engine's memory, without a statement.
+int Connection::dataVersion(const QString &schema)
 {
-    const QString sql = QStringLiteral("PRAGMA %1.schema_version").arg(quotedSchema(schema));
-    sqlite3_stmt *stmt = takeStatement(sql);
-    if (!stmt) {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(d->handle, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return -1;
-        }
-    }
-    const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
-    keepStatement(sql, stmt);
-    return version;
+    unsigned version = 0;
+    const QByteArray name = schema.toUtf8();
+    if (sqlite3_file_control(d->handle, name.constData(), SQLITE_FCNTL_DATA_VERSION, &version)
+        != SQLITE_OK)
+        return -1;
+    return int(version & 0x7fffffff);
 }
 
 // An unqualified name is found in temp before main: a new temp table of the name must show.
-QList<int> Connection::schemaVersions(const QString &schema)
+QList<int> Connection::dataVersions(const QString &schema)
 {
     if (!schema.isEmpty())
-        return { schemaVersion(schema) };
-    return { schemaVersion(QStringLiteral("main")), schemaVersion(QStringLiteral("temp")) };
+        return { dataVersion(schema) };
+    // No temp database yet is a state of its own, not a failure.
+    const int temp = dataVersion(QStringLiteral("temp"));
+    return { dataVersion(QStringLiteral("main")), temp < 0 ? -2 : temp };
 }
 
 const DataSetTableInfo *Connection::keptTableInfo(const QString &schema, const QString &table)
@@ -818,7 +816,7 @@ const DataSetTableInfo *Connection::keptTableInfo(const QString &schema, const Q
     auto it = d->tables.find(key);
     if (it == d->tables.end())
         return nullptr;
-    if (it->schemaVersions != schemaVersions(schema)) {
+    if (it->dataVersions != dataVersions(schema)) {
         d->tables.erase(it);
         return nullptr;
     }
@@ -830,7 +828,7 @@ void Connection::keepTableInfo(
 {
     if (!d->handle || !info.exists)
         return;
-    const QList<int> versions = schemaVersions(schema);
+    const QList<int> versions = dataVersions(schema);
     if (versions.contains(-1))
         return;
     // Unqualified names may also be found in an attached database, whose changes the versions

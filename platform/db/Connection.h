@@ -102,8 +102,9 @@ public:
     // for the next run, reset and unbound.
     sqlite3_stmt *takeStatement(const QString &tsql);
     void keepStatement(const QString &tsql, sqlite3_stmt *statement);
-    // Platform use: the write-back facts of a table read earlier, null when the table's schema
-    // changed since (or none were kept); SQLite only.
+    // Platform use: the write-back facts of a table read earlier, null when its database changed
+    // since (or none were kept); SQLite only. Changes by other stations show once this
+    // connection has read the database again.
     const DataSetTableInfo *keptTableInfo(const QString &schema, const QString &table);
     void keepTableInfo(const QString &schema, const QString &table, const DataSetTableInfo &info);
 
@@ -146,8 +147,8 @@ private:
     void discard();
     void checkSqliteFile(const QString &file, const QString &statement) const;
     const SqliteTranslation &translation(const QString &tsql) const;
-    int schemaVersion(const QString &schema);
-    QList<int> schemaVersions(const QString &schema);
+    int dataVersion(const QString &schema);
+    QList<int> dataVersions(const QString &schema);
     QString prepareText(const QString &tsql);
     void attach(const QString &name, const QString &statement);
     QString catalogueSchema(const QString &database);

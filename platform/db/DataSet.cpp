@@ -177,6 +177,7 @@ struct DataSet::Private
     bool pendingReset = false;
 
     bool tableResolved = false;
+    bool justRead = false; // while open() resolves the table its SELECT has just read
     QString tableSource; // the update table or SELECT tableText was found in
     QString tableText;
     QString tableSchema; // of tableText: the database named, and the table
@@ -434,6 +435,11 @@ void DataSet::open()
     d->tableResolved = false;
     d->state = dsBrowse;
     try {
+        struct JustRead
+        {
+            bool &flag;
+            ~JustRead() { flag = false; }
+        } justRead { d->justRead = true };
         resolveTable();
     } catch (const Error &) {
         // A set that cannot be written back (no table) still reads.
@@ -1086,9 +1092,9 @@ void DataSet::resolveTable()
     const QString &schema = d->tableSchema;
     const QString &table = d->tableName;
     d->table = DataSetStatement::tableInfo(
-        d->connection, schema.isEmpty() ? table : schema + u'.' + table);
+        d->connection, schema.isEmpty() ? table : schema + u'.' + table, d->justRead);
     if (!schema.isEmpty() && !d->table.exists && d->connection->engine() == Engine::SQLite)
-        d->table = DataSetStatement::tableInfo(d->connection, table);
+        d->table = DataSetStatement::tableInfo(d->connection, table, d->justRead);
     d->keyFields.clear();
     d->columnNames.clear();
     for (int i = 0; i < d->dataCount; ++i)

@@ -474,7 +474,8 @@ FieldType DataSetStatement::typeOfDeclaredText(const QString &declared, int *siz
     return ftWideString;
 }
 
-DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QString &table)
+DataSetTableInfo DataSetStatement::tableInfo(
+    Connection *connection, const QString &table, bool justRead)
 {
     DataSetTableInfo info;
     const QString name = unquoteIdentifier(table);
@@ -491,7 +492,8 @@ DataSetTableInfo DataSetStatement::tableInfo(Connection *connection, const QStri
         const qsizetype dot = name.indexOf(u'.');
         const QString schemaName = dot > 0 ? name.left(dot) : QString();
         const QString tableName = dot > 0 ? name.mid(dot + 1) : name;
-        if (const DataSetTableInfo *kept = connection->keptTableInfo(schemaName, tableName))
+        if (const DataSetTableInfo *kept
+            = justRead ? connection->keptTableInfo(schemaName, tableName) : nullptr)
             return *kept;
         const QString schema = dot > 0 ? quoted(schemaName) + u'.' : QString();
         const QByteArray sql

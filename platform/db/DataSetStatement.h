@@ -70,7 +70,10 @@ public:
     // Rows affected; the new row's id when insertId is given and the engine reports one.
     int execute(const QVariantList &params, qint64 *insertId = nullptr) const;
 
-    static DataSetTableInfo tableInfo(Connection *connection, const QString &table);
+    // justRead: the connection has just read the table, so facts kept since its last change
+    // hold (on SQLite; otherwise they are read anew).
+    static DataSetTableInfo tableInfo(
+        Connection *connection, const QString &table, bool justRead = false);
     // The field type and size a declared SQL type maps to.
     static FieldType typeOfDeclared(const QString &declared, int *size);
 

@@ -1,12 +1,17 @@
 #include "core/DYSec.h"
 
+#include "core/Login.h"
+#include "core/Login2.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,30 +32,63 @@ namespace {
 
 const QString kParams = QStringLiteral("SQL Server Params");
 
-class EnterFilter : public QObject
+// Hands one kind of event of a widget to a handler; true from the handler eats the event.
+class EventHook : public QObject
 {
 public:
-    EnterFilter(QObject *parent, std::function<void()> onEnter)
+    EventHook(QObject *parent, QEvent::Type type, std::function<bool(QEvent *)> handler)
         : QObject(parent)
-        , m_onEnter(std::move(onEnter))
+        , m_type(type)
+        , m_handler(std::move(handler))
     {
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
+        if (event->type() == m_type && m_handler(event))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_onEnter;
+    QEvent::Type m_type;
+    std::function<bool(QEvent *)> m_handler;
+};
+
+bool rowFlag(db::DataSet &row, const char *column)
+{
+    db::Field *f = row.findField(QString::fromLatin1(column));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// Every Database.Ini value a choice or a creation rewrites, kept to put back after a failure.
+struct IniSnapshot
+{
+    struct Entry
+    {
+        QString section, key, value;
+    };
+    QList<Entry> entries;
+    bool sqlServerMode = SqlServerMode;
+
+    IniSnapshot()
+    {
+        const auto keep = [this](const QString &section, const QString &key, const QString &def) {
+            entries.append({ section, key, FSDM->ReadDatabaseIni(section, key, def) });
+        };
+        keep(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"), QStringLiteral("1"));
+        for (const char *key : { "Server Name", "Database Name", "Pswd Encrypted", "Login Name" })
+            keep(kParams, QString::fromLatin1(key), {});
+    }
+    void restore() const
+    {
+        for (const Entry &e : entries)
+            FSDM->WriteDatabaseIni(e.section, e.key, e.value);
+        SqlServerMode = sqlServerMode;
+        FSDM->ClearConfigCache();
+        FSDM->LoadConnectionParams();
+    }
 };
 
 } // namespace
@@ -96,8 +137,27 @@ TFDYSec::TFDYSec(QWidget *parent)
     dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbg->setSelectionMode(QAbstractItemView::SingleSelection);
     dbg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gbCreateNewDatabase = new QGroupBox(QStringLiteral("Create A New Database"), tsSqlServer);
+    gbCreateNewDatabase->setObjectName(QStringLiteral("gbCreateNewDatabase"));
+    lblYeniDBAdi = new QLabel(QStringLiteral("Name"), gbCreateNewDatabase);
+    lblYeniDBAdi->setObjectName(QStringLiteral("lblYeniDBAdi"));
+    EDBName = new QLineEdit(gbCreateNewDatabase);
+    EDBName->setObjectName(QStringLiteral("EDBName"));
+    EDBName->setMaxLength(64);
+    YSKur = new QPushButton(QStringLiteral("Create"), gbCreateNewDatabase);
+    YSKur->setObjectName(QStringLiteral("YSKur"));
+    PB = new QProgressBar(gbCreateNewDatabase);
+    PB->setObjectName(QStringLiteral("PB"));
+    PB->setRange(0, 3);
+    PB->setValue(0);
+    auto *create = new QGridLayout(gbCreateNewDatabase);
+    create->addWidget(lblYeniDBAdi, 0, 0);
+    create->addWidget(EDBName, 0, 1);
+    create->addWidget(YSKur, 0, 2);
+    create->addWidget(PB, 1, 0, 1, 3);
     auto *serverLayout = new QVBoxLayout(tsSqlServer);
     serverLayout->addWidget(params);
+    serverLayout->addWidget(gbCreateNewDatabase);
     serverLayout->addWidget(dbg);
     PC->addTab(tsSqlServer, QStringLiteral("MS SQL Server"));
 
@@ -115,8 +175,19 @@ TFDYSec::TFDYSec(QWidget *parent)
 
     connect(
         RServer, &QPushButton::clicked, this, [this] { ui::guarded([this] { RServerClick(); }); });
-    ESQLServerName->installEventFilter(
-        new EnterFilter(this, [this] { ui::guarded([this] { RServerClick(); }); }));
+    ESQLServerName->installEventFilter(new EventHook(this, QEvent::KeyPress, [this](QEvent *e) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        ui::guarded([this, key] { ESQLServerNameKeyDown(key); });
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }));
+    connect(YSKur, &QPushButton::clicked, this, [this] { ui::guarded([this] { YSKurClick(); }); });
+    // Typing and pasting both pass through the same filter.
+    connect(EDBName, &QLineEdit::textEdited, this, &TFDYSec::EDBNameKeyUp);
+    lblYeniDBAdi->installEventFilter(
+        new EventHook(this, QEvent::MouseButtonRelease, [this](QEvent *) {
+            ui::guarded([this] { lblYeniDBAdiClick(); });
+            return true;
+        }));
     connect(
         BtnPost, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnPostClick(); }); });
     connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,6 +197,8 @@ TFDYSec::TFDYSec(QWidget *parent)
         lblServerUser->setText(QStringLiteral("SQL Kullanıcı Adı"));
         lblServerPsd->setText(QStringLiteral("SQL Kullanıcı Şifresi"));
         RServer->setText(QStringLiteral("Göster"));
+        gbCreateNewDatabase->setTitle(QStringLiteral("Yeni bir veritabanı yarat"));
+        lblYeniDBAdi->setText(QStringLiteral("Adı"));
         BtnPost->setText(QStringLiteral("&Seç"));
         BtnVazgec->setText(QStringLiteral("&Vazgeç"));
     }
@@ -246,6 +319,12 @@ void TFDYSec::RServerClick()
     dbg->setFocus();
 }
 
+void TFDYSec::ESQLServerNameKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        RServerClick();
+}
+
 void TFDYSec::tryOpen(const QString &text)
 {
     db::Connection probe;
@@ -291,6 +370,7 @@ void TFDYSec::BtnPostClick()
         FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
     }
 
+    const QString password = Target ? QString() : LoggedInUserPassword();
     if (!Target)
         FSDM->DB->close();
     FSDM->WriteDatabaseIni(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
@@ -319,4 +399,157 @@ void TFDYSec::BtnPostClick()
         FSDM->ShowLoginInfo();
     }
     accept();
+    if (!Target)
+        confirmUserOrLogin(password, true);
+}
+
+void TFDYSec::EDBNameKeyUp()
+{
+    // The name becomes a database or a file name: letters A-Z, a-z and digits only.
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9]"));
+    const QString text = EDBName->text();
+    QString kept = text;
+    kept.remove(other);
+    if (kept == text)
+        return;
+    const int cursor = EDBName->cursorPosition();
+    QString before = text.left(cursor);
+    before.remove(other);
+    EDBName->setText(kept);
+    EDBName->setCursorPosition(int(before.size()));
+}
+
+void TFDYSec::lblYeniDBAdiClick()
+{
+    // Unscrambling a stored password is for whoever holds the system password only.
+    if (!FSDM->AskSystemPassword())
+        return;
+    QString scrambled;
+    if (!TFormML::inputQuery()(
+            this, QStringLiteral("Decode Edilecek"), QStringLiteral("Sifre"), scrambled))
+        return;
+    FSDM->ShowMsg(TFSDM::DecodePassword(scrambled));
+}
+
+void TFDYSec::YSKurClick()
+{
+    RServerClick();
+    if (!m_listLoaded)
+        return;
+    const QString name = EDBName->text().trimmed();
+    if (name.isEmpty()) {
+        EDBName->setFocus();
+        FSDM->ShowErrorAndAbort(QStringLiteral("Please Enter New Database Name"));
+    }
+    for (int row = 0; row < dbg->rowCount(); ++row) {
+        if (dbg->item(row, 0)
+            && dbg->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0) {
+            EDBName->clear();
+            EDBName->setFocus();
+            FSDM->ShowErrorAndAbort(QStringLiteral("Please Enter A Different Database Name"));
+        }
+    }
+
+    const QString password = Target ? QString() : LoggedInUserPassword();
+    const IniSnapshot before;
+    PB->setValue(0);
+    try {
+        FSDM->WriteDatabaseIni(
+            QStringLiteral("Database"), QStringLiteral("SQL Server 2000"), QStringLiteral("1"));
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ESQLServerName->text());
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"),
+            TFSDM::EncodePassword(ESQLServerPsd->text()));
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ESQLServerUser->text());
+        SqlServerMode = true;
+        FSDM->ClearConfigCache();
+        PB->setValue(PB->value() + 1);
+        DatabaseOverride = name;
+        // Version and module stay unknown for a database made here.
+        FSDM->DMDatabaseYarat(name, 0, 0);
+        PB->setValue(PB->value() + 1);
+    } catch (...) {
+        // The station stays on the server and database it had.
+        DatabaseOverride.clear();
+        before.restore();
+        PB->setValue(0);
+        if (!Target && !FSDM->DB->isOpen())
+            ui::guarded([] { FSDM->DB->open(); });
+        throw;
+    }
+    DatabaseOverride.clear();
+    if (Target) {
+        FSDM->SetDbConnection(Target, ConnDatabase);
+    } else {
+        FSDM->DB->open();
+        FSDM->PrepareLanguageTables();
+        FSDM->ShowLoginInfo();
+    }
+    PB->setValue(PB->maximum());
+    accept();
+    FSDM->DatabaseGenelBakimYapilmali = true;
+    if (!Target)
+        confirmUserOrLogin(password, false);
+}
+
+QString TFDYSec::LoggedInUserPassword()
+{
+    if (FSDM->User.isEmpty() || FSDM->UserSifre.isEmpty())
+        return {};
+    try {
+        std::unique_ptr<db::Query> row
+            = FSDM->OpenQuery(QStringLiteral("SELECT SIFRESIFRELI FROM [USER] WHERE KODU=N")
+                + TFSDM::SqlQuoted(FSDM->User));
+        if (row->isEmpty())
+            return {};
+        return rowFlag(*row, "SIFRESIFRELI") ? TFSDM::DecodePassword(FSDM->UserSifre)
+                                             : FSDM->UserSifre;
+    } catch (const std::exception &) {
+        return {}; // unknown: the new database will ask for the login again
+    }
+}
+
+bool TFDYSec::ConfirmLoggedInUser(const QString &password)
+{
+    if (FSDM->User.isEmpty() || password.isEmpty())
+        return false;
+    std::unique_ptr<db::Query> user = FSDM->OpenQuery(
+        QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=N")
+        + TFSDM::SqlQuoted(FSDM->User));
+    if (user->isEmpty() || rowFlag(*user, "PASIF"))
+        return false;
+    db::Field *stored = user->fieldByName(QStringLiteral("SIFRESI"));
+    // A row without a password proves nothing about who is at the keyboard.
+    if (stored->isNull() || stored->asString().isEmpty())
+        return false;
+    const QString plain = rowFlag(*user, "SIFRESIFRELI") ? TFSDM::DecodePassword(stored->asString())
+                                                         : stored->asString();
+    if (plain != password)
+        return false;
+
+    QString group = user->fieldByName(QStringLiteral("GRUBU"))->asString();
+    if (group.isEmpty())
+        group = FSDM->User;
+    std::unique_ptr<db::Query> groupRow = FSDM->OpenQuery(
+        QStringLiteral("SELECT * FROM [USER] WHERE KODU=N") + TFSDM::SqlQuoted(group));
+    UserLevel = groupRow->isEmpty()
+        ? 0
+        : groupRow->fieldByName(QStringLiteral("YETKISI"))->asString().toInt();
+    FSDM->UserG = group;
+    FSDM->UserName = user->fieldByName(QStringLiteral("ADI"))->asString();
+    FSDM->UserSifre = stored->asString();
+    if (db::Field *id = user->findField(QStringLiteral("USERID")))
+        FSDM->UserID = id->asString().toInt();
+    FSDM->SetAuditUserLabel();
+    FSDM->ClearRightsCache();
+    CurrentDatabaseName = FSDM->DB->databaseName();
+    return true;
+}
+
+void TFDYSec::confirmUserOrLogin(const QString &password, bool loginWithoutUser)
+{
+    if (ConfirmLoggedInUser(password))
+        return;
+    if (FSDM->User.isEmpty() && !loginWithoutUser)
+        return;
+    TFLogin2::ShowCompanyLogin(parentWidget());
 }

@@ -4,9 +4,11 @@
 
 #include "forms/FormMLU.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -33,6 +35,11 @@ public:
     QLabel *lblServerName = nullptr, *lblServerUser = nullptr, *lblServerPsd = nullptr;
     QLineEdit *ESQLServerName = nullptr, *ESQLServerUser = nullptr, *ESQLServerPsd = nullptr;
     QPushButton *RServer = nullptr;
+    QGroupBox *gbCreateNewDatabase = nullptr;
+    QLabel *lblYeniDBAdi = nullptr;
+    QLineEdit *EDBName = nullptr;
+    QPushButton *YSKur = nullptr;
+    QProgressBar *PB = nullptr;
     QTableWidget *dbg = nullptr;
     QPushButton *BtnPost = nullptr, *BtnVazgec = nullptr;
     db::Connection *DBC = nullptr;
@@ -43,14 +50,29 @@ public:
     // The database files the file page offers.
     static QStringList DatabaseFiles();
 
+    // The login's check (user row outside the groups, not PASIF, a stored password equal to
+    // `password`, the group's level) for the logged-in user in DB as it is now. On success the
+    // user's group, name, id and level come from this database; otherwise nothing changes.
+    static bool ConfirmLoggedInUser(const QString &password);
+    // The logged-in user's password in clear, read with the row's own scrambling flag from DB
+    // before it is switched; empty when there is no user or it cannot be read.
+    static QString LoggedInUserPassword();
+
 public slots:
     void FormShow() override;
     void RServerClick();
+    void ESQLServerNameKeyDown(int key);
     void BtnPostClick();
     void RGDBClick();
+    void YSKurClick();
+    void EDBNameKeyUp();
+    void lblYeniDBAdiClick();
 
 private:
     bool m_listLoaded = false;
     QString serverText(const QString &database) const;
     void tryOpen(const QString &text);
+    // After a switch: keeps the user when the new database confirms them, else the company
+    // login opens (for a creation only when a user was logged in).
+    void confirmUserOrLogin(const QString &password, bool loginWithoutUser);
 };

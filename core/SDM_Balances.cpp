@@ -1,3 +1,4 @@
+#include "core/DDSet.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/DataSet.h"
@@ -6,9 +7,11 @@
 #include "platform/db/Query.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <cmath>
 #include <stdexcept>
 
@@ -318,4 +321,76 @@ void TFSDM::tDovizDNewRecord(db::DataSet &dataset)
 void TFSDM::tKurGirNewRecord(db::DataSet &dataset)
 {
     tDovizDNewRecord(dataset);
+}
+
+void TFSDM::tSubeAfterOpen(db::DataSet &dataset)
+{
+    if (!repSubeSec)
+        repSubeSec = new QStandardItemModel(this);
+    repSubeSec->clear();
+    walk(&dataset, [this](db::DataSet &d) {
+        auto *item = new QStandardItem(d.fieldByName(QStringLiteral("SUBEADI"))->asString());
+        item->setData(d.fieldByName(QStringLiteral("SUBEKODU"))->asString(), BranchCodeRole);
+        item->setData(d.fieldByName(QStringLiteral("SUBEID"))->asLargeInt(), Qt::UserRole);
+        item->setCheckable(true);
+        item->setEditable(false);
+        repSubeSec->appendRow(item);
+    });
+}
+
+void TFSDM::tSIRKETLERBeforeOpen(db::DataSet &dataset)
+{
+    if (auto *set = qobject_cast<TDDSet *>(&dataset))
+        set->seteFilter(
+            QStringLiteral("MODUL IS NULL OR MODUL=") + QString::number(ActiveModuleNo));
+}
+
+void TFSDM::LocationOnNewRecord(db::DataSet &dataset)
+{
+    if (db::Field *type = dataset.findField(QStringLiteral("REFTYPE")))
+        type->setAsInteger(dataset.property("Tag").toInt());
+}
+
+QString TFSDM::ForeignCheckSql(int childType, qint64 id)
+{
+    return QStringLiteral("SELECT TOP 1 ID FROM LOCATIONS WHERE REFTYPE = %1 AND REFID = %2")
+        .arg(childType)
+        .arg(id);
+}
+
+void TFSDM::ForeignCheck(db::DataSet &dataset)
+{
+    // A table without an ID (FORMLAR) cannot be the parent of a place.
+    db::Field *id = dataset.findField(QStringLiteral("ID"));
+    if (!id || id->isNull())
+        return;
+    const bool children = OpenReportQuery(
+        ForeignCheckSql(dataset.property("Tag").toInt() + 1, id->asLargeInt()), DBSetup);
+    if (children)
+        ShowErrorAndAbort(QStringLiteral("Tanımlı alt kayıtlar olduğundan bu kaydı silemezsiniz."));
+    // A check that could not run must not let the places under the record lose their parent.
+    if (!qRapor->active())
+        ShowErrorAndAbort(
+            QStringLiteral("Alt kayıtlar kontrol edilemediğinden bu kayıt silinemez."));
+}
+
+void TFSDM::InstallModuleDataSetEvents()
+{
+    tUser->OnNewRecord = [this](db::DataSet &d) { tUserNewRecord(d); };
+    tUser->BeforeDelete = [this](db::DataSet &d) { tUserBeforeDelete(d); };
+    tMesaj->OnNewRecord = [this](db::DataSet &d) { tMesajNewRecord(d); };
+    tDoviz->AfterOpen = [this](db::DataSet &d) { tDovizAfterOpen(d); };
+    tDovizD->OnNewRecord = [this](db::DataSet &d) { tDovizDNewRecord(d); };
+    tKurGir->OnNewRecord = [this](db::DataSet &d) { tKurGirNewRecord(d); };
+    tSube->AfterOpen = [this](db::DataSet &d) { tSubeAfterOpen(d); };
+    tSIRKETLER->BeforeOpen = [this](db::DataSet &d) { tSIRKETLERBeforeOpen(d); };
+
+    // The level of each place dataset: the REFTYPE its rows carry.
+    int level = 0;
+    for (TDDSet *place : { TULKE, TSEHIRLER, TILCE, TMAHALLE, TSEMT })
+        place->setProperty("Tag", ++level);
+    for (TDDSet *place : { TULKE, TSEHIRLER, TILCE, TMAHALLE, TSEMT, TDESIGNES })
+        place->OnNewRecord = [this](db::DataSet &d) { LocationOnNewRecord(d); };
+    for (TDDSet *parent : { TULKE, TSEHIRLER, TILCE, TDESIGNES, TFORMLAR })
+        parent->BeforeDelete = [this](db::DataSet &d) { ForeignCheck(d); };
 }

@@ -132,12 +132,6 @@ void TFSDM::CreateModuleDataSets()
     tDovizD = set("tDovizD", QStringLiteral("DOVIZISL"));
     tDovizD->seteFilter(QStringLiteral("KODU = :KODU"));
     tDovizD->setMasterSource(dsDoviz);
-    tUser->OnNewRecord = [this](db::DataSet &d) { tUserNewRecord(d); };
-    tUser->BeforeDelete = [this](db::DataSet &d) { tUserBeforeDelete(d); };
-    tMesaj->OnNewRecord = [this](db::DataSet &d) { tMesajNewRecord(d); };
-    tDoviz->AfterOpen = [this](db::DataSet &d) { tDovizAfterOpen(d); };
-    tDovizD->OnNewRecord = [this](db::DataSet &d) { tDovizDNewRecord(d); };
-    tKurGir->OnNewRecord = [this](db::DataSet &d) { tKurGirNewRecord(d); };
     tKonfig = set("tKonfig", QStringLiteral("CONFIG"));
     tCONFIG = set("tCONFIG", QStringLiteral("CONFIG"));
     tCONFIG->seteFilter(QStringLiteral("1=0"));
@@ -193,6 +187,7 @@ void TFSDM::CreateModuleDataSets()
     TSEMT->setMasterSource(dsMAHALLE);
     TDESIGNES = set("TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);
     TFORMLAR = set("TFORMLAR", QStringLiteral("FORMLAR"));
+    InstallModuleDataSetEvents();
 }
 
 void TFSDM::DataModuleCreate()

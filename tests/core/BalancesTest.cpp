@@ -1,3 +1,4 @@
+#include "core/DDSet.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/DataSource.h"
@@ -6,8 +7,10 @@
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
 
+#include <QStandardItemModel>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -182,6 +185,179 @@ TEST_F(ModuleEvents, DeletingUserTakesItsRightsOnlyWhenConfirmed)
     recorder().answer(mrYes);
     sdm().tUserBeforeDelete(users);
     EXPECT_EQ(sdm().DB->scalar("SELECT GROUP_CONCAT(KODU) FROM USERD").toString(), "ALI");
+}
+
+TEST_F(ModuleEvents, BranchItemsAreRefilledFromTheBranchTableEachTimeItOpens)
+{
+    sdm().CreateModuleDataSets();
+    sdm().DB->execute("INSERT INTO SUBELER (SUBEID,SUBEKODU,SUBEADI) VALUES (7,'SHL','Sahil')");
+    sdm().tSube->open();
+    sdm().tSube->next();
+    QStandardItemModel *items = sdm().repSubeSec;
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->rowCount(), 2);
+    const struct
+    {
+        const char *name, *code;
+        int id;
+    } expected[] = { { "Merkez", "MRK", 1 }, { "Sahil", "SHL", 7 } };
+    for (int row = 0; row < 2; ++row) {
+        const QStandardItem *item = items->item(row);
+        EXPECT_EQ(item->text(), expected[row].name);
+        EXPECT_EQ(item->data(TFSDM::BranchCodeRole).toString(), expected[row].code);
+        EXPECT_EQ(item->data(Qt::UserRole).toInt(), expected[row].id);
+        EXPECT_TRUE(item->isCheckable());
+    }
+    EXPECT_EQ(sdm().tSube->fieldByName("SUBEID")->asInteger(), 7) << "the walk keeps the row";
+
+    sdm().tSube->close();
+    sdm().DB->execute("DELETE FROM SUBELER WHERE SUBEID=1");
+    sdm().tSube->open();
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(items->item(0)->text(), "Sahil");
+}
+
+TEST_F(ModuleEvents, CompanyListShowsCompaniesOfNoModuleOrTheRunningOne)
+{
+    sdm().CreateModuleDataSets();
+    sdm().DBSetup->open();
+    sdm().DBSetup->execute("DELETE FROM SIRKETLER");
+    sdm().DBSetup->execute("INSERT INTO SIRKETLER (SIRKETADI,MODUL) VALUES ('A',NULL), ('B',0), "
+                           "('C',3)");
+    const int saved = ActiveModuleNo;
+    for (const auto &[module, names] :
+        { std::pair { 0, QStringList { "A", "B" } }, std::pair { 3, QStringList { "A", "C" } } }) {
+        ActiveModuleNo = module;
+        TDDSet *list = sdm().tSIRKETLER;
+        list->close();
+        list->open();
+        EXPECT_EQ(list->eFilter(), QStringLiteral("MODUL IS NULL OR MODUL=%1").arg(module));
+        QStringList shown;
+        for (list->first(); !list->eof(); list->next())
+            shown << list->fieldByName("SIRKETADI")->asString();
+        EXPECT_EQ(shown, names) << module;
+    }
+    ActiveModuleNo = saved;
+    sdm().tSIRKETLER->close();
+}
+
+class Locations : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sdm().CreateModuleDataSets();
+        sdm().DBSetup->open();
+        sdm().DBSetup->execute("DROP TABLE IF EXISTS LOCATIONS");
+        sdm().DBSetup->execute("CREATE TABLE LOCATIONS (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "NAME NVARCHAR(50), REFID INT, REFTYPE SMALLINT)");
+        // Türkiye (1) > Muğla (2) > Bodrum (3); Yunanistan (4) has nothing under it.
+        sdm().DBSetup->execute("INSERT INTO LOCATIONS (ID,NAME,REFID,REFTYPE) VALUES "
+                               "(1,'Türkiye',NULL,1), (2,'Muğla',1,2), (3,'Bodrum',2,3), "
+                               "(4,'Yunanistan',-1,1)");
+    }
+    int count(const char *where)
+    {
+        return sdm()
+            .DBSetup->scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE ") + where)
+            .toInt();
+    }
+};
+
+TEST_F(Locations, NewPlacesGetTheirLevelAsType)
+{
+    int level = 0;
+    for (TDDSet *set : { sdm().TULKE, sdm().TSEHIRLER, sdm().TILCE, sdm().TMAHALLE, sdm().TSEMT }) {
+        EXPECT_EQ(set->property("Tag").toInt(), ++level) << qPrintable(set->objectName());
+        EXPECT_TRUE(set->OnNewRecord);
+    }
+    // A district list: its new rows are districts.
+    db::Query districts;
+    districts.setConnection(sdm().DBSetup);
+    districts.setSql("SELECT * FROM LOCATIONS WHERE REFID=2");
+    districts.setProperty("Tag", 3);
+    districts.OnNewRecord = sdm().TILCE->OnNewRecord;
+    districts.open();
+    districts.append();
+    districts.fieldByName("NAME")->setAsString("Milas");
+    districts.fieldByName("REFID")->setAsInteger(2);
+    districts.post();
+    EXPECT_EQ(count("NAME='Milas' AND REFID=2 AND REFTYPE=3"), 1);
+
+    // Without the column there is nothing to set.
+    db::Query other;
+    other.setConnection(sdm().DB);
+    other.setSql("SELECT KODU, ADI FROM DOVIZ");
+    other.open();
+    other.append();
+    EXPECT_NO_THROW(sdm().LocationOnNewRecord(other));
+    other.cancel();
+}
+
+TEST_F(Locations, APlaceWithPlacesUnderItIsNotDeleted)
+{
+    EXPECT_EQ(TFSDM::ForeignCheckSql(2, 1),
+        "SELECT TOP 1 ID FROM LOCATIONS WHERE REFTYPE = 2 AND REFID = 1");
+    const QString refused
+        = QStringLiteral("Tanımlı alt kayıtlar olduğundan bu kaydı silemezsiniz.");
+    sdm().TULKE->open();
+    ASSERT_TRUE(sdm().TULKE->locate("ID", 1, {}));
+    sdm().TSEHIRLER->open();
+    sdm().TILCE->open();
+    const struct
+    {
+        TDDSet *set;
+        int id;
+        bool kept;
+    } cases[] = {
+        { sdm().TULKE, 1, true }, // Muğla is under it
+        { sdm().TSEHIRLER, 2, true }, // Bodrum is under it
+        { sdm().TILCE, 3, false },
+        { sdm().TULKE, 4, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        recorder().clear();
+        ASSERT_TRUE(c.set->locate("ID", c.id, {}));
+        EXPECT_EQ(c.kept, [&] {
+            try {
+                c.set->deleteRecord();
+                return false;
+            } catch (const ui::SilentAbort &) {
+                return true;
+            }
+        }());
+        EXPECT_EQ(count(qPrintable(QStringLiteral("ID=%1").arg(c.id))), c.kept ? 1 : 0);
+        EXPECT_EQ(recorder().texts(), c.kept ? QStringList { refused } : QStringList());
+    }
+}
+
+TEST_F(Locations, ACheckThatCannotRunKeepsTheRecord)
+{
+    sdm().TULKE->open();
+    ASSERT_TRUE(sdm().TULKE->locate("ID", 4, {}));
+    sdm().DBSetup->execute("ALTER TABLE LOCATIONS RENAME TO LOCATIONS_ESKI");
+    // Shown errors end the delete themselves; recorded ones must not let it go on either.
+    for (const char *shown : { "1", "0" }) {
+        SCOPED_TRACE(shown);
+        sdm().WriteConfig("Error Handling", "Error Mesajlarini Goster", shown);
+        recorder().clear();
+        EXPECT_THROW(sdm().ForeignCheck(*sdm().TULKE), ui::SilentAbort);
+        ASSERT_EQ(recorder().texts().size(), 1);
+        EXPECT_TRUE(recorder().texts().first().startsWith(
+            *shown == '1' ? "Query Calismadi" : "Alt kayıtlar kontrol edilemediğinden"))
+            << qPrintable(recorder().texts().first());
+    }
+
+    // A dataset without an ID column is no parent of a place: nothing to check.
+    db::Query forms;
+    forms.setConnection(sdm().DB);
+    forms.setSql("SELECT 'X' AS FORMADI");
+    forms.open();
+    recorder().clear();
+    EXPECT_NO_THROW(sdm().ForeignCheck(forms));
+    EXPECT_TRUE(recorder().texts().isEmpty());
 }
 
 } // namespace

@@ -1,16 +1,29 @@
 #include "core/DYSec.h"
+#include "core/Login.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "forms/FormMLU.h"
+#include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/HotelFixture.h"
+#include "tests/support/WindowWatch.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +65,10 @@ TEST_F(DYSec, ChoosingAnotherSqliteFileSwitchesDbAndRewritesDatabaseIni)
     sdm().DB->execute(QStringLiteral("UPDATE RES SET ODANO='999' WHERE KNO=1001"));
     TFDYSec form;
     EXPECT_TRUE(TFDYSec::DatabaseFiles().contains(QStringLiteral("IKINCI.sqlite")));
+    WindowWatch login("FLOGIN2");
     ASSERT_EQ(choose(form, QStringLiteral("IKINCI.sqlite")), QDialog::Accepted)
         << qPrintable(recorder().texts().join("\n"));
+    EXPECT_EQ(login.shown, 1) << "nobody was logged in: the company login asks";
 
     EXPECT_EQ(iniValue("Database", "SQL Server 2000"), QStringLiteral("0"));
     EXPECT_EQ(iniValue("XXX", "Veri Tabanı Dosyası"), QStringLiteral("DB\\IKINCI.sqlite"));
@@ -129,6 +144,229 @@ TEST_F(DYSec, ServerPageStopsOnMissingInputsAndListsTheSqliteFolder)
     ui::guarded([&] { form.RServerClick(); });
     EXPECT_EQ(recorder().texts().size(), 1);
     EXPECT_EQ(form.result(), 0);
+}
+
+class DYSecCreate : public DYSec
+{
+protected:
+    // The server page listed, a new name typed, "Create" pressed.
+    int create(TFDYSec &form, const QString &name)
+    {
+        form.FormShow();
+        form.PC->setCurrentIndex(1);
+        form.EDBName->setText(name);
+        ui::guarded([&] { form.YSKurClick(); });
+        return form.result();
+    }
+};
+
+TEST_F(DYSecCreate, ANewCompanyDatabaseIsANewFileOfTheServerFolder)
+{
+    ASSERT_FALSE(QFile::exists(path("DB/YENIOTEL.sqlite")));
+    recorder().answer(mrYes); // it becomes the database the station opens with
+    TFDYSec form;
+    ASSERT_EQ(create(form, "YENIOTEL"), QDialog::Accepted)
+        << qPrintable(recorder().texts().join("\n"));
+    EXPECT_TRUE(QFile::exists(path("DB/YENIOTEL.sqlite")));
+    EXPECT_EQ(iniValue("SQL Server Params", "Database Name"), QStringLiteral("YENIOTEL"));
+    EXPECT_EQ(iniValue("SQL Server Params", "Server Name"), QStringLiteral("sqlite:DB"));
+    EXPECT_EQ(iniValue("Database", "SQL Server 2000"), QStringLiteral("1"));
+    ASSERT_TRUE(sdm().DB->isOpen());
+    EXPECT_EQ(TFSDM::ConnectionDatabaseName(sdm().DB), QStringLiteral("YENIOTEL"));
+    EXPECT_TRUE(sdm().DB->tableExists("USER"));
+    EXPECT_TRUE(sdm().DatabaseGenelBakimYapilmali);
+    EXPECT_EQ(form.PB->value(), form.PB->maximum());
+    EXPECT_TRUE(DatabaseOverride.isEmpty());
+    // Registered in the company list, without a password.
+    sdm().DBSetup->open();
+    const QString text
+        = sdm()
+              .DBSetup->scalar("SELECT SIRKETCS FROM SIRKETLER WHERE SIRKETADI='YENIOTEL'")
+              .toString();
+    EXPECT_TRUE(text.contains("Initial Catalog=YENIOTEL")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("Password", Qt::CaseInsensitive)) << qPrintable(text);
+}
+
+TEST_F(DYSecCreate, ABadOrTakenNameChangesNothing)
+{
+    const QByteArray before = iniBytes();
+    const QString text = sdm().DB->connectionString();
+    const QStringList files = QDir(path("DB")).entryList(QDir::Files);
+    const struct
+    {
+        const char *name, *message;
+        bool cleared;
+    } cases[] = {
+        { "", "Please Enter New Database Name", false },
+        { "otel", "Please Enter A Different Database Name", true },
+        { "OTEL", "Please Enter A Different Database Name", true },
+        { "YENI OTEL", "Şirket adı yalnızca harf", false },
+        { "YENI;DROP", "Şirket adı yalnızca harf", false },
+        { "../DIS", "Şirket adı yalnızca harf", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        TFDYSec form;
+        EXPECT_NE(create(form, QString::fromUtf8(c.name)), QDialog::Accepted);
+        ASSERT_EQ(recorder().texts().size(), 1) << qPrintable(recorder().texts().join("\n"));
+        EXPECT_TRUE(recorder().texts().first().startsWith(QString::fromUtf8(c.message)))
+            << qPrintable(recorder().texts().first());
+        EXPECT_EQ(form.EDBName->text().isEmpty(), c.cleared || !*c.name);
+        EXPECT_EQ(iniBytes(), before);
+        EXPECT_EQ(QDir(path("DB")).entryList(QDir::Files), files);
+        EXPECT_TRUE(sdm().DB->isOpen());
+        EXPECT_EQ(sdm().DB->connectionString(), text);
+        EXPECT_TRUE(SqlServerMode);
+        EXPECT_TRUE(DatabaseOverride.isEmpty());
+    }
+}
+
+TEST_F(DYSecCreate, TheNewNameTakesOnlyLettersAndDigits)
+{
+    TFDYSec form;
+    form.show();
+    form.PC->setCurrentIndex(1);
+    const struct
+    {
+        Qt::Key key;
+        const char *text;
+    } keys[] = { { Qt::Key_Y, "Y" }, { Qt::Key_Space, " " }, { Qt::Key_E, "e" },
+        { Qt::Key_BracketLeft, "[" }, { Qt::Key_Apostrophe, "'" }, { Qt::Key_2, "2" },
+        { Qt::Key_Underscore, "_" }, { Qt::Key_Ccedilla, "ç" } };
+    for (const auto &k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromUtf8(k.text));
+        QApplication::sendEvent(form.EDBName, &press);
+    }
+    EXPECT_EQ(form.EDBName->text(), QStringLiteral("Ye2"));
+    EXPECT_EQ(form.EDBName->cursorPosition(), 3);
+}
+
+TEST_F(DYSec, ThePasswordLabelUnscramblesOnlyForTheSystemPassword)
+{
+    sdm().WriteConfig("Sistem", "Sistem Şifresi", "kök");
+    const QString scrambled = TFSDM::EncodePassword("gizli");
+    int asked = 0;
+    TFormML::InputQuery saved = TFormML::inputQuery();
+    TFormML::inputQuery()
+        = [&](QWidget *, const QString &title, const QString &prompt, QString &value) {
+              ++asked;
+              EXPECT_EQ(title, "Decode Edilecek");
+              EXPECT_EQ(prompt, "Sifre");
+              value = scrambled;
+              return true;
+          };
+    for (const char *typed : { "yanlış", "kök" }) {
+        SCOPED_TRACE(typed);
+        recorder().clear();
+        whenDialogShows("FSifreGir", [typed](QDialog *d) {
+            d->findChild<QLineEdit *>("ESifre")->setText(QString::fromUtf8(typed));
+            d->findChild<QPushButton *>("BtnPost")->click();
+        });
+        TFDYSec form;
+        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.lblYeniDBAdi, &click);
+        const bool right = QString::fromUtf8(typed) == QStringLiteral("kök");
+        EXPECT_EQ(asked, right ? 1 : 0);
+        EXPECT_EQ(recorder().texts().contains("gizli"), right)
+            << qPrintable(recorder().texts().join("\n"));
+    }
+    TFormML::inputQuery() = saved;
+}
+
+// The station's user DEMO (password "1234", group GENEL) switches to a copy of the database
+// whose USER rows a case changes.
+class DYSecUser : public DYSec
+{
+protected:
+    void SetUp() override
+    {
+        DYSec::SetUp();
+        sdm().User = "DEMO";
+        sdm().UserG = "GENEL";
+        sdm().UserName = "Demo Kullanıcı";
+        sdm().UserSifre = "1234";
+        UserLevel = 7;
+        ASSERT_TRUE(QFile::copy(path("DB/OTEL.sqlite"), path("DB/IKINCI.sqlite")));
+    }
+    void TearDown() override
+    {
+        UserLevel = 0;
+        DYSec::TearDown();
+    }
+    void changeCopy(const QString &sql)
+    {
+        db::Connection copy;
+        copy.setConnectionString("Provider=SQLOLEDB;User ID=SA;Initial Catalog=IKINCI;"
+                                 "Data Source=sqlite:"
+            + path("DB"));
+        copy.open();
+        copy.execute(sql);
+    }
+    // Chooses IKINCI on the server page.
+    int chooseCopy(TFDYSec &form)
+    {
+        form.FormShow();
+        form.PC->setCurrentIndex(1);
+        ui::guarded([&] { form.RServerClick(); });
+        const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+        if (found.isEmpty()) {
+            ADD_FAILURE() << "IKINCI is not listed";
+            return -1;
+        }
+        form.dbg->setCurrentItem(found.first());
+        ui::guarded([&] { form.BtnPostClick(); });
+        return form.result();
+    }
+};
+
+TEST_F(DYSecUser, TheUserStaysOnlyWhenTheNewDatabaseConfirmsTheLogin)
+{
+    const struct
+    {
+        const char *change;
+        bool kept;
+    } cases[] = {
+        { "UPDATE [USER] SET YETKISI=4 WHERE KODU='GENEL'", true },
+        { "UPDATE [USER] SET SIFRESI='%1', SIFRESIFRELI=1 WHERE KODU='DEMO'", true },
+        { "UPDATE [USER] SET SIFRESI='4321' WHERE KODU='DEMO'", false },
+        { "UPDATE [USER] SET SIFRESI=NULL WHERE KODU='DEMO'", false },
+        { "UPDATE [USER] SET SIFRESI='' WHERE KODU='DEMO'", false },
+        { "UPDATE [USER] SET PASIF=1 WHERE KODU='DEMO'", false },
+        { "UPDATE [USER] SET YGRUBU=1 WHERE KODU='DEMO'", false },
+        { "DELETE FROM [USER] WHERE KODU='DEMO'", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        stopStation();
+        QFile::remove(path("DB/IKINCI.sqlite"));
+        ASSERT_TRUE(QFile::copy(path("DB/OTEL.sqlite"), path("DB/IKINCI.sqlite")));
+        ini::IniFile(path("Database.Ini"))
+            .writeString("SQL Server Params", "Database Name", "OTEL");
+        startStation();
+        changeCopy(QString::fromUtf8(c.change).replace("%1", TFSDM::EncodePassword("1234")));
+        sdm().User = "DEMO";
+        sdm().UserG = "GENEL";
+        sdm().UserSifre = "1234";
+        UserLevel = 7;
+
+        WindowWatch login("FLOGIN2");
+        TFDYSec form;
+        ASSERT_EQ(chooseCopy(form), QDialog::Accepted) << qPrintable(recorder().texts().join("\n"));
+        EXPECT_EQ(TFSDM::ConnectionDatabaseName(sdm().DB), QStringLiteral("IKINCI"));
+        EXPECT_EQ(login.shown, c.kept ? 0 : 1);
+        if (c.kept) {
+            EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));
+            EXPECT_EQ(sdm().UserG, QStringLiteral("GENEL"));
+            EXPECT_EQ(UserLevel, QString::fromUtf8(c.change).contains("YETKISI=4") ? 4 : 7);
+        } else {
+            // The login window cleared the identity; nothing came from the refused row.
+            EXPECT_TRUE(sdm().User.isEmpty());
+            EXPECT_EQ(UserLevel, 0);
+            EXPECT_FALSE(LoginSucceeded);
+        }
+    }
 }
 
 } // namespace

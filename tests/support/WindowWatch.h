@@ -1,0 +1,35 @@
+#pragma once
+// Watching for a window that a call under test may open modally, so the call always comes back.
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+// Watches, while it lives, for a window named `name`: each one that shows is handed to `act`
+// (when given), then rejected and counted.
+class WindowWatch
+{
+public:
+    explicit WindowWatch(const QString &name, std::function<void(QDialog *)> act = {})
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, name, act] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (dialog && dialog->objectName() == name && dialog->isVisible()) {
+                    ++shown;
+                    if (act)
+                        act(dialog);
+                    dialog->reject();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};

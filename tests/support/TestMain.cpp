@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,6 +30,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own stored state (the file dialogs' last folder...) stays with this run, so a folder
+    // one test left behind never steers another program's dialogs or the user's.
+    QTemporaryDir config;
+    if (config.isValid())
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     ui::Application app(argc, argv);
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);

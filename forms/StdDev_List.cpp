@@ -936,8 +936,8 @@ bool TFStdDev::FormKeyDown(QWidget *focus, QKeyEvent *event)
                 set->first();
             else
                 set->last();
-            return true;
         }
+        // The control gets the key too (an editor moves its caret).
         return false;
     }
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier)

@@ -1,8 +1,10 @@
 #include "core/Main.h"
 #include "core/DDSet.h"
+#include "core/DMStdTablo.h"
 #include "core/Login.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Error.h"
@@ -12,6 +14,7 @@
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -411,4 +414,52 @@ TEST_F(MainWindow, StationsPostAtTheSameMoment)
                           { QStringLiteral("İstasyon %1").arg(n) })
                       .toInt(),
             50);
+}
+
+TEST_F(MainWindow, PassListOpensTheWholePassTableInTheStandardFormUnderTheRights)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    const char *insert = "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) "
+                         "VALUES (1,'101','Dün','GIRIS',?,'1899-12-30 08:00:00')";
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-16") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-17") });
+    sdm().UserG = QStringLiteral("GENEL");
+    // Rights come from USERD alone, whatever level an earlier login left.
+    UserLevel = 0;
+    const QString caption = QStringLiteral("Giriş Çıkış Listeleri");
+
+    // Without the list right the list does not open.
+    widget<QAction>("GirikListesi1")->trigger();
+    EXPECT_EQ(recorder().texts(),
+        QStringList { QStringLiteral("GENEL Kodlu Grup veya Kullanıcının Giriş Çıkış Listeleri "
+                                     "Formunu Açma Yetkisi Yok") });
+
+    sdm().DB->execute(
+        QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,SEC) VALUES ('GENEL',?,1,1)"),
+        { caption });
+    sdm().ClearRightsCache();
+    int rows = -1;
+    QString table;
+    bool canAdd = true, canSelect = false;
+    // Acts once the list is up (the opening may run events before its own loop starts).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible())
+            return;
+        poll.stop();
+        table = list->tDBG->eTableName();
+        rows = list->tDBG->recordCount();
+        canAdd = list->AEkle->isEnabled();
+        canSelect = list->ASec->isEnabled();
+        list->reject();
+    });
+    poll.start();
+    widget<QAction>("GirikListesi1")->trigger();
+    EXPECT_EQ(table, QStringLiteral("RESGIRISCIKIS"));
+    // Every day's passes, not only the business date's.
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(canAdd);
+    EXPECT_TRUE(canSelect);
 }

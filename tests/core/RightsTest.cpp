@@ -1,6 +1,11 @@
+#include "core/DDSet.h"
+#include "core/DMStdTablo.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "forms/FormMLU.h"
+#include "forms/StdDev.h"
+#include "platform/db/DataSet.h"
+#include "platform/grid/GridView.h"
 #include "tests/support/HotelFixture.h"
 
 #include <QApplication>
@@ -238,24 +243,57 @@ TEST_F(Openers, LoginWindowNeedsNoRight)
     EXPECT_TRUE(recorder().texts().isEmpty());
 }
 
-TEST_F(Openers, TableListShowsTheTableUnderTheListRight)
+TEST_F(Openers, TableListShowsTheTableInTheStandardForm)
 {
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
     grant(QStringLiteral("GENEL"), QStringLiteral("Konaklamalar"), QStringLiteral("LISTE"));
     int rows = -1;
-    QString caption;
+    QString caption, name, published;
+    bool selecting = false;
     QTimer::singleShot(0, [&] {
-        auto *list = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
         ASSERT_NE(list, nullptr);
         caption = list->windowTitle();
-        rows = list->findChild<QTableView *>(QStringLiteral("dbgList"))->model()->rowCount();
-        EXPECT_EQ(TableListFormName, QStringLiteral("RES"));
+        name = list->objectName();
+        selecting = list->SecModu;
+        published = TableListFormName;
+        rows = list->DBG->dataSet()->recordCount();
         list->reject();
     });
     sdm().ShowTableList(
         QStringLiteral("RES"), QStringLiteral("DURUM='I'"), QStringLiteral("Konaklamalar"));
     EXPECT_EQ(caption, QStringLiteral("Konaklamalar"));
+    EXPECT_EQ(name, QStringLiteral("RES"));
+    EXPECT_TRUE(selecting);
+    EXPECT_EQ(published, QStringLiteral("RES"));
     EXPECT_EQ(
         rows, sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RES WHERE DURUM='I'")).toInt());
     EXPECT_GT(rows, 0);
     EXPECT_EQ(TableListFormName, QString());
+}
+
+TEST_F(Openers, TableListOfASelectChoosesARecord)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    grant(QStringLiteral("GENEL"), QStringLiteral("Odalar"), QStringLiteral("LISTE,SEC"));
+    QString name, caption;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        name = list->objectName();
+        caption = list->CTSG;
+        ASSERT_TRUE(list->tDBG->locate(QStringLiteral("KNO"), 1002));
+        list->ASecExecute();
+    });
+    EXPECT_EQ(sdm().ShowTableList(QStringLiteral("SELECT KNO, ODANO FROM RES WHERE DURUM='I'"),
+                  QString(), QStringLiteral("Odalar")),
+        99);
+    EXPECT_EQ(name, QStringLiteral("FRES"));
+    EXPECT_EQ(caption, QStringLiteral("Odalar"));
+    EXPECT_EQ(SelectedRecordKey, QStringLiteral("1002"));
+    // The definition row is keyed by the name published while the form was made.
+    EXPECT_EQ(sdm()
+                  .DB->scalar(QStringLiteral("SELECT COUNT(*) FROM FORMLAR WHERE FORMADI='SELECT'"))
+                  .toInt(),
+        1);
 }

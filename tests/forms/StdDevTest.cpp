@@ -202,8 +202,12 @@ TEST_F(StdDevForm, DetailDefinitionBindsTheDetailGridToTheMaster)
     EXPECT_EQ(form->tDetay, form->TDBD);
     EXPECT_EQ(form->TDBD->eFilter(), "KARTID=:ID");
     EXPECT_EQ(form->DBD->dataSource(), form->dsDBD);
-    form->ADetayExecute(form.get());
+    form->tDBG->first();
+    form->TDBD->open();
     EXPECT_EQ(form->TDBD->recordCount(), 2);
+    // The detail follows the master row.
+    form->tDBG->next();
+    EXPECT_EQ(form->TDBD->recordCount(), 1);
 
     // Without a detail table the detail page goes; an empty record page goes too.
     auto plain = newForm(QStringLiteral("FDuz"));

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -100,6 +101,8 @@ TFDYSec::TFDYSec(QWidget *parent)
     setWindowTitle(QStringLiteral("Database Operations"));
     DBC = new db::Connection(this);
     DBC->setObjectName(QStringLiteral("DBC"));
+    DBC->setLoginTimeout(50);
+    DBC->setCommandTimeout(100);
 
     PC = new QTabWidget(this);
     PC->setObjectName(QStringLiteral("PC"));
@@ -325,13 +328,19 @@ void TFDYSec::ESQLServerNameKeyDown(int key)
         RServerClick();
 }
 
-void TFDYSec::tryOpen(const QString &text)
+void TFDYSec::ProveConnectionText(const QString &text)
 {
-    db::Connection probe;
-    probe.setBaseFolder(TFSDM::ProgramFolderPath());
-    probe.setConnectionString(text);
-    probe.open();
-    probe.close();
+    try {
+        db::Connection probe;
+        probe.setBaseFolder(TFSDM::ProgramFolderPath());
+        probe.setConnectionString(text);
+        probe.open();
+        probe.close();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
+    }
 }
 
 void TFDYSec::BtnPostClick()
@@ -364,11 +373,7 @@ void TFDYSec::BtnPostClick()
 
     // Proven on a separate connection first: a choice that does not open changes nothing.
     const QString file = QStringLiteral("DB\\") + name;
-    try {
-        tryOpen(server ? serverText(name) : FSDM->JetConnectionString(file));
-    } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
-    }
+    ProveConnectionText(server ? serverText(name) : FSDM->JetConnectionString(file));
 
     const QString password = Target ? QString() : LoggedInUserPassword();
     if (!Target)

@@ -49,6 +49,9 @@ public:
 
     // The database files the file page offers.
     static QStringList DatabaseFiles();
+    // Opens a connection text on a connection of its own and closes it again; one that does
+    // not open shows the engine's error and ends the operation, before anything was changed.
+    static void ProveConnectionText(const QString &text);
 
     // The login's check (user row outside the groups, not PASIF, a stored password equal to
     // `password`, the group's level) for the logged-in user in DB as it is now. On success the
@@ -71,7 +74,6 @@ public slots:
 private:
     bool m_listLoaded = false;
     QString serverText(const QString &database) const;
-    void tryOpen(const QString &text);
     // After a switch: keeps the user when the new database confirms them, else the company
     // login opens (for a creation only when a user was logged in).
     void confirmUserOrLogin(const QString &password, bool loginWithoutUser);

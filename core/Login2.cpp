@@ -1,6 +1,7 @@
 #include "core/Login2.h"
 
 #include "core/DDSet.h"
+#include "core/DYSec.h"
 #include "core/SDM.h"
 #include "core/SIRKETLER.h"
 #include "core/VorlaneDB.h"
@@ -203,15 +204,7 @@ void TFLogin2::applyCompany()
         return; // the connection already set stays
     const QString text = CompanyConnectionText(stored);
     // Proven first, so a company that does not open leaves DB where it was.
-    try {
-        db::Connection probe;
-        probe.setBaseFolder(TFSDM::ProgramFolderPath());
-        probe.setConnectionString(text);
-        probe.open();
-        probe.close();
-    } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
-    }
+    TFDYSec::ProveConnectionText(text);
     FSDM->ConnStringOverride = text;
     FSDM->DB->close();
     FSDM->DB->setConnectionString(QString());

@@ -1,9 +1,9 @@
 #include "core/SIRKETLER.h"
 
 #include "core/DDSet.h"
+#include "core/DYSec.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
-#include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
@@ -107,15 +107,7 @@ void TFSIRKETLER::BalantSzdizesiTanmla1Click()
     if (text.isEmpty())
         return;
     // The password typed in the editor proves the text opens; it is not kept.
-    try {
-        db::Connection probe;
-        probe.setBaseFolder(TFSDM::ProgramFolderPath());
-        probe.setConnectionString(text);
-        probe.open();
-        probe.close();
-    } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
-    }
+    TFDYSec::ProveConnectionText(text);
     const QString company = tDBG->fieldByName(QStringLiteral("SIRKETADI"))->asString();
     if (!FSDM->ConfirmMsg(
             company + QStringLiteral(" Adlı Şirketin Bağlantı Bilgisi Kaydedilsin mi ?")))

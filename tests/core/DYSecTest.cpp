@@ -1,4 +1,5 @@
 #include "core/DYSec.h"
+#include "core/BilgiSor.h"
 #include "core/Login.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
@@ -367,6 +368,18 @@ TEST_F(DYSecUser, TheUserStaysOnlyWhenTheNewDatabaseConfirmsTheLogin)
             EXPECT_FALSE(LoginSucceeded);
         }
     }
+}
+
+TEST_F(DYSec, TheNameQuestionClosesOnlyWithAName)
+{
+    TFBilgiSor question;
+    question.cxButton2->click();
+    EXPECT_EQ(recorder().texts(), QStringList { "Lütfen Veritabanı Adını Giriniz." });
+    EXPECT_EQ(question.result(), 0);
+    question.TEdit->setText("YENIOTEL");
+    question.cxButton2->click();
+    EXPECT_EQ(question.result(), int(QDialog::Accepted));
+    EXPECT_EQ(recorder().texts().size(), 1);
 }
 
 } // namespace

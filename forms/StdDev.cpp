@@ -814,19 +814,36 @@ void TFStdDev::ReadFormValues()
     delete qForm;
     qForm = new db::Query(this);
     qForm->setObjectName(QStringLiteral("qForm"));
+    // The design's captions, until a definition row gives its own.
+    if (CTSG.isEmpty())
+        CTSG = windowTitle();
+    if (CTSR.isEmpty())
+        CTSR = StdKayitFormCaption;
+    if (CTSD.isEmpty())
+        CTSD = StdDetayFormCaption;
+
     db::DataSet *row = qForm;
-    bool found = FSDM->OpenQueryInto(row,
-        QStringLiteral("SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI=")
-            + TFSDM::SqlQuoted(FormKey()));
-    if (!found) {
-        if (!qForm->active() && qForm->connection() && !qForm->connection()->isOpen())
-            return; // the table could not be read: the design values stay
-        FSDM->RunSqlTraced(FormInsertSql());
-        found = FSDM->OpenQueryInto(row,
-            QStringLiteral("SELECT  * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI=")
+    // A definition row that cannot be read or written (a database without FORMLAR, a locked
+    // file) has been reported by the query services; the form still opens on its design.
+    try {
+        bool found = FSDM->OpenQueryInto(row,
+            QStringLiteral("SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI=")
                 + TFSDM::SqlQuoted(FormKey()));
-        if (!found)
-            return;
+        if (!found) {
+            if (!qForm->active() && qForm->connection() && !qForm->connection()->isOpen())
+                return; // the table could not be read: the design values stay
+            FSDM->RunSqlTraced(FormInsertSql());
+            found = FSDM->OpenQueryInto(row,
+                QStringLiteral("SELECT  * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI=")
+                    + TFSDM::SqlQuoted(FormKey()));
+            if (!found)
+                return;
+        }
+    } catch (const ui::SilentAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        return;
     }
 
     KayitSayfasiAktif = number(qForm, "KAYITSAYFASIAKTIF") == 1;

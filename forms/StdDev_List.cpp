@@ -574,13 +574,12 @@ void TFStdDev::RecordNoShow()
     const int count = tGrid->recordCount();
     const int no = tGrid->recNo();
     // A new row is counted: as the last of count + 1 when the list does not hold it yet.
+    // An empty list that inserts nothing shows "0 / 0".
     QString counter;
-    if (no <= 0)
-        counter = QStringLiteral("%1 / %1").arg(count + 1);
-    else if (tGrid->state() == db::dsInsert)
-        counter = QStringLiteral("%1 / %1").arg(count);
+    if (tGrid->state() == db::dsInsert)
+        counter = QStringLiteral("%1 / %1").arg(no <= 0 ? count + 1 : count);
     else
-        counter = QStringLiteral("%1 / %2").arg(no).arg(count);
+        counter = QStringLiteral("%1 / %2").arg(qMax(no, 0)).arg(count);
     mnuRecInfo->setText(counter);
 }
 

@@ -30,6 +30,7 @@ int main(int argc, char **argv)
         return 2;
     }
     DemoOptions options;
+    options.frameworkTables = true;
     bool ok = false;
     options.guests = parser.value(guests).toInt(&ok);
     if (!ok || options.guests < 0) {

@@ -1,4 +1,5 @@
 #include "tools/demo/DemoDatabase.h"
+#include "core/DMStdTablo.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
@@ -80,4 +81,24 @@ TEST(DemoDatabaseSize, LargeHotelsKeepRoomsApart)
     DemoDatabase::create(folder.path(), options);
     c.open();
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 3000);
+}
+
+TEST(DemoDatabaseSize, ProgramFolderCarriesTheFrameworkTables)
+{
+    // The demo stands for a company database of the family, which the standard forms read their
+    // definitions from.
+    TempProgramFolder folder;
+    DemoOptions options;
+    options.guests = 5;
+    options.frameworkTables = true;
+    DemoDatabase::create(folder.path(), options);
+
+    db::Connection c;
+    c.setBaseFolder(folder.path());
+    c.setConnectionString(
+        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
+    c.open();
+    for (const TSchemaTable &table : TFDMSTDTABLO::Tables())
+        EXPECT_TRUE(c.tableExists(table.name)) << table.name.toStdString();
+    EXPECT_EQ(c.fieldNames("FORMLAR").size(), 37);
 }

@@ -363,6 +363,11 @@ TEST_F(StdDevList, CounterAndNavigation)
     form->RecordNoShow();
     EXPECT_EQ(form->mnuRecInfo->text(), "7 / 7");
     form->tDBG->cancel();
+
+    form->tDBG->seteFilterUser("1=0");
+    form->tDBG->CloseOpen();
+    form->RecordNoShow();
+    EXPECT_EQ(form->mnuRecInfo->text(), "0 / 0");
 }
 
 TEST_F(StdDevList, DateRangesAndPeriods)

@@ -49,6 +49,20 @@ private:
 
 } // namespace
 
+TEST_F(StdDevForm, DatabaseWithoutDefinitionTableStillOpensTheList)
+{
+    // A company database that lacks FORMLAR: the failure is told once and the form opens on its
+    // design with the table's rows.
+    run("DROP TABLE FORMLAR");
+    auto form = newForm();
+    show(*form);
+    EXPECT_EQ(codes(*form).size(), 6);
+    EXPECT_EQ(form->CTSG, "Kartlar");
+    ASSERT_EQ(recorder().texts().size(), 1);
+    EXPECT_TRUE(recorder().texts().first().contains("FORMLAR"))
+        << qPrintable(recorder().texts().first());
+}
+
 TEST_F(StdDevForm, FirstOpeningWritesOneDefinitionRowFromTheDesign)
 {
     StdListRecordLimit = 750;

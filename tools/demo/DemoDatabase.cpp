@@ -1,5 +1,7 @@
 #include "tools/demo/DemoDatabase.h"
 
+#include "core/DMSetupTablo.h"
+#include "core/DMStdTablo.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"
@@ -62,6 +64,19 @@ const char *const setupTables[] = {
     "CREATE TABLE SIRKETLER_YETKI (SIRKETYETKIID INTEGER PRIMARY KEY AUTOINCREMENT, "
     "SIRKETID INT, [DATABASE] NVARCHAR(50), KULLANICILAR NVARCHAR(500))",
 };
+
+// The standard tables the demo's own statements did not make.
+void addFrameworkTables(db::Connection &c)
+{
+    for (const TSchemaTable &table : TFDMSTDTABLO::Tables()) {
+        if (c.tableExists(table.name))
+            continue;
+        TFDMSETUPTABLO::TableDef def { table.name, {} };
+        for (const TSchemaField &f : table.fields)
+            def.fields.append({ f.name, f.type, f.size });
+        c.execute(TFDMSETUPTABLO::CreateTableSql(def, false));
+    }
+}
 
 struct Guest
 {
@@ -151,6 +166,8 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
     const QDate business
         = options.businessDate.isValid() ? options.businessDate : sys::Clock::today();
     runAll(c, companyTables, std::size(companyTables));
+    if (options.frameworkTables)
+        addFrameworkTables(c);
 
     c.beginTrans();
     try {

@@ -17,6 +17,9 @@ struct DemoOptions
     // The business date in PTARIH; invalid means today (sys::Clock).
     QDate businessDate;
     QString companyDatabase = QStringLiteral("OTEL");
+    // The framework tables every company database of the product family carries (FORMLAR,
+    // FORMDETAY, MESAJ, REHBER...), as the station's own schema describes them.
+    bool frameworkTables = false;
 };
 
 class DemoDatabase

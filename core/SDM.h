@@ -709,7 +709,8 @@ public:
 
     // ---- Printing and export (SDM_Printing.cpp) ----
     // Prints a list or a record through the text template `TemplateName` of the folder "TSR", by
-    // the template's kind and OutputKind. False only when the template was opened for editing.
+    // the template's kind and OutputKind. False only when the template was opened for editing;
+    // a failed output raises (a failed text print, already shown, the silent abort).
     bool PrintList(const QString &TemplateName, db::DataSet *HeaderDataset,
                    db::DataSet *DetailDataset = nullptr, const QString &TargetPrinterName = {});
     // Writes "TSR/<first 8 of formName>.Rpf", one line per field, unless the file exists.

@@ -139,7 +139,8 @@ bool TFSDM::PrintList(const QString &TemplateName, db::DataSet *HeaderDataset,
 void TFSDM::CreateRpfFieldList(db::DataSet *dataset, const QString &formName)
 {
     try {
-        const QString path = GetTsrFolder() + formName.left(8) + QStringLiteral(".Rpf");
+        const QString path
+            = output::TemplatePath(GetTsrFolder(), formName.left(8) + QStringLiteral(".Rpf"));
         if (QFileInfo::exists(path) || !dataset)
             return;
         QByteArray text;

@@ -447,6 +447,17 @@ bool TFCikti::CheckPrintOrientation(QPrinter &printer)
     return true;
 }
 
+namespace {
+
+// The printer as the user chose it: its queue, or the file a print to file goes to.
+QString printerLabel(const QPrinter &printer)
+{
+    return printer.outputFileName().isEmpty() ? printer.printerName()
+                                              : QDir::toNativeSeparators(printer.outputFileName());
+}
+
+} // namespace
+
 bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
 {
     const QStringList all = lines();
@@ -470,7 +481,7 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer)) {
         ui::showMessage(
-            ui::MsgKind::Error, QStringLiteral("Yazıcı açılamadı: %1").arg(printer.printerName()));
+            ui::MsgKind::Error, QStringLiteral("Yazıcı açılamadı: %1").arg(printerLabel(printer)));
         return false;
     }
     const QRect area = painter.viewport();
@@ -545,7 +556,12 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
             write(QString());
         footer(page + 1, false);
     }
-    return painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        ui::showMessage(ui::MsgKind::Error,
+            QStringLiteral("Yazıcıya gönderilemedi: %1").arg(printerLabel(printer)));
+        return false;
+    }
+    return true;
 }
 
 QPrinter &TFCikti::printer()
@@ -570,10 +586,15 @@ void TFCikti::btnGrafikClick()
     if (readSetting(QStringLiteral("Rich Editten Direk Yazdır"), QStringLiteral("0"))
         == QLatin1String("1")) {
         prn.setDocName(DocName);
+        // The editor's print gives no result: the printer's state tells whether it failed.
         M->document()->print(&prn);
+        if (prn.printerState() == QPrinter::Error || prn.printerState() == QPrinter::Aborted)
+            ui::showMessage(
+                ui::MsgKind::Error, QStringLiteral("Yazdırılamadı: %1").arg(printerLabel(prn)));
         return;
     }
-    PrintLinesToWindowsPrinter(prn);
+    // A failure has shown its message; nothing else is left to do.
+    (void)PrintLinesToWindowsPrinter(prn);
 }
 
 void TFCikti::btnTextClick()

@@ -61,7 +61,8 @@ public:
 
     // The landscape/portrait question before a page print; false when cancelled.
     bool CheckPrintOrientation(QPrinter &printer);
-    // Prints the lines on a page printer with the viewer's own pagination.
+    // Prints the lines on a page printer with the viewer's own pagination; a printer that does
+    // not start or does not take the job shows a message and gives false.
     bool PrintLinesToWindowsPrinter(QPrinter &printer);
     // Pages the viewer's pagination prints ("DOS Çıktı Satır Sayısı" of 1 or 2: no paging).
     static int EstimatedPageCount(int lineCount, int dosPageLength);

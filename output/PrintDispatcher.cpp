@@ -1,12 +1,14 @@
 #include "output/PrintDispatcher.h"
 
 #include "core/SDM.h"
+#include "output/AdoXml.h"
 #include "output/Cikti.h"
 #include "output/DosCikti.h"
 #include "output/RawPrint.h"
 #include "output/Tranprn.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/CodePage.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,6 +101,16 @@ QString TemplatePath(const QString &folder, const QString &templateName)
     if (name.isEmpty() || QDir::isAbsolutePath(name) || !path.startsWith(root))
         throw std::runtime_error(
             QStringLiteral("Geçersiz şablon adı: %1").arg(templateName).toStdString());
+    if (QFileInfo::exists(path))
+        return path;
+    // Names come from the Windows station, where "FRezerv.Lst" is "FREZERV.LST".
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
     return path;
 }
 
@@ -159,8 +171,13 @@ QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QStrin
     if (extraCondition.isEmpty())
         return sql;
     int at = topLevelWhereEnd(sql);
+    // Printing without the window's condition would list rows the user filtered out.
     if (at < 0)
-        return sql;
+        throw std::runtime_error(
+            QStringLiteral("Şablonun SQL satırında ek koşulun ekleneceği WHERE bulunamadı, rapor "
+                           "süzülmeden basılmaz: %1")
+                .arg(sql)
+                .toStdString());
     if (at < sql.size() && sql.at(at).isSpace())
         ++at;
     else
@@ -198,7 +215,10 @@ void PrintTextReportRaw(TextPrintJob &job)
         dialog.PCB->setCurrentIndex(preselected);
     else if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintLinesRaw(job.Lines, RawPrintCaptionLine, RawPrintRulerLine, dialog.PCB->currentText());
+    // The failure was shown by the print itself; the caller still has to stop.
+    if (!PrintLinesRaw(
+            job.Lines, RawPrintCaptionLine, RawPrintRulerLine, dialog.PCB->currentText()))
+        ui::abortSilently();
 }
 
 void ConvertTsrToFastReport(TextPrintJob &)
@@ -252,7 +272,7 @@ QString SaveDatasetAsXml(TextPrintJob &job)
         folder = QDir::tempPath();
     }
     const QString path = QDir(folder).filePath(QStringLiteral("XMLDosya.XML"));
-    job.DetailDataset->saveToFile(path);
+    SaveAdoXml(*job.DetailDataset, path);
     return path;
 }
 

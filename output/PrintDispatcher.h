@@ -37,24 +37,27 @@ bool IsFolioOrInvoiceTemplate(const QString &templateName);
 // A template's text: a byte-order mark names its Unicode encoding; otherwise UTF-8 when the bytes
 // are valid UTF-8, else Windows-1254 (files written by the Windows station).
 QString DecodeTemplateText(const QByteArray &bytes);
-// The template's full path in `folder`; a name that would leave the folder raises an error.
+// The template's full path in `folder`; a name that would leave the folder raises an error. A
+// file whose name differs only in case is the template when no file has the exact name.
 QString TemplatePath(const QString &folder, const QString &templateName);
 // Reads the template into Lines; a missing or unreadable file raises "%s Form Dosyasi Bulunamadi".
 void LoadTemplateFile(TextPrintJob &job, const QString &folder);
 
 // The statement of an SQL marker line: every "BUGUN" becomes `dateLiteral`; a non-empty
-// `extraCondition` goes in once, after the statement's first WHERE outside brackets and quotes.
+// `extraCondition` goes in once, after the statement's first WHERE outside brackets and quotes;
+// a statement without one raises an error rather than run unfiltered.
 QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QString &extraCondition);
 
 // The printer box item for `target`: the one equal to it, else the last containing it; -1 for none.
 int PreselectPrinter(const QComboBox &box, const QString &target);
 
 void ShowTextReport(TextPrintJob &job);
+// A failed print shows its message and ends the caller's operation with the silent abort.
 void PrintTextReportRaw(TextPrintJob &job);
 void ConvertTsrToFastReport(TextPrintJob &job);
 void SaveTextReportToFile(TextPrintJob &job);
-// Saves the detail rows in the dataset's XML form as "XMLDosya.XML" in the user's export folder;
-// returns the path.
+// Saves the detail rows in the data-access XML format as "XMLDosya.XML" in the user's export
+// folder; returns the path.
 QString SaveDatasetAsXml(TextPrintJob &job);
 
 } // namespace output

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -492,6 +493,36 @@ TEST_F(Cikti, F4AsksThePageSetupThenPrintsItselfOrThroughTheEditor)
         EXPECT_TRUE(text.contains(u"L020 satır"_qs)) << n;
         EXPECT_EQ(text.contains(u"Sayfa : 1"_qs), c.footer) << n;
         EXPECT_TRUE(pdfInfo(pdf).contains(u"Ekrandan Yazıcıya"_qs)) << n;
+    }
+}
+
+TEST_F(Cikti, F4ReportsAPrinterThatDoesNotStartOnce)
+{
+    const struct
+    {
+        const char *direct;
+        const char *message;
+    } cases[] = {
+        { "0", "Yazıcı açılamadı: " },
+        { "1", "Yazdırılamadı: " },
+    };
+    for (const auto &c : cases) {
+        setSetting(u"Rich Editten Direk Yazdır"_qs, QString::fromLatin1(c.direct));
+        sdm().ClearConfigCache();
+        recorder().clear();
+        // A file in a folder that is not there: the page printer cannot start.
+        const QString pdf = pdfPath(QStringLiteral("yok/f4.pdf"));
+        auto form = viewer(reportLines(5));
+        form->printer().setOutputFormat(QPrinter::PdfFormat);
+        form->printer().setOutputFileName(pdf);
+        // done() keeps the printer as set; accept() would question the file name itself.
+        whenDialogShows(u"PSD"_qs, [](QDialog *d) { d->done(QDialog::Accepted); });
+        pressKey(form->M, Qt::Key_F4);
+        ASSERT_EQ(recorder().messages.size(), 1) << c.direct;
+        EXPECT_EQ(recorder().messages[0].kind, ui::MsgKind::Error);
+        EXPECT_EQ(recorder().messages[0].text,
+            QString::fromUtf8(c.message) + QDir::toNativeSeparators(pdf));
+        EXPECT_FALSE(QFile::exists(pdf));
     }
 }
 

@@ -9,17 +9,21 @@
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
 #include "support/CupsServer.h"
 #include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 
 #include "support/QtPrinters.h"
 #include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -83,9 +87,7 @@ TEST(PrintListSql, MarkerLineStatementGetsDateAndExtraConditionOnce)
         { "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tB=2", "C=2",
             "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tC=2 AND B=2" },
         { "SELECT * FROM T WHERE(B=2)", "C=2", "SELECT * FROM T WHERE C=2 AND (B=2)" },
-        { "SELECT * FROM T", "C=2", "SELECT * FROM T" }, // no WHERE: nothing to add to
-        { "SELECT [WHERE] FROM NOWHERE where A=1", "C=2",
-            "SELECT [WHERE] FROM NOWHERE where A=1" }, // only the upper-case word counts
+        { "SELECT * FROM T", "", "SELECT * FROM T" }, // no condition: no WHERE needed
         { "SELECT * FROM T WHERE A=1 UNION SELECT * FROM U WHERE B=1",
             "C IN (SELECT C FROM V WHERE D=1)",
             "SELECT * FROM T WHERE C IN (SELECT C FROM V WHERE D=1) AND A=1 UNION SELECT * FROM U "
@@ -94,6 +96,28 @@ TEST(PrintListSql, MarkerLineStatementGetsDateAndExtraConditionOnce)
     for (const auto &c : cases)
         EXPECT_EQ(output::PrepareTemplateSql(c.sql, "'20240517'", c.extra).toStdString(), c.out)
             << c.sql;
+}
+
+TEST(PrintListSql, ExtraConditionWithoutATopLevelWhereIsAnError)
+{
+    // Each would otherwise print every row the report window filtered out.
+    for (const char *sql : {
+             "SELECT * FROM T",
+             "SELECT * FROM T WHERE_NOT=1",
+             "SELECT * FROM T JOIN (SELECT ID FROM U WHERE A=1) X ON X.ID=T.ID",
+             "SELECT [WHERE] FROM NOWHERE where A=1", // only the upper-case word counts
+             "SELECT 'WHERE' FROM T",
+             "SELECT 'unclosed FROM T WHERE A=1",
+         }) {
+        try {
+            output::PrepareTemplateSql(sql, "'20240517'", "C=2");
+            ADD_FAILURE() << "no error for " << sql;
+        } catch (const std::runtime_error &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains("WHERE bulunamadı")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(sql)) << text.toStdString();
+        }
+    }
 }
 
 TEST(PrintListPrinter, TargetPrinterPreselectsEqualElseLastContaining)
@@ -140,6 +164,43 @@ TEST(PrintListTemplate, NamesStayInsideTheTemplateFolder)
     EXPECT_EQ(output::TemplatePath("/p/TSR/", "KONUK.LST"), "/p/TSR/KONUK.LST");
     for (const char *name : { "../Database.Ini", "..\\x.LST", "/etc/passwd", "", "A/../../x" })
         EXPECT_THROW(output::TemplatePath("/p/TSR/", name), std::runtime_error) << name;
+}
+
+TEST(PrintListTemplate, NamesOfTheWindowsStationMatchIgnoringCaseExactFirst)
+{
+    const struct
+    {
+        QStringList files;
+        const char *asked;
+        const char *found; // null: missing
+    } cases[] = {
+        { { "FRezerv.Lst" }, "FREZERV.LST", "FRezerv.Lst" },
+        { { "frezerv.lst" }, "FRezerv.Lst", "frezerv.lst" },
+        { { "FREZERV.LST", "FRezerv.Lst" }, "FRezerv.Lst", "FRezerv.Lst" },
+        { { "FREZERV.LST", "FRezerv.Lst" }, "FREZERV.LST", "FREZERV.LST" },
+        { { "FREZERV.LST", "FRezerv.Lst" }, "frezerv.lst", "FREZERV.LST" }, // first by name
+        { { "FREZERV.LST.bak", "XFREZERV.LST", "FREZERV.LS" }, "frezerv.lst", nullptr },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &name : c.files) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8() + "\n");
+        }
+        const QString folder = dir.path() + "/";
+        output::TextPrintJob job;
+        job.TemplateName = c.asked;
+        if (!c.found) {
+            EXPECT_EQ(output::TemplatePath(folder, c.asked), folder + c.asked);
+            EXPECT_THROW(output::LoadTemplateFile(job, folder), std::runtime_error) << c.asked;
+            continue;
+        }
+        EXPECT_EQ(output::TemplatePath(folder, c.asked), folder + c.found) << c.asked;
+        output::LoadTemplateFile(job, folder);
+        EXPECT_EQ(job.Lines, QStringList { c.found }) << c.asked;
+    }
 }
 
 namespace {
@@ -387,10 +448,14 @@ TEST_F(PrintListTest, XmlOutputGoesToTheUsersExportFolder)
         EXPECT_TRUE(sdm().PrintList("KONP.RPR", header.get()));
         ASSERT_TRUE(QFile::exists(expected)) << expected.toStdString();
         EXPECT_EQ(recorder().texts(), QStringList { "XML dosyası kaydedildi: " + expected });
-        db::DataSet saved;
-        saved.loadFromFile(expected);
-        ASSERT_EQ(saved.recordCount(), 2);
-        EXPECT_EQ(saved.fieldByName("ADI")->asString(), "Ali");
+        QFile file(expected);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(&file, true));
+        const QDomNodeList rows = doc.elementsByTagNameNS("#RowsetSchema", "row");
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(0).toElement().attribute("ADI"), "Ali");
+        EXPECT_EQ(rows.at(1).toElement().attribute("TUTAR"), "20");
     }
     UserFolder.clear();
 }
@@ -418,6 +483,49 @@ TEST_F(PrintListTest, TextPrinterGetsTheLinesInItsCodePage)
     const auto jobs = cups.waitForJobs("RAW1", 1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0], QByteArray("\x9Eube: \x9Ei\x9Fli  \r\n"));
+}
+
+TEST_F(PrintListTest, TemplatesSavedByTheWindowsStationAreFoundIgnoringCase)
+{
+    writeTemplate("FREZERV.LST", "Liste [SUBE ]\n");
+    OutputKind = 0;
+    EXPECT_EQ(viewerLines([&] { EXPECT_TRUE(sdm().PrintList("FRezerv.Lst", header.get())); }),
+        QStringList { "Liste Şişli  " });
+
+    // The field list is not written a second time beside the user's own.
+    writeTemplate("FKONAKLA.RPF", "kendi");
+    db::DataSet data;
+    data.setConnection(sdm().DB);
+    data.setCommandText("SELECT ADI FROM KONP");
+    data.open();
+    sdm().CreateRpfFieldList(&data, "FKonaklamaKarti");
+    QStringList all;
+    for (const QString &name : QDir(sdm().GetTsrFolder()).entryList(QDir::Files))
+        if (name.compare("FKonakla.Rpf", Qt::CaseInsensitive) == 0)
+            all << name;
+    EXPECT_EQ(all, QStringList { "FKONAKLA.RPF" });
+    EXPECT_EQ(folder().readFile("TSR/FKONAKLA.RPF"), QByteArray("kendi"));
+    EXPECT_TRUE(recorder().texts().isEmpty());
+}
+
+TEST_F(PrintListTest, AFailedTextPrintReachesTheCallerShownOnce)
+{
+    CupsServer cups;
+    if (!cups.start())
+        GTEST_SKIP() << "cupsd cannot start here: " << cups.error().toStdString();
+    writeTemplate("ETIKET.SBL", "Şube: [SUBE ]\n");
+    OutputKind = 9;
+    whenDialogShows("FDosCikti", [](QDialog *d) {
+        auto *box = d->findChild<QComboBox *>("PCB");
+        box->setEditable(true);
+        box->setEditText("YOK");
+        d->findChild<QPushButton *>("btnYazdir")->click();
+    });
+    EXPECT_THROW(sdm().PrintList("ETIKET.SBL", header.get(), nullptr, "YOK"), ui::SilentAbort);
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_EQ(recorder().messages[0].kind, ui::MsgKind::Error);
+    EXPECT_TRUE(recorder().messages[0].text.contains("Error:OpenPrinter!"));
+    EXPECT_TRUE(cups.jobs("RAW1").isEmpty());
 }
 
 TEST_F(PrintListTest, RecordTemplateListsTheFieldsOnce)

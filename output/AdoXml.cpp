@@ -148,7 +148,6 @@ void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
     }
 
     QXmlStreamWriter xml(&device);
-    xml.setAutoFormatting(true);
     xml.writeStartElement(QStringLiteral("xml"));
     xml.writeAttribute(
         QStringLiteral("xmlns:s"), QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"));
@@ -157,6 +156,8 @@ void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
     xml.writeAttribute(
         QStringLiteral("xmlns:rs"), QStringLiteral("urn:schemas-microsoft-com:rowset"));
     xml.writeAttribute(QStringLiteral("xmlns:z"), QStringLiteral("#RowsetSchema"));
+    // Indented from here on: the file starts at the root, as the format's own files do.
+    xml.setAutoFormatting(true);
 
     xml.writeStartElement(QStringLiteral("s:Schema"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));

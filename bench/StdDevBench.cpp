@@ -1,0 +1,268 @@
+// The standard list form on a table of 1,000,000 rows: opening the list until its first rows are
+// in the grid (at the default record limit), a filter-row condition and a sort, each through the
+// form's own handlers, beside the same SELECT (as the connection runs it) on the raw sqlite3 C
+// API. Prints p50 of each and the ratio to raw.
+
+#include "core/DDSet.h"
+#include "core/DMStdTablo.h"
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "forms/StdDev.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "tools/demo/DemoDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::vector<double>> g_samples;
+
+void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        std::exit(1);
+    }
+}
+
+struct Station
+{
+    QTemporaryDir dir;
+    sqlite3 *raw = nullptr;
+    std::unique_ptr<TFSDM> sdm;
+    ui::MessageRecorder messages;
+
+    Station()
+    {
+        DemoOptions options;
+        options.guests = 30;
+        DemoDatabase::create(dir.path(), options);
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        fill();
+
+        ui::setPresenter(&messages);
+        TFSDM::SetProgramFolderPath(dir.path());
+        sdm = std::make_unique<TFSDM>();
+        FSDM = sdm.get();
+        sdm->CreateTablesFromModule<TFDMSTDTABLO>();
+        StdListRecordLimit
+            = sdm->ReadConfig(QStringLiteral("DataSet"),
+                     QStringLiteral("Listelerde Std Kayit Sayisi"), QStringLiteral("1000"))
+                  .toInt();
+    }
+
+    ~Station()
+    {
+        sdm.reset();
+        FSDM = nullptr;
+        ui::setPresenter(nullptr);
+        sqlite3_close(raw);
+    }
+
+    // The big table, written straight to the file once per run.
+    void fill()
+    {
+        // No journal while the table is written; the station's WAL comes back afterwards.
+        exec(raw, "PRAGMA journal_mode=OFF");
+        exec(raw, "PRAGMA synchronous=OFF");
+        exec(raw, "PRAGMA cache_size=-262144");
+        exec(raw,
+            "CREATE TABLE STOKLAR (STOKID INTEGER PRIMARY KEY, KODU NVARCHAR(20), ADI "
+            "NVARCHAR(60), GRUP INT, FIYAT FLOAT, TARIH DATE)");
+        exec(raw, "BEGIN");
+        exec(raw,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
+            "INSERT INTO STOKLAR SELECT i, printf('K%07d',i), 'Stok kalemi ' || "
+            "((i*7919)%1000000), "
+            "i%50, ((i*31)%100000)/100.0, printf('2024-%02d-%02d',1+i%12,1+i%28) FROM n");
+        exec(raw, "COMMIT");
+        exec(raw, "PRAGMA synchronous=FULL");
+        exec(raw, "PRAGMA journal_mode=WAL");
+    }
+
+    // A standard form over the table, shown, with its first rows in the grid.
+    std::unique_ptr<TFStdDev> openList()
+    {
+        auto form = std::make_unique<TFStdDev>();
+        form->setObjectName(QStringLiteral("FSTOKLAR"));
+        form->tDBG->setConnection(sdm->DB);
+        form->tDBG->seteTableName(QStringLiteral("STOKLAR"));
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+
+    // Steps through every row of the statement the connection ran for the list.
+    int runRaw(const QString &tsql)
+    {
+        const QByteArray sql = sdm->DB->translate(tsql).toUtf8();
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(raw, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bench: %s: %s\n", sql.constData(), sqlite3_errmsg(raw));
+            std::exit(1);
+        }
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+            ++rows;
+        }
+        sqlite3_finalize(s);
+        return rows;
+    }
+};
+
+Station &station()
+{
+    static Station s;
+    return s;
+}
+
+template <class F> void measure(benchmark::State &state, const std::string &name, F &&work)
+{
+    std::vector<double> &samples = g_samples[name];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+grid::FilterGroup codeFilter()
+{
+    grid::FilterCondition c;
+    c.column.fieldName = QStringLiteral("KODU");
+    c.op = grid::FilterOperator::Equal;
+    c.value = QStringLiteral("K00123");
+    grid::FilterGroup root;
+    root.items << grid::FilterGroup::leaf(c);
+    return root;
+}
+
+QString g_openSql, g_filterSql, g_sortSql;
+
+void BM_Open_Form(benchmark::State &state)
+{
+    Station &s = station();
+    measure(state, "open (form)", [&] {
+        auto form = s.openList();
+        if (form->DBG->model()->rowCount() == 0)
+            state.SkipWithError("no rows shown");
+        g_openSql = form->tDBG->BuildSelectText();
+    });
+}
+
+void BM_Open_Raw(benchmark::State &state)
+{
+    Station &s = station();
+    measure(state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql)); });
+}
+
+void BM_Filter_Form(benchmark::State &state)
+{
+    Station &s = station();
+    auto form = s.openList();
+    measure(state, "filter (form)", [&] {
+        form->DBG->setFilterCriteria(codeFilter());
+        form->DBGDataControllerFilterBeforeChange();
+        if (form->tDBG->recordCount() != 100)
+            state.SkipWithError("filter gave another row count");
+        g_filterSql = form->tDBG->BuildSelectText();
+        state.PauseTiming();
+        form->DBG->clearFilter();
+        form->DBGDataControllerFilterBeforeChange();
+        state.ResumeTiming();
+    });
+}
+
+void BM_Filter_Raw(benchmark::State &state)
+{
+    Station &s = station();
+    measure(state, "filter (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_filterSql)); });
+}
+
+void BM_Sort_Form(benchmark::State &state)
+{
+    Station &s = station();
+    auto form = s.openList();
+    bool descending = true;
+    measure(state, "sort (form)", [&] {
+        form->DBG->setSortedColumns({ { QStringLiteral("FIYAT"), descending, true } });
+        form->DBGDataControllerSortingChanged();
+        g_sortSql = form->tDBG->BuildSelectText();
+        descending = !descending;
+    });
+}
+
+void BM_Sort_Raw(benchmark::State &state)
+{
+    Station &s = station();
+    measure(state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql)); });
+}
+
+BENCHMARK(BM_Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Open_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sort_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sort_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void report()
+{
+    std::printf("\n%-16s %10s %10s %8s   %s\n", "", "form p50", "raw p50", "ratio", "target");
+    const struct
+    {
+        const char *name;
+        const char *target;
+    } rows[] = { { "open", "< 200 ms" }, { "filter", "<= 3x raw" }, { "sort", "<= 3x raw" } };
+    for (const auto &r : rows) {
+        const double form = median(g_samples[std::string(r.name) + " (form)"]);
+        const double raw = median(g_samples[std::string(r.name) + " (raw)"]);
+        std::printf("%-16s %8.2f ms %8.2f ms %7.2fx   %s\n", r.name, form, raw,
+            raw > 0 ? form / raw : 0.0, r.target);
+    }
+    std::printf("\nopen:   %s\nfilter: %s\nsort:   %s\n", qPrintable(g_openSql),
+        qPrintable(g_filterSql), qPrintable(g_sortSql));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
+}

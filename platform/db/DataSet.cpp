@@ -33,6 +33,24 @@ struct DataSet::Row
 
 namespace {
 
+// The columns a command compares with the parameter `param` ("A.REFID = :ID", "[KNO]=:KNO").
+QStringList linkColumns(const QString &sql, const QString &param)
+{
+    const QRegularExpression comparison(
+        QStringLiteral("(?:\\b\\w+\\.)?(\\[[^\\]]+\\]|\\b\\w+)\\s*=\\s*:%1\\b")
+            .arg(QRegularExpression::escape(param)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QStringList columns;
+    for (auto it = comparison.globalMatch(sql); it.hasNext();) {
+        QString column = it.next().captured(1);
+        if (column.startsWith(QLatin1Char('[')))
+            column = column.mid(1, column.size() - 2);
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    }
+    return columns;
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -987,14 +1005,16 @@ void DataSet::startInsert(bool atEnd)
     if (!held())
         emit rowInserted(pos);
     changeState(dsInsert);
-    // The new record starts with the master's values for the link fields.
+    // The new record starts with the master's values in the link fields: the columns the
+    // command compares with a master parameter ("REFID = :ID" fills REFID, never ID).
     if (DataSet *m = d->master ? d->master->dataSet() : nullptr; m && m->active())
         for (const QString &name : d->params.names())
             if (Field *mf = m->findField(name))
-                if (Field *own = findField(name); own && !own->isCalculated()) {
-                    d->buffer[size_t(own->index())] = own->typed(mf->value());
-                    d->assigned[size_t(own->index())] = 1;
-                }
+                for (const QString &column : linkColumns(commandText(), name))
+                    if (Field *own = findField(column); own && !own->isCalculated()) {
+                        d->buffer[size_t(own->index())] = own->typed(mf->value());
+                        d->assigned[size_t(own->index())] = 1;
+                    }
     DoOnNewRecord();
     d->modified = false;
     calculate(d->buffer);

@@ -475,6 +475,32 @@ TEST_F(DataSetTest, DetailFollowsItsMaster)
     EXPECT_TRUE(detail.isEmpty());
 }
 
+TEST_F(DataSetTest, NewDetailRowFillsTheColumnComparedWithTheMaster)
+{
+    // Cities of a country: "REFID = :ID" gives the new city the country's ID as REFID; its own
+    // ID stays free for the database.
+    conn.execute(QStringLiteral(
+        "CREATE TABLE SEHIR (ID INTEGER PRIMARY KEY, REFID INTEGER, ADI VARCHAR(20))"));
+    auto master = openSet(QStringLiteral("SELECT ID, ADI FROM MUSTERI ORDER BY ID"));
+    master->next();
+    DataSource source;
+    source.setDataSet(master.get());
+    DataSet detail;
+    detail.setConnection(&conn);
+    detail.setCommandText(QStringLiteral("SELECT * FROM SEHIR S WHERE S.REFID = :ID"));
+    detail.setMasterSource(&source);
+    detail.open();
+    for (const char *name : { "Kars", "Van" }) {
+        detail.append();
+        EXPECT_TRUE(detail.fieldByName(QStringLiteral("ID"))->isNull());
+        EXPECT_EQ(detail.fieldByName(QStringLiteral("REFID"))->asInteger(), 2);
+        detail.fieldByName(QStringLiteral("ADI"))->setAsString(QString::fromLatin1(name));
+        detail.post();
+    }
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM SEHIR WHERE REFID=2")).toInt(), 2);
+}
+
 TEST_F(DataSetTest, CachedUpdatesWaitForTheBatch)
 {
     auto ds = std::make_unique<DataSet>();

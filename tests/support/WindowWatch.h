@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -16,8 +17,12 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this, name, act] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QDialog *>(w);
+            // Acting on one window may free others: only live ones are looked at.
+            QList<QPointer<QWidget>> windows;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                windows << w;
+            for (const QPointer<QWidget> &w : windows) {
+                auto *dialog = qobject_cast<QDialog *>(w.data());
                 if (dialog && dialog->objectName() == name && dialog->isVisible()) {
                     ++shown;
                     if (act)

@@ -7,6 +7,7 @@
 #include "core/DMStdTablo.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "forms/DBLookupCombo.h"
 #include "forms/FormLinks.h"
 #include "forms/StdDev.h"
 #include "platform/db/DataSource.h"
@@ -491,4 +492,47 @@ TEST_F(StdDevRecord, DocumentsAreThoseOfTheCurrentRecord)
     }
     const QStringList listed = QDir(folder).entryList({ nameFilter }, QDir::Files, QDir::Name);
     EXPECT_EQ(listed, (QStringList { QStringLiteral("1.pdf"), QStringLiteral("1_fatura.pdf") }));
+}
+
+TEST_F(StdDevRecord, ConstantsComboNarrowsTheConstantsToItsSection)
+{
+    sdm().DBSetup->open();
+    sdm().CreateModuleDataSets();
+    sdm().DBSetup->execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS OPTIONS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME "
+        "NVARCHAR(200), VALUE NVARCHAR(50), SECTION NVARCHAR(200), ACTIVE BIT, DELETED BIT)"));
+    sdm().DBSetup->execute(
+        QStringLiteral("INSERT INTO OPTIONS (NAME,VALUE,SECTION,ACTIVE,DELETED) VALUES "
+                       "('Türkiye','TR','TDBG.ULKE',1,0),('Almanya','DE','TDBG.ULKE',1,0),"
+                       "('Eski','XX','TDBG.ULKE',1,1),('Ankara','06','TDBG.SEHIR',1,0)"));
+    run("ALTER TABLE MUSTERI ADD ULKE NVARCHAR(5)");
+
+    auto form = listForm();
+    auto *constants = new db::DataSource(form.get());
+    constants->setDataSet(sdm().TSABITLER);
+    auto *combo = new TDBLookupComboBox(form->TSR);
+    combo->setObjectName(QStringLiteral("cbUlke"));
+    combo->setDataSource(form->dsDBG);
+    combo->setDataField(QStringLiteral("ULKE"));
+    combo->setKeyField(QStringLiteral("VALUE"));
+    combo->setListField(QStringLiteral("NAME"));
+    combo->setListSource(constants);
+    form->WireConstantsLookups();
+    EXPECT_TRUE(sdm().TSABITLER->active());
+    EXPECT_FALSE(combo->listHeader());
+    EXPECT_EQ(combo->toolTip(), QStringLiteral("Kayıt seçimi için F3 e basınız"));
+
+    emit combo->entered();
+    EXPECT_EQ(TFStdDev::ConstantsSection, QStringLiteral("tDBG.ULKE"));
+    EXPECT_EQ(sdm().TSABITLER->filter(),
+        QStringLiteral("SECTION = 'TDBG.ULKE' AND ACTIVE = 1 AND DELETED = 0"));
+    combo->refreshList();
+    EXPECT_EQ(combo->count(), 2);
+
+    // Choosing a country writes its key into the record.
+    locate(*form, 1);
+    combo->setKeyValue(combo->itemData(combo->findText(QStringLiteral("Almanya")), Qt::UserRole));
+    EXPECT_EQ(form->tDBG->state(), db::dsEdit);
+    form->AKaydetExecute();
+    EXPECT_EQ(value("SELECT ULKE FROM MUSTERI WHERE MUSTERIID=1").toString(), QStringLiteral("DE"));
 }

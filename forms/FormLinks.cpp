@@ -1,12 +1,13 @@
 #include "forms/FormLinks.h"
 
 #include "core/SDM.h"
+#include "platform/ui/MessagePresenter.h"
 
 namespace links {
 
 QString NotAvailableText(const QString &what)
 {
-    return what + QStringLiteral(" bu programda henüz yok.");
+    return ui::notAvailableText(what);
 }
 
 namespace {

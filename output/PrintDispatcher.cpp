@@ -8,10 +8,13 @@
 #include "output/Tranprn.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/CodePage.h"
+#include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include "platform/ui/MessagePresenter.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -24,7 +27,7 @@ namespace output {
 
 OutputNotAvailable::OutputNotAvailable(const QString &output)
     : std::runtime_error(
-        QStringLiteral("%1 bu kurulumda henüz kullanılamıyor.").arg(output).toStdString())
+        ui::notAvailableText(output).toStdString())
 {
 }
 

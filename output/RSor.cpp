@@ -18,7 +18,7 @@ void TransferReportDesign(const QString &file, bool upload)
 {
     Q_UNUSED(upload)
     ui::showMessage(ui::MsgKind::Warning,
-        QStringLiteral("FTP aktarımı bu kurulumda kullanılamıyor: FR3\\") + file);
+        ui::notAvailableText(QStringLiteral("FTP aktarımı (FR3\\") + file + QLatin1Char(')')));
 }
 
 } // namespace

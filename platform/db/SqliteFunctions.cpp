@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace db {
@@ -525,24 +526,32 @@ bool likeOne(const LikeToken &t, QChar folded)
     return false;
 }
 
+// The folded form of one character, with no look-up for plain ASCII (most of what a list holds).
+inline char16_t foldFast(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? (c == u'I' ? char16_t(0x131) : char16_t(c + 32)) : c;
+    return turkishFold(QChar(c)).unicode();
+}
+
 // Every token but % takes one character, so the classic backtrack to the last % is enough and
 // stays linear in practice whatever pattern a user types.
-bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+bool likeMatch(const std::vector<LikeToken> &p, const char16_t *text, qsizetype length)
 {
-    const std::vector<LikeToken> p = likeTokens(pattern, escape);
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        s += turkishFold(c);
+    // One buffer per thread: a LIKE over a million rows folds each text without allocating.
+    thread_local std::u16string s;
+    s.resize(size_t(length));
+    for (qsizetype i = 0; i < length; ++i)
+        s[size_t(i)] = foldFast(text[i]);
     size_t pi = 0;
     qsizetype si = 0;
     long star = -1;
     qsizetype mark = 0;
-    while (si < s.size()) {
+    while (si < length) {
         if (pi < p.size() && p[pi].kind == LikeToken::Any) {
             star = long(pi++);
             mark = si;
-        } else if (pi < p.size() && likeOne(p[pi], s.at(si))) {
+        } else if (pi < p.size() && likeOne(p[pi], QChar(s[size_t(si)]))) {
             ++pi;
             ++si;
         } else if (star >= 0) {
@@ -557,6 +566,24 @@ bool likeMatch(const QString &pattern, const QString &text, QChar escape)
     return pi == p.size();
 }
 
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    return likeMatch(likeTokens(pattern, escape),
+        reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+}
+
+// A pattern compiled once per statement: SQLite keeps it with the constant argument.
+struct CompiledLike
+{
+    QChar escape;
+    std::vector<LikeToken> tokens;
+};
+
+void freeCompiledLike(void *p)
+{
+    delete static_cast<CompiledLike *>(p);
+}
+
 // like(pattern, text[, escape]) is what SQLite calls for "text LIKE pattern".
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -569,8 +596,21 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return resultError(ctx, QStringLiteral("LIKE: kaçış karakteri tek karakter olmalı"));
         escape = e.at(0);
     }
-    const QString pattern = textArg(argv[0]);
-    sqlite3_result_int(ctx, likeMatch(pattern, textArg(argv[1]), escape) ? 1 : 0);
+    auto *compiled = static_cast<CompiledLike *>(sqlite3_get_auxdata(ctx, 0));
+    if (!compiled || compiled->escape != escape) {
+        compiled = new CompiledLike { escape, likeTokens(textArg(argv[0]), escape) };
+        sqlite3_set_auxdata(ctx, 0, compiled, freeCompiledLike);
+        // SQLite may drop the data at once (a pattern that is not constant): ask again.
+        compiled = static_cast<CompiledLike *>(sqlite3_get_auxdata(ctx, 0));
+        if (!compiled) {
+            const QString text = textArg(argv[1]);
+            sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), text, escape) ? 1 : 0);
+            return;
+        }
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[1]));
+    const qsizetype length = sqlite3_value_bytes16(argv[1]) / 2;
+    sqlite3_result_int(ctx, likeMatch(compiled->tokens, text, length) ? 1 : 0);
 }
 
 int turkishCollation(void *, int lenA, const void *a, int lenB, const void *b)

@@ -174,4 +174,9 @@ int showMessage(
     return presenter()->present(request);
 }
 
+QString notAvailableText(const QString &what)
+{
+    return QStringLiteral("%1 bu kurulumda henüz kullanılamıyor.").arg(what);
+}
+
 } // namespace ui

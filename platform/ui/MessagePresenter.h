@@ -67,4 +67,7 @@ private:
 int showMessage(MsgKind kind, const QString &text, const QString &caption = {},
     QList<int> buttons = { mrOk }, int def = mrOk);
 
+// The one text for a part of the station that this installation does not have yet.
+QString notAvailableText(const QString &what);
+
 } // namespace ui

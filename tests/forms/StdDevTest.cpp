@@ -296,7 +296,7 @@ TEST_F(StdDevForm, WindowsOfLaterUnitsSayTheyAreNotThere)
     EXPECT_FALSE(links::OpenDocuments(form.get(), "/tmp", "*"));
     EXPECT_FALSE(links::RunFormOutput(form.get(), "AYazdir"));
     EXPECT_EQ(recorder().texts().size(), 3);
-    EXPECT_TRUE(recorder().texts().value(0).contains("henüz yok"));
+    EXPECT_TRUE(recorder().texts().value(0).contains("henüz kullanılamıyor"));
 }
 
 TEST_F(StdDevForm, ClosingHidesOrClosesByTheSetting)

@@ -442,6 +442,12 @@ TEST_F(DbConnection, RegisteredFunctions)
                       .toBool(),
             l.matches);
     }
+    // A pattern that changes from row to row is compiled for each row.
+    EXPECT_EQ(c->scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM (SELECT 'İŞLEM' AS T, 'iş%' AS P UNION ALL SELECT "
+                  "'ILIK', 'il%' UNION ALL SELECT 'ılık', 'IL_K') WHERE T LIKE P"))
+                  .toInt(),
+        2);
 }
 
 TEST_F(DbConnection, TurkishCollation)

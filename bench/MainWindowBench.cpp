@@ -15,6 +15,8 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
+#include "bench/BenchSamples.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -39,8 +41,6 @@ constexpr int kStays = 1000000;
 constexpr int kDays = 2500;
 constexpr int kPassesPerDay = 2000;
 const QDate kBusinessDate(2026, 12, 16);
-
-std::map<std::string, std::vector<double>> g_samples;
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -165,32 +165,11 @@ Hotel &hotel()
     return h;
 }
 
-template <class F> void measure(benchmark::State &state, const std::string &name, F &&work)
-{
-    std::vector<double> &samples = g_samples[name];
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 void BM_CardCheck_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     int i = 0;
-    measure(state, "card check (window)", [&] {
+    bench::measure(state, "card check (window)", [&] {
         h.window->txtKartNo->setText(h.cards[i++ % h.cards.size()]);
         h.window->btnKartOkuClick();
     });
@@ -206,7 +185,7 @@ void BM_CardCheck_Raw(benchmark::State &state)
         "RK.MKARTNO=?",
         -1, &s, nullptr);
     int i = 0;
-    measure(state, "card check (raw)", [&] {
+    bench::measure(state, "card check (raw)", [&] {
         const QByteArray card = h.cards[i++ % h.cards.size()].toUtf8();
         sqlite3_bind_text(s, 1, card.constData(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(s) == SQLITE_ROW)
@@ -220,7 +199,7 @@ void BM_Pass_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     auto *model = qobject_cast<db::DataSetModel *>(h.window->dbgGirisCikis->model());
-    measure(state, "pass (window)", [&] {
+    bench::measure(state, "pass (window)", [&] {
         h.window->txtOdaNo->setText(QStringLiteral("101"));
         h.window->txtMisafir->setText(QStringLiteral("Ahmet Yılmaz"));
         h.window->LKno->setText(QStringLiteral("1001"));
@@ -237,7 +216,7 @@ void BM_Pass_Raw(benchmark::State &state)
         "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
         "(1001,'101','Ahmet Yılmaz','GIRIS','2026-12-16','1899-12-30 10:30:00')",
         -1, &s, nullptr);
-    measure(state, "pass (raw)", [&] {
+    bench::measure(state, "pass (raw)", [&] {
         sqlite3_step(s);
         sqlite3_reset(s);
         benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
@@ -248,7 +227,7 @@ void BM_Pass_Raw(benchmark::State &state)
 void BM_DayList_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
-    measure(state, "day's list (window)", [&] {
+    bench::measure(state, "day's list (window)", [&] {
         h.window->OpenGirisCikis();
         benchmark::DoNotOptimize(h.window->dbgGirisCikis->model()->rowCount());
     });
@@ -260,7 +239,7 @@ void BM_DayList_Raw(benchmark::State &state)
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(
         h.raw, "SELECT * FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'", -1, &s, nullptr);
-    measure(state, "day's list (raw)", [&] {
+    bench::measure(state, "day's list (raw)", [&] {
         int rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW)
             ++rows;
@@ -290,14 +269,14 @@ int main(int argc, char **argv)
 
     std::printf("\n%-24s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "p99/raw");
     for (const char *work : { "card check", "pass", "day's list" }) {
-        const auto &mine = g_samples[std::string(work) + " (window)"];
-        const auto &raw = g_samples[std::string(work) + " (raw)"];
-        const double rawP99 = percentile(raw, 0.99);
+        const auto &mine = bench::samples()[std::string(work) + " (window)"];
+        const auto &raw = bench::samples()[std::string(work) + " (raw)"];
+        const double rawP99 = bench::percentile(raw, 0.99);
         std::printf("%-24s %10.3f %10.3f %10.1f\n", (std::string(work) + " (window)").c_str(),
-            percentile(mine, 0.5), percentile(mine, 0.99),
-            rawP99 > 0 ? percentile(mine, 0.99) / rawP99 : 0.0);
+            bench::percentile(mine, 0.5), bench::percentile(mine, 0.99),
+            rawP99 > 0 ? bench::percentile(mine, 0.99) / rawP99 : 0.0);
         std::printf("%-24s %10.3f %10.3f\n", (std::string(work) + " (raw)").c_str(),
-            percentile(raw, 0.5), rawP99);
+            bench::percentile(raw, 0.5), rawP99);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "tools/demo/DemoDatabase.h"
 
+#include "bench/BenchSamples.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,8 +24,6 @@
 namespace {
 
 const char kMarker[] = "VORLANE_PROBE_SHOWN";
-
-std::map<std::string, std::vector<double>> g_samples;
 
 QString programFolder()
 {
@@ -69,7 +69,7 @@ double startUntilShown(const QString &program, const QStringList &arguments, con
 void measure(benchmark::State &state, const std::string &name, const QString &program,
     const QStringList &arguments, const QString &window)
 {
-    std::vector<double> &samples = g_samples[name];
+    std::vector<double> &samples = bench::samples()[name];
     for (auto _ : state) {
         const double ms = startUntilShown(program, arguments, window);
         samples.push_back(ms);
@@ -89,14 +89,6 @@ void BM_Start_EmptyWindow(benchmark::State &state)
     measure(state, "empty Qt window", QStringLiteral(EMPTY_WINDOW_PROGRAM), {}, QString());
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 BENCHMARK(BM_Start_Station)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_EmptyWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -109,13 +101,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto &station = g_samples["station to login"];
-    const auto &empty = g_samples["empty Qt window"];
+    const auto &station = bench::samples()["station to login"];
+    const auto &empty = bench::samples()["empty Qt window"];
     std::printf("\n%-20s %10s %10s %12s\n", "", "p50 ms", "p99 ms", "p50/empty");
-    std::printf("%-20s %10.1f %10.1f %12.1f\n", "station to login", percentile(station, 0.5),
-        percentile(station, 0.99),
-        percentile(empty, 0.5) > 0 ? percentile(station, 0.5) / percentile(empty, 0.5) : 0.0);
-    std::printf("%-20s %10.1f %10.1f\n", "empty Qt window", percentile(empty, 0.5),
-        percentile(empty, 0.99));
+    std::printf("%-20s %10.1f %10.1f %12.1f\n", "station to login", bench::percentile(station, 0.5),
+        bench::percentile(station, 0.99),
+        bench::percentile(empty, 0.5) > 0
+            ? bench::percentile(station, 0.5) / bench::percentile(empty, 0.5)
+            : 0.0);
+    std::printf("%-20s %10.1f %10.1f\n", "empty Qt window", bench::percentile(empty, 0.5),
+        bench::percentile(empty, 0.99));
     return 0;
 }

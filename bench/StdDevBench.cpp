@@ -14,6 +14,8 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
+#include "bench/BenchSamples.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-std::map<std::string, std::vector<double>> g_samples;
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -136,27 +136,6 @@ Station &station()
     return s;
 }
 
-template <class F> void measure(benchmark::State &state, const std::string &name, F &&work)
-{
-    std::vector<double> &samples = g_samples[name];
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 grid::FilterGroup codeFilter()
 {
     grid::FilterCondition c;
@@ -173,7 +152,7 @@ QString g_openSql, g_filterSql, g_sortSql;
 void BM_Open_Form(benchmark::State &state)
 {
     Station &s = station();
-    measure(state, "open (form)", [&] {
+    bench::measure(state, "open (form)", [&] {
         auto form = s.openList();
         if (form->DBG->model()->rowCount() == 0)
             state.SkipWithError("no rows shown");
@@ -184,14 +163,14 @@ void BM_Open_Form(benchmark::State &state)
 void BM_Open_Raw(benchmark::State &state)
 {
     Station &s = station();
-    measure(state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql)); });
+    bench::measure(state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql)); });
 }
 
 void BM_Filter_Form(benchmark::State &state)
 {
     Station &s = station();
     auto form = s.openList();
-    measure(state, "filter (form)", [&] {
+    bench::measure(state, "filter (form)", [&] {
         form->DBG->setFilterCriteria(codeFilter());
         form->DBGDataControllerFilterBeforeChange();
         if (form->tDBG->recordCount() != 100)
@@ -207,7 +186,7 @@ void BM_Filter_Form(benchmark::State &state)
 void BM_Filter_Raw(benchmark::State &state)
 {
     Station &s = station();
-    measure(state, "filter (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_filterSql)); });
+    bench::measure(state, "filter (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_filterSql)); });
 }
 
 void BM_Sort_Form(benchmark::State &state)
@@ -215,7 +194,7 @@ void BM_Sort_Form(benchmark::State &state)
     Station &s = station();
     auto form = s.openList();
     bool descending = true;
-    measure(state, "sort (form)", [&] {
+    bench::measure(state, "sort (form)", [&] {
         form->DBG->setSortedColumns({ { QStringLiteral("FIYAT"), descending, true } });
         form->DBGDataControllerSortingChanged();
         g_sortSql = form->tDBG->BuildSelectText();
@@ -226,7 +205,7 @@ void BM_Sort_Form(benchmark::State &state)
 void BM_Sort_Raw(benchmark::State &state)
 {
     Station &s = station();
-    measure(state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql)); });
+    bench::measure(state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql)); });
 }
 
 BENCHMARK(BM_Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -245,8 +224,9 @@ void report()
         const char *target;
     } rows[] = { { "open", "< 200 ms" }, { "filter", "<= 3x raw" }, { "sort", "<= 3x raw" } };
     for (const auto &r : rows) {
-        const double form = median(g_samples[std::string(r.name) + " (form)"]);
-        const double raw = median(g_samples[std::string(r.name) + " (raw)"]);
+        const double form
+            = bench::percentile(bench::samples()[std::string(r.name) + " (form)"], 0.5);
+        const double raw = bench::percentile(bench::samples()[std::string(r.name) + " (raw)"], 0.5);
         std::printf("%-16s %8.2f ms %8.2f ms %7.2fx   %s\n", r.name, form, raw,
             raw > 0 ? form / raw : 0.0, r.target);
     }

@@ -621,7 +621,7 @@ public:
     int ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget *(*get)(void *),
                         void (*assign)(void *, QWidget *), void *ref, int mode, QWidget *opener,
                         bool modal, const QString &filter);
-    // A table name or a SELECT text listed read-only under the user's list right.
+    // A table name or a SELECT text opened in the standard list form under the user's list right.
     int ShowTableList(const QString &text, const QString &filter = {}, const QString &title = {});
     // The branch condition of the standard forms for the login branch.
     static QString LoginBranchFilterFor(const QString &branchId);

@@ -369,21 +369,18 @@ void TFCikti::btnKaydetClick()
 
 void TFCikti::btnBuyutClick()
 {
-    FD->setCurrentFont(M->font());
-    if (FD->exec() != QDialog::Accepted)
-        return;
-    const QFont font = FD->selectedFont();
-    M->setFont(font);
-    if (FSDM) {
-        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Adı"), font.family());
-        FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
-            QString::number(font.pointSize()));
-    }
+    chooseFont(M->font());
 }
 
 void TFCikti::FontuDegistir1Click()
 {
-    FD->setCurrentFont(QFont());
+    chooseFont(QFont());
+}
+
+// The font dialog starting from `start`; the chosen font is shown and kept for this computer.
+void TFCikti::chooseFont(const QFont &start)
+{
+    FD->setCurrentFont(start);
     if (FD->exec() != QDialog::Accepted)
         return;
     const QFont font = FD->selectedFont();

@@ -11,6 +11,7 @@
 
 class QAction;
 class QFileDialog;
+class QFont;
 class QFontDialog;
 class QGroupBox;
 class QLineEdit;
@@ -87,6 +88,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void chooseFont(const QFont &start);
     std::unique_ptr<QPrinter> m_printer;
 };
 

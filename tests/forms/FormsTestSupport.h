@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 // Runs `act` on the next modal window once the event loop runs (inside the exec() that follows).
 // Every scheduled action runs once; a window that is not there fails the test through `act`.
@@ -17,3 +18,20 @@ template <class T> inline void onModalAs(std::function<void(T *)> act)
 {
     onModal([act](QWidget *w) { act(qobject_cast<T *>(w)); });
 }
+
+// Puts an opener of FormLinks in place for a test and takes it away again.
+template <class Fn> class LinkGuard
+{
+public:
+    LinkGuard(Fn &slot, Fn fn)
+        : m_slot(slot)
+        , m_saved(slot)
+    {
+        m_slot = std::move(fn);
+    }
+    ~LinkGuard() { m_slot = m_saved; }
+
+private:
+    Fn &m_slot;
+    Fn m_saved;
+};

@@ -14,6 +14,7 @@
 #include "platform/db/Error.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/SilentAbort.h"
+#include "tests/forms/FormsTestSupport.h"
 #include "tests/support/HotelFixture.h"
 
 #include <QDir>
@@ -23,22 +24,6 @@
 
 namespace {
 
-// Restores an opener of FormLinks when the test ends.
-template <class Fn> class LinkGuard
-{
-public:
-    LinkGuard(Fn &slot, Fn fn)
-        : m_slot(slot)
-        , m_saved(slot)
-    {
-        m_slot = std::move(fn);
-    }
-    ~LinkGuard() { m_slot = m_saved; }
-
-private:
-    Fn &m_slot;
-    Fn m_saved;
-};
 
 } // namespace
 

@@ -30,22 +30,6 @@ class StdDevForm : public StdDevFixture
 {
 };
 
-// Puts an opener of FormLinks in place for a test and takes it away again.
-template <class Fn> class LinkGuard
-{
-public:
-    LinkGuard(Fn &slot, Fn fn)
-        : m_slot(slot)
-        , m_saved(slot)
-    {
-        m_slot = std::move(fn);
-    }
-    ~LinkGuard() { m_slot = m_saved; }
-
-private:
-    Fn &m_slot;
-    Fn m_saved;
-};
 
 } // namespace
 

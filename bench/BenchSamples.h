@@ -1,0 +1,44 @@
+#pragma once
+// Every timed run of a benchmark kept by name, so a program can print p50/p99 and ratios at the
+// end beside what Google Benchmark prints.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline std::map<std::string, std::vector<double>> &samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+// Times `work` once per iteration as the manual time and keeps each run under `name`.
+template <class F> void measure(benchmark::State &state, const std::string &name, F &&work)
+{
+    std::vector<double> &kept = samples()[name];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        kept.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+// The p-th fraction of the runs (0.5 the median); 0 with no runs.
+inline double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+} // namespace bench

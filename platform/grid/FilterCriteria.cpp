@@ -126,7 +126,7 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
     // A typed text searches by prefix; "<>", "NOT LIKE" and ranges stay exact.
     if (isText(c) && !isRangeOperator(c.op) && c.op != FilterOperator::NotEqual
         && c.op != FilterOperator::NotLike)
-        op = QStringLiteral("LIKE");
+        op = QStringLiteral(" LIKE "); // with its blanks, as the server texts have always read
 
     auto dateLiteral = options.dateLiteral ? options.dateLiteral : defaultDateLiteral;
     if (c.column.kind == ColumnKind::Date) {

@@ -37,18 +37,18 @@ TEST(GridFilter, ConditionsAsText)
     using O = FilterOperator;
     const Case cases[] = {
         { "text equal is a prefix search", cond("ADI", K::Text, O::Equal, "ALİ"),
-            " (ADI LIKE 'ALİ%')" },
-        { "text keeps its own wildcard", cond("ADI", K::Text, O::Like, "A%"), " (ADI LIKE 'A%')" },
+            " (ADI  LIKE  'ALİ%')" },
+        { "text keeps its own wildcard", cond("ADI", K::Text, O::Like, "A%"), " (ADI  LIKE  'A%')" },
         { "contains prefix", cond("MADI1", K::Text, O::Equal, "ay", {}, "%"),
-            " (MADI1 LIKE '%ay%')" },
-        { "quote doubled", cond("ADI", K::Text, O::Equal, "O'Neil"), " (ADI LIKE 'O''Neil%')" },
+            " (MADI1  LIKE  '%ay%')" },
+        { "quote doubled", cond("ADI", K::Text, O::Equal, "O'Neil"), " (ADI  LIKE  'O''Neil%')" },
         { "not equal gets no wildcard", cond("ADI", K::Text, O::NotEqual, "X"), " (ADI <> 'X')" },
         { "not like gets no wildcard", cond("ADI", K::Text, O::NotLike, "X"),
             " (ADI NOT LIKE 'X')" },
         { "text range stays a range", cond("ADI", K::Text, O::Between, "A", "C"),
             " (ADI BETWEEN 'A' AND 'C')" },
         { "boolean text value untouched", cond("ADI", K::Text, O::Equal, "FALSETTO"),
-            " (ADI LIKE 'FALSETTO%')" },
+            " (ADI  LIKE  'FALSETTO%')" },
         { "null equal", cond("ADI", K::Text, O::Equal, QVariant()), " (ADI IS NULL)" },
         { "null not equal", cond("ADI", K::Text, O::NotEqual, QVariant()), " (ADI IS NOT NULL)" },
         { "null greater adds nothing", cond("ADI", K::Text, O::Greater, QVariant()), "" },
@@ -92,7 +92,7 @@ TEST(GridFilter, LookupColumn)
 {
     FilterCondition c = cond("ULKEADI", ColumnKind::Text, FilterOperator::Equal, "Tür");
     c.column.lookup = LookupBinding { "ULKE", "KODU", "ULKELER", "ADI" };
-    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI LIKE 'Tür%' )) ");
+    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%' )) ");
 }
 
 TEST(GridFilter, TreeJoinsNestsAndNegates)

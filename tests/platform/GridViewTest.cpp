@@ -154,7 +154,7 @@ TEST_F(GridViewTest, FilterRowGivesConditionsByKindAndNeverFiltersInMemory)
 {
     using O = FilterOperator;
     const RowCase cases[] = {
-        { "text is a prefix search", "ADI", O::Equal, false, "AL", "", " (ADI LIKE 'AL%')" },
+        { "text is a prefix search", "ADI", O::Equal, false, "AL", "", " (ADI  LIKE  'AL%')" },
         { "text not equal stays exact", "ADI", O::NotEqual, false, "ALİ", "", " (ADI <> 'ALİ')" },
         { "integer is quoted", "ODANO", O::Greater, false, "5", "", " (ODANO > '5')" },
         { "float with the Turkish decimal comma", "TUTAR", O::GreaterEqual, false, "12,5", "",
@@ -240,11 +240,11 @@ TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
     cell("ADI")->setText(QStringLiteral("A"));
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI LIKE 'A%')"));
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI  LIKE  'A%')"));
     cell("ADI")->setText(QStringLiteral("AY"));
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI LIKE 'AY%')"));
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI  LIKE  'AY%')"));
     // Emptying the cell takes its condition out; posting the same again changes nothing.
     cell("ADI")->setText(QString());
     ASSERT_TRUE(cell("ADI")->post());
@@ -384,7 +384,7 @@ TEST_F(GridViewTest, FilterDialogEditsNestedLists)
     auto criteria = dialog.criteria();
     ASSERT_TRUE(criteria);
     EXPECT_EQ(filterWhere(*criteria),
-        QStringLiteral(" (ADI LIKE 'A%') AND NOT ( (ODANO = '101') OR  (ODANO = '102'))"));
+        QStringLiteral(" (ADI  LIKE  'A%') AND NOT ( (ODANO = '101') OR  (ODANO = '102'))"));
 
     // A bad number keeps the dialog open with a message and the typed text.
     QWidget *row = tree->itemWidget(list->child(1), 0);
@@ -412,7 +412,7 @@ TEST_F(GridViewTest, FilterDialogEditsNestedLists)
     EXPECT_TRUE(grid.editFilter());
     EXPECT_EQ(filterChanges, 1);
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral(" (ADI LIKE 'A%') OR  (SEHIR <> 'ANKARA')"));
+        QStringLiteral(" (ADI  LIKE  'A%') OR  (SEHIR <> 'ANKARA')"));
 }
 
 TEST_F(GridViewTest, HeaderClicksSortOnTheDatabaseSide)

@@ -15,7 +15,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
-#include "bench/BenchSamples.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,16 +41,6 @@ constexpr int kStays = 1000000;
 constexpr int kDays = 2500;
 constexpr int kPassesPerDay = 2000;
 const QDate kBusinessDate(2026, 12, 16);
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(1);
-    }
-}
 
 struct Hotel
 {
@@ -78,7 +68,7 @@ struct Hotel
         if (!built)
             fill();
         else // the passes of earlier runs
-            exec(raw, "DELETE FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'");
+            bench::exec(raw, "DELETE FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'");
 
         ui::setPresenter(&messages);
         TFSDM::SetProgramFolderPath(folder);
@@ -109,8 +99,8 @@ struct Hotel
     // Departed stays up to a million and the pass history, written straight to the file.
     void fill()
     {
-        exec(raw, "PRAGMA journal_mode=WAL");
-        exec(raw, "BEGIN");
+        bench::exec(raw, "PRAGMA journal_mode=WAL");
+        bench::exec(raw, "BEGIN");
         sqlite3_stmt *stay = nullptr;
         sqlite3_prepare_v2(raw,
             "INSERT INTO RES (KNO,ODANO,DURUM,CITARIHI,COUTTARIHI) VALUES "
@@ -124,9 +114,9 @@ struct Hotel
             sqlite3_reset(stay);
         }
         sqlite3_finalize(stay);
-        exec(raw, "CREATE INDEX IF NOT EXISTS RES_KNO ON RES (KNO)");
+        bench::exec(raw, "CREATE INDEX IF NOT EXISTS RES_KNO ON RES (KNO)");
 
-        exec(raw,
+        bench::exec(raw,
             "CREATE TABLE IF NOT EXISTS RESGIRISCIKIS (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
             "KNO INT, ODANO VARCHAR(20), MISAFIR VARCHAR(255), GECISTURU VARCHAR(10), TARIH "
             "DATE, SAAT TIME)");
@@ -153,9 +143,9 @@ struct Hotel
             }
         }
         sqlite3_finalize(pass);
-        exec(raw, "CREATE INDEX IX_RESGIRISCIKIS_TARIH ON RESGIRISCIKIS (TARIH)");
-        exec(raw, "COMMIT");
-        exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
+        bench::exec(raw, "CREATE INDEX IX_RESGIRISCIKIS_TARIH ON RESGIRISCIKIS (TARIH)");
+        bench::exec(raw, "COMMIT");
+        bench::exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "tools/demo/DemoDatabase.h"
 
-#include "bench/BenchSamples.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

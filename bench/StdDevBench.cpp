@@ -14,7 +14,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
-#include "bench/BenchSamples.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,16 +31,6 @@
 #include <vector>
 
 namespace {
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(1);
-    }
-}
 
 struct Station
 {
@@ -81,21 +71,21 @@ struct Station
     void fill()
     {
         // No journal while the table is written; the station's WAL comes back afterwards.
-        exec(raw, "PRAGMA journal_mode=OFF");
-        exec(raw, "PRAGMA synchronous=OFF");
-        exec(raw, "PRAGMA cache_size=-262144");
-        exec(raw,
+        bench::exec(raw, "PRAGMA journal_mode=OFF");
+        bench::exec(raw, "PRAGMA synchronous=OFF");
+        bench::exec(raw, "PRAGMA cache_size=-262144");
+        bench::exec(raw,
             "CREATE TABLE STOKLAR (STOKID INTEGER PRIMARY KEY, KODU NVARCHAR(20), ADI "
             "NVARCHAR(60), GRUP INT, FIYAT FLOAT, TARIH DATE)");
-        exec(raw, "BEGIN");
-        exec(raw,
+        bench::exec(raw, "BEGIN");
+        bench::exec(raw,
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
             "INSERT INTO STOKLAR SELECT i, printf('K%07d',i), 'Stok kalemi ' || "
             "((i*7919)%1000000), "
             "i%50, ((i*31)%100000)/100.0, printf('2024-%02d-%02d',1+i%12,1+i%28) FROM n");
-        exec(raw, "COMMIT");
-        exec(raw, "PRAGMA synchronous=FULL");
-        exec(raw, "PRAGMA journal_mode=WAL");
+        bench::exec(raw, "COMMIT");
+        bench::exec(raw, "PRAGMA synchronous=FULL");
+        bench::exec(raw, "PRAGMA journal_mode=WAL");
     }
 
     // A standard form over the table, shown, with its first rows in the grid.

@@ -1,14 +1,18 @@
 #pragma once
-// Every timed run of a benchmark kept by name, so a program can print p50/p99 and ratios at the
-// end beside what Google Benchmark prints.
+// What the benchmark programs share: every timed run kept by name, so a program can print
+// p50/p99 and ratios at the end beside what Google Benchmark prints, and raw sqlite3 set-up.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -39,6 +43,17 @@ inline double percentile(std::vector<double> v, double p)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// Runs a statement on the raw side; a failure ends the program, since the figures would lie.
+inline void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        std::exit(1);
+    }
 }
 
 } // namespace bench

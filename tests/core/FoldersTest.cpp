@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "support/HotelFixture.h"
+#include "support/OpenCommandRecorder.h"
 
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
@@ -155,20 +156,10 @@ TEST_F(FoldersTest, FormSizesAreSavedInOneRow)
 
 TEST_F(FoldersTest, NotepadGetsTheFileAsOneArgument)
 {
-    const QString log = path("args.txt");
-    const QString stub = folder().writeFile(
-        "stub.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log + "'\n").toUtf8());
-    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString previous = sys::openCommand();
-    sys::setOpenCommand(stub);
+    const OpenCommandRecorder opener(folder());
     const QString file = folder().writeFile("fatura; rm -rf x $(id).txt", "fatura");
     EXPECT_TRUE(sdm().OpenInNotepad(file));
-    sys::setOpenCommand(previous);
-    QElapsedTimer wait;
-    wait.start();
-    while (!QFileInfo::exists(log) && wait.elapsed() < 5000)
-        QThread::msleep(20);
-    EXPECT_EQ(folder().readFile("args.txt"), (file + "\n").toUtf8());
+    EXPECT_EQ(opener.waitForArguments(), (file + "\n").toUtf8());
 }
 
 TEST_F(FoldersTest, NumberPadAndQuestionGiveWhatWasTyped)

@@ -13,6 +13,7 @@
 #include "support/CupsServer.h"
 #include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
+#include "support/OpenCommandRecorder.h"
 
 #include "support/QtPrinters.h"
 #include <QComboBox>
@@ -374,12 +375,8 @@ TEST_F(PrintListTest, DesignModeNeedsTheOperationPassword)
 {
     writeTemplate("KONP.LST", listTemplate);
     sdm().WriteConfig("Sistem", "Liste Çıktı Tasarımı", "tasarim");
-    const QString log = path("args.txt");
-    const QString stub = folder().writeFile(
-        "stub.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log + "'\n").toUtf8());
-    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString previous = sys::openCommand();
-    sys::setOpenCommand(stub);
+    const OpenCommandRecorder opener(folder());
+    const QString log = opener.logPath();
     const auto typePassword = [](const QString &text) {
         whenDialogShows("FSifreGir", [=](QDialog *d) {
             d->findChild<QLineEdit *>("ESifre")->setText(text);
@@ -399,14 +396,9 @@ TEST_F(PrintListTest, DesignModeNeedsTheOperationPassword)
     for (const char *name : { "KONP.LST", "YENI.LST" }) {
         typePassword("tasarim");
         EXPECT_FALSE(sdm().PrintList(name, header.get())) << name;
-        QElapsedTimer wait;
-        wait.start();
-        while (!QFile::exists(log) && wait.elapsed() < 5000)
-            QThread::msleep(20);
-        EXPECT_EQ(folder().readFile("args.txt"), (sdm().GetTsrFolder() + name + "\n").toUtf8());
-        QFile::remove(log);
+        EXPECT_EQ(opener.waitForArguments(), (sdm().GetTsrFolder() + name + "\n").toUtf8());
+        opener.clear();
     }
-    sys::setOpenCommand(previous);
     EXPECT_EQ(OutputKind, 4);
 }
 

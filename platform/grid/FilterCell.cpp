@@ -238,6 +238,9 @@ QVariant FilterCell::readValue(int which, QString *error) const
         if (ok)
             v = x;
     }
+    // "nan" and "inf" read as doubles but are no number to compare with.
+    if (!v.isNull() && m_column.kind == ColumnKind::Float && !isFiniteNumber(v))
+        v = QVariant();
     if (v.isNull() && error)
         *error = QStringLiteral("'%1' bir sayı değil.").arg(text);
     return v;

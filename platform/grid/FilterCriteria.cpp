@@ -1,5 +1,7 @@
 #include "platform/grid/FilterCriteria.h"
 
+#include <cmath>
+
 namespace grid {
 
 QString operatorSql(FilterOperator op)
@@ -44,6 +46,13 @@ QString quoted(const QString &text)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+bool isFiniteNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    return ok && std::isfinite(x);
 }
 
 namespace {
@@ -111,8 +120,22 @@ QString valueSql(const FilterCondition &c, const QString &op)
 
 QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
 {
+    if (c.column.lookup) {
+        // The same condition on the lookup table's result field picks the keys of the list.
+        const LookupBinding &l = *c.column.lookup;
+        FilterCondition onResult = c;
+        onResult.column.fieldName = l.resultField;
+        onResult.column.lookup.reset();
+        const QString where = conditionSql(onResult, options);
+        if (where.isEmpty())
+            return QString();
+        return QStringLiteral("(") + l.keyFields + QStringLiteral(" IN (SELECT ")
+            + l.lookupKeyFields + QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE ")
+            + where + QStringLiteral(")) ");
+    }
     const QString column = c.column.fieldName;
     QString op = operatorSql(c.op);
+    const bool range = isRangeOperator(c.op);
     if (c.value.isNull() && c.op != FilterOperator::NotLike) {
         if (c.op == FilterOperator::Equal)
             return QStringLiteral(" (") + column + QStringLiteral(" IS NULL)");
@@ -122,19 +145,24 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
     }
     if (c.column.kind == ColumnKind::Boolean)
         return booleanSql(c, column);
+    // "nan" or "inf" is no number a database compares with; the editors refuse it.
+    if (c.column.kind == ColumnKind::Float
+        && (!isFiniteNumber(c.value) || (range && !isFiniteNumber(c.value2))))
+        return QString();
 
     // A typed text searches by prefix; "<>", "NOT LIKE" and ranges stay exact.
-    if (isText(c) && !isRangeOperator(c.op) && c.op != FilterOperator::NotEqual
-        && c.op != FilterOperator::NotLike)
+    if (isText(c) && !range && c.op != FilterOperator::NotEqual && c.op != FilterOperator::NotLike)
         op = QStringLiteral(" LIKE "); // with its blanks, as the server texts have always read
+    // "=" follows the column directly, as these texts always read; a word needs its blank.
+    const QString glued = op.at(0).isLetter() ? QStringLiteral(" ") + op : op;
 
     auto dateLiteral = options.dateLiteral ? options.dateLiteral : defaultDateLiteral;
     if (c.column.kind == ColumnKind::Date) {
-        if (isRangeOperator(c.op))
+        if (range)
             return QStringLiteral(" (") + column + QLatin1Char(' ') + op + QLatin1Char(' ')
                 + dateLiteral(toMoment(c.value)) + QStringLiteral(" AND ")
                 + dateLiteral(toMoment(c.value2)) + QLatin1Char(')');
-        QString text = QStringLiteral(" (") + column + op + QLatin1Char(' ')
+        QString text = QStringLiteral(" (") + column + glued + QLatin1Char(' ')
             + (c.value.isNull() ? QStringLiteral("NULL") : dateLiteral(toMoment(c.value)))
             + QLatin1Char(')');
         text.replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL"));
@@ -142,21 +170,22 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
         return text;
     }
     if (c.column.kind == ColumnKind::Time) {
-        const QString t = quoted(toMoment(c.value).time().toString(QStringLiteral("HH:mm")));
-        if (t == quoted(QStringLiteral("00:00")))
+        auto timeLiteral = [](const QVariant &v) {
+            return quoted(toMoment(v).time().toString(QStringLiteral("HH:mm")));
+        };
+        const QString t = timeLiteral(c.value);
+        // Midnight is what an untouched time editor holds; a range may start there.
+        if (!range && t == quoted(QStringLiteral("00:00")))
             return QString();
         const QString hoursMinutes = options.sqlServer
             ? QStringLiteral("SUBSTRING(CONVERT(NVARCHAR(10),") + column
                 + QStringLiteral(",8),1,5)")
             : QStringLiteral("strftime('%H:%M',") + column + QLatin1Char(')');
-        return QStringLiteral(" ( ") + hoursMinutes + op + QLatin1Char(' ') + t + QLatin1Char(')');
-    }
-    if (c.column.lookup) {
-        const LookupBinding &l = *c.column.lookup;
-        return QStringLiteral("(") + l.keyFields + QStringLiteral(" IN (SELECT ")
-            + l.lookupKeyFields + QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE  (")
-            + l.resultField + QLatin1Char(' ') + op + QLatin1Char(' ') + valueSql(c, op)
-            + QStringLiteral(" )) ");
+        if (range)
+            return QStringLiteral(" ( ") + hoursMinutes + QLatin1Char(' ') + op + QLatin1Char(' ')
+                + t + QStringLiteral(" AND ") + timeLiteral(c.value2) + QLatin1Char(')');
+        return QStringLiteral(" ( ") + hoursMinutes + glued + QLatin1Char(' ') + t
+            + QLatin1Char(')');
     }
     return QStringLiteral(" (") + column + QLatin1Char(' ') + op + QLatin1Char(' ')
         + valueSql(c, op) + QLatin1Char(')');

@@ -81,6 +81,8 @@ struct FilterSqlOptions
 QString quoted(const QString &text);
 // A number as SQL reads it, whatever the user's locale.
 QString numberText(double value);
+// A value that reads as a number other than NaN or an infinity.
+bool isFiniteNumber(const QVariant &value);
 
 // The WHERE text of the whole tree (empty when no condition adds anything).
 QString filterWhere(const FilterGroup &root, const FilterSqlOptions &options = {});

@@ -293,6 +293,8 @@ std::optional<FilterGroup> FilterDialog::read(QTreeWidgetItem *item, QString *er
                 return !out->isNull() && out->isValid();
             }
             *out = f ? f->fromText(text) : QVariant(text);
+            if (c.column.kind == ColumnKind::Float && !isFiniteNumber(*out))
+                return false; // "nan", "inf"
             return !out->isNull();
         };
         const bool range = isRangeOperator(c.op);

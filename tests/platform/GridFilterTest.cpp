@@ -1,9 +1,14 @@
 #include "platform/grid/FilterCriteria.h"
 
+#include "platform/db/Connection.h"
+#include "support/TempProgramFolder.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace grid;
 
@@ -92,7 +97,12 @@ TEST(GridFilter, LookupColumn)
 {
     FilterCondition c = cond("ULKEADI", ColumnKind::Text, FilterOperator::Equal, "Tür");
     c.column.lookup = LookupBinding { "ULKE", "KODU", "ULKELER", "ADI" };
-    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%' )) ");
+    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ");
+    // A null test is one on the lookup table's field too: the list has no ULKEADI column.
+    c.value = QVariant();
+    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI IS NULL))) ");
+    c.op = FilterOperator::Greater;
+    EXPECT_EQ(conditionSql(c), "");
 }
 
 TEST(GridFilter, TreeJoinsNestsAndNegates)
@@ -157,4 +167,166 @@ TEST(GridFilter, WhereRunsOnSqlite)
             2);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("gridfilter"));
+}
+
+namespace {
+
+// Parentheses outside quoted texts close in order and all close.
+bool balanced(const QString &sql)
+{
+    int depth = 0;
+    bool inText = false;
+    for (QChar ch : sql) {
+        if (ch == u'\'')
+            inText = !inText; // a doubled quote leaves and enters again
+        else if (!inText && ch == u'(')
+            ++depth;
+        else if (!inText && ch == u')' && --depth < 0)
+            return false;
+    }
+    return depth == 0 && !inText;
+}
+
+constexpr FilterOperator AllOperators[] = { FilterOperator::Equal, FilterOperator::NotEqual,
+    FilterOperator::Less, FilterOperator::LessEqual, FilterOperator::Greater,
+    FilterOperator::GreaterEqual, FilterOperator::Like, FilterOperator::NotLike,
+    FilterOperator::Between, FilterOperator::NotBetween };
+
+struct KindCase
+{
+    const char *name;
+    FilterColumn column;
+    QVariant value;
+    QVariant value2;
+    // SQL Server text and the rows it keeps of the fixture, per operator in AllOperators'
+    // order; -1: the condition adds nothing.
+    const char *sql[10];
+    int rows[10];
+};
+
+FilterColumn col(const char *field, ColumnKind kind)
+{
+    FilterColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.kind = kind;
+    return c;
+}
+
+} // namespace
+
+// Every operator on every kind of column gives a condition a database reads: the SQL Server text
+// is checked as written, the SQLite one runs on the station's own connection.
+TEST(GridFilter, EveryOperatorOnEveryKindIsSql)
+{
+    TempProgramFolder folder;
+    db::Connection conn;
+    conn.setCreateIfMissing(true);
+    conn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
+                                 .arg(folder.filePath(QStringLiteral("f.sqlite"))));
+    conn.open();
+    conn.execute("CREATE TABLE T (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), ODANO INTEGER, "
+                 "TUTAR FLOAT, AKTIF BIT, TARIH DATE, SAAT DATETIME, ULKE VARCHAR(2))");
+    conn.execute("INSERT INTO T VALUES (1, 'ALİ', 101, 100.5, 1, '2024-03-01', "
+                 "'1899-12-30 09:30:00', 'TR')");
+    conn.execute("INSERT INTO T VALUES (2, 'AYŞE', 102, 200, 0, '2024-03-15', "
+                 "'1899-12-30 14:05:00', 'DE')");
+    conn.execute("INSERT INTO T (ID, ADI) VALUES (3, 'CAN')");
+    conn.execute("CREATE TABLE ULKELER (KODU VARCHAR(2), ADI VARCHAR(30))");
+    conn.execute("INSERT INTO ULKELER VALUES ('TR', 'Türkiye'), ('DE', 'Almanya')");
+
+    FilterColumn lookup = col("ULKEADI", ColumnKind::Text);
+    lookup.lookup = LookupBinding { "ULKE", "KODU", "ULKELER", "ADI" };
+    const KindCase cases[] = {
+        { "text", col("ADI", ColumnKind::Text), "AL", "AZ",
+            { " (ADI  LIKE  'AL%')", " (ADI <> 'AL')", " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')",
+                " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')",
+                " (ADI NOT LIKE 'AL')", " (ADI BETWEEN 'AL' AND 'AZ')",
+                " (ADI NOT BETWEEN 'AL' AND 'AZ')" },
+            { 1, 3, 1, 1, 1, 1, 1, 3, 2, 1 } },
+        { "integer", col("ODANO", ColumnKind::Integer), 101, 102,
+            { " (ODANO = '101')", " (ODANO <> '101')", " (ODANO < '101')", " (ODANO <= '101')",
+                " (ODANO > '101')", " (ODANO >= '101')", " (ODANO LIKE '101')",
+                " (ODANO NOT LIKE '101')", " (ODANO BETWEEN '101' AND '102')",
+                " (ODANO NOT BETWEEN '101' AND '102')" },
+            { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
+        { "float", col("TUTAR", ColumnKind::Float), 100.5, 200,
+            { " (TUTAR = 100.5)", " (TUTAR <> 100.5)", " (TUTAR < 100.5)", " (TUTAR <= 100.5)",
+                " (TUTAR > 100.5)", " (TUTAR >= 100.5)", " (TUTAR LIKE 100.5)",
+                " (TUTAR NOT LIKE 100.5)", " (TUTAR BETWEEN 100.5 AND 200)",
+                " (TUTAR NOT BETWEEN 100.5 AND 200)" },
+            { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
+        { "boolean", col("AKTIF", ColumnKind::Boolean), true, false,
+            { " (AKTIF <> 0 )", " (AKTIF = '0')", "", "", "", "", "", "", "", "" },
+            { 1, 1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+        { "date", col("TARIH", ColumnKind::Date), QDate(2024, 3, 1), QDate(2024, 3, 15),
+            { " (TARIH= '2024-03-01')", " (TARIH<> '2024-03-01')", " (TARIH< '2024-03-01')",
+                " (TARIH<= '2024-03-01')", " (TARIH> '2024-03-01')", " (TARIH>= '2024-03-01')",
+                " (TARIH LIKE '2024-03-01')", " (TARIH NOT LIKE '2024-03-01')",
+                " (TARIH BETWEEN '2024-03-01' AND '2024-03-15')",
+                " (TARIH NOT BETWEEN '2024-03-01' AND '2024-03-15')" },
+            { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
+        { "time", col("SAAT", ColumnKind::Time), QTime(9, 30), QTime(14, 5),
+            { " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)= '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)<> '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)< '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)<= '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)> '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)>= '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5) LIKE '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5) NOT LIKE '09:30')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5) BETWEEN '09:30' AND '14:05')",
+                " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5) NOT BETWEEN '09:30' AND "
+                "'14:05')" },
+            { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
+        { "lookup", lookup, "Tür", "Z",
+            { "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI <> 'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT LIKE 'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI BETWEEN 'Tür' AND 'Z'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT BETWEEN 'Tür' AND 'Z'))) " },
+            { 1, 2, 1, 1, 1, 1, 1, 2, 1, 1 } },
+    };
+    FilterSqlOptions sqlite;
+    sqlite.sqlServer = false;
+    for (const KindCase &k : cases) {
+        for (int i = 0; i < 10; ++i) {
+            FilterCondition c;
+            c.column = k.column;
+            c.op = AllOperators[i];
+            c.value = k.value;
+            c.value2 = k.value2;
+            SCOPED_TRACE(std::string(k.name) + " " + operatorSql(c.op).toStdString());
+            const QString server = conditionSql(c);
+            EXPECT_EQ(server.toStdString(), std::string(k.sql[i]));
+            EXPECT_TRUE(balanced(server)) << server.toStdString();
+            const QString local = conditionSql(c, sqlite);
+            EXPECT_TRUE(balanced(local)) << local.toStdString();
+            if (k.rows[i] < 0) {
+                EXPECT_TRUE(local.isEmpty());
+                continue;
+            }
+            QVariant n;
+            EXPECT_NO_THROW(n = conn.scalar("SELECT COUNT(*) FROM T WHERE " + local))
+                << local.toStdString();
+            EXPECT_EQ(n.toInt(), k.rows[i]) << local.toStdString();
+        }
+    }
+}
+
+// A number the user cannot mean never reaches the WHERE, whoever built the condition.
+TEST(GridFilter, NanAndInfinityWriteNoCondition)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(conditionSql(cond("TUTAR", ColumnKind::Float, FilterOperator::Equal, nan)), "");
+    EXPECT_EQ(conditionSql(cond("TUTAR", ColumnKind::Float, FilterOperator::Greater, -inf)), "");
+    EXPECT_EQ(conditionSql(cond("TUTAR", ColumnKind::Float, FilterOperator::Between, 1, inf)), "");
+    EXPECT_EQ(conditionSql(cond("TUTAR", ColumnKind::Float, FilterOperator::Equal, "nan")), "");
+    EXPECT_FALSE(isFiniteNumber(QStringLiteral("inf")));
+    EXPECT_TRUE(isFiniteNumber(-12.5));
 }

@@ -203,8 +203,13 @@ TEST_F(GridViewTest, FilterRowRejectsBadValuesAndKeepsTheText)
         { "ODANO", FilterOperator::Equal, "12a", "" },
         { "TUTAR", FilterOperator::Greater, "bir", "" },
         { "TUTAR", FilterOperator::Between, "1", "" },
+        // Read as doubles, they are no number: nothing may reach the WHERE as "nan".
+        { "TUTAR", FilterOperator::Equal, "nan", "" },
+        { "TUTAR", FilterOperator::Less, "-inf", "" },
+        { "TUTAR", FilterOperator::Between, "1", "INF" },
     };
     grid.setFilterRowVisible(true);
+    QStringList said;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         messages.recorder.messages.clear();
@@ -213,12 +218,19 @@ TEST_F(GridViewTest, FilterRowRejectsBadValuesAndKeepsTheText)
         f->setText(QString::fromLatin1(c.text), QString::fromLatin1(c.text2));
         EXPECT_FALSE(f->post());
         EXPECT_EQ(filterChanges, 0);
-        EXPECT_EQ(messages.recorder.messages.size(), 1);
+        ASSERT_EQ(messages.recorder.messages.size(), 1);
+        EXPECT_EQ(messages.recorder.messages.at(0).kind, ui::MsgKind::Warning);
         EXPECT_EQ(f->findChild<QLineEdit *>(QStringLiteral("value"))->text(),
             QString::fromLatin1(c.text));
         EXPECT_TRUE(f->modified());
+        EXPECT_TRUE(filterWhere(grid.filterCriteria()).isEmpty());
+        said << messages.recorder.texts();
         f->setCondition(std::nullopt);
     }
+    EXPECT_EQ(said,
+        QStringList(
+            { "'12a' bir sayı değil.", "'bir' bir sayı değil.", "Aralığın iki ucunu da giriniz.",
+                "'nan' bir sayı değil.", "'-inf' bir sayı değil.", "'INF' bir sayı değil." }));
 }
 
 TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
@@ -394,6 +406,18 @@ TEST_F(GridViewTest, FilterDialogEditsNestedLists)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(messages.recorder.messages.size(), 1);
     EXPECT_EQ(row->findChild<QLineEdit *>(QStringLiteral("value"))->text(), QStringLiteral("yüz"));
+    messages.recorder.clear();
+    // So does a number that reads as a double but is none.
+    FilterCondition tutar;
+    tutar.column = grid.filterColumn(grid.columnOf(QStringLiteral("TUTAR")));
+    tutar.value = 5.0;
+    QWidget *amount = tree->itemWidget(dialog.addCondition(root, tutar), 0);
+    row->findChild<QLineEdit *>(QStringLiteral("value"))->setText(QStringLiteral("102"));
+    amount->findChild<QLineEdit *>(QStringLiteral("value"))->setText(QStringLiteral("nan"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.recorder.texts(),
+        QStringList { QStringLiteral("TUTAR için girilen değer geçerli değil.") });
     dialog.reject();
 
     // Through the grid: accepting hands the tree over and asks the owner to reopen.

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -48,9 +49,9 @@ namespace {
 
 // Weight of a letter in the Turkish alphabet after case folding: ç after c, ğ after g, ı before
 // i, ö after o, ş after s, ü after u; every other character by its code.
-quint32 turkishWeight(QChar c)
+quint32 turkishWeight(char32_t c)
 {
-    switch (c.unicode()) {
+    switch (c) {
     case 0xE7:
         return u'c' * 4 + 1; // ç
     case 0x11F:
@@ -64,31 +65,103 @@ quint32 turkishWeight(QChar c)
     case 0xFC:
         return u'u' * 4 + 1; // ü
     default:
-        return quint32(c.unicode()) * 4;
+        return quint32(c) * 4;
     }
 }
 
-QChar turkishFold(QChar c)
+char32_t turkishFold(char32_t c)
 {
     if (c == u'I')
-        return QChar(0x131);
-    if (c == QChar(0x130))
+        return 0x131;
+    if (c == 0x130)
         return u'i';
-    return c.toLower();
+    return QChar::toLower(c);
+}
+
+// Plain ASCII folds by table: most of what a list holds never reaches the Unicode tables.
+struct AsciiFold
+{
+    char32_t to[128];
+    constexpr AsciiFold()
+        : to()
+    {
+        for (char32_t c = 0; c < 128; ++c)
+            to[c] = c >= u'A' && c <= u'Z' ? c + 32 : c;
+        to[u'I'] = 0x131;
+    }
+};
+constexpr AsciiFold asciiFold;
+
+inline char32_t foldFast(char32_t c)
+{
+    return c < 0x80 ? asciiFold.to[c] : turkishFold(c);
+}
+
+// Reads code points from UTF-8 as SQLite hands it over; a byte that starts no valid sequence
+// reads as itself, so no text makes the reader stop or skip.
+struct Utf8Reader
+{
+    const unsigned char *p;
+    const unsigned char *end;
+
+    bool atEnd() const { return p >= end; }
+    char32_t next()
+    {
+        const unsigned char b = *p++;
+        if (b < 0x80)
+            return b;
+        int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (more == 0 || b >= 0xF8 || end - p < more)
+            return b;
+        char32_t c = b & (0x3F >> more);
+        for (int k = 0; k < more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return b;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        p += more;
+        return c;
+    }
+};
+
+// Reads code points from UTF-16; a lone surrogate reads as itself.
+struct Utf16Reader
+{
+    const char16_t *p;
+    const char16_t *end;
+
+    bool atEnd() const { return p >= end; }
+    char32_t next()
+    {
+        const char16_t u = *p++;
+        if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))
+            return QChar::surrogateToUcs4(u, *p++);
+        return u;
+    }
+};
+
+template <class Reader> int compareFolded(Reader a, Reader b)
+{
+    while (!a.atEnd() && !b.atEnd()) {
+        const quint32 wa = turkishWeight(foldFast(a.next()));
+        const quint32 wb = turkishWeight(foldFast(b.next()));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return a.atEnd() == b.atEnd() ? 0 : (a.atEnd() ? -1 : 1);
+}
+
+Utf16Reader readerOf(const QString &s)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(s.utf16());
+    return { p, p + s.size() };
 }
 
 } // namespace
 
 int compareTurkishCI(const QString &a, const QString &b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const quint32 wa = turkishWeight(turkishFold(a.at(i)));
-        const quint32 wb = turkishWeight(turkishFold(b.at(i)));
-        if (wa != wb)
-            return wa < wb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return compareFolded(readerOf(a), readerOf(b));
 }
 
 namespace {
@@ -115,6 +188,9 @@ void resultError(sqlite3_context *ctx, const QString &s)
     sqlite3_result_error16(ctx, s.utf16(), int(s.size() * 2));
 }
 
+// Days that cover the calendar's years 1 to 9999, from any moment in it.
+constexpr double kDaysLimit = 3660000;
+
 // A moment as the station stores it; numbers count days from 1900-01-01 as on the server.
 struct Moment
 {
@@ -127,6 +203,9 @@ std::optional<Moment> momentArg(sqlite3_value *v)
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
+        // Beyond the calendar of years 1 to 9999 either way is no moment.
+        if (!std::isfinite(days) || std::fabs(days) > kDaysLimit)
+            return std::nullopt;
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
         const auto ms = qint64(std::llround(days * 86400000.0));
         return Moment { base.addMSecs(ms), false };
@@ -200,12 +279,12 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const QString needle = turkishLower(textArg(argv[0]));
     const QString hay = turkishLower(textArg(argv[1]));
-    qsizetype from = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int64(argv[2]) - 1 : 0;
-    if (from < 0)
-        from = 0;
-    if (needle.isEmpty())
+    // A start before the first character searches from the start, as on the server; one past
+    // the end finds nothing. No start overflows on the way.
+    const qint64 start = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int64(argv[2]) : 1;
+    if (needle.isEmpty() || start > hay.size())
         return sqlite3_result_int64(ctx, 0);
-    sqlite3_result_int64(ctx, hay.indexOf(needle, from) + 1);
+    sqlite3_result_int64(ctx, hay.indexOf(needle, start < 1 ? 0 : start - 1) + 1);
 }
 
 // Jet's DATEVALUE reads the date in the short date format of the station.
@@ -285,6 +364,9 @@ void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, textArg(argv[0]).right(n));
 }
 
+// The longest text REPLICATE and SPACE give, as the server's varchar.
+constexpr qint64 kTextLimit = 8000;
+
 void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
@@ -293,7 +375,8 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (n < 0)
         return sqlite3_result_null(ctx);
     const QString s = textArg(argv[0]);
-    if (s.size() * n > 8000)
+    // Divided, not multiplied: a huge count must not wrap round to a short result.
+    if (!s.isEmpty() && n > kTextLimit / s.size())
         return resultError(ctx, QStringLiteral("REPLICATE: sonuç çok uzun"));
     resultText(ctx, s.repeated(n));
 }
@@ -305,7 +388,7 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
     const qint64 n = sqlite3_value_int64(argv[0]);
     if (n < 0)
         return sqlite3_result_null(ctx);
-    if (n > 8000)
+    if (n > kTextLimit)
         return resultError(ctx, QStringLiteral("SPACE: sonuç çok uzun"));
     resultText(ctx, QString(n, u' '));
 }
@@ -319,16 +402,25 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!m)
         return resultError(
             ctx, QStringLiteral("DATEADD: '%1' bir tarih değil").arg(textArg(argv[2])));
+    // The server takes the number as an int; within it, every step below fits in 64 bits.
     const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()
+        || (sqlite3_value_type(argv[1]) == SQLITE_FLOAT
+            && !std::isfinite(sqlite3_value_double(argv[1]))))
+        return resultError(
+            ctx, QStringLiteral("DATEADD: %1 sayısı aralık dışında").arg(textArg(argv[1])));
     QDateTime dt = m->value;
     bool dateOnly = m->dateOnly;
-    if (part == u"year")
-        dt = dt.addYears(int(n));
-    else if (part == u"quarter")
-        dt = dt.addMonths(int(n * 3));
-    else if (part == u"month")
-        dt = dt.addMonths(int(n));
-    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+    // Years and months beyond the whole calendar are refused before Qt's int arithmetic sees
+    // them; days and seconds cannot overflow Qt's 64-bit moments from an int.
+    constexpr qint64 kYears = 10000;
+    bool inRange = true;
+    if (part == u"year" || part == u"quarter" || part == u"month") {
+        const qint64 months = part == u"year" ? n * 12 : part == u"quarter" ? n * 3 : n;
+        inRange = std::abs(months) <= kYears * 12;
+        if (inRange)
+            dt = part == u"year" ? dt.addYears(int(n)) : dt.addMonths(int(months));
+    } else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
         dt = dt.addDays(n);
     else if (part == u"week")
         dt = dt.addDays(n * 7);
@@ -341,6 +433,9 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     else
         return resultError(
             ctx, QStringLiteral("DATEADD: bilinmeyen tarih bölümü '%1'").arg(textArg(argv[0])));
+    if (!inRange || !dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
+        return resultError(
+            ctx, QStringLiteral("DATEADD: sonuç tarih aralığı dışında (yıl 1 - 9999)"));
     resultText(ctx, momentText(dt, dateOnly));
 }
 
@@ -458,66 +553,80 @@ void fnToDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // The server's LIKE: % and _, [set], [a-z] and [^set], an optional escape character, and the
-// case rules of the Turkish collation (SQLite's own LIKE folds only a to z).
+// case rules of the Turkish collation (SQLite's own LIKE folds only a to z). Patterns and texts
+// are compared by code point after folding.
 struct LikeToken
 {
-    enum Kind { Any, One, Set, Literal } kind;
-    QString set; // Set: single weights as pairs (lo, hi) of characters; Literal: the folded char
+    enum Kind { Any, One, Set, Literal } kind = Any;
+    char32_t literal = 0; // Literal: the folded character
     bool negate = false;
+    std::vector<std::pair<quint32, quint32>> ranges; // Set: weights lo..hi of folded characters
 };
 
-std::vector<LikeToken> likeTokens(const QString &p, QChar escape)
+LikeToken likeToken(LikeToken::Kind kind, char32_t literal = 0)
 {
+    LikeToken t;
+    t.kind = kind;
+    t.literal = literal;
+    return t;
+}
+
+std::vector<LikeToken> likeTokens(const QString &pattern, char32_t escape)
+{
+    std::u32string p;
+    for (Utf16Reader r = readerOf(pattern); !r.atEnd();)
+        p += r.next();
     std::vector<LikeToken> out;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const QChar c = p.at(i);
-        if (!escape.isNull() && c == escape && i + 1 < p.size()) {
-            out.push_back({ LikeToken::Literal, QString(turkishFold(p.at(++i))) });
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        const size_t close = c == u'[' ? p.find(U']', i + 2) : std::u32string::npos;
+        if (escape && c == escape && i + 1 < p.size()) {
+            out.push_back(likeToken(LikeToken::Literal, turkishFold(p[++i])));
         } else if (c == u'%') {
             if (out.empty() || out.back().kind != LikeToken::Any)
-                out.push_back({ LikeToken::Any, {} });
+                out.push_back(likeToken(LikeToken::Any));
         } else if (c == u'_') {
-            out.push_back({ LikeToken::One, {} });
-        } else if (c == u'[' && p.indexOf(u']', i + 2) > i) {
-            const qsizetype close = p.indexOf(u']', i + 2);
-            LikeToken t { LikeToken::Set, {} };
-            qsizetype k = i + 1;
-            if (p.at(k) == u'^') {
+            out.push_back(likeToken(LikeToken::One));
+        } else if (close != std::u32string::npos) {
+            LikeToken t = likeToken(LikeToken::Set);
+            size_t k = i + 1;
+            if (p[k] == u'^') {
                 t.negate = true;
                 ++k;
             }
             for (; k < close; ++k) {
-                const QChar lo = turkishFold(p.at(k));
-                if (k + 2 < close && p.at(k + 1) == u'-') {
-                    t.set += lo;
-                    t.set += turkishFold(p.at(k + 2));
+                const quint32 lo = turkishWeight(turkishFold(p[k]));
+                if (k + 2 < close && p[k + 1] == u'-') {
+                    t.ranges.emplace_back(lo, turkishWeight(turkishFold(p[k + 2])));
                     k += 2;
                 } else {
-                    t.set += lo;
-                    t.set += lo;
+                    t.ranges.emplace_back(lo, lo);
                 }
             }
-            out.push_back(t);
+            out.push_back(std::move(t));
             i = close;
         } else {
-            out.push_back({ LikeToken::Literal, QString(turkishFold(c)) });
+            out.push_back(likeToken(LikeToken::Literal, turkishFold(c)));
         }
     }
     return out;
 }
 
-bool likeOne(const LikeToken &t, QChar folded)
+inline bool likeOne(const LikeToken &t, char32_t folded)
 {
     switch (t.kind) {
     case LikeToken::One:
         return true;
     case LikeToken::Literal:
-        return t.set.at(0) == folded;
+        return t.literal == folded;
     case LikeToken::Set: {
         const quint32 w = turkishWeight(folded);
         bool found = false;
-        for (qsizetype k = 0; k + 1 < t.set.size() && !found; k += 2)
-            found = w >= turkishWeight(t.set.at(k)) && w <= turkishWeight(t.set.at(k + 1));
+        for (const auto &[lo, hi] : t.ranges)
+            if (w >= lo && w <= hi) {
+                found = true;
+                break;
+            }
         return found != t.negate;
     }
     case LikeToken::Any:
@@ -526,37 +635,26 @@ bool likeOne(const LikeToken &t, QChar folded)
     return false;
 }
 
-// The folded form of one character, with no look-up for plain ASCII (most of what a list holds).
-inline char16_t foldFast(char16_t c)
-{
-    if (c < 0x80)
-        return c >= u'A' && c <= u'Z' ? (c == u'I' ? char16_t(0x131) : char16_t(c + 32)) : c;
-    return turkishFold(QChar(c)).unicode();
-}
-
 // Every token but % takes one character, so the classic backtrack to the last % is enough and
-// stays linear in practice whatever pattern a user types.
-bool likeMatch(const std::vector<LikeToken> &p, const char16_t *text, qsizetype length)
+// stays linear in practice whatever pattern a user types. The text is folded as it is read: no
+// copy, no allocation per row.
+template <class Reader> bool likeMatch(const std::vector<LikeToken> &p, Reader text)
 {
-    // One buffer per thread: a LIKE over a million rows folds each text without allocating.
-    thread_local std::u16string s;
-    s.resize(size_t(length));
-    for (qsizetype i = 0; i < length; ++i)
-        s[size_t(i)] = foldFast(text[i]);
     size_t pi = 0;
-    qsizetype si = 0;
     long star = -1;
-    qsizetype mark = 0;
-    while (si < length) {
+    Reader mark = text; // where the text resumes when the last % takes one more character
+    while (!text.atEnd()) {
         if (pi < p.size() && p[pi].kind == LikeToken::Any) {
             star = long(pi++);
-            mark = si;
-        } else if (pi < p.size() && likeOne(p[pi], QChar(s[size_t(si)]))) {
+            mark = text;
+            continue;
+        }
+        if (pi < p.size() && likeOne(p[pi], foldFast(text.next()))) {
             ++pi;
-            ++si;
         } else if (star >= 0) {
             pi = size_t(star) + 1;
-            si = ++mark;
+            mark.next();
+            text = mark;
         } else {
             return false;
         }
@@ -566,16 +664,10 @@ bool likeMatch(const std::vector<LikeToken> &p, const char16_t *text, qsizetype 
     return pi == p.size();
 }
 
-bool likeMatch(const QString &pattern, const QString &text, QChar escape)
-{
-    return likeMatch(likeTokens(pattern, escape),
-        reinterpret_cast<const char16_t *>(text.utf16()), text.size());
-}
-
 // A pattern compiled once per statement: SQLite keeps it with the constant argument.
 struct CompiledLike
 {
-    QChar escape;
+    char32_t escape;
     std::vector<LikeToken> tokens;
 };
 
@@ -584,40 +676,53 @@ void freeCompiledLike(void *p)
     delete static_cast<CompiledLike *>(p);
 }
 
-// like(pattern, text[, escape]) is what SQLite calls for "text LIKE pattern".
+Utf8Reader utf8Arg(sqlite3_value *v)
+{
+    const auto *text = sqlite3_value_text(v);
+    const int bytes = sqlite3_value_bytes(v);
+    return { text, text + (text ? bytes : 0) };
+}
+
+// like(pattern, text[, escape]) is what SQLite calls for "text LIKE pattern"; registered for
+// UTF-8, so row texts of the database are read where they lie.
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
         return sqlite3_result_null(ctx);
-    QChar escape;
+    char32_t escape = 0;
     if (argc > 2) {
-        const QString e = textArg(argv[2]);
-        if (e.size() != 1)
+        Utf8Reader e = utf8Arg(argv[2]);
+        escape = e.atEnd() ? 0 : e.next();
+        if (!escape || !e.atEnd())
             return resultError(ctx, QStringLiteral("LIKE: kaçış karakteri tek karakter olmalı"));
-        escape = e.at(0);
     }
-    auto *compiled = static_cast<CompiledLike *>(sqlite3_get_auxdata(ctx, 0));
+    const Utf8Reader text = utf8Arg(argv[1]);
+    if (!text.p)
+        return sqlite3_result_error_nomem(ctx);
+    const auto *compiled = static_cast<CompiledLike *>(sqlite3_get_auxdata(ctx, 0));
     if (!compiled || compiled->escape != escape) {
-        compiled = new CompiledLike { escape, likeTokens(textArg(argv[0]), escape) };
-        sqlite3_set_auxdata(ctx, 0, compiled, freeCompiledLike);
-        // SQLite may drop the data at once (a pattern that is not constant): ask again.
-        compiled = static_cast<CompiledLike *>(sqlite3_get_auxdata(ctx, 0));
-        if (!compiled) {
-            const QString text = textArg(argv[1]);
-            sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), text, escape) ? 1 : 0);
-            return;
-        }
+        auto *made = new CompiledLike { escape, likeTokens(textArg(argv[0]), escape) };
+        // SQLite may free the data at once (a pattern that is not constant): match before that.
+        const bool matches = likeMatch(made->tokens, text);
+        sqlite3_set_auxdata(ctx, 0, made, freeCompiledLike);
+        sqlite3_result_int(ctx, matches ? 1 : 0);
+        return;
     }
-    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[1]));
-    const qsizetype length = sqlite3_value_bytes16(argv[1]) / 2;
-    sqlite3_result_int(ctx, likeMatch(compiled->tokens, text, length) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(compiled->tokens, text) ? 1 : 0);
 }
 
-int turkishCollation(void *, int lenA, const void *a, int lenB, const void *b)
+int turkishCollation16(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    const QString sa = QString::fromUtf16(static_cast<const char16_t *>(a), lenA / 2);
-    const QString sb = QString::fromUtf16(static_cast<const char16_t *>(b), lenB / 2);
-    return compareTurkishCI(sa, sb);
+    const auto *pa = static_cast<const char16_t *>(a);
+    const auto *pb = static_cast<const char16_t *>(b);
+    return compareFolded(Utf16Reader { pa, pa + lenA / 2 }, Utf16Reader { pb, pb + lenB / 2 });
+}
+
+int turkishCollation8(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    return compareFolded(Utf8Reader { pa, pa + lenA }, Utf8Reader { pb, pb + lenB });
 }
 
 struct Function
@@ -625,6 +730,7 @@ struct Function
     const char *name;
     int args;
     bool deterministic;
+    int encoding;
     void (*fn)(sqlite3_context *, int, sqlite3_value **);
 };
 
@@ -633,38 +739,41 @@ struct Function
 void registerSqliteExtensions(sqlite3 *handle)
 {
     static const Function functions[] = {
-        { "GETDATE", 0, false, fnGetDate },
-        { "LEN", 1, true, fnLen },
-        { "CHARINDEX", 2, true, fnCharIndex },
-        { "CHARINDEX", 3, true, fnCharIndex },
-        { "DATEVALUE", 1, false, fnDateValue },
-        { "TIMEVALUE", 1, false, fnTimeValue },
-        { "REVERSE", 1, true, fnReverse },
-        { "UPPER", 1, true, fnUpper },
-        { "LOWER", 1, true, fnLower },
-        { "STRLEFT", 2, true, fnLeft },
-        { "STRRIGHT", 2, true, fnRight },
-        { "REPLICATE", 2, true, fnReplicate },
-        { "SPACE", 1, true, fnSpace },
-        { "DATEADD", 3, true, fnDateAdd },
-        { "DATEDIFF", 3, true, fnDateDiff },
-        { "DATEPART", 2, true, fnDatePart },
-        { "YEAR", 1, true, fnYear },
-        { "MONTH", 1, true, fnMonth },
-        { "DAY", 1, true, fnDay },
-        { "TODATETIME", 1, true, fnToDateTime },
-        { "TODATE", 1, true, fnToDate },
-        { "LIKE", 2, true, fnLike },
-        { "LIKE", 3, true, fnLike },
+        { "GETDATE", 0, false, SQLITE_UTF16, fnGetDate },
+        { "LEN", 1, true, SQLITE_UTF16, fnLen },
+        { "CHARINDEX", 2, true, SQLITE_UTF16, fnCharIndex },
+        { "CHARINDEX", 3, true, SQLITE_UTF16, fnCharIndex },
+        { "DATEVALUE", 1, false, SQLITE_UTF16, fnDateValue },
+        { "TIMEVALUE", 1, false, SQLITE_UTF16, fnTimeValue },
+        { "REVERSE", 1, true, SQLITE_UTF16, fnReverse },
+        { "UPPER", 1, true, SQLITE_UTF16, fnUpper },
+        { "LOWER", 1, true, SQLITE_UTF16, fnLower },
+        { "STRLEFT", 2, true, SQLITE_UTF16, fnLeft },
+        { "STRRIGHT", 2, true, SQLITE_UTF16, fnRight },
+        { "REPLICATE", 2, true, SQLITE_UTF16, fnReplicate },
+        { "SPACE", 1, true, SQLITE_UTF16, fnSpace },
+        { "DATEADD", 3, true, SQLITE_UTF16, fnDateAdd },
+        { "DATEDIFF", 3, true, SQLITE_UTF16, fnDateDiff },
+        { "DATEPART", 2, true, SQLITE_UTF16, fnDatePart },
+        { "YEAR", 1, true, SQLITE_UTF16, fnYear },
+        { "MONTH", 1, true, SQLITE_UTF16, fnMonth },
+        { "DAY", 1, true, SQLITE_UTF16, fnDay },
+        { "TODATETIME", 1, true, SQLITE_UTF16, fnToDateTime },
+        { "TODATE", 1, true, SQLITE_UTF16, fnToDate },
+        { "LIKE", 2, true, SQLITE_UTF8, fnLike },
+        { "LIKE", 3, true, SQLITE_UTF8, fnLike },
     };
     for (const Function &f : functions) {
         // DATEVALUE and TIMEVALUE follow the format settings, which may change while running.
-        const int flags = SQLITE_UTF16 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags = f.encoding | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(
             handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    // Both encodings, so SQLite compares the texts of either kind of database without converting.
     sqlite3_create_collation_v2(
-        handle, "TURKISH_CI", SQLITE_UTF16_ALIGNED, nullptr, turkishCollation, nullptr);
+        handle, "TURKISH_CI", SQLITE_UTF8, nullptr, turkishCollation8, nullptr);
+    sqlite3_create_collation_v2(
+        handle, "TURKISH_CI", SQLITE_UTF16_ALIGNED, nullptr, turkishCollation16, nullptr);
 }
 
 } // namespace db

@@ -450,6 +450,49 @@ TEST_F(DbConnection, RegisteredFunctions)
         2);
 }
 
+TEST_F(DbConnection, RegisteredFunctionsNeverWrapRound)
+{
+    // Numbers at the ends of 64 bits give a clear error or the server's own answer, never a
+    // result that silently wrapped round (an hour added that lands in the past, a long text
+    // that comes back empty).
+    createDatabase(QStringLiteral("OTEL"));
+    auto c = connect(QStringLiteral("OTEL"));
+    struct Case
+    {
+        const char *expression;
+        const char *error; // a part of the error text, or null when `expected` is the result
+        QVariant expected;
+    } cases[] = {
+        { "DATEADD(hour, 9223372036854775807, '2026-01-01 00:00:00')", "aralık dışında", {} },
+        { "DATEADD(second, -9223372036854775808, '2026-01-01')", "aralık dışında", {} },
+        { "DATEADD(day, 1e300, '2026-01-01')", "aralık dışında", {} },
+        { "DATEADD(quarter, 1073741824, '2026-01-01')", "tarih aralığı dışında", {} },
+        { "DATEADD(month, 2147483647, '2026-01-01')", "tarih aralığı dışında", {} },
+        { "DATEADD(day, 2147483647, '2026-01-01')", "tarih aralığı dışında", {} },
+        { "DATEADD(year, -2026, '2026-01-01')", "tarih aralığı dışında", {} },
+        { "DATEADD(day, 1, 1e300)", "bir tarih değil", {} },
+        { "DATEADD(year, 7973, '2026-01-01')", nullptr, "9999-01-01" },
+        { "DATEADD(second, -2147483648, '2026-01-01 00:00:00')", nullptr, "1957-12-13 20:45:52" },
+        { "REPLICATE('ab', 9223372036854775807)", "çok uzun", {} },
+        { "REPLICATE('ab', 4611686018427387904)", "çok uzun", {} },
+        { "REPLICATE('', 9223372036854775807)", nullptr, "" },
+        { "LEN(REPLICATE('ab', 4000))", nullptr, 8000 },
+        { "CHARINDEX('a', 'banana', -9223372036854775808)", nullptr, 2 },
+        { "CHARINDEX('a', 'banana', 9223372036854775807)", nullptr, 0 },
+        { "CHARINDEX('a', 'banana', 3)", nullptr, 4 },
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.expression);
+        const QString sql = QStringLiteral("SELECT ") + QString::fromUtf8(k.expression);
+        if (k.error) {
+            const db::Error e = errorOf([&] { c->scalar(sql); });
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(k.error))) << e.text().toStdString();
+        } else {
+            EXPECT_EQ(c->scalar(sql).toString().toStdString(), k.expected.toString().toStdString());
+        }
+    }
+}
+
 TEST_F(DbConnection, TurkishCollation)
 {
     createDatabase(QStringLiteral("OTEL"),

@@ -3,6 +3,7 @@
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/Error.h"
 #include "platform/db/SqliteDialect.h"
+#include "platform/sys/PrivateFile.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
@@ -455,8 +456,14 @@ void Connection::openSqlite()
             QStringLiteral("Bağlantı metninde veritabanı dosyası (Data Source) yok"));
     checkSqliteFile(file, {});
     const bool create = d->createIfMissing;
-    if (create)
+    if (create) {
         QDir().mkpath(QFileInfo(file).absolutePath());
+        // A new database is its owner's alone; the engine gives its -wal, -shm and journal
+        // files the database file's permissions.
+        if (!sys::createPrivateFile(file))
+            throw Error(Engine::SQLite, QStringLiteral("14"),
+                QStringLiteral("Veritabanı dosyası oluşturulamadı"), {}, file);
+    }
 
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
     d->db.setDatabaseName(sqliteUri(file, create));

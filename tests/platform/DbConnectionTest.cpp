@@ -3,11 +3,13 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/ServerFolder.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/sys/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using db::Connection;
@@ -150,6 +153,86 @@ TEST_F(DbConnection, OpensServerFolderAndSingleFile)
     EXPECT_TRUE(jet.tableExists(QStringLiteral("res")));
     EXPECT_EQ(jet.databaseName(), QStringLiteral("OTEL"));
     EXPECT_NE(jet.database().connectionName(), c->database().connectionName());
+}
+
+TEST_F(DbConnection, ADatabaseItMakesAndItsCompanionFilesAreTheOwnersOnly)
+{
+    // The usual umask would leave a new file readable by every local account.
+    const mode_t umaskBefore = ::umask(022);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    const struct
+    {
+        const char *text, *file;
+    } cases[] = {
+        { "Provider=SQLOLEDB;User ID=SA;Initial Catalog=YENI;Data Source=sqlite:DATA",
+            "DATA/YENI.sqlite" },
+        { "Provider=SQLOLEDB;User ID=SA;Initial Catalog=AUTOLOG;Data Source=sqlite:YENIKLASOR",
+            "YENIKLASOR/AUTOLOG.sqlite" },
+        { "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=DATA\\TEK.sqlite", "DATA/TEK.sqlite" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        Connection made;
+        made.setBaseFolder(folder.path());
+        made.setCreateIfMissing(true);
+        made.setConnectionString(QString::fromLatin1(c.text));
+        made.open();
+        made.execute(QStringLiteral("CREATE TABLE SIFRE (DEGER TEXT)"));
+        made.execute(QStringLiteral("INSERT INTO SIFRE VALUES (?)"), { QStringLiteral("gizli") });
+        const QString file = folder.filePath(QString::fromLatin1(c.file));
+        // Open with a write behind it: the write-ahead log and its index are there.
+        for (const QString &path : { file, file + "-wal", file + "-shm" }) {
+            ASSERT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+            EXPECT_FALSE(QFileInfo(path).permissions() & others) << qPrintable(path);
+        }
+        made.close();
+        EXPECT_FALSE(QFileInfo(file).permissions() & others);
+    }
+
+    // A database that is there already keeps the permissions its administrator gave it.
+    createDatabase(QStringLiteral("ORTAK"));
+    const QString shared = folder.filePath(QStringLiteral("DATA/ORTAK.sqlite"));
+    const auto groupRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(shared, groupRead));
+    Connection existing;
+    existing.setBaseFolder(folder.path());
+    existing.setCreateIfMissing(true);
+    existing.setConnectionString(serverText(QStringLiteral("ORTAK")));
+    existing.open();
+    existing.execute(QStringLiteral("CREATE TABLE T (A INT)"));
+    EXPECT_EQ(QFile::permissions(shared) & (groupRead | others), groupRead);
+    ::umask(umaskBefore);
+}
+
+TEST_F(DbConnection, AServerFolderListsItsDatabasesWithoutAMaster)
+{
+    createDatabase(QStringLiteral("OTEL"));
+    createDatabase(QStringLiteral("DARVOSETUP"));
+    folder.writeFile(QStringLiteral("DATA/not a name.sqlite"), QByteArray());
+    folder.writeFile(QStringLiteral("DATA/NOTLAR.txt"), QByteArray("x"));
+    Connection server;
+    server.setBaseFolder(folder.path());
+    server.setConnectionString(serverText(QStringLiteral("master")));
+    EXPECT_EQ(db::serverFolderOf(server), folder.filePath(QStringLiteral("DATA")));
+    EXPECT_EQ(db::serverFolderDatabases(server),
+        QStringList({ QStringLiteral("DARVOSETUP"), QStringLiteral("OTEL") }));
+    EXPECT_FALSE(server.isOpen()) << "listing a folder opens nothing";
+    EXPECT_EQ(db::sqliteDatabaseFiles(folder.filePath(QStringLiteral("DATA"))),
+        QStringList({ QStringLiteral("DARVOSETUP.sqlite"), QStringLiteral("OTEL.sqlite"),
+            QStringLiteral("not a name.sqlite") }));
+
+    // A missing folder is named; a real server or a single file is no server folder.
+    server.setConnectionString(QStringLiteral("User ID=SA;Data Source=sqlite:YOK"));
+    const db::Error missing = errorOf([&] { db::serverFolderDatabases(server); });
+    EXPECT_EQ(missing.source(), folder.filePath(QStringLiteral("YOK")));
+    for (const char *text : { "Provider=SQLOLEDB;User ID=SA;Data Source=HOST\\DARVOSQL",
+             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=DATA\\OTEL.sqlite" }) {
+        server.setConnectionString(QString::fromLatin1(text));
+        EXPECT_TRUE(db::serverFolderOf(server).isEmpty()) << text;
+        EXPECT_TRUE(db::serverFolderDatabases(server).isEmpty()) << text;
+    }
 }
 
 TEST_F(DbConnection, BadFilesGiveAClearErrorAndStayAsTheyWere)

@@ -1,14 +1,19 @@
 // The standard list form on a table of 1,000,000 rows: opening the list until its first rows are
 // in the grid (at the default record limit), a filter-row condition and a sort, each through the
 // form's own handlers, beside the same SELECT (as the connection runs it) on the raw sqlite3 C
-// API. Prints p50 of each and the ratio to raw.
+// API. The raw connection has the station's cache size and its registered functions (the
+// Turkish LIKE among them); the filter has a second raw line on a connection with SQLite's
+// built-in LIKE, which shows what the Turkish folding costs. Prints p50 and p99 of each and the
+// ratios to raw last.
 
 #include "core/DDSet.h"
 #include "core/DMStdTablo.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "forms/StdDev.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/SqliteDialect.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
@@ -35,7 +40,9 @@ namespace {
 struct Station
 {
     QTemporaryDir dir;
+    // The station's functions and cache size; the same with SQLite's own functions.
     sqlite3 *raw = nullptr;
+    sqlite3 *rawBuiltIn = nullptr;
     std::unique_ptr<TFSDM> sdm;
     ui::MessageRecorder messages;
 
@@ -45,8 +52,7 @@ struct Station
         options.guests = 30;
         DemoDatabase::create(dir.path(), options);
         const QString file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        fill();
+        fill(file);
 
         ui::setPresenter(&messages);
         TFSDM::SetProgramFolderPath(dir.path());
@@ -57,6 +63,20 @@ struct Station
             = sdm->ReadConfig(QStringLiteral("DataSet"),
                      QStringLiteral("Listelerde Std Kayit Sayisi"), QStringLiteral("1000"))
                   .toInt();
+
+        // Both raw connections read through a page cache as large as the station's.
+        const QByteArray cache = "PRAGMA cache_size="
+            + sdm->DB->scalar(QStringLiteral("PRAGMA cache_size")).toByteArray();
+        for (sqlite3 **handle : { &raw, &rawBuiltIn }) {
+            if (sqlite3_open_v2(file.toUtf8().constData(), handle, SQLITE_OPEN_READWRITE, nullptr)
+                != SQLITE_OK) {
+                std::fprintf(stderr, "bench: cannot open %s\n", qPrintable(file));
+                std::exit(1);
+            }
+            bench::exec(*handle, cache.constData());
+        }
+        db::registerSqliteExtensions(raw);
+        cacheSize = cache;
     }
 
     ~Station()
@@ -65,11 +85,14 @@ struct Station
         FSDM = nullptr;
         ui::setPresenter(nullptr);
         sqlite3_close(raw);
+        sqlite3_close(rawBuiltIn);
     }
 
-    // The big table, written straight to the file once per run.
-    void fill()
+    // The big table, written straight to the file once per run, on a connection of its own.
+    void fill(const QString &file)
     {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         // No journal while the table is written; the station's WAL comes back afterwards.
         bench::exec(raw, "PRAGMA journal_mode=OFF");
         bench::exec(raw, "PRAGMA synchronous=OFF");
@@ -86,6 +109,7 @@ struct Station
         bench::exec(raw, "COMMIT");
         bench::exec(raw, "PRAGMA synchronous=FULL");
         bench::exec(raw, "PRAGMA journal_mode=WAL");
+        sqlite3_close(raw);
     }
 
     // A standard form over the table, shown, with its first rows in the grid.
@@ -101,12 +125,12 @@ struct Station
     }
 
     // Steps through every row of the statement the connection ran for the list.
-    int runRaw(const QString &tsql)
+    int runRaw(const QString &tsql, sqlite3 *handle)
     {
         const QByteArray sql = sdm->DB->translate(tsql).toUtf8();
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql.constData(), sqlite3_errmsg(raw));
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bench: %s: %s\n", sql.constData(), sqlite3_errmsg(handle));
             std::exit(1);
         }
         int rows = 0;
@@ -118,6 +142,8 @@ struct Station
         sqlite3_finalize(s);
         return rows;
     }
+
+    QByteArray cacheSize;
 };
 
 Station &station()
@@ -153,7 +179,8 @@ void BM_Open_Form(benchmark::State &state)
 void BM_Open_Raw(benchmark::State &state)
 {
     Station &s = station();
-    bench::measure(state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql)); });
+    bench::measure(
+        state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql, s.raw)); });
 }
 
 void BM_Filter_Form(benchmark::State &state)
@@ -176,7 +203,19 @@ void BM_Filter_Form(benchmark::State &state)
 void BM_Filter_Raw(benchmark::State &state)
 {
     Station &s = station();
-    bench::measure(state, "filter (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_filterSql)); });
+    bench::measure(state, "filter (raw)", [&] {
+        if (s.runRaw(g_filterSql, s.raw) != 100)
+            state.SkipWithError("raw filter gave another row count");
+    });
+}
+
+void BM_Filter_RawBuiltInLike(benchmark::State &state)
+{
+    Station &s = station();
+    bench::measure(state, "filter (raw, built-in LIKE)", [&] {
+        if (s.runRaw(g_filterSql, s.rawBuiltIn) != 100)
+            state.SkipWithError("raw filter gave another row count");
+    });
 }
 
 void BM_Sort_Form(benchmark::State &state)
@@ -195,33 +234,57 @@ void BM_Sort_Form(benchmark::State &state)
 void BM_Sort_Raw(benchmark::State &state)
 {
     Station &s = station();
-    bench::measure(state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql)); });
+    bench::measure(
+        state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql, s.raw)); });
 }
 
 BENCHMARK(BM_Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Open_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Filter_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Filter_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter_RawBuiltInLike)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sort_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sort_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void report()
 {
-    std::printf("\n%-16s %10s %10s %8s   %s\n", "", "form p50", "raw p50", "ratio", "target");
+    std::printf("\nopen:   %s\nfilter: %s\nsort:   %s\nraw connections: %s\n",
+        qPrintable(g_openSql), qPrintable(g_filterSql), qPrintable(g_sortSql),
+        station().cacheSize.constData());
+
+    const auto line = [](const std::string &name) {
+        const auto &v = bench::samples()[name];
+        std::printf("%-30s %10.2f %10.2f\n", name.c_str(), bench::percentile(v, 0.5),
+            bench::percentile(v, 0.99));
+    };
+    std::printf("\n%-30s %10s %10s\n", "", "p50 ms", "p99 ms");
+    for (const char *name : { "open (form)", "open (raw)", "filter (form)", "filter (raw)",
+             "filter (raw, built-in LIKE)", "sort (form)", "sort (raw)" })
+        line(name);
+
+    // The ratios last: form over raw at p50 and at p99.
     const struct
     {
-        const char *name;
+        const char *form;
+        const char *raw;
         const char *target;
-    } rows[] = { { "open", "< 200 ms" }, { "filter", "<= 3x raw" }, { "sort", "<= 3x raw" } };
-    for (const auto &r : rows) {
-        const double form
-            = bench::percentile(bench::samples()[std::string(r.name) + " (form)"], 0.5);
-        const double raw = bench::percentile(bench::samples()[std::string(r.name) + " (raw)"], 0.5);
-        std::printf("%-16s %8.2f ms %8.2f ms %7.2fx   %s\n", r.name, form, raw,
-            raw > 0 ? form / raw : 0.0, r.target);
+    } ratios[] = {
+        { "open (form)", "open (raw)", "(open < 200 ms)" },
+        { "filter (form)", "filter (raw)", "<= 3x" },
+        { "filter (form)", "filter (raw, built-in LIKE)", "<= 1.5x" },
+        { "sort (form)", "sort (raw)", "<= 3x" },
+    };
+    std::printf("\n%-46s %8s %8s   %s\n", "ratio", "p50", "p99", "target");
+    for (const auto &r : ratios) {
+        const auto &form = bench::samples()[r.form];
+        const auto &raw = bench::samples()[r.raw];
+        const auto ratio = [&](double p) {
+            const double base = bench::percentile(raw, p);
+            return base > 0 ? bench::percentile(form, p) / base : 0.0;
+        };
+        std::printf("%-46s %7.2fx %7.2fx   %s\n", (std::string(r.form) + " / " + r.raw).c_str(),
+            ratio(0.5), ratio(0.99), r.target);
     }
-    std::printf("\nopen:   %s\nfilter: %s\nsort:   %s\n", qPrintable(g_openSql),
-        qPrintable(g_filterSql), qPrintable(g_sortSql));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The entry/exit window on a large hotel: the card check (card text to filled stay fields), the
-// pass (press to row in the grid) and opening the day's list, each through the window's own
-// methods and beside the same statements on the raw sqlite3 C API. Prints p50 and p99 of each and
-// the ratio to raw.
+// pass (press to the day's list read again with the new row current) and opening the day's list,
+// each through the window's own methods and beside the same statements on the raw sqlite3 C API.
+// Prints p50 and p99 of each and the ratio to raw.
 //
 // The company database: 100,000 guests, 1,000,000 stays and 5,000,000 passes over 2,500 business
 // days, with the front office's indexes on RES.KNO, REZKISI.KNO, REZKISI.MKARTNO and CIN.ODANO.
@@ -185,17 +185,24 @@ void BM_CardCheck_Raw(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
+// A pass stores the stay of a card check: each press follows a check that is not timed.
 void BM_Pass_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     auto *model = qobject_cast<db::DataSetModel *>(h.window->dbgGirisCikis->model());
-    bench::measure(state, "pass (window)", [&] {
-        h.window->txtOdaNo->setText(QStringLiteral("101"));
-        h.window->txtMisafir->setText(QStringLiteral("Ahmet Yılmaz"));
-        h.window->LKno->setText(QStringLiteral("1001"));
+    std::vector<double> &kept = bench::samples()["pass (window)"];
+    int i = 0;
+    for (auto _ : state) {
+        h.window->txtKartNo->setText(h.cards[i++ % h.cards.size()]);
+        h.window->btnKartOkuClick();
+        const auto start = std::chrono::steady_clock::now();
         h.window->btnGirisClick();
         benchmark::DoNotOptimize(model->rowCount());
-    });
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        kept.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
 }
 
 void BM_Pass_Raw(benchmark::State &state)
@@ -206,11 +213,21 @@ void BM_Pass_Raw(benchmark::State &state)
         "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
         "(1001,'101','Ahmet Yılmaz','GIRIS','2026-12-16','1899-12-30 10:30:00')",
         -1, &s, nullptr);
+    // The window reads the day's list again after each pass.
+    sqlite3_stmt *day = nullptr;
+    sqlite3_prepare_v2(
+        h.raw, "SELECT * FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'", -1, &day, nullptr);
     bench::measure(state, "pass (raw)", [&] {
         sqlite3_step(s);
         sqlite3_reset(s);
         benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
+        int rows = 0;
+        while (sqlite3_step(day) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(day);
+        benchmark::DoNotOptimize(rows);
     });
+    sqlite3_finalize(day);
     sqlite3_finalize(s);
 }
 

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 TFMain *FMain = nullptr;
 
@@ -114,8 +117,33 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
+    // A click leaves the focus with the card reader; Tab still reaches the button, which then
+    // shows its focus and takes Space or Enter.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
     return button;
 }
+
+// Hands the card field back to the reader when an action ends, however it ends: the next card
+// typed replaces the last one instead of being appended to it.
+class CardFieldReady
+{
+public:
+    explicit CardFieldReady(QLineEdit *edit)
+        : m_edit(edit)
+    {
+    }
+    ~CardFieldReady()
+    {
+        m_edit->setFocus(Qt::OtherFocusReason);
+        m_edit->selectAll();
+    }
+    CardFieldReady(const CardFieldReady &) = delete;
+    CardFieldReady &operator=(const CardFieldReady &) = delete;
+
+private:
+    QLineEdit *m_edit;
+};
 
 } // namespace
 
@@ -160,6 +188,7 @@ void TFMain::buildWindow()
     txtOdaNo->setObjectName(QStringLiteral("txtOdaNo"));
     txtOdaNo->setReadOnly(true);
     txtOdaNo->installEventFilter(this);
+    connect(txtOdaNo, &QLineEdit::textEdited, this, &TFMain::txtOdaNoEdited);
     cxLabel1 = makeLabel(QStringLiteral("cxLabel1"), QStringLiteral("Misafir :"), cxGroupBox1);
     txtMisafir = new QLineEdit(cxGroupBox1);
     txtMisafir->setObjectName(QStringLiteral("txtMisafir"));
@@ -204,6 +233,8 @@ void TFMain::buildWindow()
     dbgGirisCikis->verticalHeader()->hide();
     dbgGirisCikis->setWordWrap(false);
     dbgGirisCikis->horizontalHeader()->setStretchLastSection(true);
+    // Looking at a row with the mouse must not leave the next card's digits in the grid.
+    dbgGirisCikis->setFocusPolicy(Qt::TabFocus);
     auto *gridBox = new QVBoxLayout(cxGrid1);
     gridBox->setContentsMargins(0, 0, 0, 0);
     gridBox->addWidget(dbgGirisCikis);
@@ -241,6 +272,12 @@ void TFMain::buildWindow()
     connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
     connect(btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
     connect(GirikListesi1, &QAction::triggered, this, &TFMain::GirikListesi1Click);
+
+    // From the card field one Tab reaches "GİRİŞ", two "ÇIKIŞ".
+    QWidget *const tabOrder[] = { txtKartNo, btnGiris, btnCikis, btnKartOku, txtOdaNo, btnBul,
+        txtMisafir, txtCiTarihi, txtCoutTarihi, dbgGirisCikis };
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     resize(1100, 620);
 }
@@ -371,12 +408,20 @@ void TFMain::txtKartNoKeyPress(int key)
 
 void TFMain::btnKartOkuClick()
 {
+    const CardFieldReady ready(txtKartNo);
     const QString card = txtKartNo->text();
-    if (card.isEmpty()) {
-        BilgileriTemizle();
+    BilgileriTemizle();
+    if (card.isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Kartı Okutunuz"));
-    }
+    std::optional<Stay> stay = FindStay(card);
+    if (!stay)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Kart Sistemde Tanımlı Değil"));
+    m_stay = std::move(stay);
+    showStay(*m_stay);
+}
 
+std::optional<TFMain::Stay> TFMain::FindStay(const QString &card)
+{
     if (!m_cardQuery) {
         m_cardQuery = std::make_unique<db::Query>();
         m_cardQuery->setSql(
@@ -386,36 +431,41 @@ void TFMain::btnKartOkuClick()
     }
     db::Query &q = *m_cardQuery;
     q.paramByName(QStringLiteral("KARTNO"))->setValue(card);
-    try {
-        FSDM->OpenQuery(q);
-    } catch (...) {
-        BilgileriTemizle();
-        throw;
-    }
-    if (q.isEmpty()) {
-        BilgileriTemizle();
-        FSDM->ShowErrorAndAbort(QStringLiteral("Kart Sistemde Tanımlı Değil"));
-    }
-
+    FSDM->OpenQuery(q);
+    if (q.isEmpty())
+        return std::nullopt;
     q.first();
-    txtOdaNo->setText(q.fieldByName(QStringLiteral("ODANO"))->asString());
-    txtMisafir->setText(q.fieldByName(QStringLiteral("AD"))->asString() + QLatin1Char(' ')
-        + q.fieldByName(QStringLiteral("SOYAD"))->asString());
-    const auto setDate = [](QDateEdit *edit, db::Field *field) {
-        const QDate day = field->asDate();
+    Stay stay;
+    stay.kno = q.fieldByName(QStringLiteral("KNO"))->asInteger();
+    stay.room = q.fieldByName(QStringLiteral("ODANO"))->asString();
+    stay.guest = q.fieldByName(QStringLiteral("AD"))->asString() + QLatin1Char(' ')
+        + q.fieldByName(QStringLiteral("SOYAD"))->asString();
+    stay.arrival = q.fieldByName(QStringLiteral("CITARIHI"))->asDate();
+    stay.departure = q.fieldByName(QStringLiteral("COUTTARIHI"))->asDate();
+    return stay;
+}
+
+void TFMain::showStay(const Stay &stay)
+{
+    txtOdaNo->setText(stay.room);
+    txtMisafir->setText(stay.guest);
+    const auto setDate = [](QDateEdit *edit, const QDate &day) {
         if (day.isValid())
             edit->setDate(day);
         else
             clearDate(edit);
     };
-    setDate(txtCiTarihi, q.fieldByName(QStringLiteral("CITARIHI")));
-    setDate(txtCoutTarihi, q.fieldByName(QStringLiteral("COUTTARIHI")));
-    LKno->setText(q.fieldByName(QStringLiteral("KNO"))->asString());
+    setDate(txtCiTarihi, stay.arrival);
+    setDate(txtCoutTarihi, stay.departure);
+    LKno->setText(QString::number(stay.kno));
 }
 
 void TFMain::btnBulClick()
 {
+    const CardFieldReady ready(txtKartNo);
     const QString room = txtOdaNo->text();
+    // Whatever the search finds, the guest on screen is no longer the one of this room.
+    forgetStay();
     if (room.isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Oda Numarası Girilmedi"));
     if (!FSDM->OpenReportQuery4(
@@ -432,53 +482,98 @@ void TFMain::btnBulClick()
 
 void TFMain::btnGirisClick()
 {
+    const CardFieldReady ready(txtKartNo);
     GirisCikisIsle(QStringLiteral("GIRIS"));
-    BilgileriTemizle();
 }
 
 void TFMain::btnCikisClick()
 {
+    const CardFieldReady ready(txtKartNo);
     GirisCikisIsle(QStringLiteral("CIKIS"));
-    BilgileriTemizle();
 }
 
 void TFMain::GirisCikisIsle(const QString &kind)
 {
-    if (txtOdaNo->text().isEmpty())
-        FSDM->ShowErrorAndAbort(QStringLiteral("Oda Kartını Okutunuz."));
+    const QString room = txtOdaNo->text();
+    if (!m_stay || m_stay->room != room) {
+        if (room.isEmpty())
+            FSDM->ShowErrorAndAbort(QStringLiteral("Oda Kartını Okutunuz."));
+        // A room typed by hand names no guest until "Oda No İle Bul" has found one.
+        FSDM->ShowErrorAndAbort(room
+            + QStringLiteral(" Nolu Oda İçin Misafir Seçilmedi. Kartı Okutunuz veya "
+                             "\"Oda No İle Bul\" İle Arayınız."));
+    }
+    const int id = StorePass(*m_stay, kind);
+    // The pass is stored: nothing on screen may be stored again, whatever the list does next.
+    BilgileriTemizle();
+    readDayList(id);
+}
+
+int TFMain::StorePass(const Stay &stay, const QString &kind)
+{
     if (!tGirisCikis->active())
         OpenGirisCikis();
-
-    bool isNumber = false;
-    const int kno = LKno->text().toInt(&isNumber);
     const QDate businessDate = FSDM->GetProgramDate();
     const QTime now = sys::Clock::now().time();
 
     tGirisCikis->append();
     try {
-        tGirisCikis->fieldByName(QStringLiteral("KNO"))->setAsInteger(isNumber ? kno : 0);
-        tGirisCikis->fieldByName(QStringLiteral("ODANO"))->setAsString(txtOdaNo->text());
+        tGirisCikis->fieldByName(QStringLiteral("KNO"))->setAsInteger(stay.kno);
+        tGirisCikis->fieldByName(QStringLiteral("ODANO"))->setAsString(stay.room);
         tGirisCikis->fieldByName(QStringLiteral("GECISTURU"))->setAsString(kind);
-        tGirisCikis->fieldByName(QStringLiteral("MISAFIR"))->setAsString(txtMisafir->text());
+        tGirisCikis->fieldByName(QStringLiteral("MISAFIR"))->setAsString(stay.guest);
         // A whole day, and the time of day alone on the zero date.
         tGirisCikis->fieldByName(QStringLiteral("TARIH"))->setValue(businessDate);
         tGirisCikis->fieldByName(QStringLiteral("SAAT"))
             ->setValue(QTime(now.hour(), now.minute(), now.second()));
         tGirisCikis->post();
     } catch (...) {
-        // The stay fields keep the values, so the operator can press again once the cause is gone.
+        // The found stay stays, so the operator can press again once the cause is gone.
         tGirisCikis->cancel();
         throw;
     }
+    return tGirisCikis->fieldByName(QStringLiteral("ID"))->asInteger();
+}
+
+void TFMain::readDayList(int passId)
+{
+    // Other stations post into the same table: the whole day is read again, not only this
+    // station's row added.
+    tGirisCikis->refresh();
+    if (!tGirisCikis->locate(QStringLiteral("ID"), passId))
+        return;
+    const int row = tGirisCikis->currentRow();
+    while (row >= dbgGirisCikisModel->rowCount() && dbgGirisCikisModel->canFetchMore({}))
+        dbgGirisCikisModel->fetchMore({});
+    const QModelIndex index = dbgGirisCikisModel->index(
+        row, qMax(0, dbgGirisCikis->horizontalHeader()->logicalIndex(0)));
+    if (!index.isValid())
+        return;
+    dbgGirisCikis->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dbgGirisCikis->scrollTo(index);
 }
 
 void TFMain::BilgileriTemizle()
 {
     txtOdaNo->clear();
+    forgetStay();
+}
+
+void TFMain::forgetStay()
+{
+    m_stay.reset();
     txtMisafir->clear();
     clearDate(txtCiTarihi);
     clearDate(txtCoutTarihi);
     LKno->clear();
+}
+
+void TFMain::txtOdaNoEdited()
+{
+    // The guest beside a room typed by hand would be stored with it.
+    if (m_stay)
+        forgetStay();
 }
 
 void TFMain::txtOdaNoDblClick()

@@ -1,11 +1,14 @@
 #pragma once
 // TFMain, the entry/exit window: a read card is resolved to the guest's in-house stay, and
-// "GİRİŞ" or "ÇIKIŞ" stores one pass with the business date and the time of day. The grid lists
-// the passes of the business date.
+// "GİRİŞ" or "ÇIKIŞ" stores one pass of that stay with the business date and the time of day.
+// The grid lists the passes of the business date, read again after each pass.
 
+#include <QDate>
 #include <QMainWindow>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDateEdit;
@@ -29,6 +32,21 @@ class TFMain : public QMainWindow
 public:
     explicit TFMain(QWidget *parent = nullptr);
     ~TFMain() override;
+
+    // A guest's in-house stay as a card check found it: what a pass stores.
+    struct Stay
+    {
+        int kno = 0;
+        QString room;
+        QString guest;
+        QDate arrival;
+        QDate departure;
+    };
+
+    // The in-house stay of a card (the first row the server returns), or none.
+    std::optional<Stay> FindStay(const QString &card);
+    // Stores one pass ("GIRIS" or "CIKIS") of the stay; returns the new row's ID.
+    int StorePass(const Stay &stay, const QString &kind);
 
     // The pass table's T-SQL column list.
     static QString GirisCikisColumns();
@@ -73,9 +91,10 @@ public slots:
     void txtOdaNoDblClick();
     void tGirisCikisBeforeOpen();
     void GirikListesi1Click();
-    // Records a pass of the kind given ("GIRIS" or "CIKIS").
+    // Records a pass of the kind given ("GIRIS" or "CIKIS") for the found stay, then reads the
+    // day's list again with the new pass current.
     void GirisCikisIsle(const QString &kind);
-    // Clears the stay fields; the card number stays.
+    // Drops the found stay and clears its fields; the card number stays.
     void BilgileriTemizle();
 
 public:
@@ -89,8 +108,17 @@ protected:
 private:
     void buildWindow();
     void arrangeGridColumns();
+    void showStay(const Stay &stay);
+    // Drops the found stay and clears its fields except the room, which keeps what was typed.
+    void forgetStay();
+    void txtOdaNoEdited();
+    // Reads the day's list again and makes the pass with this ID current and visible.
+    void readDayList(int passId);
 
     bool m_shown = false;
+    // The stay of the last successful card check, until a pass, a new check, a failed room
+    // search or an edit of the room field drops it.
+    std::optional<Stay> m_stay;
     // The stay query of the card check, kept prepared; the card is its bound value.
     std::unique_ptr<db::Query> m_cardQuery;
 };

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,39 @@ void pressKey(QWidget *w, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
+}
+
+// The keyboard, or a card reader on it: each key goes to whichever widget has the focus, as
+// the user's keys do; with no focus widget the key is lost.
+void tapKey(int key, const QString &text = {})
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(
+        QApplication::focusWidget() ? QApplication::focusWidget() : target, &release);
+}
+
+void readerTypes(const QString &card)
+{
+    for (const QChar ch : card)
+        tapKey(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : 0, QString(ch));
+    tapKey(Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// A mouse click, through the application, so the widget's focus policy takes part.
+void mouseClick(QWidget *w)
+{
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 void doubleClick(QWidget *w)
@@ -81,6 +115,40 @@ protected:
         edit->clear();
         typeText(edit, card);
         pressKey(edit, Qt::Key_Return);
+    }
+
+    // The window on screen and active, the card field holding the focus as after the login.
+    void showActive()
+    {
+        window->resize(900, 420);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        window->txtKartNo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), window->txtKartNo);
+    }
+
+    // Types into the room field as the user does after unlocking it (the old text selected).
+    void typeRoom(const QString &room)
+    {
+        auto *edit = widget<QLineEdit>("txtOdaNo");
+        if (edit->isReadOnly())
+            doubleClick(edit);
+        edit->selectAll();
+        if (room.isEmpty())
+            pressKey(edit, Qt::Key_Delete);
+        else
+            typeText(edit, room);
+    }
+
+    // Another station's pass of the business date, written straight to the table.
+    void otherStationPasses(const QString &guest, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            sdm().DB->execute(
+                QStringLiteral("INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,"
+                               "SAAT) VALUES (1003,'103',?,'GIRIS','2024-05-17',"
+                               "'1899-12-30 09:00:00')"),
+                { guest });
     }
 
     int passCount()
@@ -266,6 +334,169 @@ TEST_F(MainWindow, RoomSearchChecksTheRoomsHighestCard)
     EXPECT_EQ(passCount(), 0);
 }
 
+TEST_F(MainWindow, PassStoresOnlyTheStayTheLastCheckFound)
+{
+    // After the card of room 101 the room field is changed one way or another, then "GİRİŞ".
+    const char *const noGuest = nullptr; // the pass names the room that has no found guest
+    const struct
+    {
+        const char *room;
+        bool typed; // typed by the user, else set by the program (no edit signal)
+        const char *searchMessage; // null: "Oda No İle Bul" is not pressed
+        const char *passMessage;
+    } cases[] = {
+        { "999", true, "Oda Bulunamadı!", noGuest },
+        { "104", true, "104 Nolu Odaya Tanımlı Kart Bulunmamaktadır.", noGuest },
+        { "", true, "Oda Numarası Girilmedi", "Oda Kartını Okutunuz." },
+        { "102", true, nullptr, noGuest },
+        { "103", false, nullptr, noGuest },
+        { "", true, nullptr, "Oda Kartını Okutunuz." },
+    };
+    for (const auto &c : cases) {
+        const QString room = QString::fromUtf8(c.room);
+        readCard(QStringLiteral("100001"));
+        ASSERT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+        recorder().clear();
+        if (c.typed)
+            typeRoom(room);
+        else
+            widget<QLineEdit>("txtOdaNo")->setText(room);
+        QStringList expected;
+        if (c.searchMessage) {
+            EXPECT_THROW(window->btnBulClick(), ui::SilentAbort) << c.room;
+            expected << QString::fromUtf8(c.searchMessage);
+        }
+        expected << (c.passMessage ? QString::fromUtf8(c.passMessage)
+                                   : room
+                    + QStringLiteral(" Nolu Oda İçin Misafir Seçilmedi. Kartı Okutunuz "
+                                     "veya \"Oda No İle Bul\" İle Arayınız."));
+        if (c.typed || c.searchMessage) {
+            // The card's guest no longer stands beside the room.
+            EXPECT_EQ(text("txtMisafir"), QString()) << c.room;
+            EXPECT_EQ(widget<QLabel>("LKno")->text(), QString()) << c.room;
+        }
+        EXPECT_THROW(window->btnGirisClick(), ui::SilentAbort) << c.room;
+        EXPECT_EQ(recorder().texts(), expected) << c.room;
+        EXPECT_EQ(passCount(), 0) << c.room;
+        if (!widget<QLineEdit>("txtOdaNo")->isReadOnly())
+            doubleClick(widget<QLineEdit>("txtOdaNo"));
+    }
+
+    // A typed room, once found, stores its own stay.
+    readCard(QStringLiteral("100001"));
+    typeRoom(QStringLiteral("102"));
+    window->btnBulClick();
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100003"));
+    window->btnGirisClick();
+    auto pass = sdm().OpenQuery(QStringLiteral("SELECT KNO,ODANO,MISAFIR FROM RESGIRISCIKIS"));
+    ASSERT_EQ(pass->recordCount(), 1);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("KNO"))->asInteger(), 1002);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("ODANO"))->asString(), QStringLiteral("102"));
+    EXPECT_EQ(
+        pass->fieldByName(QStringLiteral("MISAFIR"))->asString(), QStringLiteral("Şükrü Çağlar"));
+}
+
+TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
+{
+    showActive();
+    auto *card = widget<QLineEdit>("txtKartNo");
+    const auto expectReady = [&](const char *after) {
+        EXPECT_EQ(QApplication::focusWidget(), card) << after;
+        EXPECT_EQ(card->selectedText(), card->text()) << after;
+    };
+
+    // Card after card, and a card after a refused one.
+    const struct
+    {
+        const char *card;
+        const char *guest;
+    } reads[] = {
+        { "100001", "Ahmet Yılmaz" },
+        { "100003", "Şükrü Çağlar" },
+        { "999999", "" },
+        { "100004", "Liam O'Brien" },
+    };
+    for (const auto &r : reads) {
+        readerTypes(QString::fromUtf8(r.card));
+        EXPECT_EQ(card->text(), QString::fromUtf8(r.card));
+        EXPECT_EQ(text("txtMisafir"), QString::fromUtf8(r.guest)) << r.card;
+        expectReady(r.card);
+    }
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kart Sistemde Tanımlı Değil") });
+
+    // A click on "GİRİŞ" leaves the reader its field.
+    mouseClick(widget<QPushButton>("btnGiris"));
+    EXPECT_EQ(passCount(), 1);
+    expectReady("click on GİRİŞ");
+
+    // The keyboard reaches the pass buttons; each shows its focus and takes Space or Enter.
+    readerTypes(QStringLiteral("100003"));
+    tapKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>("btnGiris"));
+    tapKey(Qt::Key_Space, QStringLiteral(" "));
+    expectReady("Space on GİRİŞ");
+    readerTypes(QStringLiteral("100001"));
+    tapKey(Qt::Key_Tab);
+    tapKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>("btnCikis"));
+    tapKey(Qt::Key_Return, QStringLiteral("\r"));
+    expectReady("Enter on ÇIKIŞ");
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")),
+        (QStringList { QStringLiteral("Liam O'Brien"), QStringLiteral("Şükrü Çağlar"),
+            QStringLiteral("Ahmet Yılmaz") }));
+    EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
+        (QStringList {
+            QStringLiteral("GIRIS"), QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+
+    // A pass refused still hands the field back, and so does a room search.
+    EXPECT_THROW(window->btnCikisClick(), ui::SilentAbort);
+    expectReady("refused pass");
+    typeRoom(QStringLiteral("102"));
+    mouseClick(widget<QPushButton>("btnBul"));
+    EXPECT_EQ(card->text(), QStringLiteral("100003"));
+    expectReady("room search");
+
+    // With the focus left on the button, this Space would store the pass again.
+    mouseClick(widget<QPushButton>("btnGiris"));
+    EXPECT_EQ(passCount(), 4);
+    tapKey(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(passCount(), 4);
+}
+
+TEST_F(MainWindow, DayListShowsEveryStationsPassesWithTheNewOneInView)
+{
+    showActive();
+    auto *grid = widget<QTableView>("dbgGirisCikis");
+    // More passes than the grid shows, and than it takes from the list at once.
+    otherStationPasses(QStringLiteral("Öbür İstasyon"), 300);
+    for (const char *kind : { "GIRIS", "CIKIS" }) {
+        readerTypes(QStringLiteral("100001"));
+        mouseClick(widget<QPushButton>(qstrcmp(kind, "GIRIS") == 0 ? "btnGiris" : "btnCikis"));
+        const int newest
+            = sdm().DB->scalar(QStringLiteral("SELECT MAX(ID) FROM RESGIRISCIKIS")).toInt();
+        const int all
+            = sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS")).toInt();
+
+        const QModelIndex current = grid->currentIndex();
+        ASSERT_TRUE(current.isValid()) << kind;
+        auto *model = qobject_cast<db::DataSetModel *>(grid->model());
+        EXPECT_EQ(
+            model->data(model->index(current.row(), model->columnOf(QStringLiteral("ID")))).toInt(),
+            newest)
+            << kind;
+        EXPECT_EQ(
+            model->data(model->index(current.row(), model->columnOf(QStringLiteral("GECISTURU"))))
+                .toString(),
+            QString::fromLatin1(kind));
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(current.row(), {})) << kind;
+        const QRect shown = grid->visualRect(current);
+        EXPECT_TRUE(grid->viewport()->rect().contains(shown.center())) << kind;
+        EXPECT_EQ(gridColumn(QStringLiteral("ID")).size(), all) << kind;
+        otherStationPasses(QStringLiteral("Öbür İstasyon"));
+    }
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), 301);
+}
+
 TEST_F(MainWindow, FailedPassKeepsTheStayOnScreen)
 {
     readCard(QStringLiteral("100001"));
@@ -372,9 +603,8 @@ TEST(MainWindowWorker, PostsPasses)
         TFMain station;
         station.OpenGirisCikis();
         for (int i = 0; i < 50; ++i) {
-            station.txtOdaNo->setText(QStringLiteral("101"));
-            station.txtMisafir->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_NAME"));
-            station.LKno->setText(QString::number(i));
+            station.txtKartNo->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_CARD"));
+            station.btnKartOkuClick();
             station.btnGirisClick();
         }
     }
@@ -388,11 +618,12 @@ TEST_F(MainWindow, StationsPostAtTheSameMoment)
     window.reset();
     stopStation();
     QProcess stations[2];
+    const QString cards[2] = { QStringLiteral("100001"), QStringLiteral("100003") };
+    const QString guests[2] = { QStringLiteral("Ahmet Yılmaz"), QStringLiteral("Şükrü Çağlar") };
     for (int n = 0; n < 2; ++n) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORLANE_PASS_WORKER_FOLDER"), folder().path());
-        env.insert(
-            QStringLiteral("VORLANE_PASS_WORKER_NAME"), QStringLiteral("İstasyon %1").arg(n));
+        env.insert(QStringLiteral("VORLANE_PASS_WORKER_CARD"), cards[n]);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         stations[n].setProcessEnvironment(env);
         stations[n].start(QCoreApplication::applicationFilePath(),
@@ -411,7 +642,7 @@ TEST_F(MainWindow, StationsPostAtTheSameMoment)
         EXPECT_EQ(sdm()
                       .DB
                       ->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS WHERE MISAFIR=?"),
-                          { QStringLiteral("İstasyon %1").arg(n) })
+                          { guests[n] })
                       .toInt(),
             50);
 }

@@ -48,7 +48,8 @@ bool isDataField(const db::Field *f)
     return f->fieldKind() == db::fkData;
 }
 
-// Fields that appear in audit texts: data fields other than blobs and memos, never the password.
+// Fields that appear in audit texts: data fields other than blobs and memos, never a password:
+// neither a column named like one nor the value of a setting row whose key names one (CONFIG).
 bool isAuditListed(const db::Field *f)
 {
     if (!isDataField(f))
@@ -56,7 +57,15 @@ bool isAuditListed(const db::Field *f)
     const auto t = f->dataType();
     if (t == db::ftBlob || t == db::ftMemo || t == db::ftWideMemo)
         return false;
-    return f->fieldName().compare(QLatin1String("SIFRESI"), Qt::CaseInsensitive) != 0;
+    if (TFSDM::IsPasswordName(f->fieldName()))
+        return false;
+    if (f->fieldName().compare(QLatin1String("VALUESTR"), Qt::CaseInsensitive) == 0
+        && f->dataSet()) {
+        if (const db::Field *key = f->dataSet()->findField(QStringLiteral("KEYNAME")))
+            return !TFSDM::IsPasswordName(key->oldValue().toString())
+                && !TFSDM::IsPasswordName(key->asString());
+    }
+    return true;
 }
 
 // A stored value as the field would show it, so old and new values compare alike.
@@ -702,8 +711,9 @@ void TDDSet::writeAuditLog()
         if (noLines || !isAuditListed(f))
             continue;
         const QVariant old = f->oldValue();
-        const QString oldText = valueText(old);
-        const QString newText = valueText(f->value());
+        // A connection text keeps its password out of the log.
+        const QString oldText = TFSDM::MaskPasswords(valueText(old));
+        const QString newText = TFSDM::MaskPasswords(valueText(f->value()));
         QString line = f->fieldName().leftJustified(12) + QLatin1Char(':');
         if (!skipsChangeText(old) && oldText != newText) {
             change += f->fieldName() + QLatin1Char(':') + oldText + QStringLiteral("->") + newText
@@ -732,8 +742,8 @@ void TDDSet::writeDeleteAudit()
     for (db::Field *f : fields()) {
         if (noLines || !isAuditListed(f))
             continue;
-        content += f->fieldName().leftJustified(12) + QStringLiteral(": ") + valueText(f->value())
-            + QLatin1Char('\r');
+        content += f->fieldName().leftJustified(12) + QStringLiteral(": ")
+            + TFSDM::MaskPasswords(valueText(f->value())) + QLatin1Char('\r');
     }
     content.replace(QLatin1Char('\''), QLatin1Char(' '));
     const QString key = fieldCount() > 0 ? valueText(field(0)->value()) : QString();

@@ -274,7 +274,7 @@ QString TDDSet::DDSetExcStr(const QString &Msg1)
     if (!conn)
         conn = own;
     ensureSentenceTables(*conn);
-    const QString key = TFSDM::FoldTurkishLetters(Msg1);
+    const QString key = TFSDM::SentenceKey(Msg1);
 
     TDDSet sent;
     sent.setConnection(conn);

@@ -7,10 +7,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
-#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -103,6 +102,9 @@ TFDYSec::TFDYSec(QWidget *parent)
     DBC->setObjectName(QStringLiteral("DBC"));
     DBC->setLoginTimeout(50);
     DBC->setCommandTimeout(100);
+    qSec = new db::Query(this);
+    qSec->setObjectName(QStringLiteral("qSec"));
+    qSec->setConnection(DBC);
 
     PC = new QTabWidget(this);
     PC->setObjectName(QStringLiteral("PC"));
@@ -221,8 +223,7 @@ void TFDYSec::InstallAsDatabaseSelection()
 
 QStringList TFDYSec::DatabaseFiles()
 {
-    return QDir(TFSDM::ProgramFolderPath() + QStringLiteral("DB"))
-        .entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name);
+    return db::sqliteDatabaseFiles(TFSDM::ProgramFolderPath() + QStringLiteral("DB"));
 }
 
 void TFDYSec::RGDBClick()
@@ -292,21 +293,20 @@ void TFDYSec::RServerClick()
         DBC->close();
         DBC->setBaseFolder(TFSDM::ProgramFolderPath());
         DBC->setConnectionString(serverText(QStringLiteral("master")));
-        if (ESQLServerName->text().startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
-            // A folder of SQLite files stands in for the server: its files are the databases.
-            const QString folder = ESQLServerName->text().mid(7);
-            for (const QString &file :
-                QDir(TFSDM::ProgramFolderPath() + folder)
-                    .entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name))
-                names << file.chopped(7);
+        if (!db::serverFolderOf(*DBC).isEmpty()) {
+            // A folder of SQLite files stands in for the server and has no master to ask.
+            names = db::serverFolderDatabases(*DBC);
         } else {
-            DBC->open();
-            QSqlQuery rows
-                = DBC->run(QStringLiteral("SELECT TOP 1000 name FROM sysdatabases WHERE dbid>4 "));
-            while (rows.next())
-                names << rows.value(0).toString();
+            qSec->close();
+            qSec->setSql(QStringLiteral("SELECT TOP 1000 name FROM sysdatabases WHERE dbid>4 "));
+            qSec->open();
+            for (qSec->first(); !qSec->eof(); qSec->next())
+                names << qSec->fieldByName(QStringLiteral("name"))->asString();
+            qSec->close();
             DBC->close();
         }
+    } catch (const ui::SilentAbort &) {
+        throw;
     } catch (const std::exception &e) {
         FSDM->ShowMsg(QString::fromUtf8(e.what()));
         return;
@@ -320,6 +320,23 @@ void TFDYSec::RServerClick()
     const int at = int(names.indexOf(configured));
     dbg->setCurrentCell(at >= 0 ? at : 0, 0);
     dbg->setFocus();
+}
+
+QString TFDYSec::storablePassword() const
+{
+    const QString password = ESQLServerPsd->text();
+    const qsizetype at = TFSDM::UnstorablePasswordChar(password);
+    if (at < 0)
+        return TFSDM::EncodePassword(password);
+    // A character beyond the basic plane is two halves: it is shown whole and counted once.
+    const qsizetype length = password.at(at).isHighSurrogate() && at + 1 < password.size() ? 2 : 1;
+    const QString character = password.mid(at, length);
+    const int position = int(QStringView(password).left(at).toUcs4().size()) + 1;
+    ESQLServerPsd->setFocus();
+    FSDM->ShowErrorFmtAndAbort(
+        QStringLiteral("Şifrenin %d. karakteri \"%s\" (U+%.4x) Database.Ini dosyasında "
+                       "saklanamaz; lütfen bu karakteri içermeyen bir şifre giriniz."),
+        { position, character, qlonglong(character.toUcs4().value(0)) });
 }
 
 void TFDYSec::ESQLServerNameKeyDown(int key)
@@ -347,6 +364,7 @@ void TFDYSec::BtnPostClick()
 {
     const bool server = PC->currentIndex() == 1;
     QString name;
+    QString scrambled;
     if (server) {
         if (ESQLServerName->text().isEmpty())
             FSDM->ShowErrorAndAbort(
@@ -358,6 +376,7 @@ void TFDYSec::BtnPostClick()
             FSDM->ShowErrorAndAbort(
                 FSDM->TranslateOrKeep(QStringLiteral("Önce Databaseleri Seçiniz")));
         name = dbg->item(dbg->currentRow(), 0)->text();
+        scrambled = storablePassword();
     } else {
         if (!FLB->currentItem())
             FSDM->ShowErrorAndAbort(
@@ -385,8 +404,7 @@ void TFDYSec::BtnPostClick()
     if (server) {
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ESQLServerName->text());
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Database Name"), name);
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"),
-            TFSDM::EncodePassword(ESQLServerPsd->text()));
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), scrambled);
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ESQLServerUser->text());
         FSDM->WriteActionLog(QStringLiteral("Sistem.Act"),
             FSDM->User + QStringLiteral(" Db:") + name + QStringLiteral(" Degistirdi."));
@@ -455,6 +473,7 @@ void TFDYSec::YSKurClick()
         }
     }
 
+    const QString scrambled = storablePassword();
     const QString password = Target ? QString() : LoggedInUserPassword();
     const IniSnapshot before;
     PB->setValue(0);
@@ -462,8 +481,7 @@ void TFDYSec::YSKurClick()
         FSDM->WriteDatabaseIni(
             QStringLiteral("Database"), QStringLiteral("SQL Server 2000"), QStringLiteral("1"));
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ESQLServerName->text());
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"),
-            TFSDM::EncodePassword(ESQLServerPsd->text()));
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), scrambled);
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ESQLServerUser->text());
         SqlServerMode = true;
         FSDM->ClearConfigCache();

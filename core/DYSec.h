@@ -16,6 +16,7 @@ class QWidget;
 
 namespace db {
 class Connection;
+class Query;
 }
 
 class TFDYSec : public TFormML
@@ -43,6 +44,7 @@ public:
     QTableWidget *dbg = nullptr;
     QPushButton *BtnPost = nullptr, *BtnVazgec = nullptr;
     db::Connection *DBC = nullptr;
+    db::Query *qSec = nullptr;
 
     // Set: the choice only gives this connection its text (it is not opened) and DB is untouched.
     db::Connection *Target = nullptr;
@@ -73,6 +75,9 @@ public slots:
 
 private:
     bool m_listLoaded = false;
+    // The typed password in the form Database.Ini keeps; a character the scrambling cannot hold
+    // ends the operation with a message naming it, before anything was changed.
+    QString storablePassword() const;
     QString serverText(const QString &database) const;
     // After a switch: keeps the user when the new database confirms them, else the company
     // login opens (for a creation only when a user was logged in).

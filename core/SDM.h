@@ -99,9 +99,13 @@ public:
     static QStringList ParseInstanceList(const QString &buffer);
     QString DecodeIniPassword();
     // Reversible scrambling of the Database.Ini password: three digits per character, reversed.
+    // EncodePassword throws std::invalid_argument for a character it cannot hold.
     static QString EncodePassword(const QString &text);
     static QString DecodePassword(const QString &text);
     static constexpr int PasswordScrambleOffset = 17;
+    // Index of the first character EncodePassword cannot hold (beyond three digits once
+    // offset: Cyrillic, "€", ...), or -1 when every one can be stored.
+    static qsizetype UnstorablePasswordChar(const QString &text);
     // Shows (and ends the operation) or records an error text, as "Error Handling" says.
     void HandleError(const QString &text);
     // Never raises.
@@ -362,7 +366,6 @@ public:
     QString GetOptFolder();
     QString GetExportFolder();
     Q_INVOKABLE void FormBoyutlariniKaydet(QWidget *form);
-    QString LookupSentenceTranslation(const QString &sentence, const QString &language);
     void LoadComboItems(QComboBox *combo, const QString &fileName = {});
     void EnsureLanguageFile(const QString &file, const QString &folder);
     // Upper-cases the file name (never its folders) and replaces the part after its last ".".
@@ -523,6 +526,13 @@ public:
                   const QString &change);
     // First 5 characters of the user, "(", first 8 of the computer name, ")".
     static QString LogUserLabel(const QString &user, const QString &computer);
+    // No log keeps a password. A column, setting or key is a password when its name (Turkish
+    // letters folded) holds SIFRE, PAROLA, PASSWORD, PASSWD, PSWD or PWD.
+    static bool IsPasswordName(const QString &name);
+    // The text with every password it carries replaced by "***": the values of Password=, PWD=
+    // (and the like) in connection texts, and quoted literals compared with or given to a
+    // password column in SQL ("SIFRESI='1234'").
+    static QString MaskPasswords(const QString &text);
     // After login: DB's user label and id for the dataset audit (cut to LOG.USER's width).
     void SetAuditUserLabel();
     static constexpr int AuditUserLabelWidth = 15;
@@ -705,6 +715,11 @@ public:
     void TranslateComponentTree(QObject *root);
     // Enters every word of a fresh instance of the form's class into LANGDICT.
     void CollectFormWords(QWidget *form);
+    // The sentence dictionary (LANGSENT with LANGSENTD on DBSetup): the one key its writer
+    // (TDDSet::DDSetExcStr) stores a sentence under and its reader looks it up by.
+    static QString SentenceKey(const QString &sentence);
+    // The sentence's translation into `language`; the sentence as given when there is none yet.
+    QString LookupSentenceTranslation(const QString &sentence, const QString &language);
     // ---- end Translation ----
 
     // ---- Printing and export (SDM_Printing.cpp) ----

@@ -6,6 +6,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
+#include "platform/sys/PrivateFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -304,22 +305,35 @@ QString TFSDM::DecodeIniPassword()
             scrambled = ReadDatabaseIni(kParams, scrambledKey);
             // Once the scrambled form is stored the password must not stay in plain digits.
             ini::IniFile file(IniFilePath(QStringLiteral("Database")));
-            file.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.setFilePermissions(sys::privateFilePermissions());
             file.deleteKey(kParams, plainKey);
         }
     }
     return DecodePassword(scrambled);
 }
 
+qsizetype TFSDM::UnstorablePasswordChar(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int code = int(text.at(i).unicode()) - PasswordScrambleOffset;
+        if (code < 0 || code > 999)
+            return i;
+    }
+    return -1;
+}
+
 QString TFSDM::EncodePassword(const QString &text)
 {
+    if (const qsizetype at = UnstorablePasswordChar(text); at >= 0)
+        throw std::invalid_argument(QStringLiteral("Şifrenin %1. karakteri (U+%2) saklanamaz")
+                                        .arg(at + 1)
+                                        .arg(uint(text.at(at).unicode()), 4, 16, QLatin1Char('0'))
+                                        .toStdString());
     QString result;
     for (const QChar c : text) {
-        const int code = int(c.unicode()) - PasswordScrambleOffset;
-        if (code < 0 || code > 999)
-            throw std::invalid_argument("the password holds a character that cannot be stored");
         // Always three digits, so that every character has its own group.
-        result.prepend(QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')));
+        result.prepend(QStringLiteral("%1").arg(
+            int(c.unicode()) - PasswordScrambleOffset, 3, 10, QLatin1Char('0')));
     }
     return result;
 }
@@ -363,13 +377,16 @@ void TFSDM::WriteErrorLog(const QString &text)
         const QString section = now.date().toString(format.shortDateFormat);
         const QString firstKey
             = now.time().toString(format.longTimeFormat) + QStringLiteral(" : ") + User;
-        QString value = text;
+        // Error texts may quote statements and connection texts.
+        QString value = MaskPasswords(text);
         // One line per error keeps the file readable as an INI file.
         value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
         value.replace(QLatin1Char('\r'), QLatin1Char(' '));
         try {
             ini::IniFile file(path);
+            // The logged statements and texts are for the station's own account only.
+            file.setFilePermissions(sys::privateFilePermissions());
             QString key = firstKey;
             // A second error in the same second by the same user is kept beside the first.
             for (int n = 2; file.valueExists(section, key); ++n)

@@ -130,20 +130,6 @@ void TFSDM::FormBoyutlariniKaydet(QWidget *form)
             QVariantList { name } + sizes);
 }
 
-QString TFSDM::LookupSentenceTranslation(const QString &sentence, const QString &language)
-{
-    if (sentence.isEmpty() || language.isEmpty())
-        return sentence;
-    const QString sql = QStringLiteral("SELECT TOP 1 T.LANGSENT, D.TRANSLATION FROM LANGSENT T\n"
-                                       "INNER JOIN LANGSENTD D ON T.LANGSENTID = D.LANGSENTID\n"
-                                       "WHERE D.LANGCODE = ")
-        + SqlQuoted(language) + QStringLiteral(" AND T.LANGSENT = ") + SqlQuoted(sentence);
-    const std::unique_ptr<db::Query> query = OpenQuery(sql, DBSetup);
-    if (!query || query->isEmpty())
-        return sentence;
-    return query->field(1)->asString();
-}
-
 void TFSDM::LoadComboItems(QComboBox *combo, const QString &fileName)
 {
     if (!combo)

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -72,10 +73,45 @@ QString TFSDM::LogUserLabel(const QString &user, const QString &computer)
     return user.left(5) + QLatin1Char('(') + computer.left(8) + QLatin1Char(')');
 }
 
+namespace {
+
+// What names a password once Turkish letters are folded; PASS alone would take PASAPORT too.
+const QString kPasswordWords = QStringLiteral("SIFRE|PAROLA|PASSWORD|PASSWD|PSWD|PWD");
+const QString kMaskedPassword = QStringLiteral("***");
+
+} // namespace
+
+bool TFSDM::IsPasswordName(const QString &name)
+{
+    static const QRegularExpression word(kPasswordWords);
+    return word.match(FoldTurkishLetters(name).toUpper()).hasMatch();
+}
+
+QString TFSDM::MaskPasswords(const QString &text)
+{
+    // A connection-text key and its value: quoted ("..." or '...' with the quote doubled),
+    // braced (ODBC, "}}" inside) or plain up to the next ';' (or a quote that ends the SQL
+    // literal the text stands in).
+    static const QRegularExpression connectionValue(
+        QStringLiteral(
+            "(?<![\\w])((?:password|passwd|pswd|pwd)\\s*=\\s*)"
+            "(\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'|\\{(?:[^}]|\\}\\})*\\}|[^;'\"\\r\\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A password column of an SQL text with the literal it is compared with or set to.
+    static const QRegularExpression columnLiteral(
+        QStringLiteral("(\\b\\w*(?:%1)\\w*\\]?\\s*(?:=|<>|!=)\\s*N?)'(?:[^']|'')*'")
+            .arg(kPasswordWords),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(connectionValue, QStringLiteral("\\1") + kMaskedPassword);
+    masked.replace(columnLiteral, QStringLiteral("\\1'") + kMaskedPassword + QLatin1Char('\''));
+    return masked;
+}
+
 void TFSDM::WriteLog(
     const QString &table, const QString &recordNo, const QString &operation, const QString &change)
 {
-    QString text = change;
+    QString text = MaskPasswords(change);
     text.remove(QLatin1Char('\''));
     text.remove(QLatin1Char('"'));
     text.truncate(100);
@@ -286,7 +322,7 @@ void TFSDM::DBWillExecute(const QString &sql)
     try {
         DBSetup->execute(QStringLiteral("INSERT INTO TRANSACTION_SQLS (UUID, SQL, SAAT) VALUES "
                                         "(?,?,?)"),
-            { TransLogId, sql, boundMoment(*DBSetup, sys::Clock::now()) });
+            { TransLogId, MaskPasswords(sql), boundMoment(*DBSetup, sys::Clock::now()) });
     } catch (const std::exception &e) {
         ShowWarningMsg(TranslateOrKeep(QStringLiteral("İşlem Logu Kaydedilemedi"))
             + QStringLiteral("; ") + ErrorText(e));
@@ -345,7 +381,7 @@ void TFSDM::DBSetupExecuteComplete(const QString &sql, qint64 elapsedMs, bool)
     // Only the statement last started is measured; the connection timed it.
     if (sql != m_longSqlText || !IsLongStatement(elapsedMs, LongSqlMinSeconds))
         return;
-    QString statement = sql;
+    QString statement = MaskPasswords(sql);
     statement.replace(QLatin1Char('\''), QLatin1Char('"'));
     QString seconds = QString::number(double(elapsedMs) / 1000.0, 'g', 15);
     seconds.replace(QLatin1Char('.'), sys::FormatSettings::current().decimalSeparator);

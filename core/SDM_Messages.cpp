@@ -68,7 +68,18 @@ void TFSDM::ShowErrorAndAbort(const QString &message)
 
 void TFSDM::ShowErrorFmtAndAbort(const QString &message, const QVariantList &args)
 {
-    ShowErrorMsg(FormatText(message.isEmpty() ? AbortText : message, args));
+    // The dictionary holds the format, never one filled text: translate first, then fill. As in
+    // the message window, a message without an entry (its folded key comes back) or with a
+    // translation that does not fit the arguments is shown in Turkish.
+    const QString format = message.isEmpty() ? AbortText : message;
+    QString shown = FormatText(format, args);
+    if (TranslationOn) {
+        const QString translation = TranslateOrKeep(format, true);
+        if (FoldTurkishLetters(translation).toUpper() != FoldTurkishLetters(format).toUpper()
+            && FormatFitsArguments(translation, args))
+            shown = FormatText(translation, args);
+    }
+    ShowErrorMsg(shown);
 }
 
 void TFSDM::ShowErrorMsg(const QString &message)

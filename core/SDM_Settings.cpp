@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/HostInfo.h"
+#include "platform/sys/PrivateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,12 @@ QString orXXX(const QString &name)
 QString programOrRunning(const QString &program)
 {
     return program.isEmpty() ? RunningProgramName : program;
+}
+
+// A bound text: a null QString would be bound as NULL, where the literal was ''.
+QVariant boundText(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 QString configKey(const QString &program, const QString &section, const QString &key)
@@ -44,7 +51,7 @@ bool holdsSecrets(const QString &fileName)
 void prepareFile(ini::IniFile &file, const QString &fileName)
 {
     if (holdsSecrets(fileName))
-        file.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.setFilePermissions(sys::privateFilePermissions());
 }
 
 } // namespace
@@ -65,17 +72,19 @@ QString TFSDM::ReadConfigFor(
         qConfig->setConnection(DB);
         if (!DB->isOpen())
             DB->open();
+        // Bound values: a setting may be a password, and statement texts reach the logs.
         qConfig->setSql(QStringLiteral("SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE "
-                                       "PROGNAME=")
-            + SqlQuoted(prog) + QStringLiteral(" AND SECTIONSTR=") + SqlQuoted(section)
-            + QStringLiteral(" AND KEYNAME=") + SqlQuoted(key));
+                                       "PROGNAME=:PROGNAME AND SECTIONSTR=:SECTIONSTR AND "
+                                       "KEYNAME=:KEYNAME"));
+        qConfig->parameters().setValue(QStringLiteral("PROGNAME"), boundText(prog));
+        qConfig->parameters().setValue(QStringLiteral("SECTIONSTR"), boundText(section));
+        qConfig->parameters().setValue(QStringLiteral("KEYNAME"), boundText(key));
         qConfig->open();
         if (qConfig->isEmpty()) {
             try {
                 DB->execute(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,"
-                                           "VALUESTR) VALUES (")
-                    + SqlQuoted(prog) + QLatin1Char(',') + SqlQuoted(section) + QLatin1Char(',')
-                    + SqlQuoted(key) + QLatin1Char(',') + SqlQuoted(def) + QLatin1Char(')'));
+                                           "VALUESTR) VALUES (?,?,?,?)"),
+                    { boundText(prog), boundText(section), boundText(key), boundText(def) });
             } catch (const std::exception &e) {
                 SetStatusText(QStringLiteral("Config tablosuna yazilamadi: ") + ErrorText(e));
             }
@@ -105,16 +114,16 @@ void TFSDM::WriteConfigFor(
         // Delete and insert commit together, so a failed insert keeps the old value.
         DB->beginTrans();
         try {
-            DB->execute(QStringLiteral("DELETE FROM [CONFIG] WHERE PROGNAME=") + SqlQuoted(prog)
-                + QStringLiteral(" AND SECTIONSTR=") + SqlQuoted(section)
-                + QStringLiteral(" AND KEYNAME=") + SqlQuoted(key));
+            // Bound values: the value may be a password, and the transaction log keeps the
+            // statement text.
+            DB->execute(QStringLiteral("DELETE FROM [CONFIG] WHERE PROGNAME=? AND SECTIONSTR=? "
+                                       "AND KEYNAME=?"),
+                { boundText(prog), boundText(section), boundText(key) });
             RemoveConfigCacheEntry(section, key, prog);
             DB->execute(
                 QStringLiteral("INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
-                               "VALUES (")
-                + SqlQuoted(prog) + QStringLiteral(" , ") + SqlQuoted(section)
-                + QStringLiteral(", ") + SqlQuoted(key) + QStringLiteral(", ") + SqlQuoted(value)
-                + QLatin1Char(')'));
+                               "VALUES (?,?,?,?)"),
+                { boundText(prog), boundText(section), boundText(key), boundText(value) });
             DB->commitTrans();
         } catch (...) {
             if (DB->inTransaction())

@@ -2,6 +2,7 @@
 
 #include "core/VorlaneDB.h"
 #include "forms/LangDict.h"
+#include "platform/db/Query.h"
 
 #include <QWidget>
 #include <memory>
@@ -133,4 +134,32 @@ void TFSDM::CollectFormWords(QWidget *form)
         if (words.joinedButtons != QLatin1String("0:"))
             AddDictionaryWord(words.joinedButtons, 0, QString());
     }
+}
+
+QString TFSDM::SentenceKey(const QString &sentence)
+{
+    // Folded and upper-cased: "Kayıt bulunamadı" and "KAYIT BULUNAMADI" are one sentence.
+    return FoldTurkishLetters(sentence);
+}
+
+QString TFSDM::LookupSentenceTranslation(const QString &sentence, const QString &language)
+{
+    if (sentence.isEmpty() || language.isEmpty())
+        return sentence;
+    db::Query query;
+    query.setConnection(DBSetup);
+    query.setSql(QStringLiteral("SELECT D.TRANSLATION FROM LANGSENT T INNER JOIN LANGSENTD D ON "
+                                "T.LANGSENTID = D.LANGSENTID WHERE UPPER(D.LANGCODE) = "
+                                ":LANGCODE AND T.LANGSENT = :LANGSENT"));
+    const QString key = SentenceKey(sentence);
+    query.parameters().setValue(QStringLiteral("LANGCODE"), language.toUpper());
+    query.parameters().setValue(QStringLiteral("LANGSENT"), key);
+    if (!DBSetup->isOpen())
+        DBSetup->open();
+    query.open();
+    const QString translation = query.isEmpty() ? QString() : query.field(0)->asString();
+    // The writer enters a new sentence with its key as a stand-in translation.
+    if (translation.trimmed().isEmpty() || translation == key)
+        return sentence;
+    return translation;
 }

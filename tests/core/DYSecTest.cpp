@@ -147,6 +147,74 @@ TEST_F(DYSec, ServerPageStopsOnMissingInputsAndListsTheSqliteFolder)
     EXPECT_EQ(form.result(), 0);
 }
 
+// The server page listed, IKINCI chosen or a new database named, and a password typed.
+TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
+{
+    ASSERT_TRUE(QFile::copy(path("DB/OTEL.sqlite"), path("DB/IKINCI.sqlite")));
+    const QByteArray before = iniBytes();
+    const QString text = sdm().DB->connectionString();
+    const QStringList files = QDir(path("DB")).entryList(QDir::Files);
+    const struct
+    {
+        const char *password;
+        bool create;
+        const char *named; // how the message names the character
+    } cases[] = {
+        { "Пароль", false, "1. karakteri \"П\" (U+041F)" },
+        { "abc€", false, "4. karakteri \"€\" (U+20AC)" },
+        { "xἀρχή", false, "2. karakteri \"ἀ\" (U+1F00)" },
+        { "a\U0001F600b", false, "2. karakteri \"\U0001F600\" (U+1F600)" },
+        { "gizli€", true, "6. karakteri \"€\" (U+20AC)" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password);
+        recorder().clear();
+        recorder().answer(mrYes); // should the question come first, it is answered yes
+        TFDYSec form;
+        form.FormShow();
+        form.PC->setCurrentIndex(1);
+        form.ESQLServerPsd->setText(QString::fromUtf8(c.password));
+        if (c.create) {
+            form.EDBName->setText("YENIOTEL");
+            ui::guarded([&] { form.YSKurClick(); });
+        } else {
+            ui::guarded([&] { form.RServerClick(); });
+            const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty());
+            form.dbg->setCurrentItem(found.first());
+            ui::guarded([&] { form.BtnPostClick(); });
+        }
+        EXPECT_NE(form.result(), int(QDialog::Accepted));
+        ASSERT_EQ(recorder().texts().size(), 1) << qPrintable(recorder().texts().join("\n"));
+        EXPECT_TRUE(recorder().texts().first().contains(QString::fromUtf8(c.named)))
+            << qPrintable(recorder().texts().first());
+        EXPECT_EQ(iniBytes(), before);
+        EXPECT_EQ(QDir(path("DB")).entryList(QDir::Files), files);
+        EXPECT_TRUE(sdm().DB->isOpen());
+        EXPECT_EQ(sdm().DB->connectionString(), text);
+        EXPECT_TRUE(SqlServerMode);
+        EXPECT_TRUE(DatabaseOverride.isEmpty());
+    }
+
+    // Turkish and Greek letters are within reach of the scrambling and come back as typed.
+    const QString storable = QStringLiteral("Şifre İğ Ωμέγα");
+    recorder().clear();
+    recorder().answer(mrYes);
+    TFDYSec form;
+    form.FormShow();
+    form.PC->setCurrentIndex(1);
+    form.ESQLServerPsd->setText(storable);
+    ui::guarded([&] { form.RServerClick(); });
+    const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    form.dbg->setCurrentItem(found.first());
+    WindowWatch login("FLOGIN2");
+    ui::guarded([&] { form.BtnPostClick(); });
+    EXPECT_EQ(form.result(), int(QDialog::Accepted)) << qPrintable(recorder().texts().join("\n"));
+    EXPECT_EQ(TFSDM::DecodePassword(iniValue("SQL Server Params", "Pswd Encrypted")), storable);
+    EXPECT_EQ(iniValue("SQL Server Params", "Database Name"), QStringLiteral("IKINCI"));
+}
+
 class DYSecCreate : public DYSec
 {
 protected:

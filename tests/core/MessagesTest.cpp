@@ -1,5 +1,6 @@
 #include "core/LoadingForm.h"
 #include "core/SDM.h"
+#include "core/VorlaneDB.h"
 #include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 
@@ -62,6 +63,42 @@ TEST_F(MessagesTest, ErrorServicesShowTheTextThenAbortSilently)
         EXPECT_EQ(messages->messages.at(0).kind, ui::MsgKind::Error) << c.name;
         EXPECT_EQ(messages->messages.at(0).text, c.shown) << c.name;
     }
+}
+
+TEST_F(MessagesTest, AFormattedErrorIsTranslatedByItsFormatThenFilled)
+{
+    if (!sdm().DBSetup->isOpen())
+        sdm().DBSetup->open();
+    const auto word = [&](const char *tr, const char *en) {
+        sdm().DBSetup->execute(QStringLiteral("INSERT INTO LANGDICT ([TYPE],TR,EN) VALUES (1,?,?)"),
+            { QString::fromUtf8(tr), QString::fromUtf8(en) });
+    };
+    word("%S ODASI %D KISILIK", "Room %s sleeps %d");
+    word("YANLIS CEVIRI %S", "Broken %d %d"); // does not fit its arguments
+    word("PROGRAM AKISI DURDURULDU", "Program stopped");
+    UserLanguage = QStringLiteral("EN");
+    TranslationOn = true;
+    sdm().LoadUiDictionary();
+    const struct
+    {
+        const char *format;
+        QVariantList args;
+        const char *shown;
+    } cases[] = {
+        { "%s odası %d kişilik", { "A12", 3 }, "Room A12 sleeps 3" },
+        { "Yanlış çeviri %s", { "x" }, "Yanlış çeviri x" },
+        { "Sözlükte olmayan %s", { "metin" }, "Sözlükte olmayan metin" },
+        { "", {}, "Program stopped" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        messages->clear();
+        EXPECT_THROW(
+            sdm().ShowErrorFmtAndAbort(QString::fromUtf8(c.format), c.args), ui::SilentAbort);
+        EXPECT_EQ(messages->texts(), QStringList { QString::fromUtf8(c.shown) });
+    }
+    TranslationOn = false;
+    UserLanguage = QStringLiteral("tr");
 }
 
 TEST_F(MessagesTest, InformationAndWarningLetTheCallerGoOn)

@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/HostInfo.h"
 #include "tests/support/HotelFixture.h"
@@ -170,6 +171,40 @@ TEST_F(SdmSettings, EmptyIniAndTnmValues)
         QStringLiteral("Kodu,80"));
     EXPECT_EQ(sdm().ReadTnmValue("YENI", "Kolonlar", "ADI", "Adı,120"), QStringLiteral("Adı,120"));
     EXPECT_TRUE(QFile::exists(path("Tnm/YENI.Tnm")));
+}
+
+TEST_F(SdmSettings, AValueNeverEntersTheTextOfAStatement)
+{
+    // Statement texts reach the transaction and long-statement logs as they are run.
+    QStringList texts;
+    QObject::connect(
+        sdm().DB, &db::Connection::statementStarting, [&](const QString &sql) { texts << sql; });
+    const struct
+    {
+        const char *section, *key, *value;
+        bool write;
+    } cases[] = {
+        { "Mail", "Mail Server Password", "gizli'Şifre", true },
+        { "Sistem", "Silme Şifresi", "varsayılanGizli", false }, // a missing key's default
+        { "", "", "", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        texts.clear();
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        const QString value = QString::fromUtf8(c.value);
+        if (c.write)
+            sdm().WriteConfig(section, key, value);
+        EXPECT_EQ(sdm().ReadConfig(section, key, value), value);
+        EXPECT_EQ(rows(section, key), 1);
+        EXPECT_EQ(stored(section, key), value);
+        ASSERT_FALSE(texts.isEmpty());
+        if (!value.isEmpty())
+            for (const QString &sql : std::as_const(texts))
+                EXPECT_FALSE(sql.contains(value)) << qPrintable(sql);
+        EXPECT_TRUE(recorder().texts().isEmpty()) << qPrintable(recorder().texts().join("\n"));
+    }
 }
 
 TEST_F(SdmSettings, DatabaseIniStaysPrivate)

@@ -1,3 +1,4 @@
+#include "core/DDSet.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "forms/ConfirmMsgForm.h"
@@ -223,6 +224,40 @@ TEST_F(Dictionary, MessageWindowTranslatesAndChecksTranslatedFormats)
         EXPECT_EQ(yes, QStringLiteral("&Yes"));
     }
     ui::setPresenter(&recorder());
+}
+
+TEST_F(Dictionary, TheSentenceReaderFindsWhatTheDatasetsWriterStored)
+{
+    // The writer enters the sentence the first time a dataset of an English user asks for it.
+    sdm().DB->setEUserLang(QStringLiteral("EN"));
+    TDDSet writer;
+    writer.setConnection(sdm().DB);
+    writer.DDSetExcStr(QStringLiteral("Kayıt İşlenemedi: Şube Boş"));
+    EXPECT_EQ(setup().scalar(QStringLiteral("SELECT COUNT(*) FROM LANGSENT")).toInt(), 1);
+    // Not translated yet: the reader gives the sentence back as it was asked.
+    EXPECT_EQ(sdm().LookupSentenceTranslation(QStringLiteral("Kayıt işlenemedi: şube boş"), "EN"),
+        QStringLiteral("Kayıt işlenemedi: şube boş"));
+
+    setup().execute(QStringLiteral("UPDATE LANGSENTD SET TRANSLATION=?"),
+        { QStringLiteral("Record not processed: branch empty") });
+    const struct
+    {
+        const char *sentence, *language, *expected;
+    } cases[] = {
+        { "Kayıt İşlenemedi: Şube Boş", "EN", "Record not processed: branch empty" },
+        { "kayıt işlenemedi: şube boş", "EN", "Record not processed: branch empty" },
+        { "KAYIT ISLENEMEDI: SUBE BOS", "en", "Record not processed: branch empty" },
+        { "  Kayit islenemedi: Sube bos ", "En", "Record not processed: branch empty" },
+        { "Kayıt İşlenemedi: Şube Boş", "DE", "Kayıt İşlenemedi: Şube Boş" },
+        { "Başka bir cümle", "EN", "Başka bir cümle" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sdm().LookupSentenceTranslation(
+                      QString::fromUtf8(c.sentence), QString::fromLatin1(c.language)),
+            QString::fromUtf8(c.expected))
+            << c.sentence << " / " << c.language;
+    // Reading never adds a sentence.
+    EXPECT_EQ(setup().scalar(QStringLiteral("SELECT COUNT(*) FROM LANGSENT")).toInt(), 1);
 }
 
 TEST(DictionarySql, SqlServerTextsAreTheDesignsWithTheCheckedColumnBracketed)

@@ -1,5 +1,8 @@
 // The dataset beside the same work done straight on the sqlite3 C API: opening 100,000 rows into
-// memory, locating one of them, and posting a change to one. Prints the ratio of each pair.
+// memory, locating one of them, and posting a change to one. Each raw side does the least that
+// gives the same result: its statement prepared once, values bound, rows stepped with every value
+// read where SQLite holds it, no copies. What the dataset does beyond that is its own cost.
+// Prints the ratio of each pair last.
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -62,44 +65,62 @@ struct Bench
         ds.setConnection(&conn);
         ds.setCommandText(QStringLiteral("SELECT * FROM MISAFIR"));
         ds.open();
+
+        selectAll = prepare("SELECT * FROM MISAFIR");
+        locate = prepare("SELECT ID FROM MISAFIR WHERE ADI = ?");
+        update = prepare("UPDATE MISAFIR SET TUTAR=? WHERE ID=?");
     }
-    ~Bench() { sqlite3_close(raw); }
+    ~Bench()
+    {
+        for (sqlite3_stmt *s : { selectAll, locate, update })
+            sqlite3_finalize(s);
+        sqlite3_close(raw);
+    }
+
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bench: %s: %s\n", sql, sqlite3_errmsg(raw));
+            std::exit(1);
+        }
+        return s;
+    }
+
+    sqlite3_stmt *selectAll = nullptr;
+    sqlite3_stmt *locate = nullptr;
+    sqlite3_stmt *update = nullptr;
 };
 
 Bench *bench = nullptr;
 
-// The raw side keeps the rows in the same value type the dataset uses, so the ratio is the
-// cost of the dataset itself.
+// Every value of every row, read as SQLite stores it.
 void BM_OpenRaw(benchmark::State &state)
 {
+    sqlite3_stmt *stmt = bench->selectAll;
+    const int n = sqlite3_column_count(stmt);
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(bench->raw, "SELECT * FROM MISAFIR", -1, &stmt, nullptr);
-        const int n = sqlite3_column_count(stmt);
-        std::vector<std::vector<QVariant>> rows;
+        int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::vector<QVariant> &row = rows.emplace_back();
-            row.reserve(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
-                    row.emplace_back(qlonglong(sqlite3_column_int64(stmt, i)));
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
                     break;
                 case SQLITE_FLOAT:
-                    row.emplace_back(sqlite3_column_double(stmt, i));
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
                     break;
                 case SQLITE_TEXT:
-                    row.emplace_back(QString::fromUtf8(
-                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                        sqlite3_column_bytes(stmt, i)));
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
                     break;
                 default:
-                    row.emplace_back();
+                    break;
                 }
+            ++rows;
         }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(rows.data());
-        if (rows.size() != size_t(kRows))
+        sqlite3_reset(stmt);
+        if (rows != kRows)
             state.SkipWithError("raw open read the wrong row count");
     }
 }
@@ -117,12 +138,12 @@ void BM_OpenDataSet(benchmark::State &state)
 void BM_LocateRaw(benchmark::State &state)
 {
     const std::string key = QStringLiteral("Misafir %1").arg(kLocateRow).toStdString();
+    sqlite3_stmt *stmt = bench->locate;
+    sqlite3_bind_text(stmt, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(bench->raw, "SELECT ID FROM MISAFIR WHERE ADI = ?", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
-        const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-        sqlite3_finalize(stmt);
+        const bool found
+            = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == kLocateRow;
+        sqlite3_reset(stmt);
         if (!found)
             state.SkipWithError("raw locate found nothing");
     }
@@ -141,14 +162,13 @@ void BM_LocateDataSet(benchmark::State &state)
 void BM_PostRaw(benchmark::State &state)
 {
     double amount = 1;
+    sqlite3_stmt *stmt = bench->update;
+    sqlite3_bind_int(stmt, 2, 501); // the dataset's record 501
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(bench->raw, "UPDATE MISAFIR SET TUTAR=? WHERE ID=?", -1, &stmt, nullptr);
         sqlite3_bind_double(stmt, 1, amount += 1);
-        sqlite3_bind_int(stmt, 2, 500);
         if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(bench->raw) != 1)
             state.SkipWithError("raw update failed");
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
     }
 }
 

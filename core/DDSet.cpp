@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QTime>
+#include <utility>
 
 namespace {
 
@@ -462,20 +463,26 @@ void TDDSet::DoBeforeOpen()
     } catch (const std::exception &e) {
         ui::showMessage(ui::MsgKind::Information, QString::fromUtf8(e.what()));
     }
+    m_opening = true;
     if (!commandText().isEmpty())
         return;
-    setCommandText(BuildSelectText());
+    m_builtSelect = BuildSelectText();
+    setCommandText(m_builtSelect);
 }
 
 void TDDSet::DoAfterOpen()
 {
+    m_opening = false;
     db::DataSet::DoAfterOpen();
     InitDefaultValues();
 }
 
 void TDDSet::DoAfterClose()
 {
-    if (!m_notClrCT)
+    // A SELECT built for an open that failed is not kept even with eNotClrCT: the next open
+    // builds it again from the properties. A text given by hand stays.
+    const bool failedOpen = std::exchange(m_opening, false);
+    if (!m_notClrCT || (failedOpen && commandText() == m_builtSelect))
         setCommandText(QString());
     clearChangeLists();
     db::DataSet::DoAfterClose();
@@ -771,13 +778,22 @@ void TDDSet::DoAfterPost()
     const db::Bookmark current = bookmark();
     if (!Fmdfields.isEmpty()) {
         const qint64 key = DDSetBookmarkValue(current);
-        const QString names = Fmdfields.join(QLatin1Char(','));
         auto it = std::find_if(FModifiedFields.begin(), FModifiedFields.end(),
             [key](const auto &e) { return e.first == key; });
-        if (it != FModifiedFields.end())
-            it->second = names;
-        else
-            FModifiedFields.append({ key, names });
+        // An edit compares with the values the row had before it. For a row read from the
+        // database those are the stored ones, so the last edit's list holds every change; a row
+        // not yet inserted compares with its own earlier edits, and its INSERT needs them all.
+        if (it != FModifiedFields.end() && FInsertedRecords.contains(current)) {
+            QStringList names = it->second.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &n : std::as_const(Fmdfields))
+                if (!names.contains(n))
+                    names << n;
+            it->second = names.join(QLatin1Char(','));
+        } else if (it != FModifiedFields.end()) {
+            it->second = Fmdfields.join(QLatin1Char(','));
+        } else {
+            FModifiedFields.append({ key, Fmdfields.join(QLatin1Char(',')) });
+        }
     }
     Fmdfields.clear();
     if (FIsNewRow) {

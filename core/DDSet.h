@@ -203,6 +203,9 @@ private:
     QVariant FDeleteRecId;
     db::Bookmark FDeleteRecBM;
     QList<TDDSetFieldDef> m_fieldDefs;
+    // The SELECT the last open built from the properties, and whether an open is under way.
+    QString m_builtSelect;
+    bool m_opening = false;
     // Identity values read back by TDDTransaction::Post for inserted rows.
     QList<QPair<db::Bookmark, QVariant>> m_appliedKeys;
 };

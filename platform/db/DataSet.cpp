@@ -373,27 +373,35 @@ void DataSet::open()
     if (active())
         return;
     DoBeforeOpen();
-    if (!d->connection)
-        raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
-    const QString text = selectText();
-    if (text.trimmed().isEmpty())
-        raiseDataSetError(this, QStringLiteral("Komut metni boş"));
-    const ParsedCommand parsed = text == d->commandText ? d->parsed : parseCommandText(text);
-    if (text != d->commandText)
-        d->params.setNames(parsed.names);
+    DataSetRows rows;
+    try {
+        if (!d->connection)
+            raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
+        const QString text = selectText();
+        if (text.trimmed().isEmpty())
+            raiseDataSetError(this, QStringLiteral("Komut metni boş"));
+        const ParsedCommand parsed = text == d->commandText ? d->parsed : parseCommandText(text);
+        if (text != d->commandText)
+            d->params.setNames(parsed.names);
 
-    DataSet *masterSet = d->master && d->master->enabled() ? d->master->dataSet() : nullptr;
-    QVariantList values;
-    values.reserve(parsed.names.size());
-    for (const QString &name : parsed.names) {
-        // A parameter named after a master field follows the master's current record.
-        Field *mf = masterSet && masterSet->active() ? masterSet->findField(name) : nullptr;
-        const Parameter *p = d->params.findParam(name);
-        values << (mf ? mf->value() : p ? p->value() : QVariant());
+        DataSet *masterSet = d->master && d->master->enabled() ? d->master->dataSet() : nullptr;
+        QVariantList values;
+        values.reserve(parsed.names.size());
+        for (const QString &name : parsed.names) {
+            // A parameter named after a master field follows the master's current record.
+            Field *mf = masterSet && masterSet->active() ? masterSet->findField(name) : nullptr;
+            const Parameter *p = d->params.findParam(name);
+            values << (mf ? mf->value() : p ? p->value() : QVariant());
+        }
+
+        rows
+            = DataSetStatement(d->connection, parsed.sql).select(values, int(d->calcFields.size()));
+    } catch (...) {
+        // The set stays closed, and what the before-open step prepared for this open (a built
+        // SELECT) is let go as a close would, so the next open starts afresh.
+        DoAfterClose();
+        throw;
     }
-
-    DataSetRows rows
-        = DataSetStatement(d->connection, parsed.sql).select(values, int(d->calcFields.size()));
 
     // Data fields are made for the columns of each open, calculated ones stay. The same columns
     // as last time get the same field objects back, set as new ones would be.

@@ -73,6 +73,8 @@ public:
     void setUpdateTable(const QString &table);
     QString updateTable() const;
 
+    // An open that fails leaves the set closed and runs the after-close step (AfterClose), as
+    // close() would have.
     void open();
     void close();
     bool active() const;

@@ -430,6 +430,62 @@ TEST_F(DDSetTest, CloseOpenRebuildsTheSelect)
     EXPECT_EQ(ds.fieldByName("ADI")->asString(), "Can");
 }
 
+TEST_F(DDSetTest, AFailedOpenBuildsItsSelectAnewOnTheNextOpen)
+{
+    // The list's way: a bad condition fails, the condition is put right (or cleared) and the
+    // list is opened again.
+    const struct
+    {
+        const char *name;
+        std::function<void(TDDSet &)> spoil;
+        std::function<void(TDDSet &)> mend;
+        bool notClrCT;
+        std::function<bool(TDDSet &)> reopen;
+        int rows;
+    } cases[] = {
+        { "filter cleared", [](TDDSet &d) { d.seteFilter("NOSUCH=1"); },
+            [](TDDSet &d) { d.seteFilter(QString()); }, false,
+            [](TDDSet &d) { return d.CloseOpen(); }, 2 },
+        { "user condition put right", [](TDDSet &d) { d.seteFilterUser("(ADI LIKE 'A%'"); },
+            [](TDDSet &d) { d.seteFilterUser("ADI LIKE 'A%'"); }, false,
+            [](TDDSet &d) {
+                d.open();
+                return d.active();
+            },
+            1 },
+        { "order put right, text kept between opens", [](TDDSet &d) { d.seteOrder("NOSUCH"); },
+            [](TDDSet &d) { d.seteOrder("ADI"); }, true,
+            [](TDDSet &d) {
+                d.close();
+                d.open();
+                return d.active();
+            },
+            2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDDSet list;
+        list.setConnection(db.get());
+        list.seteTableName("MUSTERI");
+        list.seteNotClrCT(c.notClrCT);
+        c.spoil(list);
+        EXPECT_THROW(list.open(), db::Error);
+        EXPECT_FALSE(list.active());
+        c.mend(list);
+        EXPECT_TRUE(c.reopen(list));
+        EXPECT_EQ(list.recordCount(), c.rows);
+        EXPECT_EQ(list.commandText(), list.BuildSelectText());
+    }
+
+    // A text given by hand is the caller's: a failed open leaves it as it was.
+    TDDSet hand;
+    hand.setConnection(db.get());
+    hand.seteNotClrCT(true);
+    hand.setCommandText("SELECT NOSUCH FROM MUSTERI");
+    EXPECT_THROW(hand.open(), db::Error);
+    EXPECT_EQ(hand.commandText(), "SELECT NOSUCH FROM MUSTERI");
+}
+
 TEST_F(DDSetTest, FilterSettersAreRefusedUnderATransaction)
 {
     TDDTransaction group;

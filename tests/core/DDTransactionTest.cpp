@@ -106,6 +106,65 @@ TEST_F(DDTransactionTest, AnInsertedThenDeletedRowLeavesNothing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MUSTERI").toInt(), 2);
 }
 
+TEST_F(DDTransactionTest, AnInsertedRowIsWrittenWholeWithEveryLaterEdit)
+{
+    const auto insertDeniz = [](TDDSet &ds, int id) {
+        ds.append();
+        if (id)
+            ds.fieldByName("MUSTERIID")->setAsInteger(id);
+        ds.fieldByName("ADI")->setAsString("Deniz");
+        ds.fieldByName("FIYAT")->setAsFloat(5);
+        ds.post();
+    };
+    const auto editField = [](TDDSet &ds, const char *name, int value) {
+        ds.edit();
+        ds.fieldByName(name)->setAsInteger(value);
+        ds.post();
+    };
+    const struct
+    {
+        const char *name;
+        // Makes the changes before the Post that must write the row; gives the row's key.
+        std::function<int(TDDSet &, TDDTransaction &)> change;
+    } cases[] = {
+        { "edited once",
+            [&](TDDSet &ds, TDDTransaction &) {
+                insertDeniz(ds, 0);
+                editField(ds, "SUBEID", 4);
+                return ds.fieldByName("MUSTERIID")->asInteger();
+            } },
+        { "edited twice",
+            [&](TDDSet &ds, TDDTransaction &) {
+                insertDeniz(ds, 0);
+                editField(ds, "SUBEID", 9);
+                editField(ds, "SUBEID", 4);
+                return ds.fieldByName("MUSTERIID")->asInteger();
+            } },
+        { "key fixed after a failed Post",
+            [&](TDDSet &ds, TDDTransaction &g) {
+                insertDeniz(ds, 1); // taken by Ali
+                editField(ds, "SUBEID", 4);
+                EXPECT_THROW(g.Post(), db::Error);
+                editField(ds, "MUSTERIID", 50);
+                return 50;
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM MUSTERI WHERE MUSTERIID > 2");
+        musteri.close();
+        musteri.open();
+        const int id = c.change(musteri, group);
+        group.Post();
+        EXPECT_EQ(adiOf(id), "Deniz");
+        EXPECT_EQ(scalar("SELECT FIYAT FROM MUSTERI WHERE MUSTERIID=?", { id }).toInt(), 5);
+        EXPECT_EQ(scalar("SELECT SUBEID FROM MUSTERI WHERE MUSTERIID=?", { id }).toInt(), 4);
+        EXPECT_EQ(adiOf(1), "Ali");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM MUSTERI").toInt(), 3);
+        EXPECT_FALSE(group.HasUncommittedChanges());
+    }
+}
+
 TEST_F(DDTransactionTest, AnUpdateThatFindsNoRowRollsEverythingBack)
 {
     kisi.append();

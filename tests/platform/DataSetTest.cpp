@@ -161,6 +161,52 @@ TEST_F(DataSetTest, CursorWalksAndReportsEnds)
     EXPECT_TRUE(empty->fieldByName(QStringLiteral("ADI"))->isNull());
 }
 
+TEST_F(DataSetTest, AFailedOpenEndsClosedAndTheNextOpenStartsAfresh)
+{
+    // A set that builds its SELECT before each open and lets it go after each close.
+    const struct
+    {
+        const char *name;
+        const char *condition;
+        bool connected;
+    } cases[] = {
+        { "unknown column", "NOSUCH = 1", true },
+        { "broken condition", "ADI = ", true },
+        { "no connection", "ID > 0", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString condition = QString::fromUtf8(c.condition);
+        QStringList log;
+        DataSet ds;
+        if (c.connected)
+            ds.setConnection(&conn);
+        ds.BeforeOpen = [&](DataSet &s) {
+            log << QStringLiteral("BeforeOpen");
+            if (s.commandText().isEmpty())
+                s.setCommandText(QStringLiteral("SELECT * FROM MUSTERI WHERE ") + condition);
+        };
+        ds.AfterOpen = [&](DataSet &) { log << QStringLiteral("AfterOpen"); };
+        ds.AfterClose = [&](DataSet &s) {
+            log << QStringLiteral("AfterClose");
+            s.setCommandText(QString());
+        };
+
+        EXPECT_THROW(ds.open(), Error);
+        EXPECT_FALSE(ds.active());
+        EXPECT_EQ(log, QStringList({ "BeforeOpen", "AfterClose" }));
+        EXPECT_TRUE(ds.commandText().isEmpty());
+
+        condition = QStringLiteral("SEHIR = 'Ankara'");
+        ds.setConnection(&conn);
+        ds.close(); // as callers do before they open again; a closed set ignores it
+        ds.open();
+        EXPECT_EQ(ds.recordCount(), 1);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("ADI"))->asString(), QStringLiteral("Mehmet"));
+        EXPECT_EQ(log.mid(2), QStringList({ "BeforeOpen", "AfterOpen" }));
+    }
+}
+
 TEST_F(DataSetTest, EditPostsChangedColumnsByKeyWithOldValues)
 {
     auto ds = openSet(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"));

@@ -4,18 +4,13 @@
 
 SqlDialect SqlDialect::forConnectionText(const QString &connectionText)
 {
-    QString provider;
-    QString source;
-    for (const auto &p : db::parseConnectionText(connectionText)) {
-        if (p.first == QLatin1String("provider"))
-            provider = p.second;
-        else if (p.first == QLatin1String("data source"))
-            source = p.second;
-    }
-    if (provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
-        && !source.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        return SqlDialect(SqlServer);
-    return SqlDialect(SQLite);
+    // The connection decides which engine a text opens; the dialect follows it.
+    return forEngine(db::engineOfConnectionText(connectionText));
+}
+
+SqlDialect SqlDialect::forEngine(db::Engine engine)
+{
+    return SqlDialect(engine == db::Engine::SqlServer ? SqlServer : SQLite);
 }
 
 QString SqlDialect::dateLiteral(const QDate &date) const

@@ -10,6 +10,7 @@
 
 namespace db {
 class Connection;
+enum class Engine;
 }
 
 class SqlDialect
@@ -21,8 +22,9 @@ public:
         : m_kind(kind)
     {
     }
-    // By the connection's text: an SQLite server folder or a single file is SQLite.
+    // The dialect of the engine a connection text opens, as the connection decides it.
     static SqlDialect forConnectionText(const QString &connectionText);
+    static SqlDialect forEngine(db::Engine engine);
 
     Kind kind() const { return m_kind; }
     bool isSqlServer() const { return m_kind == SqlServer; }

@@ -155,6 +155,17 @@ int primaryCode(const QString &nativeCode)
 
 } // namespace
 
+Engine engineOfConnectionText(const QString &text)
+{
+    const auto pairs = parseConnectionText(text);
+    if (isSqliteFolder(valueOf(pairs, { "data source" })))
+        return Engine::SQLite;
+    const QString provider = valueOf(pairs, { "provider" }).toLower();
+    if (provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace")))
+        return Engine::SQLite;
+    return Engine::SqlServer;
+}
+
 struct Connection::Private
 {
     QString text;
@@ -196,16 +207,7 @@ struct Connection::Private
 
     QList<QPair<QString, QString>> pairs() const { return parseConnectionText(text); }
 
-    Engine textEngine() const
-    {
-        const auto p = pairs();
-        if (isSqliteFolder(valueOf(p, { "data source" })))
-            return Engine::SQLite;
-        const QString provider = valueOf(p, { "provider" }).toLower();
-        if (provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace")))
-            return Engine::SQLite;
-        return Engine::SqlServer;
-    }
+    Engine textEngine() const { return engineOfConnectionText(text); }
 
     QString absolute(QString path) const
     {

@@ -21,6 +21,11 @@ enum class Engine { SqlServer, SQLite };
 
 QString engineName(Engine engine);
 
+// The engine a connection text opens, the one rule the station decides it by: an SQLite server
+// folder ("Data Source=sqlite:<folder>") or a Jet/ACE file is SQLite; any other provider
+// (SQLOLEDB, SQLNCLI11, MSOLEDBSQL...) is SQL Server.
+Engine engineOfConnectionText(const QString &text);
+
 // A database connection opened from the OLE DB style texts the station builds: SQL Server through
 // ODBC, or SQLite for a single file or for one database of an SQLite server folder.
 class Connection : public QObject

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <exception>
 
 namespace {
 
@@ -306,7 +307,17 @@ void TFSDM::DBCommitTransComplete(int depth)
 
 void TFSDM::DBRollbackTransComplete(int)
 {
-    // A rollback at any level ends the whole transaction.
+    // A rollback at any level ends the whole transaction. Rollbacks are run while the error
+    // that caused them is being handled; that error is the row's result log.
+    if (const std::exception_ptr cause = std::current_exception()) {
+        try {
+            std::rethrow_exception(cause);
+        } catch (const std::exception &e) {
+            FinishTransactionLog(QStringLiteral("Rollback"), &e);
+            return;
+        } catch (...) {
+        }
+    }
     FinishTransactionLog(QStringLiteral("Rollback"));
 }
 

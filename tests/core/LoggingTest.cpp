@@ -1,9 +1,11 @@
 // Audit, access, caption and transaction logging on the demo hotel.
 
 #include "core/DDSet.h"
+#include "core/DDTransaction.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 
 class LoggingTest : public HotelFixture
 {
@@ -222,6 +225,71 @@ TEST_F(LoggingTest, TransactionsOfTheCompanyConnectionAreLoggedThroughItsEvents)
     db().commitTrans();
     EXPECT_EQ(count(setup(), "SELECT COUNT(*) FROM TRANSACTION_LOG"), rows);
     EXPECT_TRUE(recorder().texts().isEmpty());
+}
+
+TEST_F(LoggingTest, ARollbackRecordsTheErrorThatCausedIt)
+{
+    sdm().CreateSetupDatabase();
+    sdm().InstallConnectionEvents();
+    db().execute("CREATE TABLE NOTA (KODU NVARCHAR(5) NOT NULL PRIMARY KEY, METIN NVARCHAR(20))");
+    db().execute("INSERT INTO NOTA VALUES ('A','ilk')");
+    sdm().WriteConfig("TransLog", "Transaction Log Aktif", "1");
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *recorded; // in the result log; empty: no error lines
+    } cases[] = {
+        { "failed statement",
+            [&] {
+                db().beginTrans();
+                try {
+                    db().execute("INSERT INTO NOSUCH VALUES (1)");
+                } catch (const db::Error &) {
+                    db().rollbackTrans();
+                }
+            },
+            "Description : no such table: NOSUCH" },
+        { "failed batch post",
+            [&] {
+                TDDTransaction group;
+                group.SetCachedUpdates(true);
+                TDDSet nota;
+                nota.setConnection(sdm().DB);
+                nota.seteTableName("NOTA");
+                nota.seteTransaction(&group);
+                nota.open();
+                nota.append();
+                nota.fieldByName("KODU")->setAsString("A");
+                nota.post();
+                EXPECT_THROW(group.Post(), db::Error);
+            },
+            "Description : UNIQUE constraint failed: NOTA.KODU" },
+        { "rollback without an error",
+            [&] {
+                db().beginTrans();
+                db().rollbackTrans();
+            },
+            "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_FALSE(db().inTransaction());
+        QSqlQuery q = setup().run("SELECT SONUC_LOG FROM TRANSACTION_LOG WHERE SONUC = 'Rollback'");
+        ASSERT_TRUE(q.next());
+        const QString log = q.value(0).toString();
+        EXPECT_FALSE(q.next());
+        if (*c.recorded) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.recorded))) << log.toStdString();
+            EXPECT_TRUE(log.contains("Number : ")) << log.toStdString();
+        } else {
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+        }
+        setup().execute("DELETE FROM TRANSACTION_LOG");
+    }
+    sdm().WriteConfig("TransLog", "Transaction Log Aktif", "0");
 }
 
 TEST_F(LoggingTest, LongStatementsOfTheSetupConnectionBecomeLogRows)

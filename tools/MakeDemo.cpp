@@ -1,5 +1,6 @@
 // Makes a demo program folder for the station: MakeDemo --program-folder DIR [--guests N]
-// [--date YYYY-MM-DD]. A large --guests value makes databases for benchmarks.
+// [--date YYYY-MM-DD]. --guests N makes a hotel with N in-house guests with cards (and half as
+// many departed); a large N makes databases for benchmarks.
 
 #include "tools/demo/DemoDatabase.h"
 
@@ -18,8 +19,10 @@ int main(int argc, char **argv)
     const QCommandLineOption folder(QStringLiteral("program-folder"),
         QStringLiteral("Folder to make (created when missing)."), QStringLiteral("DIR"));
     const QCommandLineOption guests(QStringLiteral("guests"),
-        QStringLiteral("Number of guests (default 60)."), QStringLiteral("N"),
-        QStringLiteral("60"));
+        QStringLiteral("In-house guests with cards, the demo's four fixed ones among them, each "
+                       "stay in a room of its own; half as many more have departed. Without it, "
+                       "the small hotel of 60 guests."),
+        QStringLiteral("N"));
     const QCommandLineOption date(QStringLiteral("date"),
         QStringLiteral("Business date YYYY-MM-DD (default today)."), QStringLiteral("DATE"));
     parser.addOptions({ folder, guests, date });
@@ -31,11 +34,18 @@ int main(int argc, char **argv)
     }
     DemoOptions options;
     options.frameworkTables = true;
-    bool ok = false;
-    options.guests = parser.value(guests).toInt(&ok);
-    if (!ok || options.guests < 0) {
-        std::fprintf(stderr, "MakeDemo: --guests needs a whole number of 0 or more\n");
-        return 2;
+    if (parser.isSet(guests)) {
+        bool ok = false;
+        const int inHouse = parser.value(guests).toInt(&ok);
+        if (!ok || inHouse < DemoDatabase::FixedInHouseCards) {
+            std::fprintf(stderr,
+                "MakeDemo: --guests needs a whole number of %d or more (the demo's fixed in-house "
+                "guests with cards are among them)\n",
+                DemoDatabase::FixedInHouseCards);
+            return 2;
+        }
+        options.inHouseWithCards = inHouse;
+        options.guests = inHouse / 2;
     }
     if (parser.isSet(date)) {
         options.businessDate = QDate::fromString(parser.value(date), QStringLiteral("yyyy-MM-dd"));

@@ -102,3 +102,36 @@ TEST(DemoDatabaseSize, ProgramFolderCarriesTheFrameworkTables)
         EXPECT_TRUE(c.tableExists(table.name)) << table.name.toStdString();
     EXPECT_EQ(c.fieldNames("FORMLAR").size(), 37);
 }
+
+TEST(DemoDatabaseSize, AHotelOfAGivenSizeHasThatManyGuestsInHouseWithCards)
+{
+    // Benchmarks check cards of a hotel this size, not the same few in-house guests at any size.
+    TempProgramFolder folder;
+    DemoOptions options;
+    options.inHouseWithCards = 500;
+    options.guests = 20;
+    options.businessDate = QDate(2024, 5, 17);
+    DemoDatabase::create(folder.path(), options);
+
+    db::Connection c;
+    c.setBaseFolder(folder.path());
+    c.setConnectionString(
+        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
+    c.open();
+    const QString inHouse = "FROM REZKISI RK, RES R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND "
+                            "RK.MKARTNO IS NOT NULL";
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) " + inHouse).toInt(), 500);
+    EXPECT_EQ(c.scalar("SELECT COUNT(DISTINCT RK.MKARTNO) " + inHouse).toInt(), 500);
+    // Rooms beyond the small hotel's, still one stay to a room.
+    EXPECT_GT(c.scalar("SELECT COUNT(*) FROM CIN").toInt(), 99);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM CIN").toInt(),
+        c.scalar("SELECT COUNT(DISTINCT ODANO) FROM CIN").toInt());
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM CIN").toInt(),
+        c.scalar("SELECT COUNT(*) FROM RES WHERE DURUM='I'").toInt());
+    // The fixed guest without a card, the fixed departed one and the generated departed ones.
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 500 + 1 + 1 + 20);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI RK, RES R WHERE RK.KNO=R.KNO AND "
+                       "R.DURUM='O'")
+                  .toInt(),
+        1 + 20);
+}

@@ -206,19 +206,28 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
             1005, QStringLiteral("Mehmet"), QStringLiteral("Demir"), QStringLiteral("100005"));
 
         // Generated stays use rooms 106 to 520 (95 rooms): in house while rooms and two thirds of
-        // the guests last, departed afterwards.
+        // the guests last, departed afterwards. A hotel of a given in-house size numbers further
+        // rooms on from 1001 and has its departed guests after all the in-house ones.
         QStringList rooms;
         for (int floor = 1; floor <= 5; ++floor)
             for (int n = 1; n <= 20; ++n)
                 if (floor > 1 || n > 5)
                     rooms.append(QString::number(floor * 100 + n));
-        const int inHouseGuests = options.guests * 2 / 3;
+        // Counts of guests written so far, the fixed ones included.
+        const bool sized = options.inHouseWithCards >= FixedInHouseCards;
+        const int inHouseGuests = sized
+            ? fill.guestsWritten() + options.inHouseWithCards - FixedInHouseCards
+            : options.guests * 2 / 3;
+        const int allGuests = sized ? inHouseGuests + options.guests : options.guests;
         int kno = 1006;
         int card = 100100;
         int room = 0;
-        while (fill.guestsWritten() < options.guests) {
-            const bool inHouse = fill.guestsWritten() < inHouseGuests && room < rooms.size();
-            const QString roomNo = rooms.at(room % rooms.size());
+        while (fill.guestsWritten() < allGuests) {
+            const bool inHouse
+                = fill.guestsWritten() < inHouseGuests && (sized || room < rooms.size());
+            const QString roomNo = inHouse && sized && room >= rooms.size()
+                ? QString::number(1001 + room - rooms.size())
+                : rooms.at(room % rooms.size());
             const int k = kno;
             if (inHouse)
                 fill.stay(k, roomNo, QStringLiteral("I"), business.addDays(-(k % 7)),
@@ -227,7 +236,8 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
                 fill.stay(k, roomNo, QStringLiteral("O"), business.addDays(-20 - k % 300),
                     business.addDays(-15 - k % 300));
             const int people = 1 + k % 2;
-            for (int p = 0; p < people && fill.guestsWritten() < options.guests; ++p) {
+            const int last = sized && inHouse ? inHouseGuests : allGuests;
+            for (int p = 0; p < people && fill.guestsWritten() < last; ++p) {
                 const Guest &g = names[(fill.guestsWritten() * 7 + p) % std::size(names)];
                 fill.guest(k, QString::fromUtf16(g.first), QString::fromUtf16(g.last),
                     QString::number(card++));

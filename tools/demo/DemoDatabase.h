@@ -14,6 +14,10 @@ struct DemoOptions
 {
     // Guests in the hotel's history; about two thirds are in house (at most 99 rooms full).
     int guests = 60;
+    // When 4 or more: exactly this many in-house guests with cards, the fixed ones among them,
+    // each stay in a room of its own (rooms numbered on from 1001 once the small hotel's are
+    // full), and `guests` more who have departed. A large hotel for benchmarks.
+    int inHouseWithCards = 0;
     // The business date in PTARIH; invalid means today (sys::Clock).
     QDate businessDate;
     QString companyDatabase = QStringLiteral("OTEL");
@@ -34,6 +38,7 @@ public:
     // Arrivals of the fixed in-house stays are the business date minus 2 days, departures plus 3.
     // Users: the group "GENEL" and the user "DEMO" (password "1234", level 7, language "TR").
     static constexpr int FixedInHouseStays = 4;
+    static constexpr int FixedInHouseCards = 4;
 
     // Makes `programFolder` (created when missing) a demo program folder; existing database
     // files there are replaced. Throws db::Error or std::runtime_error on failure.

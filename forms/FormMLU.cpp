@@ -289,12 +289,43 @@ void TFormML::FormShow()
 
 void TFormML::closeEvent(QCloseEvent *event)
 {
-    FormClose();
-    QDialog::closeEvent(event);
+    QPointer<TFormML> self(this);
+    runCloseHandler();
+    QDialog::closeEvent(event); // a visible dialog goes on through reject() and done()
+    if (self)
+        m_closeHandled = false;
+}
+
+void TFormML::done(int result)
+{
+    // Qt's done() hides the dialog without a close event, so the buttons would skip FormClose.
+    QPointer<TFormML> self(this);
+    runCloseHandler();
+    QDialog::done(result);
+    if (self)
+        m_closeHandled = false;
+}
+
+void TFormML::runCloseHandler()
+{
+    if (m_closeHandled)
+        return;
+    try {
+        FormClose();
+    } catch (...) {
+        m_closeHandled = false; // the window stays open; the next close tries again
+        throw;
+    }
+    m_closeHandled = true;
 }
 
 void TFormML::FormClose()
 {
+    // A descendant that runs FormClose itself before done() gets it only once too.
+    m_closeHandled = true;
+    // A dialog driven without being shown has no size to keep and belongs to whoever holds it.
+    if (!isVisible())
+        return;
     if (config(
             QStringLiteral("StdForm"), QStringLiteral("Form Boyutu Max Olsun"), QStringLiteral("0"))
             == QLatin1String("0")
@@ -348,36 +379,43 @@ bool TFormML::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool TFormML::captionEditingOn() const
+{
+    return FSDM && !TLanguageDictionary::isTurkishOrEmpty(UserLanguage)
+        && config(QStringLiteral("Language"),
+               QStringLiteral("Etikete DblClick Ile Translation Gir"), QStringLiteral("1"))
+        == QLatin1String("1");
+}
+
 bool TFormML::LabelEditMouseDown(QObject *control, QMouseEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers();
     if (!(held & Qt::ControlModifier) || !(held & Qt::ShiftModifier))
         return false;
+    // Without caption editing the click is the control's own.
+    if (!captionEditingOn())
+        return false;
     auto *w = static_cast<QWidget *>(control);
+    // The handles only mark the control; nothing grabs the mouse, since the password and
+    // caption prompts that follow must take the clicks.
     inReposition = true;
-    w->grabMouse();
     placeDesignHandles(w);
-    try {
-        EtiketOku(control);
-    } catch (...) {
-        w->releaseMouse();
-        hideDesignHandles();
-        inReposition = false;
-        throw;
-    }
-    w->releaseMouse();
-    hideDesignHandles();
-    inReposition = false;
+    struct HideHandles
+    {
+        TFormML *form;
+        ~HideHandles()
+        {
+            form->hideDesignHandles();
+            form->inReposition = false;
+        }
+    } hideHandles { this };
+    EtiketOku(control);
     return true;
 }
 
 void TFormML::EtiketOku(QObject *control)
 {
-    if (!control || !FSDM || TLanguageDictionary::isTurkishOrEmpty(UserLanguage))
-        return;
-    if (config(QStringLiteral("Language"), QStringLiteral("Etikete DblClick Ile Translation Gir"),
-            QStringLiteral("1"))
-        != QLatin1String("1"))
+    if (!control || !captionEditingOn())
         return;
     if (!captionEditingAllowed())
         return;

@@ -62,7 +62,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing by the window and closing by a button (done()) both run FormClose, once.
     void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A modal window is freed by its opener; set by the openers through the "Modal" property.
@@ -75,11 +77,14 @@ private:
     void placeDesignHandles(QWidget *control);
     void hideDesignHandles();
     bool LabelEditMouseDown(QObject *control, QMouseEvent *event);
+    bool captionEditingOn() const;
+    void runCloseHandler();
     void createSolarPickers();
     TFormML *openerForm() const;
 
     bool m_created = false;
     bool m_destroyed = false;
+    bool m_closeHandled = false; // FormClose has run for the close under way
 };
 
 // The dictionary editor (Ctrl+Alt+L) and the rights editor (Ctrl+Alt+Y) are separate windows;

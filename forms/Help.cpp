@@ -1,6 +1,7 @@
 #include "forms/Help.h"
 
 #include "core/SDM.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/MessagePresenter.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -152,33 +154,72 @@ QString TFHelp::rtfToPlainText(const QByteArray &rtf)
     return out;
 }
 
-void TFHelp::loadInto(QTextEdit *edit, const QString &path)
+QByteArray TFHelp::plainTextToRtf(const QString &text)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1254 ";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            rtf += '\\';
+            rtf += char(u);
+        } else if (u == u'\n') {
+            rtf += "\\par\r\n";
+        } else if (u == u'\t') {
+            rtf += "\\tab ";
+        } else if (u < 0x80) {
+            rtf += char(u);
+        } else {
+            // Signed 16-bit, as RTF readers expect; "?" for readers without Unicode.
+            rtf += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    rtf += '}';
+    return rtf;
+}
+
+TFHelp::PageFormat TFHelp::loadInto(QTextEdit *edit, const QString &path)
 {
     edit->clear();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return; // a missing page is an empty page
+        return PageFormat::Plain; // a missing page is an empty page
     const QByteArray bytes = file.readAll();
     if (bytes.startsWith("{\\rtf")) {
         edit->setPlainText(rtfToPlainText(bytes));
-        return;
+        return PageFormat::Rtf;
     }
-    const QString text = QString::fromUtf8(bytes);
-    if (Qt::mightBeRichText(text))
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = sys::decode(bytes, "CP1254"); // written by the Windows station
+    if (Qt::mightBeRichText(text)) {
         edit->setHtml(text);
-    else
-        edit->setPlainText(text);
+        return PageFormat::Html;
+    }
+    edit->setPlainText(text);
+    return PageFormat::Plain;
 }
 
-bool TFHelp::saveFrom(QTextEdit *edit, const QString &path)
+bool TFHelp::saveFrom(QTextEdit *edit, const QString &path, PageFormat format)
 {
     QString error;
     if (path.isEmpty()) {
         error = QStringLiteral("Yardım dosyasının adı geçersiz.");
     } else {
+        QByteArray bytes;
+        switch (format) {
+        case PageFormat::Html:
+            bytes = edit->toHtml().toUtf8();
+            break;
+        case PageFormat::Rtf:
+            bytes = plainTextToRtf(edit->toPlainText());
+            break;
+        case PageFormat::Plain:
+            bytes = edit->toPlainText().toUtf8();
+            break;
+        }
         QSaveFile file(path);
-        const QString text = edit->toPlainText();
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
             error = QStringLiteral("%1 kaydedilemedi: %2").arg(path, file.errorString());
     }
     if (error.isEmpty())
@@ -187,12 +228,23 @@ bool TFHelp::saveFrom(QTextEdit *edit, const QString &path)
     return false;
 }
 
+bool TFHelp::saveIfEdited(QTextEdit *edit, const QString &path, PageFormat format)
+{
+    // An unedited page is what its file holds; writing it again could only lose something.
+    if (!edit->document()->isModified())
+        return true;
+    if (!saveFrom(edit, path, format))
+        return false;
+    edit->document()->setModified(false);
+    return true;
+}
+
 void TFHelp::FormShow()
 {
     TFormML::FormShow();
-    loadInto(HelpText, manualPath());
+    m_manualFormat = loadInto(HelpText, manualPath());
     HelpText->setReadOnly(true);
-    loadInto(KullaniciText, notesPath());
+    m_notesFormat = loadInto(KullaniciText, notesPath());
     KullaniciText->document()->setModified(false);
     HelpText->document()->setModified(false);
     PageControl1->setCurrentIndex(0);
@@ -202,10 +254,9 @@ void TFHelp::KaydetClick()
 {
     if (!FSDM || !FSDM->ConfirmMsg(QStringLiteral("Değişiklikler Kaydedilecektir; Emin misiniz ?")))
         return;
-    if (!HelpText->isReadOnly() && saveFrom(HelpText, manualPath()))
-        HelpText->document()->setModified(false);
-    if (saveFrom(KullaniciText, notesPath()))
-        KullaniciText->document()->setModified(false);
+    if (!HelpText->isReadOnly())
+        saveIfEdited(HelpText, manualPath(), m_manualFormat);
+    saveIfEdited(KullaniciText, notesPath(), m_notesFormat);
 }
 
 void TFHelp::Yazlabilir1Click()
@@ -222,10 +273,9 @@ void TFHelp::BtnKapatClick()
             || !FSDM->ConfirmMsg(QStringLiteral("Kullanıcı Notlarında Yaptığınız Değişiklikler "
                                                 "Kaydedilecektir; Emin misiniz ?")))
             return;
+        if (!saveIfEdited(KullaniciText, notesPath(), m_notesFormat))
+            return;
     }
-    if (!saveFrom(KullaniciText, notesPath()))
-        return;
-    KullaniciText->document()->setModified(false);
     hide();
 }
 

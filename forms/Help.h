@@ -34,6 +34,11 @@ public:
     QString notesPath() const;
     // Text of an RTF document without its control words, groups and destinations.
     static QString rtfToPlainText(const QByteArray &rtf);
+    // A plain text as an RTF document that rtfToPlainText reads back unchanged.
+    static QByteArray plainTextToRtf(const QString &text);
+
+    // How a page was read, and so how it is written back.
+    enum class PageFormat { Plain, Html, Rtf };
 
 public slots:
     void FormShow() override;
@@ -46,8 +51,12 @@ protected:
     void reject() override; // Escape closes without saving
 
 private:
-    static void loadInto(QTextEdit *edit, const QString &path);
-    // Shows the failure and returns false; a failed save keeps the viewer open with the edits.
-    static bool saveFrom(QTextEdit *edit, const QString &path);
-    bool m_closingSaved = false;
+    static PageFormat loadInto(QTextEdit *edit, const QString &path);
+    // Writes the page in `format`; shows the failure and returns false, so that a failed save
+    // keeps the viewer open with the edits.
+    static bool saveFrom(QTextEdit *edit, const QString &path, PageFormat format);
+    // Saves the page when it was edited; true when nothing is left unsaved.
+    static bool saveIfEdited(QTextEdit *edit, const QString &path, PageFormat format);
+    PageFormat m_manualFormat = PageFormat::Plain;
+    PageFormat m_notesFormat = PageFormat::Plain;
 };

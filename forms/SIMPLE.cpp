@@ -13,13 +13,25 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// A multi-line editor that takes typing: Enter is its new line.
+bool isMultiLineEditor(const QObject *o)
+{
+    if (auto *text = qobject_cast<const QTextEdit *>(o))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(o))
+        return !plain->isReadOnly();
+    return false;
+}
 
 bool isDataGrid(const QObject *o)
 {
@@ -208,7 +220,7 @@ bool TFSimple::FormKeyDown(QWidget *focus, int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     for (QWidget *w = focus; w && w != this; w = w->parentWidget())
-        if (isDataGrid(w))
+        if (isDataGrid(w) || isMultiLineEditor(w))
             return false;
     // The next tab stop after the field, whether or not the window has the focus right now.
     for (QWidget *next = focus->nextInFocusChain(); next && next != focus;

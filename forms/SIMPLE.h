@@ -47,6 +47,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Enter in a field: the next field, except in a data grid, which keeps Enter.
+    // Enter in a field: the next field, except in a data grid or a multi-line editor, which
+    // keep Enter.
     bool FormKeyDown(QWidget *focus, int key);
 };

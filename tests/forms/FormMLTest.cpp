@@ -23,6 +23,7 @@ protected:
         TFormML::inputQuery()
             = [this](QWidget *, const QString &title, const QString &prompt, QString &value) {
                   asked << title + QLatin1Char('|') + prompt;
+                  grabbersAtPrompts << QWidget::mouseGrabber();
                   if (typed.isNull())
                       return false;
                   value = typed;
@@ -52,39 +53,87 @@ protected:
             .toInt();
     }
     // Ctrl+Shift and a click, answering the system password prompt the first time it comes.
-    static void answerPasswordPrompt()
+    void answerPasswordPrompt()
     {
-        onModal([](QWidget *prompt) {
+        onModal([this](QWidget *prompt) {
             if (auto *ok
-                = prompt ? prompt->findChild<QPushButton *>(QStringLiteral("BtnPost")) : nullptr)
+                = prompt ? prompt->findChild<QPushButton *>(QStringLiteral("BtnPost")) : nullptr) {
+                grabbersAtPrompts << QWidget::mouseGrabber();
                 ok->click();
+            }
         });
     }
-    static void captionClick(QWidget *w)
+    void captionClick(QWidget *w, bool release = false)
     {
         answerPasswordPrompt();
+        const Qt::KeyboardModifiers keys = Qt::ControlModifier | Qt::ShiftModifier;
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
-            Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+            Qt::LeftButton, Qt::LeftButton, keys);
         QApplication::sendEvent(w, &press);
+        if (release) {
+            QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                Qt::LeftButton, Qt::NoButton, keys);
+            QApplication::sendEvent(w, &up);
+        }
         QCoreApplication::processEvents(); // an unused password answer must not linger
     }
 
     TFormML::InputQuery previousQuery;
     QStringList asked;
     QString typed;
+    QList<QWidget *> grabbersAtPrompts; // who had the mouse when each prompt opened
 };
 
 } // namespace
 
-TEST_F(FormBase, CaptionEditNeedsAForeignLanguage)
+TEST_F(FormBase, CtrlShiftClickIsTheControlsOwnWithoutCaptionEditing)
 {
+    const struct
+    {
+        const char *name, *language, *setting;
+        bool edits;
+    } cases[] = {
+        { "Turkish user", "tr", "1", false },
+        { "no language", "", "1", false },
+        { "caption editing turned off", "EN", "0", false },
+        { "caption editing on", "EN", "1", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserLanguage = QString::fromLatin1(c.language);
+        sdm().WriteConfig(QStringLiteral("Language"),
+            QStringLiteral("Etikete DblClick Ile Translation Gir"), QString::fromLatin1(c.setting));
+        asked.clear();
+        typed = QStringLiteral("Find room");
+        TFormML form;
+        auto *label = new QLabel(QStringLiteral("Oda Ara"), &form);
+        auto *button = new QPushButton(QStringLiteral("Oda Ara"), &form);
+        button->move(0, 40);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        form.show();
+
+        captionClick(label);
+        captionClick(button, true);
+        EXPECT_EQ(clicks, c.edits ? 0 : 1);
+        EXPECT_EQ(asked.size(), c.edits ? 2 : 0);
+        EXPECT_EQ(label->text(), c.edits ? typed : QStringLiteral("Oda Ara"));
+        EXPECT_EQ(button->text(), c.edits ? typed : QStringLiteral("Oda Ara"));
+    }
+}
+
+TEST_F(FormBase, CaptionPromptsOpenWithTheMouseFree)
+{
+    foreignLanguage();
     TFormML form;
     auto *label = new QLabel(QStringLiteral("Oda"), &form);
     form.show();
-    typed = QStringLiteral("Room");
     captionClick(label);
-    EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(label->text(), QStringLiteral("Oda"));
+    // A control holding the mouse would take every click meant for the prompts.
+    ASSERT_FALSE(grabbersAtPrompts.isEmpty());
+    for (QWidget *grabber : std::as_const(grabbersAtPrompts))
+        EXPECT_EQ(grabber, nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(FormBase, CaptionEditStoresTheTranslation)

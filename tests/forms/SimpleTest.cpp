@@ -2,6 +2,7 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "forms/Help.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -15,8 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,26 +79,128 @@ TEST_F(SimpleDialog, PostAndCancelGiveTheirModalResults)
     }
 }
 
-TEST_F(SimpleDialog, EnterMovesToTheNextFieldExceptInADataGrid)
+TEST_F(SimpleDialog, EnterMovesToTheNextFieldExceptInAGridOrAMultiLineEditor)
 {
     TFSimple dialog;
-    auto *first = new QLineEdit(dialog.Panel3);
-    auto *second = new QLineEdit(dialog.Panel3);
+    auto *first = new QLineEdit(QStringLiteral("Konu"), dialog.Panel3);
+    auto *body = new QPlainTextEdit(QStringLiteral("Sayın"), dialog.Panel3);
+    auto *rich = new QTextEdit(QStringLiteral("Not"), dialog.Panel3);
+    auto *shown = new QTextEdit(QStringLiteral("Bilgi"), dialog.Panel3);
+    shown->setReadOnly(true);
     auto *grid = new QTableView(dialog.Panel3);
     grid->setProperty("DBGrid", true);
     auto *layout = new QVBoxLayout(dialog.Panel3);
-    for (QWidget *w : { static_cast<QWidget *>(first), static_cast<QWidget *>(second),
-             static_cast<QWidget *>(grid) })
+    for (QWidget *w : std::initializer_list<QWidget *> { first, body, rich, shown, grid })
         layout->addWidget(w);
+    auto text = [](QWidget *w) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+            return e->toPlainText();
+        if (auto *e = qobject_cast<QTextEdit *>(w))
+            return e->toPlainText();
+        return QString();
+    };
+    const struct
+    {
+        const char *name;
+        QWidget *field, *focusAfter;
+        QString textAfter;
+    } cases[] = {
+        { "line edit", first, body, QStringLiteral("Konu") },
+        { "mail body", body, body, QStringLiteral("Sayın\n") },
+        { "rich text", rich, rich, QStringLiteral("Not\n") },
+        { "read-only text", shown, grid, QStringLiteral("Bilgi") },
+        { "data grid", grid, grid, QString() },
+    };
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    first->setFocus();
-    pressEnter(first);
-    EXPECT_EQ(dialog.focusWidget(), second);
-    grid->setFocus();
-    pressEnter(grid);
-    EXPECT_EQ(dialog.focusWidget(), grid);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setFocus();
+        if (auto *e = qobject_cast<QPlainTextEdit *>(c.field))
+            e->moveCursor(QTextCursor::End);
+        if (auto *e = qobject_cast<QTextEdit *>(c.field))
+            e->moveCursor(QTextCursor::End);
+        pressEnter(c.field);
+        EXPECT_EQ(dialog.focusWidget(), c.focusAfter);
+        EXPECT_EQ(text(c.field), c.textAfter);
+    }
     EXPECT_TRUE(dialog.isVisible()); // Enter never posts the dialog
+}
+
+// Counts the runs of the close handler.
+class CountedDialog : public TFSimple
+{
+public:
+    int *closes = nullptr;
+    void FormClose() override
+    {
+        ++*closes;
+        TFSimple::FormClose();
+    }
+};
+
+TEST_F(SimpleDialog, EveryWayOfClosingRunsTheCloseHandlerOnce)
+{
+    sdm().WriteConfig(QStringLiteral("StdForm"), QStringLiteral("Form Boyutlarını Otomatik Kaydet"),
+        QStringLiteral("1"));
+    company().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS FORMLAR (FORMADI NVARCHAR(50) "
+                                     "NOT NULL PRIMARY KEY, WSTATE INT, WIDTH INT, HEIGHT INT, "
+                                     "FLEFT INT, FTOP INT)"));
+    const struct
+    {
+        const char *name;
+        void (*close)(TFSimple &);
+    } ways[] = {
+        { "Kaydet", [](TFSimple &d) { d.BtnPost->click(); } },
+        { "Vazgeç", [](TFSimple &d) { d.BtnVazgec->click(); } },
+        { "Escape",
+            [](TFSimple &d) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&d, &escape);
+            } },
+        { "the window's close box", [](TFSimple &d) { d.close(); } },
+    };
+    auto savedWidth
+        = [this] { return company().scalar(QStringLiteral("SELECT WIDTH FROM FORMLAR")).toInt(); };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        int closes = 0;
+        {
+            // Opened without waiting, as a child window: it frees itself.
+            company().execute(QStringLiteral("DELETE FROM FORMLAR"));
+            QPointer<CountedDialog> child = new CountedDialog;
+            child->closes = &closes;
+            child->resize(431, 287);
+            child->show();
+            const int width = child->width();
+            way.close(*child);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(child.isNull());
+            EXPECT_EQ(closes, 1);
+            EXPECT_EQ(savedWidth(), width);
+        }
+        {
+            // Shown modally: its opener frees it.
+            company().execute(QStringLiteral("DELETE FROM FORMLAR"));
+            closes = 0;
+            CountedDialog modal;
+            modal.closes = &closes;
+            modal.Modal = true;
+            modal.resize(433, 289);
+            int width = 0;
+            onModal([&](QWidget *) {
+                width = modal.width();
+                way.close(modal);
+            });
+            modal.exec();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(modal.testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(closes, 1);
+            EXPECT_EQ(savedWidth(), width);
+        }
+    }
 }
 
 TEST_F(SimpleDialog, RightsDecideThePostButton)
@@ -265,4 +371,65 @@ TEST_F(SimpleDialog, HelpNotesAreKeptWhenSavingFailsOrTheUserSaysNo)
     help->BtnKapat->click();
     EXPECT_FALSE(help->isVisible());
     EXPECT_EQ(folder().readFile(QStringLiteral("Help/FNotlarEk")), QByteArray("önemli not"));
+}
+
+TEST_F(SimpleDialog, HelpWritesOnlyAnEditedNoteAndInTheFormatItWasRead)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString shown;
+    } cases[] = {
+        { "HTML", "<p><b>Kasa</b> sabah sayılır</p>", QStringLiteral("Kasa sabah sayılır") },
+        { "RTF",
+            "{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0 Arial;}}\\f0 Kasa\\par "
+            "sabah say\\u305?l\\u305?r}",
+            QStringLiteral("Kasa\nsabah sayılır") },
+        { "plain UTF-8", QStringLiteral("Kasa sabah sayılır").toUtf8(),
+            QStringLiteral("Kasa sabah sayılır") },
+        { "plain Windows-1254", sys::encode(QStringLiteral("Kasa sabah sayılır"), "CP1254"),
+            QStringLiteral("Kasa sabah sayılır") },
+    };
+    TFSimple dialog;
+    dialog.setObjectName(QStringLiteral("FKasa"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        folder().writeFile(QStringLiteral("Help/FKasaEk"), c.file);
+        dialog.SBHelp->click();
+        TFHelp *help = helpViewer();
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->KullaniciText->toPlainText(), c.shown);
+
+        // Read and closed: the file stays as it was, and nobody is asked.
+        help->BtnKapat->click();
+        EXPECT_FALSE(help->isVisible());
+        EXPECT_EQ(folder().readFile(QStringLiteral("Help/FKasaEk")), c.file);
+        EXPECT_TRUE(recorder().messages.isEmpty());
+
+        // Edited: saved in the format it came in, and read back with the edit.
+        dialog.SBHelp->click();
+        QTextCursor cursor(help->KullaniciText->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" (Şule)"));
+        recorder().answer(mrYes);
+        help->BtnKapat->click();
+        EXPECT_FALSE(help->isVisible());
+        const QByteArray saved = folder().readFile(QStringLiteral("Help/FKasaEk"));
+        if (c.file.startsWith("<"))
+            EXPECT_TRUE(Qt::mightBeRichText(QString::fromUtf8(saved)));
+        else if (c.file.startsWith("{"))
+            EXPECT_TRUE(saved.startsWith("{\\rtf"));
+        else
+            EXPECT_EQ(saved, (c.shown + QStringLiteral(" (Şule)")).toUtf8());
+        dialog.SBHelp->click();
+        EXPECT_EQ(help->KullaniciText->toPlainText(), c.shown + QStringLiteral(" (Şule)"));
+        if (c.file.startsWith("<")) {
+            QTextCursor first(help->KullaniciText->document());
+            first.setPosition(1);
+            EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold) << "the markup is kept";
+        }
+        help->hide();
+    }
 }

@@ -141,11 +141,20 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// The index just past the first WHERE that stands outside brackets, quotes and names; -1 for none.
-int topLevelWhereEnd(const QString &sql)
+bool wordAt(const QString &sql, int i, QLatin1StringView word, Qt::CaseSensitivity cs)
+{
+    const int end = i + int(word.size());
+    return QStringView(sql).mid(i, word.size()).compare(word, cs) == 0
+        && (i == 0 || !isWordCharacter(sql.at(i - 1)))
+        && (end >= sql.size() || !isWordCharacter(sql.at(end)));
+}
+
+// The first position from `from` outside quotes, names and brackets where `found` holds; -1 when
+// there is none or a quote or name is not closed.
+template <class Found> int findTopLevel(const QString &sql, int from, Found found)
 {
     int depth = 0;
-    for (int i = 0; i < sql.size(); ++i) {
+    for (int i = from; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
         if (c == u'\'' || c == u'"' || c == u'[') {
             const QChar close = c == u'[' ? QChar(u']') : c;
@@ -157,13 +166,31 @@ int topLevelWhereEnd(const QString &sql)
             ++depth;
         } else if (c == u')') {
             --depth;
-        } else if (depth == 0 && sql.mid(i, 5) == QLatin1String("WHERE")
-            && (i == 0 || !isWordCharacter(sql.at(i - 1)))
-            && (i + 5 >= sql.size() || !isWordCharacter(sql.at(i + 5)))) {
-            return i + 5;
+        } else if (depth == 0 && found(i)) {
+            return i;
         }
     }
     return -1;
+}
+
+// Where the condition of a WHERE that ends at `from` stops: the clause after it, the next
+// statement of a UNION, or the end of the text. The words are reserved in T-SQL, so a name
+// spelled like one stands in brackets.
+int conditionEnd(const QString &sql, int from)
+{
+    static const QLatin1StringView followers[] = { QLatin1StringView("GROUP"),
+        QLatin1StringView("ORDER"), QLatin1StringView("HAVING"), QLatin1StringView("UNION"),
+        QLatin1StringView("EXCEPT"), QLatin1StringView("INTERSECT"), QLatin1StringView("OPTION"),
+        QLatin1StringView("FOR") };
+    const int end = findTopLevel(sql, from, [&](int i) {
+        if (sql.at(i) == u';')
+            return true;
+        for (const QLatin1StringView word : followers)
+            if (wordAt(sql, i, word, Qt::CaseInsensitive))
+                return true;
+        return false;
+    });
+    return end < 0 ? int(sql.size()) : end;
 }
 
 } // namespace
@@ -173,20 +200,27 @@ QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QStrin
     sql.replace(QLatin1String("BUGUN"), dateLiteral);
     if (extraCondition.isEmpty())
         return sql;
-    int at = topLevelWhereEnd(sql);
+    const int where = findTopLevel(sql, 0,
+        [&](int i) { return wordAt(sql, i, QLatin1StringView("WHERE"), Qt::CaseSensitive); });
     // Printing without the window's condition would list rows the user filtered out.
-    if (at < 0)
+    if (where < 0)
         throw std::runtime_error(
             QStringLiteral("Şablonun SQL satırında ek koşulun ekleneceği WHERE bulunamadı, rapor "
                            "süzülmeden basılmaz: %1")
                 .arg(sql)
                 .toStdString());
+    int at = where + 5;
     if (at < sql.size() && sql.at(at).isSpace())
         ++at;
-    else
-        sql.insert(at++, u' ');
-    sql.insert(at, extraCondition + QStringLiteral(" AND "));
-    return sql;
+    int end = conditionEnd(sql, at);
+    while (end > at && sql.at(end - 1).isSpace())
+        --end;
+    // Both conditions in brackets: an OR in either must not reach into the other.
+    const QString condition = QStringLiteral("(") + extraCondition + QStringLiteral(") AND (")
+        + sql.mid(at, end - at) + QLatin1Char(')');
+    const QString before = sql.left(at);
+    return before + (before.back().isSpace() ? QString() : QStringLiteral(" ")) + condition
+        + sql.mid(end);
 }
 
 int PreselectPrinter(const QComboBox &box, const QString &target)

@@ -44,8 +44,9 @@ QString TemplatePath(const QString &folder, const QString &templateName);
 void LoadTemplateFile(TextPrintJob &job, const QString &folder);
 
 // The statement of an SQL marker line: every "BUGUN" becomes `dateLiteral`; a non-empty
-// `extraCondition` goes in once, after the statement's first WHERE outside brackets and quotes;
-// a statement without one raises an error rather than run unfiltered.
+// `extraCondition` goes in once, after the statement's first WHERE outside brackets and quotes,
+// as "(extra) AND (own condition)"; a statement without one raises an error rather than run
+// unfiltered.
 QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QString &extraCondition);
 
 // The printer box item for `target`: the one equal to it, else the last containing it; -1 for none.

@@ -79,20 +79,38 @@ TEST(PrintListSql, MarkerLineStatementGetsDateAndExtraConditionOnce)
     } cases[] = {
         { "SELECT * FROM T WHERE TARIH=BUGUN", "", "SELECT * FROM T WHERE TARIH='20240517'" },
         { "SELECT * FROM T WHERE TARIH<BUGUN AND X=1", "SUBE='A'",
-            "SELECT * FROM T WHERE SUBE='A' AND TARIH<'20240517' AND X=1" },
+            "SELECT * FROM T WHERE (SUBE='A') AND (TARIH<'20240517' AND X=1)" },
+        // an OR of the statement or of the extra condition stays inside its own brackets
+        { "SELECT * FROM T WHERE A=1 OR B=2", "C=3",
+            "SELECT * FROM T WHERE (C=3) AND (A=1 OR B=2)" },
+        { "SELECT * FROM T WHERE A=1", "C=3 OR D=4",
+            "SELECT * FROM T WHERE (C=3 OR D=4) AND (A=1)" },
+        // the clauses after the condition stay outside the brackets, in any case of letters
+        { "SELECT * FROM T WHERE A=1 OR B=2 ORDER BY A", "C=3",
+            "SELECT * FROM T WHERE (C=3) AND (A=1 OR B=2) ORDER BY A" },
+        { "SELECT A, COUNT(*) FROM T WHERE A=1 OR B=2\ngroup by A HAVING COUNT(*)>1 order by A",
+            "C=3",
+            "SELECT A, COUNT(*) FROM T WHERE (C=3) AND (A=1 OR B=2)\ngroup by A HAVING "
+            "COUNT(*)>1 order by A" },
+        { "SELECT * FROM T WHERE [ORDER]=1 AND ORDER_NO=2 ORDER BY 1", "C=3",
+            "SELECT * FROM T WHERE (C=3) AND ([ORDER]=1 AND ORDER_NO=2) ORDER BY 1" },
+        { "SELECT * FROM T WHERE A=1;", "C=3", "SELECT * FROM T WHERE (C=3) AND (A=1);" },
         // every BUGUN, even inside a name, is the date
         { "SELECT BUGUNKU FROM T", "", "SELECT '20240517'KU FROM T" },
         // a sub-query's WHERE and a quoted one stay as they are
-        { "SELECT * FROM T WHERE ID IN (SELECT ID FROM U WHERE A=1) AND B='WHERE '", "C=2",
-            "SELECT * FROM T WHERE C=2 AND ID IN (SELECT ID FROM U WHERE A=1) AND B='WHERE '" },
+        { "SELECT * FROM T WHERE ID IN (SELECT ID FROM U WHERE A=1 ORDER BY A) AND B='WHERE '",
+            "C=2",
+            "SELECT * FROM T WHERE (C=2) AND (ID IN (SELECT ID FROM U WHERE A=1 ORDER BY A) AND "
+            "B='WHERE ')" },
         { "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tB=2", "C=2",
-            "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\tC=2 AND B=2" },
-        { "SELECT * FROM T WHERE(B=2)", "C=2", "SELECT * FROM T WHERE C=2 AND (B=2)" },
+            "SELECT * FROM (SELECT * FROM U WHERE A=1) X WHERE\t(C=2) AND (B=2)" },
+        { "SELECT * FROM T WHERE(B=2)", "C=2", "SELECT * FROM T WHERE (C=2) AND ((B=2))" },
         { "SELECT * FROM T", "", "SELECT * FROM T" }, // no condition: no WHERE needed
-        { "SELECT * FROM T WHERE A=1 UNION SELECT * FROM U WHERE B=1",
+        { "SELECT * FROM T ORDER BY A", "", "SELECT * FROM T ORDER BY A" },
+        { "SELECT * FROM T WHERE A=1 OR B=1 UNION SELECT * FROM U WHERE B=1",
             "C IN (SELECT C FROM V WHERE D=1)",
-            "SELECT * FROM T WHERE C IN (SELECT C FROM V WHERE D=1) AND A=1 UNION SELECT * FROM U "
-            "WHERE B=1" },
+            "SELECT * FROM T WHERE (C IN (SELECT C FROM V WHERE D=1)) AND (A=1 OR B=1) UNION "
+            "SELECT * FROM U WHERE B=1" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(output::PrepareTemplateSql(c.sql, "'20240517'", c.extra).toStdString(), c.out)
@@ -328,6 +346,16 @@ TEST_F(PrintListTest, SqlLineRowsFillTheDetailBlock)
         "Vorlane Otel  Şişli   17.05.2024  \nAd     Tutar\n------ -------\n Ali        10,50 \n"
         " =================\n            10,50 \n \n _______________\n Listelenen    1\n \nSon\n");
     EXPECT_EQ(OutputKind, 3);
+}
+
+TEST_F(PrintListTest, ExtraConditionNarrowsAStatementWithAnOr)
+{
+    // Unbracketed, "ADI <> 'Cem' AND TARIH = ... OR TUTAR > 50" would let Cem's row back in.
+    const QString sql = output::PrepareTemplateSql(
+        "SELECT ADI FROM KONP WHERE TARIH = BUGUN OR TUTAR > 50 ORDER BY ADI", "'2024-05-17'",
+        "ADI <> 'Cem'");
+    EXPECT_EQ(
+        sdm().DB->scalar("SELECT GROUP_CONCAT(ADI) FROM (" + sql + ")").toString(), "Ali,Banu");
 }
 
 TEST_F(PrintListTest, PrinterCodesTurnIntoBytesInOrdinaryLinesOnly)

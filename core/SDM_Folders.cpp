@@ -4,6 +4,7 @@
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
 
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTextStream>
@@ -144,11 +146,20 @@ void TFSDM::LoadComboItems(QComboBox *combo, const QString &fileName)
         CopyFileStream(beside, target);
 
     QFile file(target);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QStringList items;
-        QTextStream in(&file);
-        while (!in.atEnd())
-            items << in.readLine();
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = sys::decode(bytes, "CP1254"); // a list written by the Windows programs
+        QStringList items = text.split(u'\n');
+        if (text.isEmpty() || text.endsWith(u'\n'))
+            items.removeLast(); // the last line's end, not an empty item
+        for (QString &item : items)
+            if (item.endsWith(u'\r'))
+                item.chop(1);
         combo->clear();
         combo->addItems(items);
         return;

@@ -3,6 +3,7 @@
 #include "support/HotelFixture.h"
 #include "support/OpenCommandRecorder.h"
 
+#include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
 
@@ -122,6 +123,31 @@ TEST_F(FoldersTest, ComboItemsComeFromTheOptFolderOrStartIt)
     sdm().LoadComboItems(&combo, "Ulkeler");
     EXPECT_EQ(folder().readFile("OPT/Ulkeler.txt"), "TR\nDE\n");
     EXPECT_EQ(combo.itemText(1), "DE");
+}
+
+TEST_F(FoldersTest, OptionListsOfTheWindowsProgramsReadInTheirCodePage)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "UTF-8", QString("Muğla\nİzmir\nŞile\n").toUtf8() },
+        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + QString("Muğla\nİzmir\nŞile").toUtf8() },
+        { "Windows-1254 with CR LF", sys::encode("Muğla\r\nİzmir\r\nŞile\r\n", "CP1254") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        folder().writeFile("OPT/cbIlce.txt", c.bytes);
+        QComboBox combo;
+        combo.setObjectName("cbIlce");
+        sdm().LoadComboItems(&combo);
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items << combo.itemText(i);
+        EXPECT_EQ(items, QStringList({ "Muğla", "İzmir", "Şile" }));
+        EXPECT_EQ(folder().readFile("OPT/cbIlce.txt"), c.bytes) << "read, never rewritten";
+    }
 }
 
 TEST_F(FoldersTest, LanguageFilesComeFromTheEnglishCopyFirst)

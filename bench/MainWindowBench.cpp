@@ -1,19 +1,26 @@
 // The entry/exit window on a large hotel: the card check (card text to filled stay fields), the
 // pass (press to the day's list read again with the new row current) and opening the day's list,
-// each through the window's own methods and beside the same statements on the raw sqlite3 C API.
-// Prints p50 and p99 of each and the ratio to raw.
+// each through the window's own methods and beside the same statements on the raw sqlite3 C API,
+// which has the station's cache size and functions and reads every column it selects. The card
+// check also runs its query path alone (the stay query opened and its fields read) beside the
+// whole check with the window's fields. Prints p50 and p99 of each, and the ratios last.
 //
-// The company database: 100,000 guests, 1,000,000 stays and 5,000,000 passes over 2,500 business
+// The company database: a folder made by `MakeDemo --guests 100000` (100,000 in-house guests
+// with cards), departed stays up to 1,000,000 stays and 5,000,000 passes over 2,500 business
 // days, with the front office's indexes on RES.KNO, REZKISI.KNO, REZKISI.MKARTNO and CIN.ODANO.
-// Building it takes minutes: VORLANE_BENCH_FOLDER names a folder that keeps it for later runs.
+// The cards are checked in a shuffled order, each benchmark on cards of its own, so the checks
+// are not all warm. Building it takes minutes: VORLANE_BENCH_FOLDER names a folder that keeps it
+// for later runs.
 
 #include "core/DDSet.h"
 #include "core/Main.h"
 #include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/SqliteDialect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
-#include "tools/demo/DemoDatabase.h"
 
 #include "bench/BenchSupport.h"
 
@@ -24,19 +31,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kGuests = 100000;
+constexpr int kInHouseGuests = 100000;
 constexpr int kStays = 1000000;
 constexpr int kDays = 2500;
 constexpr int kPassesPerDay = 2000;
@@ -52,18 +61,16 @@ struct Hotel
     std::unique_ptr<TFMain> window;
     ui::MessageRecorder messages;
     QStringList cards;
+    // The statement the window's day's list runs, as the connection runs it.
+    QByteArray daySql;
 
     Hotel()
     {
         folder = qEnvironmentVariable("VORLANE_BENCH_FOLDER", temporary.path());
         companyFile = QDir(folder).filePath(QStringLiteral("DB/OTEL.sqlite"));
         const bool built = QFileInfo::exists(companyFile);
-        if (!built) {
-            DemoOptions options;
-            options.guests = kGuests;
-            options.businessDate = kBusinessDate;
-            DemoDatabase::create(folder, options);
-        }
+        if (!built)
+            makeDemo();
         sqlite3_open_v2(companyFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         if (!built)
             fill();
@@ -76,6 +83,13 @@ struct Hotel
         FSDM = sdm.get();
         window = std::make_unique<TFMain>();
         window->OpenGirisCikis();
+        daySql = sdm->DB->translate(window->tGirisCikis->BuildSelectText()).toUtf8();
+
+        // The raw side: the station's page cache size and functions.
+        const QByteArray cache = "PRAGMA cache_size="
+            + sdm->DB->scalar(QStringLiteral("PRAGMA cache_size")).toByteArray();
+        bench::exec(raw, cache.constData());
+        db::registerSqliteExtensions(raw);
 
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(raw,
@@ -85,6 +99,35 @@ struct Hotel
         while (sqlite3_step(s) == SQLITE_ROW)
             cards << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
+        if (cards.size() != kInHouseGuests) {
+            std::fprintf(stderr, "bench: %s holds %lld in-house guests with cards, not %d\n",
+                qPrintable(folder), qlonglong(cards.size()), kInHouseGuests);
+            std::exit(1);
+        }
+        std::shuffle(cards.begin(), cards.end(), std::mt19937(20261216));
+    }
+
+    // The card for the n-th check of a benchmark: each benchmark takes its own stretch of the
+    // shuffled cards.
+    const QString &card(int benchmark, int n) const
+    {
+        return cards[(benchmark * 20000 + n) % cards.size()];
+    }
+
+    // The program folder as the station's tool makes it.
+    void makeDemo()
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral(MAKE_DEMO_PROGRAM),
+            { QStringLiteral("--program-folder"), folder, QStringLiteral("--guests"),
+                QString::number(kInHouseGuests), QStringLiteral("--date"),
+                kBusinessDate.toString(Qt::ISODate) });
+        if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit
+            || tool.exitCode() != 0) {
+            std::fprintf(stderr, "bench: MakeDemo failed: %s\n", qPrintable(tool.errorString()));
+            std::exit(1);
+        }
     }
 
     ~Hotel()
@@ -101,12 +144,18 @@ struct Hotel
     {
         bench::exec(raw, "PRAGMA journal_mode=WAL");
         bench::exec(raw, "BEGIN");
+        sqlite3_stmt *stays = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT COUNT(*), MAX(KNO) FROM RES", -1, &stays, nullptr);
+        sqlite3_step(stays);
+        const int made = sqlite3_column_int(stays, 0);
+        const int firstKno = sqlite3_column_int(stays, 1) + 1;
+        sqlite3_finalize(stays);
         sqlite3_stmt *stay = nullptr;
         sqlite3_prepare_v2(raw,
             "INSERT INTO RES (KNO,ODANO,DURUM,CITARIHI,COUTTARIHI) VALUES "
             "(?,?,'O','2020-01-01','2020-01-03')",
             -1, &stay, nullptr);
-        for (int kno = 2000000; kno < 2000000 + kStays - 66668; ++kno) {
+        for (int kno = firstKno; kno < firstKno + kStays - made; ++kno) {
             sqlite3_bind_int(stay, 1, kno);
             const std::string room = std::to_string(101 + kno % 400);
             sqlite3_bind_text(stay, 2, room.c_str(), -1, SQLITE_TRANSIENT);
@@ -155,13 +204,38 @@ Hotel &hotel()
     return h;
 }
 
+// Which stretch of the shuffled cards a benchmark checks.
+enum CardStretch { WindowCards, QueryCards, RawCards, PassCards };
+
+// Reads every column of the current row where SQLite holds it.
+void readRow(sqlite3_stmt *s)
+{
+    for (int c = 0; c < sqlite3_column_count(s); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+}
+
 void BM_CardCheck_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     int i = 0;
     bench::measure(state, "card check (window)", [&] {
-        h.window->txtKartNo->setText(h.cards[i++ % h.cards.size()]);
+        h.window->txtKartNo->setText(h.card(WindowCards, i++));
         h.window->btnKartOkuClick();
+        if (h.window->txtOdaNo->text().isEmpty())
+            state.SkipWithError("the window found no stay");
+    });
+}
+
+// The stay query opened and its fields read, as the check does before it fills the window.
+void BM_CardCheck_Query(benchmark::State &state)
+{
+    Hotel &h = hotel();
+    int i = 0;
+    bench::measure(state, "card check (query path)", [&] {
+        const auto stay = h.window->FindStay(h.card(QueryCards, i++));
+        if (!stay)
+            state.SkipWithError("the query found no stay");
+        benchmark::DoNotOptimize(stay->room.size());
     });
 }
 
@@ -176,10 +250,12 @@ void BM_CardCheck_Raw(benchmark::State &state)
         -1, &s, nullptr);
     int i = 0;
     bench::measure(state, "card check (raw)", [&] {
-        const QByteArray card = h.cards[i++ % h.cards.size()].toUtf8();
-        sqlite3_bind_text(s, 1, card.constData(), -1, SQLITE_TRANSIENT);
+        const QByteArray card = h.card(RawCards, i++).toUtf8();
+        sqlite3_bind_text(s, 1, card.constData(), int(card.size()), SQLITE_STATIC);
         if (sqlite3_step(s) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+            readRow(s);
+        else
+            state.SkipWithError("raw found no stay");
         sqlite3_reset(s);
     });
     sqlite3_finalize(s);
@@ -193,7 +269,7 @@ void BM_Pass_Window(benchmark::State &state)
     std::vector<double> &kept = bench::samples()["pass (window)"];
     int i = 0;
     for (auto _ : state) {
-        h.window->txtKartNo->setText(h.cards[i++ % h.cards.size()]);
+        h.window->txtKartNo->setText(h.card(PassCards, i++));
         h.window->btnKartOkuClick();
         const auto start = std::chrono::steady_clock::now();
         h.window->btnGirisClick();
@@ -215,17 +291,14 @@ void BM_Pass_Raw(benchmark::State &state)
         -1, &s, nullptr);
     // The window reads the day's list again after each pass.
     sqlite3_stmt *day = nullptr;
-    sqlite3_prepare_v2(
-        h.raw, "SELECT * FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'", -1, &day, nullptr);
+    sqlite3_prepare_v2(h.raw, h.daySql.constData(), -1, &day, nullptr);
     bench::measure(state, "pass (raw)", [&] {
         sqlite3_step(s);
         sqlite3_reset(s);
         benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
-        int rows = 0;
         while (sqlite3_step(day) == SQLITE_ROW)
-            ++rows;
+            readRow(day);
         sqlite3_reset(day);
-        benchmark::DoNotOptimize(rows);
     });
     sqlite3_finalize(day);
     sqlite3_finalize(s);
@@ -240,23 +313,31 @@ void BM_DayList_Window(benchmark::State &state)
     });
 }
 
+// The statement the window's list runs, every column of every row read.
 void BM_DayList_Raw(benchmark::State &state)
 {
     Hotel &h = hotel();
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(
-        h.raw, "SELECT * FROM RESGIRISCIKIS WHERE TARIH='2026-12-16'", -1, &s, nullptr);
+    if (sqlite3_prepare_v2(h.raw, h.daySql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", h.daySql.constData(), sqlite3_errmsg(h.raw));
+        std::exit(1);
+    }
+    const int expected = h.window->tGirisCikis->recordCount();
     bench::measure(state, "day's list (raw)", [&] {
         int rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            readRow(s);
             ++rows;
+        }
         sqlite3_reset(s);
-        benchmark::DoNotOptimize(rows);
+        if (rows != expected)
+            state.SkipWithError("raw read another row count");
     });
     sqlite3_finalize(s);
 }
 
 BENCHMARK(BM_CardCheck_Window)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardCheck_Query)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardCheck_Raw)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass_Window)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass_Raw)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
@@ -274,16 +355,37 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-24s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "p99/raw");
-    for (const char *work : { "card check", "pass", "day's list" }) {
-        const auto &mine = bench::samples()[std::string(work) + " (window)"];
-        const auto &raw = bench::samples()[std::string(work) + " (raw)"];
-        const double rawP99 = bench::percentile(raw, 0.99);
-        std::printf("%-24s %10.3f %10.3f %10.1f\n", (std::string(work) + " (window)").c_str(),
-            bench::percentile(mine, 0.5), bench::percentile(mine, 0.99),
-            rawP99 > 0 ? bench::percentile(mine, 0.99) / rawP99 : 0.0);
-        std::printf("%-24s %10.3f %10.3f\n", (std::string(work) + " (raw)").c_str(),
-            bench::percentile(raw, 0.5), rawP99);
+    const auto p = [](const std::string &name, double at) {
+        return bench::percentile(bench::samples()[name], at);
+    };
+    std::printf("\nday's list: %s\n", hotel().daySql.constData());
+    std::printf("\n%-26s %10s %10s\n", "", "p50 ms", "p99 ms");
+    for (const char *name : { "card check (window)", "card check (query path)", "card check (raw)",
+             "pass (window)", "pass (raw)", "day's list (window)", "day's list (raw)" })
+        std::printf("%-26s %10.3f %10.3f\n", name, p(name, 0.5), p(name, 0.99));
+
+    // The ratios last.
+    const struct
+    {
+        const char *mine;
+        const char *raw;
+        const char *target;
+    } ratios[] = {
+        { "card check (query path)", "card check (raw)", "<= 2x" },
+        { "card check (window)", "card check (raw)", "" },
+        { "pass (window)", "pass (raw)", "" },
+        { "day's list (window)", "day's list (raw)", "" },
+    };
+    std::printf("\n%-46s %8s %8s   %s\n", "ratio", "p50", "p99", "target");
+    for (const auto &r : ratios) {
+        const auto ratio = [&](double at) {
+            const double base = p(r.raw, at);
+            return base > 0 ? p(r.mine, at) / base : 0.0;
+        };
+        std::printf("%-46s %7.2fx %7.2fx   %s\n", (std::string(r.mine) + " / " + r.raw).c_str(),
+            ratio(0.5), ratio(0.99), r.target);
     }
+    std::printf("%-46s %8s %7.3f ms   < 1 ms\n", "card check (window), whole", "p99",
+        p("card check (window)", 0.99));
     return 0;
 }

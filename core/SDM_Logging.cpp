@@ -359,7 +359,8 @@ void TFSDM::FinishTransactionLog(const QString &result, const std::exception *er
         lines << QStringLiteral("Number : ") + (dbError ? dbError->nativeCode() : QString());
         lines << QStringLiteral("Source : ") + tick(dbError ? dbError->source() : QString());
         lines << QStringLiteral("Description : ")
-                + tick(dbError ? dbError->serverMessage() : QString::fromUtf8(error->what()));
+                + tick(MaskPasswords(
+                    dbError ? dbError->serverMessage() : QString::fromUtf8(error->what())));
         lines << QStringLiteral("SQLState : ") + tick(dbError ? dbError->nativeCode() : QString());
     }
     const QString id = TransLogId;

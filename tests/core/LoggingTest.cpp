@@ -266,6 +266,17 @@ TEST_F(LoggingTest, ARollbackRecordsTheErrorThatCausedIt)
                 EXPECT_THROW(group.Post(), db::Error);
             },
             "Description : UNIQUE constraint failed: NOTA.KODU" },
+        { "error naming a connection text",
+            [&] {
+                db().beginTrans();
+                try {
+                    throw std::runtime_error(
+                        "Bağlantı açılamadı: Provider=SQLOLEDB;Password=gizli;Data Source=SRV");
+                } catch (const std::exception &) {
+                    db().rollbackTrans();
+                }
+            },
+            "Description : Bağlantı açılamadı: Provider=SQLOLEDB;Password=***;Data Source=SRV" },
         { "rollback without an error",
             [&] {
                 db().beginTrans();

@@ -1,12 +1,11 @@
 #include "platform/grid/FooterBar.h"
 
-#include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
-#include "platform/grid/GroupModel.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
-#include <QStyleOption>
 #include <QTableView>
 
 namespace grid {
@@ -18,6 +17,7 @@ FooterBar::FooterBar(GridView *grid)
     setObjectName(QStringLiteral("footer"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    setToolTip(QStringLiteral("Kolonun toplamını seçmek için sağ tıklayınız"));
 }
 
 QSize FooterBar::sizeHint() const
@@ -25,35 +25,53 @@ QSize FooterBar::sizeHint() const
     return QSize(100, fontMetrics().height() + 8);
 }
 
+int FooterBar::leftEdge() const
+{
+    QTableView *view = m_grid->tableView();
+    return view->frameWidth()
+        + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
+}
+
+int FooterBar::columnAt(int x) const
+{
+    if (x < leftEdge())
+        return -1;
+    return m_grid->tableView()->horizontalHeader()->logicalIndexAt(x - leftEdge());
+}
+
 void FooterBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QTableView *view = m_grid->tableView();
-    QHeaderView *header = view->horizontalHeader();
-    const int left = view->frameWidth()
-        + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
+    QHeaderView *header = m_grid->tableView()->horizontalHeader();
+    const int left = leftEdge();
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);
+    p.setClipRect(QRect(left, 0, width() - left, height()));
     for (int col = 0; col < m_grid->columnCount(); ++col) {
         if (header->isSectionHidden(col))
             continue;
-        db::Field *field = m_grid->columnField(col);
-        if (!field)
-            continue;
-        const QVariant value = m_grid->footerValue(field->fieldName());
-        if (!value.isValid())
+        const QString text = m_grid->footerText(col);
+        if (text.isEmpty())
             continue;
         const QRect cell(
             left + header->sectionViewportPosition(col), 1, header->sectionSize(col), height() - 2);
         if (cell.right() < left)
             continue;
-        p.setClipRect(QRect(left, 0, width() - left, height()));
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(1, 1, -2, -2));
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
-            GroupModel::summaryText(m_grid->columnSummary(field->fieldName()), value));
+        p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     }
+}
+
+void FooterBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int col = columnAt(event->pos().x());
+    if (col < 0)
+        return;
+    QMenu *menu = m_grid->summaryMenu(col, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 } // namespace grid

@@ -1,5 +1,6 @@
 #pragma once
-// The table view inside a GridView: hands its keys to the grid before editing them.
+// The table view inside a GridView: hands its keys to the grid before editing them, and draws
+// group captions across the whole row.
 
 #include <QTableView>
 
@@ -17,6 +18,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     GridView *m_grid;

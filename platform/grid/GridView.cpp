@@ -20,11 +20,14 @@
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -156,6 +159,42 @@ QString cellText(QString text)
     return text;
 }
 
+// Summary kinds in a layout: 1 sum, 2 minimum, 3 maximum, 4 count, 5 average (0 none).
+int summaryCode(SummaryKind kind)
+{
+    switch (kind) {
+    case SummaryKind::Sum:
+        return 1;
+    case SummaryKind::Min:
+        return 2;
+    case SummaryKind::Max:
+        return 3;
+    case SummaryKind::Count:
+        return 4;
+    case SummaryKind::Average:
+        return 5;
+    }
+    return 0;
+}
+
+std::optional<SummaryKind> summaryOfCode(int code)
+{
+    switch (code) {
+    case 1:
+        return SummaryKind::Sum;
+    case 2:
+        return SummaryKind::Min;
+    case 3:
+        return SummaryKind::Max;
+    case 4:
+        return SummaryKind::Count;
+    case 5:
+        return SummaryKind::Average;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 GridView::GridView(QWidget *parent)
@@ -226,7 +265,8 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionMoved, this, [this] {
         recordColumnState();
         relayoutStrips();
-        updateSpans();
+        if (m_table->model() == m_groupModel)
+            m_groupModel->setTextColumn(firstVisibleColumn());
     });
     connect(m_header, &QHeaderView::geometriesChanged, this, &GridView::relayoutStrips);
     connect(
@@ -242,6 +282,18 @@ GridView::~GridView() = default;
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ContextMenu && watched == m_table->viewport()
+        && m_table->model() == m_groupModel) {
+        // A group footer row offers its column's summary, not the rows' menu of the owner.
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        const QModelIndex at = m_table->indexAt(menuEvent->pos());
+        if (at.isValid() && m_groupModel->rowKind(at.row()) == GroupModel::GroupFooter) {
+            QMenu *menu = summaryMenu(at.column(), this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(menuEvent->globalPos());
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == m_table->viewport())
             fitAutoWidth();
@@ -270,11 +322,17 @@ void GridView::setViewModel(QAbstractItemModel *model)
     // A reset of the rows shown (data reopened, groups opened or closed) resets the header's
     // sections; connected after the header, so the columns are put back once it has.
     disconnect(m_viewReset);
+    disconnect(m_viewAboutToReset);
+    // Until then the header's fresh sections (all shown, in field order) are no state of the
+    // user's: the widths that filling the view gives them must not be recorded.
+    m_viewAboutToReset = connect(
+        model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_viewResetting = true; });
     m_viewReset = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_viewResetting = false;
         applyColumnState();
         if (m_table->model() == m_groupModel)
             m_groupModel->setTextColumn(firstVisibleColumn());
-        updateSpans();
+        fitAutoWidth();
         syncToDataSet();
     });
     applyColumnState();
@@ -381,7 +439,6 @@ void GridView::setColumnVisible(int col, bool visible)
     fitAutoWidth();
     if (!m_grouped.isEmpty())
         m_groupModel->setTextColumn(firstVisibleColumn());
-    updateSpans();
 }
 
 bool GridView::columnVisible(int col) const
@@ -424,7 +481,7 @@ void GridView::focusFirstVisibleColumn()
 
 void GridView::recordColumnState()
 {
-    if (m_applyingColumns)
+    if (m_applyingColumns || m_viewResetting)
         return;
     QStringList order;
     for (int v = 0; v < m_header->count(); ++v) {
@@ -934,28 +991,10 @@ void GridView::rebuildGrouping()
         setViewModel(m_groupModel);
         // Once the header has its columns again, the first one shown takes the group captions.
         m_groupModel->setTextColumn(firstVisibleColumn());
-        updateSpans();
     }
     if (focused >= 0)
         setFocusedRow(focused);
     --m_providerLock;
-}
-
-void GridView::updateSpans()
-{
-    if (m_table->model() != m_groupModel)
-        return;
-    m_table->clearSpans();
-    const int text = firstVisibleColumn();
-    // Spans follow the field order; once columns are moved the caption stays in its cell.
-    if (text < 0 || m_header->sectionsMoved())
-        return;
-    const int span = columnCount() - text;
-    if (span < 2)
-        return;
-    for (int r = 0; r < m_groupModel->rowCount(); ++r)
-        if (m_groupModel->rowKind(r) == GroupModel::GroupHeader)
-            m_table->setSpan(r, text, 1, span);
 }
 
 void GridView::setFooterVisible(bool visible)
@@ -1020,6 +1059,62 @@ QVariant GridView::footerValue(const QString &field) const
     if (it == m_summaries.cend() || col < 0)
         return {};
     return summarize(*m_model, col, *it);
+}
+
+QString GridView::footerText(int col) const
+{
+    db::Field *f = columnField(col);
+    if (!f)
+        return {};
+    const QVariant value = footerValue(f->fieldName());
+    if (!value.isValid())
+        return {};
+    return GroupModel::summaryText(columnSummary(f->fieldName()), value);
+}
+
+QMenu *GridView::summaryMenu(int col, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("summaryMenu"));
+    db::Field *f = columnField(col);
+    if (!f)
+        return menu;
+    const QString field = f->fieldName();
+    const ColumnKind kind = filterColumn(col).kind;
+    const bool number = kind == ColumnKind::Integer || kind == ColumnKind::Float;
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+        std::optional<SummaryKind> kind;
+        bool numbersOnly;
+    };
+    const Item items[] = {
+        { "summaryNone", "Yok", std::nullopt, false },
+        { "summaryCount", "Adet", SummaryKind::Count, false },
+        { "summarySum", "Toplam", SummaryKind::Sum, true },
+        { "summaryMin", "En Az", SummaryKind::Min, false },
+        { "summaryMax", "En Çok", SummaryKind::Max, false },
+        { "summaryAverage", "Ortalama", SummaryKind::Average, true },
+    };
+    auto *choice = new QActionGroup(menu);
+    for (const Item &item : items) {
+        QAction *a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QString::fromLatin1(item.name));
+        a->setCheckable(true);
+        a->setActionGroup(choice);
+        a->setEnabled(!item.numbersOnly || number);
+        a->setChecked(item.kind ? hasColumnSummary(field) && columnSummary(field) == *item.kind
+                                : !hasColumnSummary(field));
+        const std::optional<SummaryKind> chosen = item.kind;
+        connect(a, &QAction::triggered, this, [this, field, chosen] {
+            if (chosen)
+                setColumnSummary(field, *chosen);
+            else
+                clearColumnSummary(field);
+        });
+    }
+    return menu;
 }
 
 QVariant GridView::groupFooterValue(int group, const QString &field) const
@@ -1088,7 +1183,7 @@ bool GridView::autoColumnWidth() const
 
 void GridView::fitAutoWidth()
 {
-    if (!m_autoWidth || m_fitting)
+    if (!m_autoWidth || m_fitting || m_viewResetting)
         return;
     const QList<int> cols = visibleColumns();
     const int avail = m_table->viewport()->width();
@@ -1303,6 +1398,13 @@ void GridView::saveLayout(ini::IniFile &ini, const QString &section) const
         sort << s.fieldName + (s.descending ? QStringLiteral(" DESC") : QString());
     ini.writeString(section, QStringLiteral("Sort"), sort.join(u','));
     ini.writeString(section, QStringLiteral("Grouping"), m_grouped.join(u','));
+    QStringList summaries;
+    for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it) {
+        const int col = columnOf(it.key());
+        const QString name = col >= 0 ? columnField(col)->fieldName() : it.key();
+        summaries << name + u':' + QString::number(summaryCode(it.value()));
+    }
+    ini.writeString(section, QStringLiteral("Summaries"), summaries.join(u','));
     ini.setAutoSave(autoSave);
     if (autoSave)
         ini.updateFile();
@@ -1357,6 +1459,20 @@ bool GridView::restoreLayout(const ini::IniFile &ini, const QString &section)
         ini.readString(section, QStringLiteral("Grouping")).split(u',', Qt::SkipEmptyParts))
         if (columnOf(field.trimmed()) >= 0 || columnCount() == 0)
             grouped << field.trimmed();
+    // Layouts written before summaries were kept leave the grid's own.
+    if (ini.valueExists(section, QStringLiteral("Summaries"))) {
+        QMap<QString, SummaryKind> summaries;
+        for (const QString &item :
+            ini.readString(section, QStringLiteral("Summaries")).split(u',', Qt::SkipEmptyParts)) {
+            const QString field = item.section(u':', 0, 0).trimmed();
+            bool ok = false;
+            const auto kind = summaryOfCode(item.section(u':', 1).trimmed().toInt(&ok));
+            if (ok && kind && !field.isEmpty() && (columnOf(field) >= 0 || columnCount() == 0))
+                summaries.insert(field.toUpper(), *kind);
+        }
+        m_summaries = summaries; // the grouping below is built with them
+        m_footer->update();
+    }
     setGroupedFields(grouped);
     fitAutoWidth();
     return true;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
 class QTableView;
 
 class QModelIndex;
@@ -127,6 +128,11 @@ public:
     SummaryKind columnSummary(const QString &field) const;
     // What the footer shows (an invalid QVariant when the column has no summary).
     QVariant footerValue(const QString &field) const;
+    // The footer's text under a column ("Toplam: 391,75"); empty without a summary.
+    QString footerText(int col) const;
+    // The menu of a column's summary, for the footer and the group footers: none, count, sum,
+    // minimum, maximum, average (sum and average on number columns). Owned by `parent`.
+    QMenu *summaryMenu(int col, QWidget *parent);
     // The summary of a group (0-based, in the order shown) of the first grouping level.
     QVariant groupFooterValue(int group, const QString &field) const;
     // Rows of the view: the group headers and footers, or the model's rows when not grouped.
@@ -163,7 +169,7 @@ public:
     FilterRow *filterRow();
     FilterBox *filterBox() const;
 
-    // layouts (column order, widths, visibility, sort, grouping) in an INI section
+    // layouts (column order, widths, visibility, sort, grouping, summaries) in an INI section
     void saveLayout(ini::IniFile &ini, const QString &section) const;
     // The saved sort is taken without sortingChanged(): the owner reads sortedColumns() after.
     bool restoreLayout(const ini::IniFile &ini, const QString &section);
@@ -209,7 +215,6 @@ private:
     void syncToDataSet();
     void recordColumnState();
     void applyColumnState();
-    void updateSpans();
     void relayoutStrips();
     // Keys of the table after the owner had them; true when used.
     bool handleTableKey(QKeyEvent *event);
@@ -261,6 +266,8 @@ private:
     QStringList m_columnOrder; // upper-case field names in the order shown
     QStringList m_columnNames; // the model's columns at the last reset
     QMetaObject::Connection m_viewReset;
+    QMetaObject::Connection m_viewAboutToReset;
+    bool m_viewResetting = false;
     int m_lastFocused = -1;
 };
 

@@ -209,6 +209,17 @@ QVariant GroupModel::groupValue(int row) const
     return m_groups[size_t(m_entries[size_t(row)].index)].value;
 }
 
+QString GroupModel::headerText(int row) const
+{
+    if (rowKind(row) != GroupHeader || !m_source || row < 0 || row >= int(m_entries.size()))
+        return {};
+    const Group &g = m_groups[size_t(m_entries[size_t(row)].index)];
+    return QString(g.level * 4, u' ')
+        + (m_collapsed.contains(g.key) ? QStringLiteral("+ ") : QStringLiteral("- "))
+        + m_source->headerData(m_columns.at(g.level), Qt::Horizontal).toString()
+        + QStringLiteral(" : ") + g.valueText + QStringLiteral(" (%1)").arg(g.rows.size());
+}
+
 bool GroupModel::isExpanded(int row) const
 {
     if (rowKind(row) == DataRow || row < 0 || row >= int(m_entries.size()))
@@ -305,10 +316,17 @@ QString GroupModel::summaryText(SummaryKind kind, const QVariant &value)
     case QMetaType::QDate:
         text = value.toDate().toString(sys::FormatSettings::current().shortDateFormat);
         break;
-    case QMetaType::QDateTime:
-        text = value.toDateTime().toString(sys::FormatSettings::current().shortDateFormat + u' '
-            + sys::FormatSettings::current().longTimeFormat);
+    case QMetaType::QTime:
+        text = value.toTime().toString(sys::FormatSettings::current().longTimeFormat);
         break;
+    case QMetaType::QDateTime: {
+        // As the cells show it: a date alone at midnight.
+        const QDateTime m = value.toDateTime();
+        const sys::FormatSettings &fs = sys::FormatSettings::current();
+        text = m.time() == QTime(0, 0) ? m.date().toString(fs.shortDateFormat)
+                                       : m.toString(fs.shortDateFormat + u' ' + fs.longTimeFormat);
+        break;
+    }
     default:
         text = value.toString();
     }
@@ -330,10 +348,7 @@ QVariant GroupModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             if (index.column() != m_textColumn)
                 return {};
-            return QString(g.level * 4, u' ')
-                + (m_collapsed.contains(g.key) ? QStringLiteral("+ ") : QStringLiteral("- "))
-                + m_source->headerData(m_columns.at(g.level), Qt::Horizontal).toString()
-                + QStringLiteral(" : ") + g.valueText + QStringLiteral(" (%1)").arg(g.rows.size());
+            return headerText(index.row());
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);

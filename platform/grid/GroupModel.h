@@ -40,6 +40,8 @@ public:
     // The row showing a source row, -1 when its group is collapsed.
     int rowOfSource(int sourceRow) const;
     int groupLevel(int row) const;
+    // "- SEHIR : ANKARA (4)": what a group header row says, indented by its level.
+    QString headerText(int row) const;
     int groupRowCount(int row) const;
     QVariant groupValue(int row) const;
     bool isExpanded(int row) const;

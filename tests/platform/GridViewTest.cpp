@@ -9,6 +9,7 @@
 #include "platform/grid/FilterCell.h"
 #include "platform/grid/FilterDialog.h"
 #include "platform/grid/FilterRow.h"
+#include "platform/grid/FooterBar.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/NavigatorBar.h"
 #include "platform/ini/IniFile.h"
@@ -26,7 +27,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -708,4 +711,201 @@ TEST_F(GridViewTest, RowKeysInsertOnlyWhenInsertingIsOn)
         EXPECT_EQ(ds.state(), c.state);
         ds.cancel();
     }
+}
+
+namespace {
+
+// Right-clicks `w` at `at` and runs `action` of the menu that opens; false without one.
+bool chooseFromMenu(QWidget *w, const QPoint &at, const QString &action, QMenu **shown = nullptr)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    if (shown)
+        *shown = menu;
+    QAction *a = menu->findChild<QAction *>(action);
+    if (!a || !a->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    a->trigger();
+    menu->close();
+    return true;
+}
+
+} // namespace
+
+TEST_F(GridViewTest, FooterMenuChoosesTotalsThatTheLayoutKeeps)
+{
+    grid.setFooterVisible(true);
+    auto *footer = grid.findChild<FooterBar *>(QStringLiteral("footer"));
+    ASSERT_NE(footer, nullptr);
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    // The point of the footer under a column's header.
+    auto under = [&](const char *field) {
+        const int col = grid.columnOf(QString::fromLatin1(field));
+        const QPoint inHeader(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, 2);
+        return QPoint(
+            footer->mapFromGlobal(h->viewport()->mapToGlobal(inHeader)).x(), footer->height() / 2);
+    };
+    auto text = [&](const char *field) {
+        return grid.footerText(grid.columnOf(QString::fromLatin1(field)));
+    };
+    EXPECT_EQ(footer->columnAt(under("TUTAR").x()), grid.columnOf(QStringLiteral("TUTAR")));
+
+    // A fresh grid has no totals: "Yok" is ticked; sum and average need a number column.
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(chooseFromMenu(footer, under("TUTAR"), QStringLiteral("summarySum"), &menu));
+    EXPECT_EQ(text("TUTAR"), QStringLiteral("Toplam: 391,75"));
+    ASSERT_TRUE(chooseFromMenu(footer, under("TUTAR"), QStringLiteral("summaryNone"), &menu));
+    EXPECT_EQ(text("TUTAR"), QString());
+    EXPECT_FALSE(chooseFromMenu(footer, under("ADI"), QStringLiteral("summarySum")));
+    EXPECT_FALSE(chooseFromMenu(footer, under("ADI"), QStringLiteral("summaryAverage")));
+    const struct
+    {
+        const char *field;
+        const char *action;
+        const char *text;
+    } choices[] = {
+        { "TUTAR", "summarySum", "Toplam: 391,75" },
+        { "ODANO", "summaryCount", "Adet: 7" }, // the null room left out
+        { "ADI", "summaryMax", "En Çok: HAKAN" },
+        { "GIRIS", "summaryMin", "En Az: 05.01.2024" },
+        { "SAAT", "summaryMax", "En Çok: 04.03.2024 15:00:00" },
+        { "ID", "summaryAverage", "Ortalama: 4,50" },
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(chooseFromMenu(footer, under(c.field), QString::fromLatin1(c.action)));
+        EXPECT_EQ(text(c.field), QString::fromUtf8(c.text));
+    }
+    // The menu shows the column's choice.
+    chooseFromMenu(footer, under("ODANO"), QStringLiteral("nothing"), &menu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("summaryCount"))->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("summaryNone"))->isChecked());
+
+    // Kept with the layout: another grid restored from it totals the same columns.
+    ini::IniFile ini(QDir(folder.path()).filePath(QStringLiteral("F2.tnm")));
+    grid.saveLayout(ini, QStringLiteral("DBG"));
+    GridView other;
+    other.setDataSource(&source);
+    other.resize(900, 400);
+    other.show();
+    other.setColumnSummary(QStringLiteral("AKTIF"), SummaryKind::Count);
+    ASSERT_TRUE(other.restoreLayout(ini, QStringLiteral("DBG")));
+    for (const auto &c : choices)
+        EXPECT_EQ(other.footerText(other.columnOf(QString::fromLatin1(c.field))),
+            QString::fromUtf8(c.text))
+            << c.field;
+    EXPECT_FALSE(other.hasColumnSummary(QStringLiteral("AKTIF")));
+    // A layout from before totals were kept leaves the grid's own.
+    ini.deleteKey(QStringLiteral("DBG"), QStringLiteral("Summaries"));
+    GridView older;
+    older.setDataSource(&source);
+    older.setColumnSummary(QStringLiteral("AKTIF"), SummaryKind::Count);
+    ASSERT_TRUE(older.restoreLayout(ini, QStringLiteral("DBG")));
+    EXPECT_TRUE(older.hasColumnSummary(QStringLiteral("AKTIF")));
+    EXPECT_FALSE(older.hasColumnSummary(QStringLiteral("TUTAR")));
+}
+
+TEST_F(GridViewTest, GroupFootersTotalEachGroupAndTheirMenuChooses)
+{
+    grid.setGroupFooters(GridView::Visibility::Always);
+    grid.groupByColumn(grid.columnOf(QStringLiteral("SEHIR")));
+    auto *groups = qobject_cast<GroupModel *>(grid.viewModel());
+    ASSERT_NE(groups, nullptr);
+    grid.setColumnSummary(QStringLiteral("TUTAR"), SummaryKind::Sum);
+    const int tutar = grid.columnOf(QStringLiteral("TUTAR"));
+    auto footers = [&] {
+        QStringList texts;
+        for (int r = 0; r < groups->rowCount(); ++r)
+            if (groups->rowKind(r) == GroupModel::GroupFooter)
+                texts << groups->index(r, tutar).data().toString();
+        return texts;
+    };
+    // Groups: no city (FATMA 10), ANKARA, İZMİR (DENİZ has no amount).
+    EXPECT_EQ(footers(), QStringList({ "Toplam: 10", "Toplam: 176,75", "Toplam: 205" }));
+
+    // A right click on a group footer row chooses that column's total.
+    QTableView *table = grid.tableView();
+    int footerRow = -1;
+    for (int r = 0; r < groups->rowCount() && footerRow < 0; ++r)
+        if (groups->rowKind(r) == GroupModel::GroupFooter)
+            footerRow = r;
+    table->scrollTo(groups->index(footerRow, tutar));
+    const QPoint at = table->visualRect(groups->index(footerRow, tutar)).center();
+    ASSERT_TRUE(chooseFromMenu(table->viewport(), at, QStringLiteral("summaryAverage")));
+    EXPECT_EQ(footers(), QStringList({ "Ortalama: 10", "Ortalama: 44,19", "Ortalama: 102,50" }));
+    ASSERT_TRUE(chooseFromMenu(table->viewport(), at, QStringLiteral("summaryMin")));
+    EXPECT_EQ(footers(), QStringList({ "En Az: 10", "En Az: 1", "En Az: 5" }));
+    ASSERT_TRUE(chooseFromMenu(table->viewport(), at, QStringLiteral("summaryNone")));
+    EXPECT_FALSE(grid.hasColumnSummary(QStringLiteral("TUTAR")));
+    for (int r = 0; r < groups->rowCount(); ++r)
+        EXPECT_NE(groups->rowKind(r), GroupModel::GroupFooter);
+}
+
+TEST_F(GridViewTest, GroupCaptionCrossesTheRowWhateverTheColumns)
+{
+    // Columns moved and the first one narrow: the caption is the row's, not its first cell's.
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    const int adi = grid.columnOf(QStringLiteral("ADI"));
+    h->moveSection(h->visualIndex(grid.columnOf(QStringLiteral("TUTAR"))), 0);
+    h->resizeSection(grid.columnOf(QStringLiteral("TUTAR")), 24);
+    grid.groupByColumn(adi);
+    auto *groups = qobject_cast<GroupModel *>(grid.viewModel());
+    ASSERT_NE(groups, nullptr);
+    int row = -1;
+    for (int r = 0; r < groups->rowCount() && row < 0; ++r)
+        if (groups->groupValue(r).toString() == QStringLiteral("ALİ"))
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(groups->headerText(row), QStringLiteral("- ADI : ALİ (1)"));
+
+    QTableView *table = grid.tableView();
+    table->clearSelection();
+    table->setCurrentIndex({});
+    const QImage shot = table->viewport()->grab().toImage();
+    const int top = table->rowViewportPosition(row);
+    // Dark caption pixels right of the narrow first column (grid lines are light).
+    int dark = 0;
+    for (int y = top; y < top + table->rowHeight(row) - 1; ++y)
+        for (int x = h->sectionViewportPosition(h->logicalIndex(0)) + 30; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                ++dark;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(GridViewTest, RegroupingKeepsTheArrangedColumnsWhenTheViewIsFilled)
+{
+    // Filling the view resizes the header's fresh sections while the groups are rebuilt (a
+    // total chosen, group footers switched on); that is no arrangement of the user's.
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    grid.setFilterRowVisible(true);
+    grid.setAutoColumnWidth(true);
+    grid.groupByColumn(grid.columnOf(QStringLiteral("ODANO")));
+    h->moveSection(h->visualIndex(grid.columnOf(QStringLiteral("TUTAR"))), 0);
+    auto arranged = [&] {
+        QStringList order;
+        for (int v = 0; v < h->count(); ++v)
+            order << grid.columnField(h->logicalIndex(v))->fieldName()
+                    + (h->isSectionHidden(h->logicalIndex(v)) ? QStringLiteral("-") : QString());
+        return order.join(u',');
+    };
+    const QString before = arranged();
+    EXPECT_EQ(before, QStringLiteral("TUTAR,ID,ADI,ODANO-,AKTIF,GIRIS,SAAT,SEHIR"));
+    grid.setColumnSummary(QStringLiteral("SAAT"), SummaryKind::Max);
+    EXPECT_EQ(arranged(), before);
+    grid.setGroupFooters(GridView::Visibility::Always);
+    EXPECT_EQ(arranged(), before);
+    ds.close();
+    ds.open();
+    EXPECT_EQ(arranged(), before);
+    // The view is still filled.
+    int total = 0;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        total += grid.columnVisible(c) ? h->sectionSize(c) : 0;
+    EXPECT_EQ(total, grid.tableView()->viewport()->width());
 }

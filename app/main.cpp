@@ -1,10 +1,10 @@
 // VorlaneGirisCikis: the hotel's guest entry/exit station.
 // Start-up order: the system data module (its company connection connects while it is built,
 // then its start-up sequence runs), the entry/exit window as the main window, the empty data
-// module, then the message loop.
+// module, then the message loop. Without a usable company database, or without a login, the
+// station ends with a failure and leaves no window.
 
 #include "core/Main.h"
-#include "core/DM.h"
 #include "core/DYSec.h"
 #include "core/SDM.h"
 #include "forms/ConfirmMsgForm.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -41,21 +40,8 @@ int main(int argc, char **argv)
     }
 
     TFDYSec::InstallAsDatabaseSelection();
-    std::unique_ptr<TFSDM> sdm;
-    std::unique_ptr<TFMain> mainWindow;
-    std::unique_ptr<TFDM> dm;
-    const bool started = ui::guarded([&] {
-        sdm = std::make_unique<TFSDM>();
-        FSDM = sdm.get();
-        // An error inside the start-up sequence skips only its remaining steps.
-        ui::guarded([] { FSDM->DataModuleCreate(); });
-        mainWindow = std::make_unique<TFMain>();
-        FMain = mainWindow.get();
-        dm = std::make_unique<TFDM>();
-        FDM = dm.get();
-        FMain->show();
-    });
-    if (!started || !FMain)
+    StationParts station;
+    if (!StartStation(station))
         return 1;
     return app.exec();
 }

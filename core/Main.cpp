@@ -1,6 +1,7 @@
 #include "core/Main.h"
 
 #include "core/DDSet.h"
+#include "core/DM.h"
 #include "core/Login.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
@@ -12,6 +13,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/Application.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,6 +37,29 @@
 #include <iterator>
 
 TFMain *FMain = nullptr;
+
+StationParts::StationParts() = default;
+StationParts::~StationParts() = default;
+
+bool StartStation(StationParts &parts)
+{
+    bool started = false;
+    ui::guarded([&] {
+        parts.sdm = std::make_unique<TFSDM>();
+        FSDM = parts.sdm.get();
+        if (!FSDM->DB->isOpen())
+            return;
+        // An error inside the start-up sequence skips only its remaining steps.
+        ui::guarded([] { FSDM->DataModuleCreate(); });
+        parts.mainWindow = std::make_unique<TFMain>();
+        FMain = parts.mainWindow.get();
+        parts.dm = std::make_unique<TFDM>();
+        FDM = parts.dm.get();
+        FMain->show();
+        started = true;
+    });
+    return started;
+}
 
 namespace {
 
@@ -332,11 +357,14 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFMain::FormShow()
 {
-    FSDM->ShowFormWithRights(FLogin, 0, nullptr);
-    if (!LoginSucceeded) {
-        // Without a login the station does not run.
+    // The window serves a logged-in user only. A login window that cannot be made or shown has
+    // told why; the station then ends with a failure, as it ends after a cancelled login.
+    const bool loginShown = ui::guarded([] { FSDM->ShowFormWithRights(FLogin, 0, nullptr); });
+    if (!loginShown || !LoginSucceeded) {
+        // Closing the last window would end the loop by itself, and with success.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         close();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exit(loginShown ? 0 : 1);
         return;
     }
     OpenGirisCikis();

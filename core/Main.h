@@ -19,6 +19,8 @@ class QMenuBar;
 class QPushButton;
 class QTableView;
 class TDDSet;
+class TFDM;
+class TFSDM;
 namespace db {
 class Connection;
 class DataSetModel;
@@ -124,3 +126,19 @@ private:
 };
 
 extern TFMain *FMain;
+
+// The station's parts in the order the main block makes them; freed in the reverse order.
+struct StationParts
+{
+    StationParts();
+    ~StationParts();
+    std::unique_ptr<TFSDM> sdm;
+    std::unique_ptr<TFMain> mainWindow;
+    std::unique_ptr<TFDM> dm;
+};
+
+// The main block before the message loop: the system data module (its company connection
+// connects while it is built, then its start-up sequence runs), the entry/exit window as the
+// main window, shown, and the empty data module. False when the company database cannot be used:
+// the module has said so once, and there is no window; the station ends with a failure.
+bool StartStation(StationParts &parts);

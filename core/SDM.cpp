@@ -58,10 +58,10 @@ TFSDM::TFSDM(QObject *parent)
     qRaporTarih = query("qRaporTarih");
     qConfig = query("qConfig");
 
-    // DB is stored as connected: it connects while the module is loaded. A failure is shown in
-    // the standard error box and loading goes on with DB closed.
+    // DB is stored as connected: it connects while the module is loaded. A failure is told once
+    // and loading goes on with DB closed; the station's start ends there.
     InstallConnectionEvents();
-    ui::guarded([this] { DB->open(); });
+    ui::guarded([this] { ConnectCompanyDatabase(); });
 }
 
 TFSDM::~TFSDM()

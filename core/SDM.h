@@ -90,7 +90,16 @@ public:
     static QString ConnectionTextValue(const QString &value);
     bool SetDbConnection(db::Connection *connection, const QString &databaseName);
     static QString ConnectionDatabaseName(const db::Connection *connection);
+    // Gives DB (or DBExcel) the company database's text; a company database the station cannot
+    // write is refused with the engine's read-only error, so that no later use reopens it.
     void PrepareDbConnection(db::Connection *connection);
+    // Set once the database selection was shown: later opens without a connection text fail at
+    // once instead of asking again.
+    bool DatabaseSelectionAsked = false;
+    // The database file, or else its folder (where the engine keeps its journal files), that
+    // the station cannot write; empty when both can be written. A file or folder without any
+    // write permission counts as read-only even for an account the system would let write.
+    static QString UnwritableDatabasePath(const QString &file);
     QString DefaultServerName();
     // The instances named by the installation setting [SQL Server Params] "Installed Instances"
     // (comma separated), as the registry's list would give them.
@@ -106,8 +115,10 @@ public:
     // Index of the first character EncodePassword cannot hold (beyond three digits once
     // offset: Cyrillic, "€", ...), or -1 when every one can be stored.
     static qsizetype UnstorablePasswordChar(const QString &text);
-    // Shows (and ends the operation) or records an error text, as "Error Handling" says.
-    void HandleError(const QString &text);
+    // Shows (and ends the operation) or records an error text, as "Error Handling" says. The
+    // failed statement, when there is one, is never part of the shown text: it goes to the
+    // message's details and to the error log.
+    void HandleError(const QString &text, const QString &statement = {});
     // Never raises.
     void WriteErrorLog(const QString &text);
     // "dd.mm.yyyy"; anything else raises std::invalid_argument.
@@ -227,6 +238,12 @@ public:
     // ---- end Query ----
 
     // ---- Start-up sequence (SDM_Startup.cpp) ----
+    // Connects DB while the module is built. The station does not start without a company
+    // database it can write: a failure is told once, with the Database.Ini setting or the file
+    // to fix, and leaves DB closed.
+    void ConnectCompanyDatabase();
+    // The one message for a company database the station cannot start on.
+    QString CompanyDatabaseFailureText(const std::exception &error);
     // Runs once, after DB has tried to connect: the globals, the settings that switch the
     // framework, the access and language tables, the skin and the interface translation.
     // An error skips only the steps after it; the caller shows it and goes on.
@@ -304,7 +321,8 @@ public:
     // The three error services show the message, then end the current operation silently.
     [[noreturn]] void ShowErrorAndAbort(const QString &message = {});
     [[noreturn]] void ShowErrorFmtAndAbort(const QString &message, const QVariantList &args);
-    [[noreturn]] void ShowErrorMsg(const QString &message);
+    // `details`: shown only on request (a failed statement), never in the message itself.
+    [[noreturn]] void ShowErrorMsg(const QString &message, const QString &details = {});
     void ShowMsg(const QString &message);
     void ShowWarningMsg(const QString &message);
     bool ConfirmMsg(const QString &question);

@@ -232,19 +232,65 @@ QString TFSDM::ConnectionDatabaseName(const db::Connection *connection)
     return QFileInfo(source.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
 }
 
+namespace {
+
+bool canWrite(const QFileInfo &info)
+{
+    // The system's answer for this account, and the file's own marking: a file nobody may
+    // write stays unwritten even by an account that could write it anyway.
+    return info.isWritable()
+        && (info.permissions()
+            & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+// Every login writes (access rows, settings): a database the station may only read would turn
+// each of them into an error.
+void refuseUnwritableDatabase(db::Connection &connection)
+{
+    if (connection.connectionString().isEmpty() || connection.isSqlServer())
+        return;
+    const QString file = connection.databaseFile();
+    if (TFSDM::UnwritableDatabasePath(file).isEmpty())
+        return;
+    connection.close();
+    throw db::Error(db::Engine::SQLite, QStringLiteral("8"),
+        QStringLiteral("Veritabanı dosyasına yazılamıyor"), {}, file);
+}
+
+} // namespace
+
+QString TFSDM::UnwritableDatabasePath(const QString &file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists())
+        return {};
+    if (!canWrite(info))
+        return info.absoluteFilePath();
+    const QFileInfo folder(info.absolutePath());
+    return canWrite(folder) ? QString() : folder.absoluteFilePath();
+}
+
 void TFSDM::PrepareDbConnection(db::Connection *connection)
 {
     if (!ConnStringOverride.isEmpty()) {
         connection->close();
         connection->setConnectionString(ConnStringOverride);
+        refuseUnwritableDatabase(*connection);
         return;
     }
     LoadConnectionParams();
     const QString name = DatabaseOverride.isEmpty() ? ConnDatabase : DatabaseOverride;
-    if (SetDbConnection(connection, name))
+    if (SetDbConnection(connection, name)) {
+        refuseUnwritableDatabase(*connection);
         return;
-    if (ShowDatabaseSelection)
+    }
+    // Asked once a run: the selection's own windows read settings (a nested open must not ask
+    // again), and a user who closed it without a database has answered.
+    if (ShowDatabaseSelection && !DatabaseSelectionAsked) {
+        DatabaseSelectionAsked = true;
         ShowDatabaseSelection(*connection);
+        refuseUnwritableDatabase(*connection);
+    }
     if (connection->connectionString().isEmpty())
         throw db::Error(SqlServerMode ? db::Engine::SqlServer : db::Engine::SQLite,
             QStringLiteral("08001"),
@@ -354,16 +400,19 @@ QString TFSDM::DecodePassword(const QString &text)
 
 // ---- errors ----
 
-void TFSDM::HandleError(const QString &text)
+void TFSDM::HandleError(const QString &text, const QString &statement)
 {
-    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"),
-            QStringLiteral("1"))
-        == QLatin1String("1"))
-        ShowErrorMsg(text);
-    else if (ReadConfig(QStringLiteral("Error Handling"),
-                 QStringLiteral("Error Mesajlarini Kaydet"), QStringLiteral("1"))
-        == QLatin1String("1"))
-        WriteErrorLog(text);
+    const bool show = ReadConfig(QStringLiteral("Error Handling"),
+                          QStringLiteral("Error Mesajlarini Goster"), QStringLiteral("1"))
+        == QLatin1String("1");
+    // A shown error's statement is kept in the log, as the message leaves it out.
+    if ((!show || !statement.isEmpty())
+        && ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
+               QStringLiteral("1"))
+            == QLatin1String("1"))
+        WriteErrorLog(statement.isEmpty() ? text : text + QLatin1Char(' ') + statement);
+    if (show)
+        ShowErrorMsg(text, statement);
 }
 
 void TFSDM::WriteErrorLog(const QString &text)

@@ -192,7 +192,7 @@ void TFSDM::TrackUserAccess(const QString &status)
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        HandleError(ErrorText(e) + QLatin1Char(' ') + sql);
+        HandleError(ErrorText(e), sql);
     }
 }
 

@@ -82,9 +82,9 @@ void TFSDM::ShowErrorFmtAndAbort(const QString &message, const QVariantList &arg
     ShowErrorMsg(shown);
 }
 
-void TFSDM::ShowErrorMsg(const QString &message)
+void TFSDM::ShowErrorMsg(const QString &message, const QString &details)
 {
-    ui::showMessage(ui::MsgKind::Error, message, messageCaption());
+    ui::showDetailedMessage(ui::MsgKind::Error, message, details, messageCaption());
     throw ui::SilentAbort(message);
 }
 

@@ -156,7 +156,8 @@ void TFSDM::RunSql(const QString &text, db::Connection *connection)
             if (lost)
                 c->close(); // the next use reconnects
             HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + ErrorText(e));
+                    + ErrorText(e),
+                text);
             // A caller must never read a lost query's rows as an empty result.
             if (lost)
                 ui::abortSilently();
@@ -167,7 +168,7 @@ void TFSDM::RunSql(const QString &text, db::Connection *connection)
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            HandleError(ErrorText(e) + QLatin1Char(' ') + text);
+            HandleError(ErrorText(e), text);
         }
     }
 }
@@ -202,8 +203,9 @@ void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
                 c->close();
             else
                 HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi"))
-                    + QStringLiteral(" : ") + ErrorText(e));
-            HandleError(ErrorText(e));
+                        + QStringLiteral(" : ") + ErrorText(e),
+                    text);
+            HandleError(ErrorText(e), text);
         }
     } else {
         try {
@@ -211,7 +213,7 @@ void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            HandleError(ErrorText(e) + QLatin1Char(' ') + text);
+            HandleError(ErrorText(e), text);
         }
     }
 }
@@ -370,7 +372,8 @@ QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
     } catch (const std::exception &e) {
         qL->close();
         HandleError(QStringLiteral("DB : ") + ConnectionDatabaseName(c)
-            + QStringLiteral(" SQLLookup: ") + text + QLatin1Char(' ') + ErrorText(e));
+                + QStringLiteral(" SQLLookup: ") + ErrorText(e),
+            text);
         return {};
     }
     qL->close();
@@ -390,7 +393,7 @@ QDateTime TFSDM::SqlLookupDate(const QString &text, db::Connection *connection)
         throw;
     } catch (const std::exception &e) {
         qL->close();
-        HandleError(QStringLiteral("SQLLookup: ") + text + QLatin1Char(' ') + ErrorText(e));
+        HandleError(QStringLiteral("SQLLookup: ") + ErrorText(e), text);
         return sys::fromDateTimeValue(0);
     }
     qL->close();

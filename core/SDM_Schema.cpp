@@ -509,7 +509,7 @@ bool TFSDM::RunSchemaStatement(const QString &sql, db::Connection *connection, b
         throw;
     } catch (const std::exception &e) {
         if (report)
-            HandleError(ErrorText(e) + QLatin1Char(' ') + sql);
+            HandleError(ErrorText(e), sql);
         else
             SqlMonitorTrace(ErrorText(e) + QLatin1Char(' ') + sql, true);
         return false;

@@ -4,10 +4,12 @@
 #include "core/SqlDialect.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/HostInfo.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,6 +77,98 @@ std::unique_ptr<QTranslator> interfaceTranslator;
 QString defaultStyleName;
 
 } // namespace
+
+// ---- the company database at start-up ----
+
+namespace {
+
+// "A", "A" ve "B", "A", "B" ve "C".
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    const QString last = quoted.takeLast();
+    return quoted.isEmpty() ? last
+                            : quoted.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
+}
+
+} // namespace
+
+void TFSDM::ConnectCompanyDatabase()
+{
+    try {
+        DB->open();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        WriteErrorLog(QString::fromUtf8(e.what()));
+        ShowErrorMsg(CompanyDatabaseFailureText(e));
+    }
+}
+
+QString TFSDM::CompanyDatabaseFailureText(const std::exception &error)
+{
+    const QString closing = QStringLiteral("\nProgram kapanıyor.");
+    const QString file = DB->databaseFile();
+    if (const QString locked = UnwritableDatabasePath(file); !locked.isEmpty()) {
+        const bool isFile = QFileInfo(locked).isFile();
+        return (isFile ? QStringLiteral("Şirket veri tabanı dosyasına yazılamıyor:\n")
+                       : QStringLiteral("Şirket veri tabanının klasörüne yazılamıyor:\n"))
+            + locked
+            + QStringLiteral("\nDosyanın ve bulunduğu klasörün bu kullanıcı için yazılabilir "
+                             "olması gerekir.")
+            + closing;
+    }
+
+    const auto *dbError = dynamic_cast<const db::Error *>(&error);
+    const bool noText = DB->connectionString().trimmed().isEmpty();
+    QString reason;
+    if (noText)
+        reason = QStringLiteral("bağlantı bilgileri eksik");
+    else if (dbError)
+        reason = dbError->serverMessage().trimmed()
+            + (dbError->source().isEmpty()
+                    ? QString()
+                    : QStringLiteral(" (") + dbError->source() + QLatin1Char(')'));
+    else
+        reason = QString::fromUtf8(error.what());
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+
+    // The setting to fix, by what failed.
+    QString section = QStringLiteral("SQL Server Params");
+    QStringList keys;
+    if (!SqlServerMode) {
+        section = QStringLiteral("XXX");
+        keys << QStringLiteral("Veri Tabanı Dosyası");
+    } else if (noText) {
+        if (ConnServer.isEmpty())
+            keys << QStringLiteral("Server Name");
+        if (ConnLogin.isEmpty())
+            keys << QStringLiteral("Login Name");
+        if (ConnDatabase.isEmpty() && DatabaseOverride.isEmpty())
+            keys << QStringLiteral("Database Name");
+        if (keys.isEmpty())
+            keys << QStringLiteral("Server Name") << QStringLiteral("Login Name")
+                 << QStringLiteral("Database Name");
+    } else if (!DB->isSqlServer()) {
+        // An SQLite server folder: the folder is the server, each file one database.
+        keys << (QFileInfo(QFileInfo(file).absolutePath()).isDir() ? QStringLiteral("Database Name")
+                                                                   : QStringLiteral("Server Name"));
+    } else if (dbError && dbError->nativeCode() == QLatin1String("18456")) {
+        keys << QStringLiteral("Login Name") << QStringLiteral("Pswd Encrypted");
+    } else if (dbError && dbError->nativeCode() == QLatin1String("4060")) {
+        keys << QStringLiteral("Database Name");
+    } else {
+        keys << QStringLiteral("Server Name");
+    }
+    return QStringLiteral("Şirket veri tabanı açılamadı: ") + reason
+        + QStringLiteral(".\nDatabase.Ini dosyasında [") + section
+        + QStringLiteral("] bölümündeki ") + quotedList(keys)
+        + (keys.size() > 1 ? QStringLiteral(" ayarlarını") : QStringLiteral(" ayarını"))
+        + QStringLiteral(" düzeltin:\n") + IniFilePath(QStringLiteral("Database")) + closing;
+}
 
 void TFSDM::CreateModuleDataSets()
 {

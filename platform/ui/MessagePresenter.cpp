@@ -115,13 +115,15 @@ int QMessageBoxPresenter::present(const MessageRequest &request)
 {
     // A command-line tool has no windows: the message goes to the log and takes its default.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qWarning().noquote() << request.caption << request.text;
+        qWarning().noquote() << request.caption << request.text << request.details;
         return request.defaultButton ? request.defaultButton : mrOk;
     }
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconOf(request.kind));
     box.setWindowTitle(request.caption.isEmpty() ? defaultCaption(request.kind) : request.caption);
     box.setText(request.text);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     const QList<int> buttons = request.buttons.isEmpty() ? QList<int> { mrOk } : request.buttons;
     QHash<QAbstractButton *, int> results;
     QAbstractButton *escape = nullptr;
@@ -172,6 +174,17 @@ int showMessage(
     request.buttons = buttons.isEmpty() ? QList<int> { mrOk } : buttons;
     request.defaultButton = request.buttons.contains(def) ? def : request.buttons.first();
     return presenter()->present(request);
+}
+
+void showDetailedMessage(
+    MsgKind kind, const QString &text, const QString &details, const QString &caption)
+{
+    MessageRequest request;
+    request.kind = kind;
+    request.text = text;
+    request.caption = caption;
+    request.details = details;
+    presenter()->present(request);
 }
 
 QString notAvailableText(const QString &what)

@@ -18,6 +18,8 @@ struct MessageRequest
     QString text;
     QList<int> buttons { mrOk }; // ModalResult values
     int defaultButton = mrOk;
+    // Shown only on request, never in the text itself: the statement of a database error.
+    QString details;
 };
 
 class MessagePresenter
@@ -66,6 +68,9 @@ private:
 
 int showMessage(MsgKind kind, const QString &text, const QString &caption = {},
     QList<int> buttons = { mrOk }, int def = mrOk);
+// A message with an "OK" button and a details part (empty: none).
+void showDetailedMessage(
+    MsgKind kind, const QString &text, const QString &details, const QString &caption = {});
 
 // The one text for a part of the station that this installation does not have yet.
 QString notAvailableText(const QString &what);

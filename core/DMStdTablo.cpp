@@ -7,7 +7,8 @@ namespace {
 QList<TSchemaField> userColumns()
 {
     QList<TSchemaField> f = { autoInc("USERID"), text("KODU", 15), text("ADI", 30),
-        text("GOREVI", 15), text("DEPT", 15), text("SIFRESI", 15), boolean("SIFRESIFRELI"),
+        // SIFRESI holds the scrambled password, three digits a character.
+        text("GOREVI", 15), text("DEPT", 15), text("SIFRESI", 100), boolean("SIFRESIFRELI"),
         text("DIL", 15), text("GRUBU", 15), boolean("YGRUBU"), smallint("YETKISI") };
     for (const char *n :
         { "YETKISIOTEL", "YETKISIPOS", "YETKISIORK", "YETKISIPERSONEL", "YETKISIPARVENIX" })

@@ -159,6 +159,9 @@ void TFLogin::FormCreate()
     addUserColumnIfMissing(QStringLiteral("MUHONAY"), QStringLiteral("INT"));
     addUserColumnIfMissing(QStringLiteral("USERGRUPID"), QStringLiteral("INT"));
     addUserColumnIfMissing(QStringLiteral("COKLUCALISMA"), QStringLiteral("TINYINT"));
+    // The scrambled form takes three digits a character.
+    FSDM->WidenTextColumn(
+        QStringLiteral("USER"), QStringLiteral("SIFRESI"), TFSDM::PasswordColumnWidth);
     if (FSDM->ReadConfig(QStringLiteral("Guncelleme"), QStringLiteral("User Tablosu CokluCalisma"),
             QStringLiteral("0"))
         == QLatin1String("0")) {

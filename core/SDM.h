@@ -112,6 +112,8 @@ public:
     static QString EncodePassword(const QString &text);
     static QString DecodePassword(const QString &text);
     static constexpr int PasswordScrambleOffset = 17;
+    // Characters of USER.SIFRESI: a scrambled password of up to 33 characters fits.
+    static constexpr int PasswordColumnWidth = 100;
     // Index of the first character EncodePassword cannot hold (beyond three digits once
     // offset: Cyrillic, "€", ...), or -1 when every one can be stored.
     static qsizetype UnstorablePasswordChar(const QString &text);
@@ -460,6 +462,9 @@ public:
                               db::Connection *connection = nullptr);
     // Adds the column once; the CONFIG flag is written only when the column is there.
     bool AddFieldIfMissing(const QString &table, const QString &field, const QString &type);
+    // Widens a text column to `size` characters once per database; a column as wide already is
+    // kept. The CONFIG flag is written only when the column has that size.
+    bool WidenTextColumn(const QString &table, const QString &field, int size);
     // Adds every declared field the table lacks, then opens the dataset.
     void AddMissingFields(TDDSet *dataset);
     // Each creates its object once per version; true when it is current. The "done" flag in
@@ -508,6 +513,8 @@ public:
                                             const QString &columns);
     static QString AddFieldIfMissingSql(const QString &table, const QString &field,
                                         const QString &type);
+    static QString WidenTextColumnSql(const QString &table, const QString &field, int size);
+    static QString WidenTextColumnKey(const QString &table, const QString &field, int size);
     enum VersionedKind { vkView, vkFunction, vkProcedure };
     static QString VersionedObjectKey(const QString &name, const QString &version);
     static QString VersionComment(VersionedKind kind, const QString &version,

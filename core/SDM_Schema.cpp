@@ -193,6 +193,58 @@ QString sqliteNumberingTrigger(const QString &table, const QString &field)
         .arg(table, field);
 }
 
+// SQLite holds no text to its declared length, but the declaration is what the station reads a
+// column's size from, so it is widened as on the server. Only the column's declared type changes
+// in the table's stored text; the rows on disk stay as they are, as SQLite allows for such
+// declaration changes. True when the column is as wide now (or declares no size).
+bool widenSqliteDeclaration(db::Connection &c, const QString &table, const QString &field, int size)
+{
+    if (c.inTransaction())
+        return false; // tried again at the next start
+    const QString sql = c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' "
+                                                "AND name=? COLLATE NOCASE"),
+                             { table })
+                            .toString();
+    if (sql.isEmpty())
+        return false;
+    const QString name = QRegularExpression::escape(field);
+    const QRegularExpression column(
+        QStringLiteral("([(,]\\s*(?:\\[%1\\]|\"%1\"|%1)\\s+N?VARCHAR\\s*\\(\\s*)(\\d+)(\\s*\\))")
+            .arg(name),
+        ci);
+    QRegularExpressionMatchIterator it = column.globalMatch(sql);
+    if (!it.hasNext())
+        return true; // no declared size to widen
+    const QRegularExpressionMatch m = it.next();
+    if (it.hasNext())
+        return false;
+    if (m.captured(2).toInt() >= size)
+        return true;
+    const QString widened
+        = sql.left(m.capturedEnd(1)) + QString::number(size) + sql.mid(m.capturedStart(3));
+    c.beginTrans();
+    try {
+        const int version = c.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+        c.execute(QStringLiteral("PRAGMA writable_schema=ON"));
+        c.execute(QStringLiteral("UPDATE sqlite_master SET sql=? WHERE type='table' AND name=? "
+                                 "COLLATE NOCASE"),
+            { widened, table });
+        // A new schema version makes every connection read the table's text again.
+        c.execute(QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
+        c.execute(QStringLiteral("PRAGMA writable_schema=OFF"));
+        c.commitTrans();
+    } catch (...) {
+        try {
+            c.execute(QStringLiteral("PRAGMA writable_schema=OFF"));
+        } catch (...) {
+        }
+        if (c.inTransaction())
+            c.rollbackTrans();
+        throw;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- SQL texts ----
@@ -281,6 +333,23 @@ QString TFSDM::AddFieldIfMissingSql(const QString &table, const QString &field, 
         + SqlQuoted(field) + QStringLiteral(" AND sysobjects.name = ") + SqlQuoted(table)
         + QStringLiteral(") ") + QStringLiteral(" ALTER TABLE [") + table
         + QStringLiteral("] ADD [") + field + QStringLiteral("] ") + type;
+}
+
+QString TFSDM::WidenTextColumnSql(const QString &table, const QString &field, int size)
+{
+    // A column already as wide, or of unlimited size (-1), is left alone. The column stays
+    // nullable: the first user has no password yet.
+    return QStringLiteral("IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ")
+        + SqlQuoted(table) + QStringLiteral(" AND COLUMN_NAME = ") + SqlQuoted(field)
+        + QStringLiteral(" AND CHARACTER_MAXIMUM_LENGTH BETWEEN 1 AND %1) ").arg(size - 1)
+        + QStringLiteral(" ALTER TABLE ") + bracketed(table) + QStringLiteral(" ALTER COLUMN ")
+        + bracketed(field) + QStringLiteral(" NVARCHAR(%1) NULL").arg(size);
+}
+
+QString TFSDM::WidenTextColumnKey(const QString &table, const QString &field, int size)
+{
+    return table + QLatin1Char(' ') + field + QLatin1Char(' ') + QString::number(size)
+        + QStringLiteral(" Genisletildi");
 }
 
 QString TFSDM::VersionedObjectKey(const QString &name, const QString &version)
@@ -581,6 +650,33 @@ bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const 
                 report);
     }
     // Flagged only when the column is there, so a failed attempt is tried again next time.
+    if (done)
+        WriteConfig(section, key, QStringLiteral("1"));
+    return done;
+}
+
+bool TFSDM::WidenTextColumn(const QString &table, const QString &field, int size)
+{
+    if (!SqlServerMode)
+        return false;
+    const QString section = QStringLiteral("Guncelleme YeniAlanlar");
+    const QString key = WidenTextColumnKey(table, field, size);
+    if (ReadConfig(section, key, QStringLiteral("0")) != QLatin1String("0"))
+        return true;
+    ensureOpen(DB);
+    bool done = false;
+    if (DB->isSqlServer()) {
+        done = RunSchemaStatement(
+            WidenTextColumnSql(table, field, size), DB, SchemaErrorsReported());
+    } else {
+        try {
+            done = widenSqliteDeclaration(*DB, table, field, size);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            SqlMonitorTrace(ErrorText(e), true);
+        }
+    }
     if (done)
         WriteConfig(section, key, QStringLiteral("1"));
     return done;

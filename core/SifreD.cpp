@@ -129,6 +129,16 @@ void TFSifreD::BtnPostClick()
             = scrambled ? TFSDM::DecodePassword(stored->asString()) : stored->asString();
         if (old != EESifre->text())
             FSDM->ShowErrorAndAbort(QStringLiteral("Eski şifreniz hatalı!"));
+        // SQLite holds any length; the server's column its declared width.
+        const int width = FSDM->DB->isSqlServer() && stored->size() > 0
+            ? stored->size()
+            : TFSDM::PasswordColumnWidth;
+        const int perChar = flag ? 3 : 1;
+        if (EYSifre->text().size() * perChar > width) {
+            EYSifre->setFocus();
+            FSDM->ShowErrorFmtAndAbort(
+                QStringLiteral("Yeni şifre en fazla %d karakter olabilir."), { width / perChar });
+        }
         if (!FSDM->ConfirmMsg(
                 QStringLiteral("Şifreniz yeni şifre ile değiştirilecektir. Onaylıyor musunuz?"))) {
             tUser->close();

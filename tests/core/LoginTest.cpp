@@ -251,6 +251,51 @@ TEST_F(Login, PasswordChangeChecksTheOldPasswordByTheRowsFlag)
     EXPECT_TRUE(LoginSucceeded);
 }
 
+TEST_F(Login, LongPasswordsAreStoredUpToWhatTheColumnHolds)
+{
+    logIn(QStringLiteral("DEMO"), QStringLiteral("1234"));
+    ASSERT_TRUE(LoginSucceeded);
+    // The demo's USER declares 15 characters, as older databases do; the login widened it once.
+    // Three digits a character: 100 characters hold 33 of a password.
+    EXPECT_EQ(sdm()
+                  .DB
+                  ->scalar(QStringLiteral(
+                      "SELECT type FROM pragma_table_info('USER') WHERE name='SIFRESI'"))
+                  .toString(),
+        QStringLiteral("NVARCHAR(100)"));
+
+    const auto change = [](const QString &old, const QString &typed) {
+        TFSifreD d;
+        d.FormShow();
+        d.EESifre->setText(old);
+        d.EYSifre->setText(typed);
+        d.EYSifre2->setText(typed);
+        d.BtnPostClick();
+    };
+    recorder().clear();
+    EXPECT_THROW(change(QStringLiteral("1234"), QString(34, u'x')), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts(),
+        QStringList { QStringLiteral("Yeni şifre en fazla 33 karakter olabilir.") });
+    EXPECT_EQ(storedPassword(QStringLiteral("DEMO")), QStringLiteral("1234"));
+
+    const struct
+    {
+        QString old;
+        QString typed;
+    } changes[] = {
+        { QStringLiteral("1234"), QStringLiteral("gizli6") },
+        { QStringLiteral("gizli6"), QStringLiteral("Çok uzun ama sığan bir şifre 33!") + u'.' },
+    };
+    for (const auto &c : changes) {
+        recorder().clear();
+        recorder().answer(mrYes);
+        change(c.old, c.typed);
+        EXPECT_EQ(storedPassword(QStringLiteral("DEMO")), TFSDM::EncodePassword(c.typed));
+        logIn(QStringLiteral("DEMO"), c.typed);
+        EXPECT_TRUE(LoginSucceeded) << c.typed.toStdString();
+    }
+}
+
 TEST(LoginSql, FirstGroupAndUser)
 {
     EXPECT_EQ(TFLogin::FirstUserSql(QStringLiteral("TR")),

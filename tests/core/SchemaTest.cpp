@@ -85,6 +85,11 @@ TEST(SchemaSqlTest, FixedSqlServerTexts)
         "IF NOT EXISTS (SELECT * FROM syscolumns INNER JOIN sysobjects ON sysobjects.id = "
         "SYSCOLUMNS.id  WHERE SYSCOLUMNS.NAME = 'SIFRESIFRELI' AND sysobjects.name = 'USER')  "
         "ALTER TABLE [USER] ADD [SIFRESIFRELI] BIT");
+    // A column as wide already, or of unlimited size (-1), is left alone.
+    EXPECT_EQ(TFSDM::WidenTextColumnSql("USER", "SIFRESI", 100),
+        "IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'USER' AND "
+        "COLUMN_NAME = 'SIFRESI' AND CHARACTER_MAXIMUM_LENGTH BETWEEN 1 AND 99)  ALTER TABLE "
+        "[USER] ALTER COLUMN [SIFRESI] NVARCHAR(100) NULL");
     // A quote in a name cannot end the literal it stands in.
     EXPECT_TRUE(TFSDM::TableExistsSql("A'B").contains("[A''B]"));
 
@@ -254,6 +259,49 @@ TEST_F(SchemaTest, AddFieldIfMissingFlagsOnlyAColumnThatIsThere)
     EXPECT_FALSE(sdm().AddFieldIfMissing("DOVIZ", "TEKDOSYA", "INT"));
     EXPECT_FALSE(columnTypes(db(), "DOVIZ").contains("TEKDOSYA"));
     SqlServerMode = true;
+}
+
+TEST_F(SchemaTest, TextColumnIsWidenedOnceAndKeepsItsRows)
+{
+    const QString section = "Guncelleme YeniAlanlar";
+    db().execute("CREATE TABLE KASA (KASAID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                 "[SIFRESI] NVARCHAR(15) COLLATE TURKISH_CI, SIFRESIFRELI BIT, "
+                 "NOTU NVARCHAR(15))");
+    db().execute("CREATE INDEX KASA_SIFRESI ON KASA (SIFRESI)");
+    db().execute("INSERT INTO KASA (SIFRESI,SIFRESIFRELI,NOTU) VALUES ('048049050',1,'ilk')");
+
+    EXPECT_TRUE(sdm().WidenTextColumn("KASA", "SIFRESI", 100));
+    EXPECT_EQ(flag(section, "KASA SIFRESI 100 Genisletildi"), "1");
+    const QMap<QString, QString> types = columnTypes(db(), "KASA");
+    EXPECT_EQ(types.value("SIFRESI"), "NVARCHAR(100)");
+    // The other columns, the collation and the numbering stay as they were.
+    EXPECT_EQ(types.value("SIFRESIFRELI"), "BIT");
+    EXPECT_EQ(types.value("NOTU"), "NVARCHAR(15)");
+    EXPECT_TRUE(createText(db(), "KASA").contains("COLLATE TURKISH_CI"));
+    EXPECT_TRUE(isNumberedKey(db(), "KASA", "KASAID"));
+    EXPECT_EQ(db().scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db().scalar("SELECT SIFRESI FROM KASA WHERE NOTU='ilk'").toString(), "048049050");
+    // The station reads the new size, and a long text goes in.
+    db::Query q;
+    q.setConnection(&db());
+    q.setSql("SELECT * FROM KASA");
+    q.open();
+    EXPECT_EQ(q.fieldByName("SIFRESI")->size(), 100);
+    q.close();
+    db().execute("INSERT INTO KASA (SIFRESI,NOTU) VALUES (?, 'uzun')", { QString(99, '1') });
+    EXPECT_EQ(db().scalar("SELECT LENGTH(SIFRESI) FROM KASA WHERE NOTU='uzun'").toInt(), 99);
+
+    // Flagged: a second call does nothing.
+    const QString before = createText(db(), "KASA");
+    EXPECT_TRUE(sdm().WidenTextColumn("KASA", "SIFRESI", 100));
+    EXPECT_EQ(createText(db(), "KASA"), before);
+
+    // A column wider already is not narrowed; a missing table is tried again next time.
+    EXPECT_TRUE(sdm().WidenTextColumn("KASA", "SIFRESI", 50));
+    EXPECT_EQ(columnTypes(db(), "KASA").value("SIFRESI"), "NVARCHAR(100)");
+    EXPECT_FALSE(sdm().WidenTextColumn("YOKTABLO", "SIFRESI", 100));
+    EXPECT_EQ(flag(section, "YOKTABLO SIFRESI 100 Genisletildi"), "0");
+    EXPECT_TRUE(recorder().texts().isEmpty());
 }
 
 TEST_F(SchemaTest, VersionedViewIsMadeOncePerVersionAndFlaggedOnlyAfterSuccess)

@@ -266,17 +266,21 @@ void TFHelp::Yazlabilir1Click()
         HelpText->setReadOnly(false);
 }
 
+bool TFHelp::LeaveNotes()
+{
+    if (!KullaniciText->document()->isModified())
+        return true;
+    if (!FSDM
+        || !FSDM->ConfirmMsg(QStringLiteral("Kullanıcı Notlarında Yaptığınız Değişiklikler "
+                                            "Kaydedilecektir; Emin misiniz ?")))
+        return false;
+    return saveIfEdited(KullaniciText, notesPath(), m_notesFormat);
+}
+
 void TFHelp::BtnKapatClick()
 {
-    if (KullaniciText->document()->isModified()) {
-        if (!FSDM
-            || !FSDM->ConfirmMsg(QStringLiteral("Kullanıcı Notlarında Yaptığınız Değişiklikler "
-                                                "Kaydedilecektir; Emin misiniz ?")))
-            return;
-        if (!saveIfEdited(KullaniciText, notesPath(), m_notesFormat))
-            return;
-    }
-    hide();
+    if (LeaveNotes())
+        hide();
 }
 
 void TFHelp::FormClose()

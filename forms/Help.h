@@ -44,6 +44,9 @@ public slots:
     void FormShow() override;
     void FormClose() override;
     void BtnKapatClick();
+    // Edited notes are saved when the user agrees; false when they stay on screen unsaved
+    // (the user said no, or the save failed).
+    bool LeaveNotes();
     void KaydetClick();
     void Yazlabilir1Click();
 

@@ -252,12 +252,24 @@ void TFSimple::SBHelpClick()
         // Lives until the program ends, like a form the application owns.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, help.data(), &QObject::deleteLater);
     }
+    // Edited notes of the page on screen are saved or kept before another page is shown.
+    if (help->isVisible() && !help->LeaveNotes())
+        return;
+    // A dialog waiting for its answer blocks every other window: the viewer opened from it goes
+    // on top of it, so that it can be read and closed.
+    const Qt::WindowModality modality
+        = QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal;
+    if (help->windowModality() != modality) {
+        help->hide(); // a shown window keeps its modality
+        help->setWindowModality(modality);
+    }
     help->LDosya->setText(objectName());
     if (help->isVisible())
         help->FormShow(); // a viewer already open shows this form's pages now
     else
         help->show();
     help->raise();
+    help->activateWindow();
 }
 
 void TFSimple::FormClose()

@@ -433,3 +433,57 @@ TEST_F(SimpleDialog, HelpWritesOnlyAnEditedNoteAndInTheFormatItWasRead)
         help->hide();
     }
 }
+
+TEST_F(SimpleDialog, HelpOfADialogThatWaitsCanBeReadAndClosed)
+{
+    folder().writeFile(QStringLiteral("Help/FSifreGir"), "Şifre kılavuzu");
+    TFSimple dialog;
+    dialog.setObjectName(QStringLiteral("FSifreGir"));
+    dialog.Modal = true;
+    QWidget *onTop = nullptr;
+    QWidget *afterClose = nullptr;
+    onModal([&](QWidget *) {
+        dialog.SBHelp->click();
+        onTop = QApplication::activeModalWidget();
+        if (TFHelp *help = helpViewer())
+            help->BtnKapat->click();
+        afterClose = QApplication::activeModalWidget();
+        dialog.BtnVazgec->click();
+    });
+    dialog.exec();
+    // The waiting dialog would block a viewer below it; the viewer goes on top instead.
+    ASSERT_TRUE(helpViewer());
+    EXPECT_EQ(onTop, helpViewer());
+    EXPECT_EQ(afterClose, &dialog);
+
+    // Opened from a dialog that does not wait, the viewer blocks nothing.
+    TFSimple child;
+    child.setObjectName(QStringLiteral("FCocuk"));
+    child.show();
+    child.SBHelp->click();
+    EXPECT_TRUE(helpViewer()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(SimpleDialog, HelpAsksBeforeEditedNotesGiveWayToAnotherForm)
+{
+    TFSimple first;
+    first.setObjectName(QStringLiteral("FBir"));
+    TFSimple second;
+    second.setObjectName(QStringLiteral("FIki"));
+    first.SBHelp->click();
+    TFHelp *help = helpViewer();
+    ASSERT_TRUE(help);
+    help->KullaniciText->textCursor().insertText(QStringLiteral("yarım not"));
+
+    recorder().answer(mrNo); // the edits stay on screen with their form
+    second.SBHelp->click();
+    EXPECT_EQ(help->LDosya->text(), QStringLiteral("FBir"));
+    EXPECT_EQ(help->KullaniciText->toPlainText(), QStringLiteral("yarım not"));
+
+    recorder().answer(mrYes);
+    second.SBHelp->click();
+    EXPECT_EQ(help->LDosya->text(), QStringLiteral("FIki"));
+    EXPECT_EQ(folder().readFile(QStringLiteral("Help/FBirEk")), QByteArray("yarım not"));
+    EXPECT_EQ(recorder().messages.size(), 2);
+}

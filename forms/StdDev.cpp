@@ -1151,8 +1151,9 @@ void TFStdDev::AlanlariOku()
     if (TnmFile2.isEmpty() || !QFile::exists(TnmFile2))
         return;
     ini::IniFile layouts(TnmFile2);
+    // A form shown again has lost its empty record and detail pages.
     for (grid::GridView *view : { DBG, RDBD, DBD }) {
-        if (!view->dataSource() || !view->dataSource()->dataSet())
+        if (!view || !view->dataSource() || !view->dataSource()->dataSet())
             continue;
         if (layouts.sectionExists(view->objectName()))
             view->restoreLayout(layouts, view->objectName());

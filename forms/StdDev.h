@@ -346,6 +346,9 @@ public:
     void AktifGridBul();
     void AktifTblViewBul();
     void AktifTableBul();
+    // Opened on the list page, a row being edited or inserted with changes is posted before the
+    // list is read again; a failure stops with "Kayıt yapılamadı : %s".
+    void PostBeforeFilter();
     // The text the show-SQL message gives.
     QString ShowSqlText() const;
     // The state name of the first status-bar panel.
@@ -432,6 +435,9 @@ public:
     // The record grid's dataset (the dataset of RDBD); installs the insert hook.
     db::DataSet *recordDataSet() const { return FtRec; }
     void setRecordDataSet(db::DataSet *dataset);
+    // The detail grid's dataset, or the design's detail dataset when it has a table or a
+    // command; null for a form without a detail.
+    db::DataSet *detailDataSet() const;
     // Wires the lookup combos over TSABITLER of the form, and the record and detail grids'
     // own signals and buttons (once).
     void WireConstantsLookups();

@@ -154,6 +154,24 @@ QString TFStdDev::RecordLimit(const QString &where) const
     return ok && limit > 0 ? QString::number(limit) : QString();
 }
 
+void TFStdDev::PostBeforeFilter()
+{
+    if (AP != 0 || !tGrid->active() || !tGrid->modified()
+        || (tGrid->state() != db::dsEdit && tGrid->state() != db::dsInsert))
+        return;
+    try {
+        tGrid->post();
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString message
+            = TFSDM::FormatText(QStringLiteral("Kayıt yapılamadı : %s"), { TFSDM::ErrorText(e) });
+        if (FSDM)
+            FSDM->ShowErrorAndAbort(message);
+        throw;
+    }
+}
+
 void TFStdDev::Filitrele()
 {
     std::unique_ptr<TFSDM::WaitScope> wait;
@@ -163,20 +181,7 @@ void TFStdDev::Filitrele()
         if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
             tGrid = listSet;
 
-    if (AP == 0 && (tGrid->state() == db::dsEdit || tGrid->state() == db::dsInsert)
-        && tGrid->modified()) {
-        try {
-            tGrid->post();
-        } catch (const ui::SilentAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            const QString message = TFSDM::FormatText(
-                QStringLiteral("Kayıt yapılamadı : %s"), { TFSDM::ErrorText(e) });
-            if (FSDM)
-                FSDM->ShowErrorAndAbort(message);
-            throw;
-        }
-    }
+    PostBeforeFilter();
 
     const QString where = UserCondition(dialect());
     tGrid->seteTop(RecordLimit(where));
@@ -209,6 +214,8 @@ void TFStdDev::AFilitreExecute()
         return;
     }
     if (isListPage()) {
+        // The row being typed in the grid is stored before the list is read again.
+        PostBeforeFilter();
         tGrid->close();
         Filitrele();
     }
@@ -521,6 +528,12 @@ void TFStdDev::UpdateActionStates()
     AOnceki->setEnabled(open && !tGrid->bof());
     ASonraki->setEnabled(open && !tGrid->eof());
     ASonKayit->setEnabled(open && !tGrid->eof());
+    // The detail and record-grid commands need their page and its dataset.
+    const bool detail = TSD && detailDataSet();
+    for (QAction *a : { ADYenile, ADexcel, ADYazdir })
+        a->setEnabled(detail);
+    ARecSatirSil->setEnabled(recordGrid && FtRec && FtRec->active() && !FtRec->isEmpty());
+    BBDosyadanOku->setEnabled(recordGrid);
     AHizliMod->setEnabled(true);
     AHizliMod->setChecked(!DBG->gridMode());
 }

@@ -527,7 +527,8 @@ void TFStdDev::BtnVazgecClick(QObject *)
         && !FSDM->ConfirmMsg(
             QStringLiteral("Yaptığınız değişiklikler kaydedilmeyecek ! Emin misiniz ?")))
         return;
-    if (RDBD->dataSource() && FtRec && FtRec->active()) {
+    // The record page, and with it the record grid, may have been removed as empty.
+    if (RDBD && RDBD->dataSource() && FtRec && FtRec->active()) {
         FtRec->cancel();
         if (FtRec->cachedUpdates())
             FtRec->cancelBatch();
@@ -616,7 +617,8 @@ void TFStdDev::PCChange(QObject *)
     }
     update();
 
-    if (DBD->dataSource() && tDetay) {
+    // Without a detail table the detail page and its grid are gone.
+    if (DBD && DBD->dataSource() && tDetay) {
         if (isDetailPage()) {
             if (!tDetay->active())
                 openOrRepair(tDetay);
@@ -646,14 +648,24 @@ void TFStdDev::ADetayExecute(QObject *)
 
 // ---- detail page ----
 
+db::DataSet *TFStdDev::detailDataSet() const
+{
+    if (tDetay)
+        return tDetay;
+    // The design's own detail dataset, when a descendant gave it something to read.
+    if (!TDBD->eTableName().isEmpty() || !TDBD->commandText().isEmpty())
+        return TDBD;
+    return nullptr;
+}
+
 void TFStdDev::ADYenileExecute()
 {
-    reopen(tDetay ? tDetay : TDBD);
+    reopen(detailDataSet());
 }
 
 void TFStdDev::cxBtnHazirlaClick()
 {
-    reopen(tDetay ? tDetay : TDBD);
+    reopen(detailDataSet());
 }
 
 void TFStdDev::ADYazdirExecute()
@@ -663,12 +675,13 @@ void TFStdDev::ADYazdirExecute()
 
 void TFStdDev::ADexcelExecute()
 {
-    links::ExportDataSet(this, tDetay ? tDetay : TDBD, mnuFormCaption->text());
+    if (db::DataSet *detail = detailDataSet())
+        links::ExportDataSet(this, detail, mnuFormCaption->text());
 }
 
 void TFStdDev::BtnDExcelClick()
 {
-    db::DataSet *detail = tDetay ? tDetay : TDBD;
+    db::DataSet *detail = detailDataSet();
     if (!hasRecord(detail))
         FSDM->ShowErrorAndAbort(QStringLiteral("Gönderilecek Kayıt Yok ! "));
     links::ExportDataSet(this, detail, mnuFormCaption->text());
@@ -676,7 +689,9 @@ void TFStdDev::BtnDExcelClick()
 
 void TFStdDev::BtnDEkleClick()
 {
-    db::DataSet *detail = tDetay ? tDetay : TDBD;
+    db::DataSet *detail = detailDataSet();
+    if (!detail)
+        return;
     if (!detail->active())
         openOrRepair(detail);
     detail->append();
@@ -684,8 +699,8 @@ void TFStdDev::BtnDEkleClick()
 
 void TFStdDev::BtnDSilClick()
 {
-    db::DataSet *detail = tDetay ? tDetay : TDBD;
-    if (!hasRecord(detail))
+    db::DataSet *detail = detailDataSet();
+    if (!DBD || !hasRecord(detail))
         return;
     if (DBD->selectedRowCount() <= 1)
         DBD->selectFocusedRow();
@@ -699,14 +714,14 @@ void TFStdDev::BtnDSilClick()
 
 void TFStdDev::BtnDCogaltClick()
 {
-    db::DataSet *detail = tDetay ? tDetay : TDBD;
+    db::DataSet *detail = detailDataSet();
     if (hasRecord(detail))
         copyCurrentRow(detail, {}, true);
 }
 
 void TFStdDev::DBDExit()
 {
-    db::DataSet *detail = tDetay ? tDetay : TDBD;
+    db::DataSet *detail = detailDataSet();
     if (detail && detail->active() && detail->state() != db::dsBrowse && detail->modified()
         && FSDM->ConfirmMsg(
             QStringLiteral("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?")))
@@ -715,6 +730,8 @@ void TFStdDev::DBDExit()
 
 void TFStdDev::DBDNavigatorButtonsButtonClick(int button, bool *done)
 {
+    if (!DBD)
+        return;
     if (button == 13)
         DBD->setAutoColumnWidth(!DBD->autoColumnWidth());
     if ((button == 13 || button == 15) && done)
@@ -734,7 +751,7 @@ void TFStdDev::RDBDDblClick()
 
 void TFStdDev::ARecSatirSilExecute()
 {
-    if (!RDBD->dataSource() || !hasRecord(FtRec))
+    if (!RDBD || !RDBD->dataSource() || !hasRecord(FtRec))
         return;
     if (FSDM->ConfirmMsg(QStringLiteral("Seçili Satır Silinecektir ; Emin misiniz ?")))
         FtRec->deleteRecord();
@@ -760,6 +777,8 @@ void TFStdDev::BBDosyadanOkuClick()
 
 void TFStdDev::RDBDNavigatorButtonsButtonClick(int button, bool *done)
 {
+    if (!RDBD)
+        return;
     if (button == 13) {
         RDBD->setAutoColumnWidth(!RDBD->autoColumnWidth());
     } else if (button == 15) {

@@ -1,3 +1,4 @@
+#include "core/BilgiSor.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "support/HotelFixture.h"
@@ -16,7 +17,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -213,9 +217,46 @@ TEST_F(FoldersTest, NumberPadAndQuestionGiveWhatWasTyped)
         EXPECT_DOUBLE_EQ(sdm().GirilenRakamiGetir("Tutar"), c.value) << c.typed;
     }
     sys::FormatSettings::current() = saved;
+}
 
-    answer("FBilgiSor", "Muğla", true);
+TEST_F(FoldersTest, QuestionWindowGivesWhatWasTypedAndRefusesNothing)
+{
+    // Runs `step` on the question window once it is up.
+    const auto whenAsked = [](std::function<void(TFBilgiSor &)> step) {
+        QTimer::singleShot(0, [step] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TFBilgiSor *>(w); d && d->isVisible())
+                    return step(*d);
+            ADD_FAILURE() << "no question window";
+        });
+    };
+    whenAsked([](TFBilgiSor &d) {
+        EXPECT_EQ(d.GBBaslik->title(), "Şehir");
+        d.TEdit->setText("Muğla");
+        d.cxButton2->click();
+    });
     EXPECT_EQ(sdm().AskText("Şehir"), "Muğla");
-    answer("FBilgiSor", "Muğla", false);
+
+    // An empty answer is refused and the window stays for another; "Vazgeç" gives nothing.
+    const auto refuseThenCancel = [this](TFBilgiSor &d) {
+        d.cxButton2->click();
+        EXPECT_EQ(recorder().texts(), QStringList { "Lütfen Veritabanı Adını Giriniz." });
+        EXPECT_TRUE(d.isVisible());
+        d.TEdit->setText("Muğla");
+        d.cxButton1->click();
+    };
+    whenAsked(refuseThenCancel);
     EXPECT_EQ(sdm().AskText("Şehir"), QString());
+
+    // A new company database asks its name the same way.
+    recorder().clear();
+    const auto savedAsker = TFSDM::AskCompanyName;
+    TFSDM::AskCompanyName = nullptr;
+    whenAsked([&](TFBilgiSor &d) {
+        EXPECT_EQ(d.GBBaslik->title(), "Şirket Adını Giriniz ");
+        refuseThenCancel(d);
+    });
+    EXPECT_FALSE(sdm().DMDatabaseYarat());
+    TFSDM::AskCompanyName = savedAsker;
+    EXPECT_EQ(recorder().texts(), QStringList { "Lütfen Veritabanı Adını Giriniz." });
 }

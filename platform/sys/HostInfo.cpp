@@ -1,5 +1,6 @@
 #include "platform/sys/HostInfo.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <arpa/inet.h>
@@ -12,7 +13,17 @@ namespace sys {
 
 QString computerName()
 {
-    return QSysInfo::machineHostName();
+    return shortHostName(QSysInfo::machineHostName());
+}
+
+QString shortHostName(const QString &hostName)
+{
+    const QString name = hostName.trimmed();
+    static const QRegularExpression address(QStringLiteral("^[0-9.]+$|:"));
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || address.match(name).hasMatch())
+        return name;
+    return name.left(dot);
 }
 
 QString userName()

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,29 @@ TEST(SysLauncher, PassesPathsAsOneArgumentWithoutAShell)
 
     EXPECT_FALSE(sys::startProgram(""));
     EXPECT_FALSE(sys::openUrl("-not-an-address"));
+}
+
+TEST(SysHostInfo, ComputerNameLeavesTheDomainOut)
+{
+    const struct
+    {
+        const char *host;
+        const char *name;
+    } cases[] = {
+        { "resepsiyon.otel.local", "resepsiyon" },
+        { "RESEPSIYON", "RESEPSIYON" },
+        { "kasa-2.example.com.", "kasa-2" },
+        { " pc1.lan\n", "pc1" },
+        { "10.0.0.5", "10.0.0.5" },
+        { "fe80::1", "fe80::1" },
+        { ".hidden", ".hidden" },
+        { "", "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sys::shortHostName(QString::fromUtf8(c.host)), QString::fromUtf8(c.name))
+            << c.host;
+    const QString name = sys::computerName();
+    EXPECT_EQ(name, sys::shortHostName(QSysInfo::machineHostName()));
 }
 
 TEST(SysHostInfo, NamesAreNeverEmpty)

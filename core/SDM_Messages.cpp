@@ -107,9 +107,15 @@ bool TFSDM::ConfirmMsg(const QString &question)
 
 bool TFSDM::AskYesNoCancel(const QString &question)
 {
-    return ui::showMessage(ui::MsgKind::Confirmation, question,
-               QGuiApplication::applicationDisplayName(), { mrYes, mrNo, mrCancel }, mrYes)
-        == mrYes;
+    // The platform's box under the application's title; the question is shown as given.
+    ui::MessageRequest request;
+    request.kind = ui::MsgKind::Confirmation;
+    request.caption = QGuiApplication::applicationDisplayName();
+    request.text = question;
+    request.buttons = { mrYes, mrNo, mrCancel };
+    request.defaultButton = mrYes;
+    request.platformBox = true;
+    return ui::presenter()->present(request) == mrYes;
 }
 
 void TFSDM::SetStatusText(const QString &text, int index)

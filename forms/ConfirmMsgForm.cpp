@@ -304,6 +304,8 @@ void TFConfirmMsgForm::ShowError(const QString &msg, const QVariantList &args)
 
 int TConfirmMsgPresenter::present(const ui::MessageRequest &request)
 {
+    if (request.platformBox)
+        return ui::QMessageBoxPresenter().present(request);
     using Icon = TFConfirmMsgForm::Icon;
     const bool question = request.kind == ui::MsgKind::Confirmation;
     const Icon icon = question                 ? Icon::Question

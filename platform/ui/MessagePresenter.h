@@ -20,6 +20,9 @@ struct MessageRequest
     int defaultButton = mrOk;
     // Shown only on request, never in the text itself: the statement of a database error.
     QString details;
+    // The platform's own box with the caption and text as given, never the station's
+    // translated message window.
+    bool platformBox = false;
 };
 
 class MessagePresenter

@@ -126,7 +126,15 @@ TEST_F(MessagesTest, QuestionsAreTrueOnlyForYes)
         EXPECT_EQ(sdm().AskYesNoCancel("Kaydedilsin mi?"), c.yesNoCancel) << c.answer;
     }
     ASSERT_FALSE(messages->messages.isEmpty());
-    EXPECT_EQ(messages->messages.last().buttons, QList<int>({ mrYes, mrNo, mrCancel }));
+    const ui::MessageRequest &yesNoCancel = messages->messages.last();
+    EXPECT_EQ(yesNoCancel.buttons, QList<int>({ mrYes, mrNo, mrCancel }));
+    // The platform's box under the application's title, not the station's message window.
+    EXPECT_TRUE(yesNoCancel.platformBox);
+    EXPECT_EQ(yesNoCancel.caption, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(yesNoCancel.kind, ui::MsgKind::Confirmation);
+    const ui::MessageRequest &confirm = messages->messages.at(messages->messages.size() - 2);
+    EXPECT_FALSE(confirm.platformBox);
+    EXPECT_EQ(confirm.caption, " Message");
 }
 
 TEST(FormatText, FollowsThePlatformFormat)

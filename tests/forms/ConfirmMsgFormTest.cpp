@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -187,6 +188,32 @@ TEST_F(MessageWindow, PresenterAnswersInModalResults)
         EXPECT_EQ(
             ui::showMessage(c.kind, QStringLiteral("Metin"), {}, c.buttons, c.buttons.first()),
             c.result);
+    }
+}
+
+TEST_F(MessageWindow, PlatformBoxRequestIsThePlatformsBoxAsGiven)
+{
+    ui::MessageRequest request;
+    request.kind = ui::MsgKind::Confirmation;
+    request.caption = QStringLiteral("VorlaneGirisCikis");
+    request.text = QStringLiteral("Kaydedilsin mi?");
+    request.buttons = { mrYes, mrNo, mrCancel };
+    request.defaultButton = mrYes;
+    request.platformBox = true;
+    for (const int result : { mrYes, mrNo, mrCancel }) {
+        onModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box) << "not the platform's box";
+            EXPECT_EQ(box->windowTitle(), request.caption);
+            EXPECT_EQ(box->text(), request.text);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            ASSERT_EQ(box->buttons().size(), 3);
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == ui::buttonText(result))
+                    return b->click();
+            ADD_FAILURE() << "no button " << result;
+        });
+        EXPECT_EQ(ui::presenter()->present(request), result);
     }
 }
 

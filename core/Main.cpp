@@ -10,6 +10,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
@@ -258,6 +259,7 @@ void TFMain::buildWindow()
     dbgGirisCikis->verticalHeader()->hide();
     dbgGirisCikis->setWordWrap(false);
     dbgGirisCikis->horizontalHeader()->setStretchLastSection(true);
+    grid::applyListContentFont(dbgGirisCikis);
     // Looking at a row with the mouse must not leave the next card's digits in the grid.
     dbgGirisCikis->setFocusPolicy(Qt::TabFocus);
     auto *gridBox = new QVBoxLayout(cxGrid1);
@@ -448,14 +450,25 @@ void TFMain::btnKartOkuClick()
     showStay(*m_stay);
 }
 
+QString TFMain::CardCheckSql()
+{
+    return QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,"
+                          "R.COUTTARIHI FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
+                          "R.DURUM='I' AND RK.MKARTNO=:KARTNO ");
+}
+
+QString TFMain::RoomCardSql(const QString &room)
+{
+    return QStringLiteral("SELECT TOP 1 RK.MKARTNO AS KARTNO FROM CIN AS R, REZKISI AS RK "
+                          "WHERE R.KNO=RK.KNO AND R.ODANO=")
+        + TFSDM::SqlQuoted(room) + QStringLiteral(" ORDER BY KARTNO DESC");
+}
+
 std::optional<TFMain::Stay> TFMain::FindStay(const QString &card)
 {
     if (!m_cardQuery) {
         m_cardQuery = std::make_unique<db::Query>();
-        m_cardQuery->setSql(
-            QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,"
-                           "R.COUTTARIHI FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND "
-                           "R.DURUM='I' AND RK.MKARTNO=:KARTNO"));
+        m_cardQuery->setSql(CardCheckSql());
     }
     db::Query &q = *m_cardQuery;
     q.paramByName(QStringLiteral("KARTNO"))->setValue(card);
@@ -496,10 +509,7 @@ void TFMain::btnBulClick()
     forgetStay();
     if (room.isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Oda Numarası Girilmedi"));
-    if (!FSDM->OpenReportQuery4(
-            QStringLiteral("SELECT TOP 1 RK.MKARTNO AS KARTNO FROM CIN AS R, REZKISI AS RK "
-                           "WHERE R.KNO=RK.KNO AND R.ODANO=")
-            + FSDM->SqlQuoted(room) + QStringLiteral(" ORDER BY KARTNO DESC")))
+    if (!FSDM->OpenReportQuery4(RoomCardSql(room)))
         FSDM->ShowErrorAndAbort(QStringLiteral("Oda Bulunamadı!"));
     const QString card = FSDM->qRapor4->fieldByName(QStringLiteral("KARTNO"))->asString();
     txtKartNo->setText(card);

@@ -50,6 +50,10 @@ public:
     // Stores one pass ("GIRIS" or "CIKIS") of the stay; returns the new row's ID.
     int StorePass(const Stay &stay, const QString &kind);
 
+    // The card check's statement, the card bound as :KARTNO.
+    static QString CardCheckSql();
+    // The room search's statement: the card of the room's highest card number.
+    static QString RoomCardSql(const QString &room);
     // The pass table's T-SQL column list.
     static QString GirisCikisColumns();
     // Statements that create the pass table on the connection's engine, in order.

@@ -6,6 +6,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/HostInfo.h"
 #include "platform/ui/Application.h"
@@ -495,6 +496,7 @@ void TFSDM::RunStartupSteps(int first, int last)
         case 36:
             ListContentBold = isOne(ReadConfig(QStringLiteral("Sistem"),
                 QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QStringLiteral("0")));
+            grid::setListContentBold(ListContentBold);
             break;
         case 37:
             ReadConfig(QStringLiteral("Onburo Indexleri"),

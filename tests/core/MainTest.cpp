@@ -9,7 +9,9 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/db/Parameters.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -549,6 +552,54 @@ TEST(MainWindowSql, SqlServerCreatesThePassTableAndItsKeys)
                        ",\tCONSTRAINT [IX_RESGIRISCIKIS] UNIQUE  NONCLUSTERED \t(\t\t[ID] "
                        "\t)  ON [PRIMARY] "));
     EXPECT_TRUE(sql[2].contains(QStringLiteral("CREATE INDEX [IX_RESGIRISCIKIS_TARIH]")));
+}
+
+TEST(MainWindowSql, CardAndRoomQueriesAsTheServerGetsThem)
+{
+    // The card is bound: the server gets the placeholder, never the card's text.
+    const db::ParsedCommand card = db::parseCommandText(TFMain::CardCheckSql());
+    EXPECT_EQ(card.sql,
+        QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,R.COUTTARIHI "
+                       "FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND "
+                       "RK.MKARTNO=? "));
+    EXPECT_EQ(card.names, QStringList { QStringLiteral("KARTNO") });
+
+    // The room is quoted; a quote in it stays inside the literal.
+    const struct
+    {
+        const char *room;
+        const char *literal;
+    } rooms[] = { { "101", "'101'" }, { "1'01", "'1''01'" }, { "", "''" } };
+    for (const auto &r : rooms)
+        EXPECT_EQ(TFMain::RoomCardSql(QString::fromUtf8(r.room)),
+            QStringLiteral("SELECT TOP 1 RK.MKARTNO AS KARTNO FROM CIN AS R, REZKISI AS RK WHERE "
+                           "R.KNO=RK.KNO AND R.ODANO=")
+                + QString::fromUtf8(r.literal) + QStringLiteral(" ORDER BY KARTNO DESC"))
+            << r.room;
+}
+
+TEST_F(MainWindow, PassListIsBoldWhenTheSettingsSaySo)
+{
+    auto *passes = widget<QTableView>("dbgGirisCikis");
+    EXPECT_FALSE(passes->font().bold());
+
+    const auto listsBold = [this](const char *value) {
+        sdm().WriteConfig(QStringLiteral("Sistem"),
+            QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QString::fromLatin1(value));
+        sdm().RunStartupSteps(36, 36);
+    };
+    listsBold("1");
+    EXPECT_TRUE(sdm().ListContentBold);
+    EXPECT_TRUE(grid::listContentBold());
+    window = std::make_unique<TFMain>();
+    passes = widget<QTableView>("dbgGirisCikis");
+    EXPECT_TRUE(passes->font().bold());
+    EXPECT_FALSE(passes->horizontalHeader()->font().bold());
+
+    listsBold("0");
+    EXPECT_FALSE(grid::listContentBold());
+    window = std::make_unique<TFMain>();
+    EXPECT_FALSE(widget<QTableView>("dbgGirisCikis")->font().bold());
 }
 
 TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)

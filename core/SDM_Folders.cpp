@@ -1,7 +1,6 @@
 #include "core/SDM.h"
 #include "output/AmountInWordsTr.h"
 
-#include "core/BilgiSor.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -14,14 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTextStream>
@@ -150,13 +146,8 @@ void TFSDM::LoadComboItems(QComboBox *combo, const QString &fileName)
 
     QFile file(target);
     if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = sys::decode(bytes, "CP1254"); // a list written by the Windows programs
+        // Lists written by the Windows programs are in their code page.
+        const QString text = sys::decodeUtf8OrWindows1254(file.readAll());
         QStringList items = text.split(u'\n');
         if (text.isEmpty() || text.endsWith(u'\n'))
             items.removeLast(); // the last line's end, not an empty item
@@ -259,12 +250,13 @@ bool TFSDM::RunCalculator()
 
 QString TFSDM::AskText(const QString &heading)
 {
-    // The question window refuses an empty answer itself and stays open for another.
-    TFBilgiSor dialog(QApplication::activeWindow());
-    dialog.GBBaslik->setTitle(heading);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FBilgiSor"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(heading);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.TEdit->text();
+    return dialog.textValue();
 }
 
 double TFSDM::GirilenRakamiGetir(const QString &)

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -188,10 +187,7 @@ TFHelp::PageFormat TFHelp::loadInto(QTextEdit *edit, const QString &path)
         edit->setPlainText(rtfToPlainText(bytes));
         return PageFormat::Rtf;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = sys::decode(bytes, "CP1254"); // written by the Windows station
+    const QString text = sys::decodeUtf8OrWindows1254(bytes);
     if (Qt::mightBeRichText(text)) {
         edit->setHtml(text);
         return PageFormat::Html;

@@ -1,5 +1,7 @@
 #include "platform/sys/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -81,6 +83,14 @@ QString decode(const QByteArray &bytes, const char *codePage)
     Converter c("UTF-8", codePage, codePage);
     return QString::fromUtf8(
         c.run(bytes, QByteArrayLiteral("?"), [](const char *, size_t) { return size_t(1); }));
+}
+
+QString decodeUtf8OrWindows1254(const QByteArray &bytes)
+{
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? decode(body, "CP1254") : text;
 }
 
 bool codePageKnown(const char *codePage)

@@ -19,4 +19,8 @@ QByteArray encode(const QString &text, const char *codePage);
 QString decode(const QByteArray &bytes, const char *codePage);
 bool codePageKnown(const char *codePage);
 
+// The text of a file written by this station or by the Windows programs: UTF-8 (a byte-order
+// mark is dropped) when the bytes are valid UTF-8, else Windows-1254.
+QString decodeUtf8OrWindows1254(const QByteArray &bytes);
+
 } // namespace sys

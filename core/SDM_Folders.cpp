@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 #include "output/AmountInWordsTr.h"
 
+#include "core/BilgiSor.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -13,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
@@ -250,13 +253,12 @@ bool TFSDM::RunCalculator()
 
 QString TFSDM::AskText(const QString &heading)
 {
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("FBilgiSor"));
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(heading);
+    // The question window refuses an empty answer itself and stays open for another.
+    TFBilgiSor dialog(QApplication::activeWindow());
+    dialog.GBBaslik->setTitle(heading);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.textValue();
+    return dialog.TEdit->text();
 }
 
 double TFSDM::GirilenRakamiGetir(const QString &)

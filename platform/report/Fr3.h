@@ -1,0 +1,28 @@
+#pragma once
+// Designs as XML in the layout of .FR3 files: a TfrxReport root with its datasets, variables and
+// pages (TfrxReportPage, TfrxDMPPage) of bands (TfrxMasterData, TfrxGroupHeader, ...) holding
+// TfrxMemoView, TfrxPictureView, TfrxLineView and TfrxShapeView objects, attributes named as
+// that layout names them. What a design holds that this engine cannot show (script, OLE, RTF,
+// dialog pages, unknown object kinds) is skipped and named in one message; it is kept and
+// written back when the design is saved.
+
+#include "platform/report/Design.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace report {
+
+// Throws report::Error (kind Design) for a file that cannot be read or is no design.
+// `notShown` receives the message listing what was skipped; empty when nothing was.
+Report loadDesign(const QString &path, QString *notShown = nullptr);
+Report readDesign(const QByteArray &xml, QString *notShown = nullptr, const QString &source = {});
+
+// Writes the whole file or nothing (the old file stays when the write fails).
+void saveDesign(const Report &report, const QString &path);
+QByteArray writeDesign(const Report &report);
+
+// An empty design: one A4 page with nothing on it, as a new design starts.
+Report emptyDesign();
+
+} // namespace report

@@ -1,0 +1,746 @@
+#include "platform/report/Error.h"
+#include "platform/report/Fr3.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace report {
+
+namespace {
+
+class Attrs
+{
+public:
+    explicit Attrs(const QXmlStreamAttributes &attributes)
+    {
+        for (const auto &a : attributes)
+            m_items.append({ a.qualifiedName().toString(), a.value().toString(), false });
+    }
+
+    bool has(const QString &name) const { return find(name) >= 0; }
+
+    QString take(const QString &name, const QString &fallback = {})
+    {
+        const int i = find(name);
+        if (i < 0)
+            return fallback;
+        m_items[i].used = true;
+        return m_items[i].value;
+    }
+
+    double number(const QString &name, double fallback)
+    {
+        const QString text = take(name);
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        return ok ? v : fallback;
+    }
+
+    int integer(const QString &name, int fallback)
+    {
+        const QString text = take(name);
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        return ok ? v : fallback;
+    }
+
+    bool boolean(const QString &name, bool fallback)
+    {
+        const QString text = take(name).trimmed();
+        if (text.isEmpty())
+            return fallback;
+        return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+            || text == QLatin1String("1");
+    }
+
+    QColor color(const QString &name, const QColor &fallback)
+    {
+        const QString text = take(name).trimmed();
+        if (text.isEmpty())
+            return fallback;
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return colorFromDelphi(v);
+        static const struct
+        {
+            const char *name;
+            QRgb rgb;
+            bool none;
+        } named[]
+            = { { "clNone", 0, true }, { "clDefault", 0, true }, { "clBlack", 0x000000, false },
+                  { "clMaroon", 0x800000, false }, { "clGreen", 0x008000, false },
+                  { "clOlive", 0x808000, false }, { "clNavy", 0x000080, false },
+                  { "clPurple", 0x800080, false }, { "clTeal", 0x008080, false },
+                  { "clGray", 0x808080, false }, { "clSilver", 0xC0C0C0, false },
+                  { "clRed", 0xFF0000, false }, { "clLime", 0x00FF00, false },
+                  { "clYellow", 0xFFFF00, false }, { "clBlue", 0x0000FF, false },
+                  { "clFuchsia", 0xFF00FF, false }, { "clAqua", 0x00FFFF, false },
+                  { "clWhite", 0xFFFFFF, false }, { "clWindow", 0xFFFFFF, false },
+                  { "clBtnFace", 0xF0F0F0, false }, { "clWindowText", 0x000000, false } };
+        for (const auto &n : named)
+            if (text.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+                return n.none ? QColor() : QColor(n.rgb);
+        if (text.startsWith(QLatin1Char('$'))) {
+            const qint64 hex = text.mid(1).toLongLong(&ok, 16);
+            if (ok)
+                return colorFromDelphi(hex);
+        }
+        return fallback;
+    }
+
+    // Script event handlers (OnBeforePrint="Memo1OnBeforePrint") stay in the file, unrun.
+    QStringList events() const
+    {
+        QStringList out;
+        for (const auto &i : m_items)
+            if (i.name.startsWith(QLatin1String("On")) && i.name.size() > 2
+                && i.name.at(2).isUpper() && !i.value.trimmed().isEmpty())
+                out.append(i.name);
+        return out;
+    }
+
+    ExtraAttributes rest() const
+    {
+        ExtraAttributes out;
+        for (const auto &i : m_items)
+            if (!i.used)
+                out.append({ i.name, i.value });
+        return out;
+    }
+
+private:
+    struct Item
+    {
+        QString name;
+        QString value;
+        bool used;
+    };
+
+    int find(const QString &name) const
+    {
+        for (int i = 0; i < m_items.size(); ++i)
+            if (m_items[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    QList<Item> m_items;
+};
+
+Font readFont(Attrs &a, const QString &prefix, Font font)
+{
+    if (a.has(prefix + QStringLiteral("Name")))
+        font.name = a.take(prefix + QStringLiteral("Name"));
+    if (a.has(prefix + QStringLiteral("Height"))) {
+        const double h = a.number(prefix + QStringLiteral("Height"), -13);
+        // Negative heights are the character height in pixels at 96 dpi, positive ones the cell
+        // (a little more); the size is whole points, as the file's platform keeps it.
+        double points = std::abs(h) * 72.0 / 96.0;
+        if (h > 0)
+            points *= 0.85;
+        font.size = std::max(1.0, std::round(points));
+    }
+    if (a.has(prefix + QStringLiteral("Size")))
+        font.size = a.number(prefix + QStringLiteral("Size"), font.size);
+    if (a.has(prefix + QStringLiteral("Style"))) {
+        const QString style = a.take(prefix + QStringLiteral("Style"));
+        bool ok = false;
+        int bits = style.toInt(&ok);
+        if (!ok) {
+            bits = 0;
+            if (style.contains(QLatin1String("fsBold")))
+                bits |= 1;
+            if (style.contains(QLatin1String("fsItalic")))
+                bits |= 2;
+            if (style.contains(QLatin1String("fsUnderline")))
+                bits |= 4;
+            if (style.contains(QLatin1String("fsStrikeOut")))
+                bits |= 8;
+        }
+        font.bold = bits & 1;
+        font.italic = bits & 2;
+        font.underline = bits & 4;
+        font.strikeOut = bits & 8;
+    }
+    font.color = a.color(prefix + QStringLiteral("Color"), font.color);
+    if (!font.color.isValid())
+        font.color = Qt::black;
+    font.charset = a.integer(prefix + QStringLiteral("Charset"), font.charset);
+    return font;
+}
+
+Qt::PenStyle penStyle(const QString &text)
+{
+    if (text == QLatin1String("fsDash"))
+        return Qt::DashLine;
+    if (text == QLatin1String("fsDot"))
+        return Qt::DotLine;
+    if (text == QLatin1String("fsDashDot"))
+        return Qt::DashDotLine;
+    if (text == QLatin1String("fsDashDotDot"))
+        return Qt::DashDotDotLine;
+    return Qt::SolidLine;
+}
+
+Frame readFrame(Attrs &a)
+{
+    Frame f;
+    const QString typ = a.take(QStringLiteral("Frame.Typ")).trimmed();
+    bool ok = false;
+    f.sides = typ.toInt(&ok);
+    if (!ok) {
+        f.sides = 0;
+        if (typ.contains(QLatin1String("ftLeft")))
+            f.sides |= Frame::Left;
+        if (typ.contains(QLatin1String("ftRight")))
+            f.sides |= Frame::Right;
+        if (typ.contains(QLatin1String("ftTop")))
+            f.sides |= Frame::Top;
+        if (typ.contains(QLatin1String("ftBottom")))
+            f.sides |= Frame::Bottom;
+    }
+    f.width = a.number(QStringLiteral("Frame.Width"), 1);
+    f.color = a.color(QStringLiteral("Frame.Color"), Qt::black);
+    if (!f.color.isValid())
+        f.color = Qt::black;
+    f.style = penStyle(a.take(QStringLiteral("Frame.Style")));
+    return f;
+}
+
+QRectF readGeometry(Attrs &a)
+{
+    return QRectF(a.number(QStringLiteral("Left"), 0), a.number(QStringLiteral("Top"), 0),
+        a.number(QStringLiteral("Width"), 0), a.number(QStringLiteral("Height"), 0));
+}
+
+QString dataSetOf(Attrs &a)
+{
+    const QString user = a.take(QStringLiteral("DataSetName"));
+    const QString component = a.take(QStringLiteral("DataSet"));
+    return user.isEmpty() ? component : user;
+}
+
+QColor readFill(Attrs &a, const QString &prefix)
+{
+    QColor c = a.color(prefix + QStringLiteral("Color"), QColor());
+    const QColor back = a.color(prefix + QStringLiteral("Fill.BackColor"), QColor());
+    return back.isValid() ? back : c;
+}
+
+DisplayFormat::Kind formatKind(const QString &text)
+{
+    if (text == QLatin1String("fkNumeric"))
+        return DisplayFormat::Numeric;
+    if (text == QLatin1String("fkDateTime"))
+        return DisplayFormat::DateTime;
+    if (text == QLatin1String("fkBoolean"))
+        return DisplayFormat::Boolean;
+    return DisplayFormat::Text;
+}
+
+DisplayFormat readDisplayFormat(Attrs &a, const QString &prefix)
+{
+    DisplayFormat f;
+    f.kind = formatKind(a.take(prefix + QStringLiteral("Kind")));
+    f.formatStr = a.take(prefix + QStringLiteral("FormatStr"));
+    const QString dec = a.take(prefix + QStringLiteral("DecimalSeparator"));
+    const QString thou = a.take(prefix + QStringLiteral("ThousandSeparator"));
+    if (!dec.isEmpty())
+        f.decimalSeparator = dec.at(0);
+    if (!thou.isEmpty())
+        f.thousandSeparator = thou.at(0);
+    // A format string alone implies its kind, as older files wrote it.
+    if (f.kind == DisplayFormat::Text && !f.formatStr.isEmpty())
+        f.kind = DisplayFormat::Numeric;
+    return f;
+}
+
+Highlight readHighlight(Attrs &a, const QString &prefix, const Font &memoFont)
+{
+    Highlight h;
+    h.condition = a.take(prefix + QStringLiteral("Condition"));
+    Font base = memoFont;
+    base.color = Qt::red;
+    h.font = readFont(a, prefix + QStringLiteral("Font."), base);
+    h.fill = readFill(a, prefix);
+    const QString active = a.take(prefix + QStringLiteral("Active"));
+    h.active
+        = active.isEmpty() ? true : active.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    h.applyFont = a.boolean(prefix + QStringLiteral("ApplyFont"), true);
+    h.applyFill = a.boolean(prefix + QStringLiteral("ApplyFill"), true);
+    h.visible = a.boolean(prefix + QStringLiteral("Visible"), true);
+    return h;
+}
+
+QString memoText(Attrs &a)
+{
+    for (const char *name : { "Text", "Memo.UTF8W", "Memo.Text" })
+        if (a.has(QLatin1String(name)))
+            return a.take(QLatin1String(name));
+    if (a.has(QStringLiteral("Memo.UTF8"))) {
+        // Older files carry UTF-8 bytes as Latin-1 characters.
+        return QString::fromUtf8(a.take(QStringLiteral("Memo.UTF8")).toLatin1());
+    }
+    return {};
+}
+
+QString normalizeLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The image bytes inside a picture's PropData: a class name (length-prefixed), then the image,
+// sometimes behind its length.
+QByteArray imageFromPropData(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    const int nameLength = quint8(data.at(0));
+    const QByteArray rest = data.mid(1 + nameLength);
+    for (const QByteArray &candidate : { rest, rest.mid(4) }) {
+        QImage probe;
+        if (probe.loadFromData(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+class Reader
+{
+public:
+    Reader(const QByteArray &xml, const QString &source)
+        : m_xml(xml)
+        , m_source(source)
+    {
+    }
+
+    Report read()
+    {
+        Report report;
+        report.scriptText.clear();
+        if (!m_xml.readNextStartElement())
+            fail(QStringLiteral("Tasarım dosyası boş ya da XML değil"));
+        if (m_xml.name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("Tasarım değil: kök öğe %1").arg(m_xml.name().toString()));
+        Attrs a(m_xml.attributes());
+        report.scriptLanguage = a.take(QStringLiteral("ScriptLanguage"), report.scriptLanguage);
+        report.scriptText = normalizeLines(a.take(QStringLiteral("ScriptText.Text")));
+        noteEvents(a, QStringLiteral("TfrxReport"));
+        report.extra = a.rest();
+        int pagesRead = 0;
+        while (m_xml.readNextStartElement()) {
+            const QString tag = m_xml.name().toString();
+            if (tag == QLatin1String("Datasets")) {
+                readDatasets(report);
+            } else if (tag == QLatin1String("Variables")) {
+                readVariables(report);
+            } else if (tag == QLatin1String("TfrxReportPage")
+                || tag == QLatin1String("TfrxDMPPage")) {
+                report.pages.push_back(readPage(tag == QLatin1String("TfrxDMPPage")));
+                ++pagesRead;
+            } else {
+                if (tag == QLatin1String("TfrxDialogPage"))
+                    note(QStringLiteral("iletişim sayfası %1")
+                             .arg(m_xml.attributes().value(QLatin1String("Name")).toString()));
+                const bool dataPage = tag == QLatin1String("TfrxDataPage");
+                const QString xml = capture(dataPage);
+                report.keptXml.append({ pagesRead, xml });
+            }
+        }
+        if (m_xml.hasError())
+            fail(QStringLiteral("XML okunamadı: %1 (satır %2)")
+                     .arg(m_xml.errorString())
+                     .arg(m_xml.lineNumber()));
+        if (!isEmptyScript(report.scriptText))
+            m_notes.prepend(QStringLiteral("betik (%1)").arg(report.scriptLanguage));
+        if (!m_events.isEmpty())
+            m_notes.append(
+                QStringLiteral("betik olayları: %1").arg(m_events.join(QStringLiteral(", "))));
+        return report;
+    }
+
+    QString notShown() const
+    {
+        if (m_notes.isEmpty())
+            return {};
+        return QStringLiteral("Tasarımın şu bölümleri gösterilmeyecek:\n- ")
+            + m_notes.join(QStringLiteral("\n- "));
+    }
+
+private:
+    [[noreturn]] void fail(const QString &message)
+    {
+        throw Error(Error::Design, message, m_source);
+    }
+
+    void note(const QString &text) { m_notes.append(text); }
+
+    void noteEvents(const Attrs &a, const QString &owner)
+    {
+        for (const QString &e : a.events())
+            m_events.append(owner + QLatin1Char('.') + e);
+    }
+
+    static bool isEmptyScript(QString text)
+    {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        return text.isEmpty() || text.compare(QLatin1String("beginend."), Qt::CaseInsensitive) == 0;
+    }
+
+    // The element at the reader, as XML text, read to its end. Components on the data page are
+    // named in the message.
+    QString capture(bool noteChildren)
+    {
+        QString out;
+        QXmlStreamWriter w(&out);
+        int depth = 0;
+        do {
+            switch (m_xml.tokenType()) {
+            case QXmlStreamReader::StartElement:
+                if (noteChildren && depth == 1)
+                    note(QStringLiteral("veri bileşeni %1 (%2)")
+                             .arg(m_xml.attributes().value(QLatin1String("Name")).toString(),
+                                 m_xml.name().toString()));
+                w.writeStartElement(m_xml.qualifiedName().toString());
+                w.writeAttributes(m_xml.attributes());
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                w.writeEndElement();
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (!m_xml.isWhitespace())
+                    w.writeCharacters(m_xml.text().toString());
+                break;
+            default:
+                break;
+            }
+            if (depth == 0)
+                break;
+            m_xml.readNext();
+        } while (!m_xml.atEnd());
+        return out;
+    }
+
+    void readDatasets(Report &report)
+    {
+        while (m_xml.readNextStartElement()) {
+            Attrs a(m_xml.attributes());
+            const QString name = dataSetOf(a);
+            if (!name.isEmpty() && !report.dataSets.contains(name, Qt::CaseInsensitive))
+                report.dataSets.append(name);
+            m_xml.skipCurrentElement();
+        }
+    }
+
+    void readVariables(Report &report)
+    {
+        QString category;
+        while (m_xml.readNextStartElement()) {
+            Attrs a(m_xml.attributes());
+            Variable v;
+            v.name = a.take(QStringLiteral("Name"));
+            v.value = a.take(QStringLiteral("Value"));
+            // A name with a leading blank opens a category.
+            if (v.name.startsWith(QLatin1Char(' ')))
+                category = v.name.trimmed();
+            v.category = category;
+            report.variables.push_back(v);
+            m_xml.skipCurrentElement();
+        }
+    }
+
+    std::unique_ptr<Page> readPage(bool dotMatrix)
+    {
+        auto page = std::make_unique<Page>();
+        page->dotMatrix = dotMatrix;
+        Attrs a(m_xml.attributes());
+        page->name = a.take(QStringLiteral("Name"), page->name);
+        page->paperWidth = a.number(QStringLiteral("PaperWidth"), 210);
+        page->paperHeight = a.number(QStringLiteral("PaperHeight"), 297);
+        page->paperSize = a.integer(QStringLiteral("PaperSize"), 9);
+        page->landscape = a.take(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
+        page->leftMargin = a.number(QStringLiteral("LeftMargin"), 10);
+        page->rightMargin = a.number(QStringLiteral("RightMargin"), 10);
+        page->topMargin = a.number(QStringLiteral("TopMargin"), 10);
+        page->bottomMargin = a.number(QStringLiteral("BottomMargin"), 10);
+        page->titleBeforeHeader = a.boolean(QStringLiteral("TitleBeforeHeader"), true);
+        page->resetPageNumbers = a.boolean(QStringLiteral("ResetPageNumbers"), false);
+        page->font = readFont(a, QStringLiteral("Font."), Font());
+        noteEvents(a, page->name);
+        page->extra = a.rest();
+        while (m_xml.readNextStartElement()) {
+            const QString tag = m_xml.name().toString();
+            BandKind kind;
+            if (bandKindFromClass(tag, kind)) {
+                page->bands.push_back(readBand(kind, *page));
+                continue;
+            }
+            auto object = readObject(tag, page->font);
+            if (object)
+                page->objects.push_back(std::move(object));
+            else
+                page->keptXml.append(capture(false));
+        }
+        return page;
+    }
+
+    std::unique_ptr<Band> readBand(BandKind kind, const Page &page)
+    {
+        auto band = std::make_unique<Band>(kind);
+        Attrs a(m_xml.attributes());
+        band->name = a.take(QStringLiteral("Name"));
+        band->left = a.number(QStringLiteral("Left"), 0);
+        band->top = a.number(QStringLiteral("Top"), 0);
+        band->width = a.number(QStringLiteral("Width"), page.printableWidthPx());
+        band->height = a.number(QStringLiteral("Height"), 20);
+        band->visible = a.boolean(QStringLiteral("Visible"), true);
+        band->stretched = a.boolean(QStringLiteral("Stretched"), false);
+        band->startNewPage = a.boolean(QStringLiteral("StartNewPage"), false);
+        band->keepTogether = a.boolean(QStringLiteral("KeepTogether"), false);
+        band->dataSet = dataSetOf(a);
+        band->rowCount = a.integer(QStringLiteral("RowCount"), 0);
+        band->printIfDetailEmpty = a.boolean(QStringLiteral("PrintIfDetailEmpty"), false);
+        band->condition = a.take(QStringLiteral("Condition"));
+        band->reprintOnNewPage = a.boolean(QStringLiteral("ReprintOnNewPage"), false);
+        band->printOnFirstPage = a.boolean(QStringLiteral("PrintOnFirstPage"), true);
+        band->printOnLastPage = a.boolean(QStringLiteral("PrintOnLastPage"), true);
+        band->child = a.take(QStringLiteral("Child"));
+        noteEvents(a, band->name);
+        band->extra = a.rest();
+        while (m_xml.readNextStartElement()) {
+            auto object = readObject(m_xml.name().toString(), page.font);
+            if (object)
+                band->objects.push_back(std::move(object));
+            else
+                band->keptXml.append(capture(false));
+        }
+        return band;
+    }
+
+    // Null (and the element left for capture, named in the message) for a kind not shown.
+    std::unique_ptr<ReportObject> readObject(const QString &tag, const Font &pageFont)
+    {
+        std::unique_ptr<ReportObject> object;
+        if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")
+            || tag == QLatin1String("TfrxDMPMemoView")) {
+            object = readMemo(tag, pageFont);
+        } else if (tag == QLatin1String("TfrxPictureView")) {
+            object = readPicture();
+        } else if (tag == QLatin1String("TfrxLineView") || tag == QLatin1String("TfrxDMPHLineView")
+            || tag == QLatin1String("TfrxDMPVLineView")) {
+            object = readLine(tag);
+        } else if (tag == QLatin1String("TfrxShapeView")) {
+            object = readShape();
+        } else {
+            const QString name = m_xml.attributes().value(QLatin1String("Name")).toString();
+            QString what = QStringLiteral("tanınmayan nesne");
+            if (tag == QLatin1String("TfrxOLEView"))
+                what = QStringLiteral("OLE nesnesi");
+            else if (tag == QLatin1String("TfrxRichView"))
+                what = QStringLiteral("RTF nesnesi");
+            else if (tag == QLatin1String("TfrxSubreport"))
+                what = QStringLiteral("alt rapor");
+            note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
+            return nullptr;
+        }
+        return object;
+    }
+
+    // Child elements of an object that carry more of it (highlights, formats); others are
+    // skipped.
+    template <class F> void readChildren(F &&handle)
+    {
+        while (m_xml.readNextStartElement()) {
+            const QString tag = m_xml.name().toString();
+            if (!handle(tag))
+                m_xml.skipCurrentElement();
+        }
+    }
+
+    std::unique_ptr<ReportObject> readMemo(const QString &tag, const Font &pageFont)
+    {
+        auto memo = std::make_unique<Memo>();
+        if (tag != QLatin1String("TfrxMemoView"))
+            memo->sourceClass = tag;
+        Attrs a(m_xml.attributes());
+        memo->name = a.take(QStringLiteral("Name"));
+        memo->geometry = readGeometry(a);
+        memo->visible = a.boolean(QStringLiteral("Visible"), true);
+        memo->text = normalizeLines(memoText(a));
+        memo->dataSet = dataSetOf(a);
+        memo->dataField = a.take(QStringLiteral("DataField"));
+        memo->font = readFont(a, QStringLiteral("Font."), pageFont);
+        // The memo's own font is always written out, so it no longer follows its parent's.
+        a.take(QStringLiteral("ParentFont"));
+        memo->frame = readFrame(a);
+        memo->fill = readFill(a, QString());
+        const QString h = a.take(QStringLiteral("HAlign"));
+        memo->hAlign = h == QLatin1String("haRight") ? HAlign::Right
+            : h == QLatin1String("haCenter")         ? HAlign::Center
+            : h == QLatin1String("haBlock")          ? HAlign::Block
+                                                     : HAlign::Left;
+        const QString v = a.take(QStringLiteral("VAlign"));
+        memo->vAlign = v == QLatin1String("vaBottom") ? VAlign::Bottom
+            : v == QLatin1String("vaCenter")          ? VAlign::Center
+                                                      : VAlign::Top;
+        memo->wordWrap = a.boolean(QStringLiteral("WordWrap"), true);
+        memo->autoWidth = a.boolean(QStringLiteral("AutoWidth"), false);
+        const QString stretch = a.take(QStringLiteral("StretchMode"));
+        memo->stretch = stretch == QLatin1String("smActualHeight") ? Memo::Stretch::ActualHeight
+            : stretch == QLatin1String("smMaxHeight")              ? Memo::Stretch::MaxHeight
+                                                                   : Memo::Stretch::None;
+        memo->allowExpressions = a.boolean(QStringLiteral("AllowExpressions"), true);
+        const QString delimiters = a.take(QStringLiteral("ExpressionDelimiters"));
+        const int comma = delimiters.indexOf(QLatin1Char(','));
+        if (comma > 0 && comma < delimiters.size() - 1) {
+            memo->openDelimiter = delimiters.left(comma);
+            memo->closeDelimiter = delimiters.mid(comma + 1);
+        }
+        memo->displayFormat = readDisplayFormat(a, QStringLiteral("DisplayFormat."));
+        if (a.has(QStringLiteral("Highlight.Condition"))) {
+            Highlight hl = readHighlight(a, QStringLiteral("Highlight."), memo->font);
+            if (!hl.condition.trimmed().isEmpty())
+                memo->highlights.append(hl);
+        }
+        memo->hideZeros = a.boolean(QStringLiteral("HideZeros"), false);
+        memo->suppressRepeated = a.boolean(QStringLiteral("SuppressRepeated"), false);
+        memo->gapX = a.number(QStringLiteral("GapX"), 2);
+        memo->gapY = a.number(QStringLiteral("GapY"), 1);
+        noteEvents(a, memo->name);
+        memo->extra = a.rest();
+        readChildren([&](const QString &child) {
+            if (child == QLatin1String("Highlights")) {
+                while (m_xml.readNextStartElement()) {
+                    Attrs ha(m_xml.attributes());
+                    Highlight hl = readHighlight(ha, QString(), memo->font);
+                    if (!hl.condition.trimmed().isEmpty())
+                        memo->highlights.append(hl);
+                    m_xml.skipCurrentElement();
+                }
+                return true;
+            }
+            if (child == QLatin1String("Formats")) {
+                bool first = true;
+                while (m_xml.readNextStartElement()) {
+                    Attrs fa(m_xml.attributes());
+                    if (first)
+                        memo->displayFormat = readDisplayFormat(fa, QString());
+                    first = false;
+                    m_xml.skipCurrentElement();
+                }
+                return true;
+            }
+            return false;
+        });
+        return memo;
+    }
+
+    std::unique_ptr<ReportObject> readPicture()
+    {
+        auto picture = std::make_unique<Picture>();
+        Attrs a(m_xml.attributes());
+        picture->name = a.take(QStringLiteral("Name"));
+        picture->geometry = readGeometry(a);
+        picture->visible = a.boolean(QStringLiteral("Visible"), true);
+        picture->fileLink = a.take(QStringLiteral("FileLink"));
+        picture->dataSet = dataSetOf(a);
+        picture->dataField = a.take(QStringLiteral("DataField"));
+        picture->stretched = a.boolean(QStringLiteral("Stretched"), true);
+        picture->keepAspectRatio = a.boolean(QStringLiteral("KeepAspectRatio"), true);
+        picture->center = a.boolean(QStringLiteral("Center"), false);
+        picture->frame = readFrame(a);
+        const QString prop = a.take(QStringLiteral("Picture.PropData"));
+        if (!prop.isEmpty()) {
+            picture->propData = QByteArray::fromHex(prop.toLatin1());
+            picture->imageData = imageFromPropData(picture->propData);
+            if (picture->imageData.isEmpty())
+                note(QStringLiteral("resim %1 (biçimi okunamadı)").arg(picture->name));
+        }
+        noteEvents(a, picture->name);
+        picture->extra = a.rest();
+        m_xml.skipCurrentElement();
+        return picture;
+    }
+
+    std::unique_ptr<ReportObject> readLine(const QString &tag)
+    {
+        auto line = std::make_unique<Line>();
+        Attrs a(m_xml.attributes());
+        line->name = a.take(QStringLiteral("Name"));
+        line->geometry = readGeometry(a);
+        line->visible = a.boolean(QStringLiteral("Visible"), true);
+        line->diagonal = a.boolean(QStringLiteral("Diagonal"), false);
+        line->frame = readFrame(a);
+        if (tag == QLatin1String("TfrxDMPHLineView"))
+            line->geometry.setHeight(0);
+        else if (tag == QLatin1String("TfrxDMPVLineView"))
+            line->geometry.setWidth(0);
+        noteEvents(a, line->name);
+        line->extra = a.rest();
+        m_xml.skipCurrentElement();
+        return line;
+    }
+
+    std::unique_ptr<ReportObject> readShape()
+    {
+        auto shape = std::make_unique<Shape>();
+        Attrs a(m_xml.attributes());
+        shape->name = a.take(QStringLiteral("Name"));
+        shape->geometry = readGeometry(a);
+        shape->visible = a.boolean(QStringLiteral("Visible"), true);
+        const QString form = a.take(QStringLiteral("Shape"));
+        static const std::pair<const char *, Shape::Form> forms[]
+            = { { "skRoundRectangle", Shape::Form::RoundRectangle },
+                  { "skEllipse", Shape::Form::Ellipse }, { "skTriangle", Shape::Form::Triangle },
+                  { "skDiamond", Shape::Form::Diamond }, { "skDiagonal1", Shape::Form::Diagonal1 },
+                  { "skDiagonal2", Shape::Form::Diagonal2 } };
+        for (const auto &[text, value] : forms)
+            if (form == QLatin1String(text))
+                shape->form = value;
+        shape->fill = readFill(a, QString());
+        shape->frame = readFrame(a);
+        shape->curve = a.number(QStringLiteral("Curve"), 0);
+        noteEvents(a, shape->name);
+        shape->extra = a.rest();
+        m_xml.skipCurrentElement();
+        return shape;
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_source;
+    QStringList m_notes;
+    QStringList m_events;
+};
+
+} // namespace
+
+Report readDesign(const QByteArray &xml, QString *notShown, const QString &source)
+{
+    if (xml.startsWith("\x1f\x8b"))
+        throw Error(Error::Design, QStringLiteral("Sıkıştırılmış tasarım açılamaz"), source);
+    Reader reader(xml, source);
+    Report report = reader.read();
+    if (notShown)
+        *notShown = reader.notShown();
+    return report;
+}
+
+Report loadDesign(const QString &path, QString *notShown)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(Error::Design,
+            QStringLiteral("Tasarım dosyası açılamadı: %1").arg(file.errorString()), path);
+    return readDesign(file.readAll(), notShown, path);
+}
+
+} // namespace report

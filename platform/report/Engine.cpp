@@ -1,0 +1,1729 @@
+#include "platform/report/Engine.h"
+
+#include "platform/report/Design.h"
+#include "platform/report/Error.h"
+#include "platform/report/Expression.h"
+#include "platform/report/Functions.h"
+#include "platform/sys/Clock.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace report {
+
+namespace {
+
+constexpr double pxPerMm = 96.0 / 25.4;
+
+struct Stopped
+{
+};
+
+struct Cursor
+{
+    QString name;
+    DataSource *source = nullptr;
+    // The last record before the cursor moved on: group and data footers show it.
+    std::vector<QVariant> previous;
+    bool hasPrevious = false;
+    bool usePrevious = false;
+    int generation = 0;
+    int walked = 0;
+
+    void snapshot()
+    {
+        const int n = source->fieldCount();
+        previous.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            previous[std::size_t(i)] = source->value(i);
+        hasPrevious = true;
+    }
+
+    QVariant value(int index) const
+    {
+        if (usePrevious)
+            return std::size_t(index) < previous.size() ? previous[std::size_t(index)] : QVariant();
+        if (source->eof())
+            return {};
+        return source->value(index);
+    }
+};
+
+struct Handle
+{
+    enum Type : int;
+    Handle() = default;
+    Handle(Type type, const QString &name, const QString &field = {}, int index = -1)
+        : type(type)
+        , name(name)
+        , field(field)
+        , index(index)
+    {
+    }
+    enum Type : int {
+        Page,
+        TotalPages,
+        Line,
+        LineInGroup,
+        Date,
+        Time,
+        HostVariable,
+        DesignVariable,
+        Provider,
+        Field,
+        RecordCount
+    };
+    Type type = Page;
+    QString name;
+    QString field;
+    int index = -1;
+    Cursor *cursor = nullptr;
+    int fieldIndex = -1;
+    int generation = -1;
+};
+
+struct Piece
+{
+    QString literal;
+    Expression expression;
+    bool isExpression = false;
+};
+
+struct ObjectPlan
+{
+    const ReportObject *object = nullptr;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<Expression, const Highlight *>> highlights;
+    std::vector<quint16> highlightFonts;
+    quint16 font = 0;
+    quint16 format = 0;
+    bool stretches = false;
+    QString last;
+    int lastPage = -1;
+    // Pictures.
+    Cursor *pictureCursor = nullptr;
+    int pictureField = -1;
+    int pictureGeneration = -1;
+    int staticImage = -2; // -2: not looked at yet
+};
+
+struct DataNode;
+
+struct BandPlan
+{
+    const Band *band = nullptr;
+    std::vector<ObjectPlan> objects;
+    bool stretches = false;
+    BandPlan *child = nullptr;
+    DataNode *dataNode = nullptr; // the data band it belongs to
+    std::vector<int> ownedSlots;
+    Expression condition; // group headers
+    QVariant groupValue;
+};
+
+struct DataNode
+{
+    BandPlan *plan = nullptr;
+    int level = 1;
+    Cursor *cursor = nullptr;
+    BandPlan *header = nullptr;
+    BandPlan *footer = nullptr;
+    std::vector<BandPlan *> groups; // outer to inner
+    std::vector<BandPlan *> groupFooters; // same index as groups; null when none
+    std::vector<DataNode *> details;
+    std::vector<int> aggregates; // aggregates over this band's rows
+    int line = 0;
+    int lineInGroup = 0;
+};
+
+struct PagePlan
+{
+    const Page *page = nullptr;
+    BandPlan *title = nullptr;
+    BandPlan *summary = nullptr;
+    BandPlan *pageHeader = nullptr;
+    BandPlan *pageFooter = nullptr;
+    BandPlan *columnHeader = nullptr;
+    BandPlan *columnFooter = nullptr;
+    BandPlan *overlay = nullptr;
+    std::vector<DataNode *> masters;
+    std::vector<std::unique_ptr<DataNode>> nodes;
+};
+
+struct Slot
+{
+    AggregateKind kind = AggregateKind::Sum;
+    std::shared_ptr<const Expression> argument;
+    int flags = 0;
+    double sum = 0;
+    qint64 count = 0;
+    QVariant min, max;
+
+    void reset()
+    {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+    }
+};
+
+struct DesignVariable
+{
+    const Variable *variable = nullptr;
+    Expression expression;
+    bool parsed = false;
+    bool evaluating = false;
+};
+
+// One object placed in a band being laid out.
+struct Placed
+{
+    ObjectPlan *plan = nullptr;
+    QRectF rect;
+    QString text;
+    quint16 font = 0;
+    QRgb color = 0;
+    QRgb fill = 0;
+    bool hasNumber = false;
+    double number = 0;
+    bool shifted = false;
+};
+
+Error objectError(const Error &e, const QString &objectName)
+{
+    QString message = e.message();
+    if (!e.source().isEmpty() && e.source() != objectName)
+        message += QStringLiteral(" [%1]").arg(e.source());
+    return Error(e.kind(), message, objectName);
+}
+
+bool isZero(const QVariant &v)
+{
+    double n = 0;
+    return v.typeId() != QMetaType::QString && toNumber(v, n) && n == 0;
+}
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QRgb rgbOf(const QColor &c)
+{
+    return c.isValid() ? c.rgba() : 0;
+}
+
+} // namespace
+
+struct Engine::Private : public Scope
+{
+    explicit Private(const Report &design)
+        : design(design)
+    {
+    }
+
+    const Report &design;
+    std::map<QString, std::unique_ptr<Cursor>> cursors; // by lower-case name
+    std::map<QString, DetailBinder> binders;
+    const FunctionRegistry *functions = nullptr;
+    QList<QPair<QString, QVariant>> hostValues;
+    Engine::ValueProvider provider;
+    std::function<void(const Progress &)> progress;
+    std::atomic<bool> stopRequested { false };
+
+    // Compiled design.
+    std::vector<Handle> handles;
+    std::vector<DesignVariable> variables;
+    std::vector<Slot> aggregates;
+    std::vector<std::unique_ptr<BandPlan>> bandPlans;
+    std::vector<PagePlan> pagePlans;
+    std::unordered_map<const Band *, BandPlan *> planOf;
+    BandPlan *bindingOwner = nullptr;
+    bool usesTotalPages = false;
+
+    // Run state.
+    PreparedReport result;
+    QHash<QString, int> fontIndex;
+    QHash<QString, int> imageByPath;
+    QHash<QByteArray, int> imageByData;
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    QImage measureDevice;
+    bool store = true;
+    int pass = 1;
+    int passes = 1;
+    int pageNo = 0;
+    int totalPages = 0;
+    int rows = 0;
+    int lastProgressRows = 0;
+    double y = 0;
+    bool pageHasData = false;
+    bool firstPageOfRun = false;
+    bool headerAfterTitle = false;
+    const PagePlan *current = nullptr;
+    DataNode *currentNode = nullptr;
+    std::vector<BandPlan *> reprint;
+    QDateTime now;
+    std::vector<Placed> placed;
+
+    // --- Scope -------------------------------------------------------------------------------
+
+    Cursor *cursorFor(const QString &name)
+    {
+        auto &slot = cursors[name.toLower()];
+        if (!slot) {
+            slot = std::make_unique<Cursor>();
+            slot->name = name;
+        }
+        return slot.get();
+    }
+
+    int addHandle(Handle h)
+    {
+        handles.push_back(std::move(h));
+        return int(handles.size()) - 1;
+    }
+
+    const Band *findBand(const QString &name) const { return design.findBand(name); }
+
+    int resolveName(const QString &name) override
+    {
+        for (int i = 0; i < hostValues.size(); ++i)
+            if (hostValues[i].first.compare(name, Qt::CaseInsensitive) == 0)
+                return addHandle({ Handle::HostVariable, name, {}, i });
+        static const std::pair<const char *, Handle::Type> system[] = { { "Page", Handle::Page },
+            { "Page#", Handle::Page }, { "TotalPages", Handle::TotalPages },
+            { "TotalPages#", Handle::TotalPages }, { "Line", Handle::Line },
+            { "Line#", Handle::LineInGroup }, { "Date", Handle::Date }, { "Time", Handle::Time } };
+        for (const auto &[text, type] : system)
+            if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+                return addHandle({ type, name });
+        for (std::size_t i = 0; i < variables.size(); ++i)
+            if (variables[i].variable->name.compare(name, Qt::CaseInsensitive) == 0)
+                return addHandle({ Handle::DesignVariable, name, {}, int(i) });
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() == 3
+            && parts[1].compare(QLatin1String("DataSet"), Qt::CaseInsensitive) == 0
+            && parts[2].compare(QLatin1String("RecordCount"), Qt::CaseInsensitive) == 0) {
+            const Band *band = findBand(parts[0]);
+            if (band && isDataBand(band->kind) && !band->dataSet.isEmpty()) {
+                Handle h { Handle::RecordCount, name };
+                h.cursor = cursorFor(band->dataSet);
+                return addHandle(h);
+            }
+        }
+        if (parts.size() == 2
+            && parts[1].compare(QLatin1String("RecordCount"), Qt::CaseInsensitive) == 0
+            && (design.dataSets.contains(parts[0], Qt::CaseInsensitive)
+                || cursors.count(parts[0].toLower()))) {
+            Handle h { Handle::RecordCount, name };
+            h.cursor = cursorFor(parts[0]);
+            return addHandle(h);
+        }
+        QVariant probe;
+        if (provider && provider(name, probe))
+            return addHandle({ Handle::Provider, name });
+        return -1;
+    }
+
+    int resolveField(const QString &dataSet, const QString &field) override
+    {
+        Handle h { Handle::Field, dataSet, field };
+        h.cursor = cursorFor(dataSet);
+        return addHandle(h);
+    }
+
+    const Function *resolveFunction(const QString &name) override
+    {
+        if (functions)
+            if (const Function *f = functions->find(name))
+                return f;
+        return FunctionRegistry::standard().find(name);
+    }
+
+    DataNode *findNode(const QString &bandName) const
+    {
+        for (const PagePlan &p : pagePlans)
+            for (const auto &n : p.nodes)
+                if (n->plan->band->name.compare(bandName, Qt::CaseInsensitive) == 0)
+                    return n.get();
+        return nullptr;
+    }
+
+    int resolveAggregate(const AggregateCall &call) override
+    {
+        if (!bindingOwner)
+            return -1;
+        DataNode *target = call.band.isEmpty() ? bindingOwner->dataNode : findNode(call.band);
+        if (!target)
+            return -1;
+        Slot s;
+        s.kind = call.kind;
+        s.argument = call.argument;
+        s.flags = call.flags;
+        aggregates.push_back(s);
+        const int index = int(aggregates.size()) - 1;
+        target->aggregates.push_back(index);
+        bindingOwner->ownedSlots.push_back(index);
+        return index;
+    }
+
+    QVariant variableValue(int index)
+    {
+        DesignVariable &v = variables[std::size_t(index)];
+        if (!v.parsed) {
+            v.parsed = true;
+            if (!v.variable->value.trimmed().isEmpty()) {
+                v.expression = Expression::parse(v.variable->value);
+                BandPlan *owner = bindingOwner;
+                bindingOwner = nullptr;
+                v.expression.bind(*this);
+                bindingOwner = owner;
+            }
+        }
+        if (v.evaluating)
+            throw Error(Error::Expression,
+                QStringLiteral("Değişken kendi değerinde geçiyor: %1").arg(v.variable->name));
+        v.evaluating = true;
+        try {
+            QVariant value = v.expression.evaluate(*this);
+            v.evaluating = false;
+            return value;
+        } catch (...) {
+            v.evaluating = false;
+            throw;
+        }
+    }
+
+    QVariant value(int handle) override
+    {
+        Handle &h = handles[std::size_t(handle)];
+        switch (h.type) {
+        case Handle::Page:
+            return qint64(pageNo);
+        case Handle::TotalPages:
+            return qint64(passes > 1 && pass == 1 ? pageNo : totalPages);
+        case Handle::Line:
+            return qint64(currentNode ? currentNode->line : 0);
+        case Handle::LineInGroup:
+            return qint64(currentNode ? currentNode->lineInGroup : 0);
+        case Handle::Date:
+            return now.date();
+        case Handle::Time:
+            return now.time();
+        case Handle::HostVariable:
+            return hostValues[h.index].second;
+        case Handle::DesignVariable:
+            return variableValue(h.index);
+        case Handle::Provider: {
+            QVariant v;
+            provider(h.name, v);
+            return v;
+        }
+        case Handle::Field: {
+            Cursor *c = h.cursor;
+            if (!c->source)
+                throw Error(Error::Data, QStringLiteral("%1 veri kümesi bağlı değil").arg(h.name));
+            if (h.generation != c->generation || h.fieldIndex < 0) {
+                h.fieldIndex = c->source->fieldIndex(h.field);
+                h.generation = c->generation;
+                if (h.fieldIndex < 0)
+                    throw Error(Error::Data,
+                        QStringLiteral("%1 veri kümesinde %2 alanı yok").arg(c->name, h.field));
+            }
+            return c->value(h.fieldIndex);
+        }
+        case Handle::RecordCount: {
+            Cursor *c = h.cursor;
+            if (!c->source)
+                return qint64(0);
+            const int count = c->source->recordCount();
+            return qint64(count >= 0 ? count : c->walked);
+        }
+        }
+        return {};
+    }
+
+    QVariant aggregateValue(int index) override
+    {
+        const Slot &s = aggregates[std::size_t(index)];
+        switch (s.kind) {
+        case AggregateKind::Sum:
+            return s.sum;
+        case AggregateKind::Count:
+            return s.count;
+        case AggregateKind::Avg:
+            return s.count ? s.sum / double(s.count) : 0.0;
+        case AggregateKind::Min:
+            return s.min;
+        case AggregateKind::Max:
+            return s.max;
+        }
+        return {};
+    }
+
+    // --- Compilation -------------------------------------------------------------------------
+
+    quint16 fontFor(const Font &font)
+    {
+        const QString key = QStringLiteral("%1|%2|%3%4%5%6|%7")
+                                .arg(font.name)
+                                .arg(font.size)
+                                .arg(int(font.bold))
+                                .arg(int(font.italic))
+                                .arg(int(font.underline))
+                                .arg(int(font.strikeOut))
+                                .arg(font.color.rgba());
+        auto it = fontIndex.find(key);
+        if (it != fontIndex.end())
+            return quint16(*it);
+        result.fonts.push_back(font);
+        const int index = int(result.fonts.size()) - 1;
+        fontIndex.insert(key, index);
+        return quint16(index);
+    }
+
+    quint16 formatFor(const DisplayFormat &format)
+    {
+        if (format.kind != DisplayFormat::Numeric || format.formatStr.isEmpty())
+            return 0;
+        for (std::size_t i = 0; i < result.formats.size(); ++i)
+            if (result.formats[i] == format)
+                return quint16(i + 1);
+        result.formats.push_back(format);
+        return quint16(result.formats.size());
+    }
+
+    std::vector<Piece> parseTemplate(const QString &text, const QString &open, const QString &close,
+        bool expressions, const QString &objectName)
+    {
+        std::vector<Piece> pieces;
+        if (!expressions) {
+            Piece p;
+            p.literal = text;
+            pieces.push_back(std::move(p));
+            return pieces;
+        }
+        for (const TextPiece &t : splitTemplate(text, open, close)) {
+            Piece p;
+            if (t.expression) {
+                p.isExpression = true;
+                try {
+                    p.expression = Expression::parse(t.text);
+                } catch (const Error &e) {
+                    throw objectError(e, objectName);
+                }
+                if (p.expression.mentions(QStringLiteral("TotalPages#"))
+                    || p.expression.mentions(QStringLiteral("TotalPages")))
+                    usesTotalPages = true;
+            } else {
+                p.literal = t.text;
+            }
+            pieces.push_back(std::move(p));
+        }
+        return pieces;
+    }
+
+    ObjectPlan planObject(const ReportObject &object, const Band &band)
+    {
+        ObjectPlan plan;
+        plan.object = &object;
+        if (object.kind() == ReportObject::Kind::Memo) {
+            const auto &memo = static_cast<const Memo &>(object);
+            plan.pieces = parseTemplate(memo.effectiveText(), memo.openDelimiter,
+                memo.closeDelimiter, memo.allowExpressions, memo.name);
+            plan.font = fontFor(memo.font);
+            plan.format = formatFor(memo.displayFormat);
+            for (const Highlight &h : memo.highlights) {
+                if (!h.active || h.condition.trimmed().isEmpty())
+                    continue;
+                try {
+                    plan.highlights.emplace_back(Expression::parse(h.condition), &h);
+                } catch (const Error &e) {
+                    throw objectError(e, memo.name);
+                }
+                Font f = h.applyFont ? h.font : memo.font;
+                plan.highlightFonts.push_back(fontFor(f));
+            }
+            plan.stretches = band.stretched && memo.stretch != Memo::Stretch::None;
+        } else if (object.kind() == ReportObject::Kind::Picture) {
+            const auto &picture = static_cast<const Picture &>(object);
+            if (!picture.dataField.isEmpty() && !picture.dataSet.isEmpty())
+                plan.pictureCursor = cursorFor(picture.dataSet);
+            else if (picture.fileLink.contains(QLatin1Char('[')))
+                plan.pieces = parseTemplate(
+                    picture.fileLink, QStringLiteral("["), QStringLiteral("]"), true, picture.name);
+        }
+        return plan;
+    }
+
+    BandPlan *planBand(const Band &band)
+    {
+        auto plan = std::make_unique<BandPlan>();
+        plan->band = &band;
+        for (const auto &o : band.objects) {
+            if (!o->visible)
+                continue;
+            plan->objects.push_back(planObject(*o, band));
+            plan->stretches = plan->stretches || plan->objects.back().stretches;
+        }
+        if (band.kind == BandKind::GroupHeader) {
+            const QString condition = band.condition.trimmed();
+            if (condition.isEmpty())
+                throw Error(Error::Design, QStringLiteral("Grup koşulu boş"), band.name);
+            try {
+                // A condition may be written in brackets, as a memo would show it.
+                QString text = condition;
+                if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
+                    text = text.mid(1, text.size() - 2);
+                plan->condition = Expression::parse(text);
+            } catch (const Error &e) {
+                throw objectError(e, band.name);
+            }
+        }
+        BandPlan *raw = plan.get();
+        planOf[&band] = raw;
+        bandPlans.push_back(std::move(plan));
+        return raw;
+    }
+
+    static int levelOf(BandKind kind)
+    {
+        return kind == BandKind::MasterData ? 1 : kind == BandKind::DetailData ? 2 : 3;
+    }
+
+    void planPage(const Page &page)
+    {
+        PagePlan pp;
+        pp.page = &page;
+        QSet<QString> childNames;
+        for (const auto &b : page.bands)
+            if (!b->child.isEmpty())
+                childNames.insert(b->child.toLower());
+        std::vector<const Band *> flow;
+        for (const auto &b : page.bands) {
+            BandPlan *plan = planBand(*b);
+            (void)plan;
+            if (b->kind != BandKind::Child && !childNames.contains(b->name.toLower()))
+                flow.push_back(b.get());
+        }
+        std::stable_sort(
+            flow.begin(), flow.end(), [](const Band *a, const Band *b) { return a->top < b->top; });
+
+        DataNode *lastAtLevel[4] = { nullptr, nullptr, nullptr, nullptr };
+        DataNode *lastData = nullptr;
+        BandPlan *pendingHeader = nullptr;
+        std::vector<BandPlan *> pendingGroups;
+        std::vector<BandPlan *> pageLevel;
+        for (const Band *b : flow) {
+            BandPlan *plan = planOf[b];
+            switch (b->kind) {
+            case BandKind::MasterData:
+            case BandKind::DetailData:
+            case BandKind::SubdetailData: {
+                auto node = std::make_unique<DataNode>();
+                node->plan = plan;
+                node->level = levelOf(b->kind);
+                node->cursor = b->dataSet.isEmpty() ? nullptr : cursorFor(b->dataSet);
+                node->header = pendingHeader;
+                node->groups = pendingGroups;
+                node->groupFooters.assign(pendingGroups.size(), nullptr);
+                pendingHeader = nullptr;
+                pendingGroups.clear();
+                DataNode *parent = nullptr;
+                for (int level = node->level - 1; level >= 1 && !parent; --level)
+                    parent = lastAtLevel[level];
+                DataNode *raw = node.get();
+                if (parent)
+                    parent->details.push_back(raw);
+                else
+                    pp.masters.push_back(raw);
+                lastAtLevel[node->level] = raw;
+                for (int level = node->level + 1; level <= 3; ++level)
+                    lastAtLevel[level] = nullptr;
+                lastData = raw;
+                plan->dataNode = raw;
+                if (raw->header)
+                    raw->header->dataNode = raw;
+                for (BandPlan *g : raw->groups)
+                    g->dataNode = raw;
+                pp.nodes.push_back(std::move(node));
+                break;
+            }
+            case BandKind::Header:
+                pendingHeader = plan;
+                break;
+            case BandKind::GroupHeader:
+                pendingGroups.push_back(plan);
+                break;
+            case BandKind::Footer:
+                if (lastData && !lastData->footer) {
+                    lastData->footer = plan;
+                    plan->dataNode = lastData;
+                }
+                break;
+            case BandKind::GroupFooter:
+                if (lastData) {
+                    // Footers close groups from the innermost out.
+                    for (int i = int(lastData->groups.size()) - 1; i >= 0; --i) {
+                        if (!lastData->groupFooters[std::size_t(i)]) {
+                            lastData->groupFooters[std::size_t(i)] = plan;
+                            plan->dataNode = lastData;
+                            break;
+                        }
+                    }
+                }
+                break;
+            case BandKind::ReportTitle:
+                pp.title = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::ReportSummary:
+                pp.summary = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::PageHeader:
+                pp.pageHeader = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::PageFooter:
+                pp.pageFooter = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::ColumnHeader:
+                pp.columnHeader = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::ColumnFooter:
+                pp.columnFooter = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::Overlay:
+                pp.overlay = plan;
+                pageLevel.push_back(plan);
+                break;
+            case BandKind::Child:
+                break;
+            }
+        }
+        DataNode *firstMaster = pp.masters.empty() ? nullptr : pp.masters.front();
+        for (BandPlan *plan : pageLevel)
+            plan->dataNode = firstMaster;
+        // Children follow their parents; a chain ends where a name repeats.
+        for (const auto &b : page.bands) {
+            if (b->child.isEmpty())
+                continue;
+            BandPlan *parent = planOf[b.get()];
+            const Band *childBand = page.findBand(b->child);
+            if (childBand && childBand != b.get())
+                parent->child = planOf[childBand];
+        }
+        for (const auto &b : page.bands) {
+            BandPlan *plan = planOf[b.get()];
+            QSet<BandPlan *> seen;
+            for (BandPlan *c = plan->child; c && !seen.contains(c); c = c->child) {
+                seen.insert(c);
+                if (!c->dataNode)
+                    c->dataNode = plan->dataNode;
+            }
+            if (plan->child && seen.size() > 32)
+                plan->child = nullptr;
+        }
+        pagePlans.push_back(std::move(pp));
+    }
+
+    void bindPlan(BandPlan &plan)
+    {
+        bindingOwner = &plan;
+        try {
+            if (!plan.condition.isEmpty())
+                plan.condition.bind(*this);
+        } catch (const Error &e) {
+            bindingOwner = nullptr;
+            throw objectError(e, plan.band->name);
+        }
+        for (ObjectPlan &o : plan.objects) {
+            try {
+                for (Piece &p : o.pieces)
+                    if (p.isExpression)
+                        p.expression.bind(*this);
+                for (auto &h : o.highlights)
+                    h.first.bind(*this);
+            } catch (const Error &e) {
+                bindingOwner = nullptr;
+                throw objectError(e, o.object->name);
+            }
+        }
+        bindingOwner = nullptr;
+    }
+
+    void compile()
+    {
+        handles.clear();
+        aggregates.clear();
+        bandPlans.clear();
+        pagePlans.clear();
+        planOf.clear();
+        variables.clear();
+        usesTotalPages = false;
+        result = PreparedReport();
+        fontIndex.clear();
+        imageByPath.clear();
+        imageByData.clear();
+        metrics.clear();
+        for (const Variable &v : design.variables) {
+            if (v.name.startsWith(QLatin1Char(' ')) || v.name.trimmed().isEmpty())
+                continue;
+            DesignVariable dv;
+            dv.variable = &v;
+            if (v.value.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+                usesTotalPages = true;
+            variables.push_back(std::move(dv));
+        }
+        for (const auto &page : design.pages)
+            planPage(*page);
+        for (auto &plan : bandPlans)
+            bindPlan(*plan);
+    }
+
+    // --- Measuring ---------------------------------------------------------------------------
+
+    const QFontMetricsF &metricsFor(quint16 font)
+    {
+        if (metrics.size() < result.fonts.size())
+            metrics.resize(result.fonts.size());
+        auto &slot = metrics[font];
+        if (!slot) {
+            if (measureDevice.isNull()) {
+                measureDevice = QImage(4, 4, QImage::Format_RGB32);
+                measureDevice.setDotsPerMeterX(3780);
+                measureDevice.setDotsPerMeterY(3780);
+            }
+            const Font &spec = result.fonts[font];
+            QFont f(spec.name);
+            f.setPointSizeF(std::max(1.0, spec.size) * 96.0 / measureDevice.logicalDpiY());
+            f.setBold(spec.bold);
+            f.setItalic(spec.italic);
+            f.setUnderline(spec.underline);
+            f.setStrikeOut(spec.strikeOut);
+            slot = std::make_unique<QFontMetricsF>(f, &measureDevice);
+        }
+        return *slot;
+    }
+
+    double textHeight(const Placed &p, const Memo &memo)
+    {
+        const QFontMetricsF &fm = metricsFor(p.font);
+        const double width = std::max(1.0, p.rect.width() - 2 * memo.gapX);
+        int flags = memo.wordWrap ? Qt::TextWordWrap : 0;
+        const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e6),
+            flags | Qt::AlignLeft | Qt::AlignTop, p.text.isEmpty() ? QStringLiteral(" ") : p.text);
+        return r.height() + 2 * memo.gapY;
+    }
+
+    // --- Evaluation --------------------------------------------------------------------------
+
+    QVariant evaluateIn(const Expression &e, const QString &objectName)
+    {
+        try {
+            return e.evaluate(*this);
+        } catch (const Error &err) {
+            throw objectError(err, objectName);
+        }
+    }
+
+    void evaluateMemo(Placed &p)
+    {
+        ObjectPlan &o = *p.plan;
+        const auto &memo = static_cast<const Memo &>(*o.object);
+        const bool single = o.pieces.size() == 1 && o.pieces[0].isExpression;
+        QString text;
+        for (const Piece &piece : o.pieces) {
+            if (!piece.isExpression) {
+                text += piece.literal;
+                continue;
+            }
+            const QVariant v = evaluateIn(piece.expression, memo.name);
+            if (single && isNumeric(v)) {
+                p.hasNumber = true;
+                p.number = v.toDouble();
+            }
+            if (memo.hideZeros && isZero(v))
+                continue;
+            text += formatValue(v, memo.displayFormat);
+        }
+        p.font = o.font;
+        p.color = rgbOf(memo.font.color);
+        p.fill = rgbOf(memo.fill);
+        for (std::size_t i = 0; i < o.highlights.size(); ++i) {
+            const auto &[condition, highlight] = o.highlights[i];
+            bool on = false;
+            try {
+                on = condition.test(*this);
+            } catch (const Error &err) {
+                throw objectError(err, memo.name);
+            }
+            if (!on)
+                continue;
+            if (!highlight->visible) {
+                text.clear();
+                p.fill = 0;
+            }
+            if (highlight->applyFont) {
+                p.font = o.highlightFonts[i];
+                p.color = rgbOf(highlight->font.color);
+            }
+            if (highlight->applyFill && highlight->fill.isValid())
+                p.fill = rgbOf(highlight->fill);
+            break;
+        }
+        if (memo.suppressRepeated) {
+            if (o.lastPage == pageNo && text == o.last) {
+                text.clear();
+            } else {
+                o.last = text;
+                o.lastPage = pageNo;
+            }
+        }
+        p.text = text;
+    }
+
+    // Lays the band's objects out: texts evaluated (all of them when the band is kept, only
+    // stretching ones when measuring) and stretched objects grown, those below moved down.
+    double layoutBand(BandPlan &plan)
+    {
+        placed.clear();
+        const Band &band = *plan.band;
+        const bool evaluate = store || plan.stretches;
+        double height = band.height;
+        if (!evaluate)
+            return height;
+        placed.reserve(plan.objects.size());
+        for (ObjectPlan &o : plan.objects) {
+            Placed p;
+            p.plan = &o;
+            p.rect = o.object->geometry;
+            if (o.object->kind() == ReportObject::Kind::Memo)
+                evaluateMemo(p);
+            placed.push_back(std::move(p));
+        }
+        if (!plan.stretches)
+            return height;
+        struct Growth
+        {
+            QRectF original;
+            double delta;
+        };
+        std::vector<Growth> growths;
+        for (Placed &p : placed) {
+            if (!p.plan->stretches)
+                continue;
+            const auto &memo = static_cast<const Memo &>(*p.plan->object);
+            if (memo.stretch != Memo::Stretch::ActualHeight)
+                continue;
+            const double h = textHeight(p, memo);
+            growths.push_back({ p.rect, h - p.rect.height() });
+            p.rect.setHeight(h);
+        }
+        // Objects under a grown object move down with it.
+        for (Placed &p : placed) {
+            double shift = 0;
+            for (const Growth &g : growths) {
+                if (g.original == p.plan->object->geometry)
+                    continue;
+                const bool below = g.original.bottom() <= p.rect.top() + 0.5;
+                const bool overlaps
+                    = g.original.left() < p.rect.right() && p.rect.left() < g.original.right();
+                if (below && overlaps)
+                    shift = std::max(shift, g.delta);
+            }
+            if (shift > 0)
+                p.rect.translate(0, shift);
+        }
+        double bottom = 0;
+        for (const Placed &p : placed)
+            bottom = std::max(bottom, p.rect.bottom());
+        height = std::max(band.height, bottom);
+        for (Placed &p : placed) {
+            if (p.plan->stretches
+                && static_cast<const Memo &>(*p.plan->object).stretch == Memo::Stretch::MaxHeight)
+                p.rect.setHeight(height - p.rect.top());
+        }
+        return height;
+    }
+
+    // --- Output ------------------------------------------------------------------------------
+
+    PreparedPage &page() { return result.pages.back(); }
+
+    void addFrame(const Frame &frame, const QRectF &r, quint32 bandIndex, bool withRect, QRgb fill)
+    {
+        const QRgb color = rgbOf(frame.color);
+        if (withRect) {
+            Primitive rect;
+            rect.kind = Primitive::Rect;
+            rect.band = bandIndex;
+            rect.flags = quint8(frame.style);
+            rect.x = float(r.x());
+            rect.y = float(r.y());
+            rect.w = float(r.width());
+            rect.h = float(r.height());
+            rect.fill = fill;
+            if (frame.sides == Frame::All) {
+                rect.color = color;
+                rect.penWidth = float(frame.width);
+            }
+            page().items.push_back(std::move(rect));
+        }
+        if (frame.sides == 0 || frame.sides == Frame::All)
+            return;
+        auto line = [&](QPointF a, QPointF b) {
+            Primitive l;
+            l.kind = Primitive::Line;
+            l.band = bandIndex;
+            l.flags = quint8(frame.style);
+            l.color = color;
+            l.penWidth = float(frame.width);
+            l.x = float(a.x());
+            l.y = float(a.y());
+            l.w = float(b.x() - a.x());
+            l.h = float(b.y() - a.y());
+            page().items.push_back(std::move(l));
+        };
+        if (frame.sides & Frame::Top)
+            line(r.topLeft(), r.topRight());
+        if (frame.sides & Frame::Bottom)
+            line(r.bottomLeft(), r.bottomRight());
+        if (frame.sides & Frame::Left)
+            line(r.topLeft(), r.bottomLeft());
+        if (frame.sides & Frame::Right)
+            line(r.topRight(), r.bottomRight());
+    }
+
+    int imageFromPath(const QString &path)
+    {
+        if (path.isEmpty())
+            return -1;
+        auto it = imageByPath.find(path);
+        if (it != imageByPath.end())
+            return *it;
+        QImage image;
+        int index = -1;
+        // A picture that is not there shows nothing: designs name logos that a site may lack.
+        if (QFile::exists(path) && image.load(path)) {
+            result.images.push_back(image);
+            index = int(result.images.size()) - 1;
+        }
+        imageByPath.insert(path, index);
+        return index;
+    }
+
+    int imageFromBytes(const QByteArray &bytes)
+    {
+        if (bytes.isEmpty())
+            return -1;
+        auto it = imageByData.find(bytes);
+        if (it != imageByData.end())
+            return *it;
+        QImage image;
+        int index = -1;
+        if (image.loadFromData(bytes)) {
+            result.images.push_back(image);
+            index = int(result.images.size()) - 1;
+        }
+        imageByData.insert(bytes, index);
+        return index;
+    }
+
+    int pictureImage(ObjectPlan &o)
+    {
+        const auto &picture = static_cast<const Picture &>(*o.object);
+        if (o.pictureCursor) {
+            Cursor *c = o.pictureCursor;
+            if (!c->source)
+                return -1;
+            if (o.pictureGeneration != c->generation) {
+                o.pictureField = c->source->fieldIndex(picture.dataField);
+                o.pictureGeneration = c->generation;
+                if (o.pictureField < 0)
+                    throw Error(Error::Data,
+                        QStringLiteral("%1 veri kümesinde %2 alanı yok")
+                            .arg(c->name, picture.dataField),
+                        picture.name);
+            }
+            const QVariant v = c->value(o.pictureField);
+            if (v.typeId() == QMetaType::QByteArray)
+                return imageFromBytes(v.toByteArray());
+            return imageFromPath(v.toString().trimmed());
+        }
+        if (!o.pieces.empty()) {
+            QString path;
+            for (const Piece &piece : o.pieces)
+                path += piece.isExpression ? defaultText(evaluateIn(piece.expression, picture.name))
+                                           : piece.literal;
+            return imageFromPath(path.trimmed());
+        }
+        if (o.staticImage == -2) {
+            o.staticImage = !picture.imageData.isEmpty() ? imageFromBytes(picture.imageData) : -1;
+            if (o.staticImage < 0 && !picture.fileLink.isEmpty())
+                o.staticImage = imageFromPath(picture.fileLink);
+        }
+        return o.staticImage;
+    }
+
+    void emitPicture(ObjectPlan &o, const QRectF &r, quint32 bandIndex)
+    {
+        const auto &picture = static_cast<const Picture &>(*o.object);
+        const int index = pictureImage(o);
+        if (index >= 0) {
+            const QImage &image = result.images[std::size_t(index)];
+            QRectF target = r;
+            QSizeF natural(image.width(), image.height());
+            if (picture.stretched) {
+                if (picture.keepAspectRatio && natural.width() > 0 && natural.height() > 0) {
+                    const QSizeF fitted = natural.scaled(r.size(), Qt::KeepAspectRatio);
+                    target.setSize(fitted);
+                    if (picture.center)
+                        target.moveCenter(r.center());
+                }
+            } else {
+                target.setSize(natural);
+                if (picture.center)
+                    target.moveCenter(r.center());
+            }
+            Primitive p;
+            p.kind = Primitive::Picture;
+            p.band = bandIndex;
+            p.image = index;
+            p.x = float(target.x());
+            p.y = float(target.y());
+            p.w = float(target.width());
+            p.h = float(target.height());
+            page().items.push_back(std::move(p));
+        }
+        if (picture.frame.sides)
+            addFrame(picture.frame, r, bandIndex, picture.frame.sides == Frame::All, 0);
+    }
+
+    void emitBand(BandPlan &plan, double top, double height)
+    {
+        if (!store)
+            return;
+        const Band &band = *plan.band;
+        const double left = current->page->leftMargin * pxPerMm + band.left;
+        PreparedPage &pg = page();
+        PreparedBand record;
+        record.kind = band.kind;
+        record.top = float(top);
+        record.height = float(height);
+        record.first = quint32(pg.items.size());
+        pg.bands.push_back(record);
+        const quint32 bandIndex = quint32(pg.bands.size() - 1);
+        for (Placed &p : placed) {
+            const QRectF r = p.rect.translated(left, top);
+            const ReportObject &object = *p.plan->object;
+            switch (object.kind()) {
+            case ReportObject::Kind::Memo: {
+                const auto &memo = static_cast<const Memo &>(object);
+                const bool rect = qAlpha(p.fill) != 0 || memo.frame.sides == Frame::All;
+                if (rect)
+                    addFrame(memo.frame, r, bandIndex, true, p.fill);
+                if (!p.text.isEmpty()) {
+                    Primitive t;
+                    t.kind = Primitive::Text;
+                    t.band = bandIndex;
+                    t.font = p.font;
+                    t.color = p.color;
+                    t.x = float(r.x() + memo.gapX);
+                    t.y = float(r.y() + memo.gapY);
+                    t.w = float(std::max(0.0, r.width() - 2 * memo.gapX));
+                    t.h = float(std::max(0.0, r.height() - 2 * memo.gapY));
+                    quint8 flags = 0;
+                    switch (memo.hAlign) {
+                    case HAlign::Right:
+                        flags |= Primitive::AlignRight;
+                        break;
+                    case HAlign::Center:
+                        flags |= Primitive::AlignCenter;
+                        break;
+                    case HAlign::Block:
+                        flags |= Primitive::AlignBlock;
+                        break;
+                    case HAlign::Left:
+                        break;
+                    }
+                    if (memo.vAlign == VAlign::Bottom)
+                        flags |= Primitive::VAlignBottom;
+                    else if (memo.vAlign == VAlign::Center)
+                        flags |= Primitive::VAlignCenter;
+                    const bool oneLine = !p.text.contains(QLatin1Char('\n'));
+                    const QFontMetricsF &fm = metricsFor(p.font);
+                    double width = -1;
+                    if (oneLine)
+                        width = fm.horizontalAdvance(p.text);
+                    // A line that fits needs no wrapping; one that does not wraps as designed.
+                    if (memo.wordWrap && (!oneLine || width > t.w + 0.5))
+                        flags |= Primitive::WordWrap;
+                    if (memo.autoWidth && oneLine && width >= 0) {
+                        t.w = float(width + 1);
+                        flags &= ~Primitive::WordWrap;
+                    }
+                    t.textWidth = float(width);
+                    if (p.hasNumber) {
+                        flags |= Primitive::HasNumber;
+                        t.number = p.number;
+                        t.format = p.plan->format;
+                    }
+                    t.flags = flags;
+                    t.text = p.text;
+                    pg.items.push_back(std::move(t));
+                }
+                if (!rect || memo.frame.sides != Frame::All)
+                    addFrame(memo.frame, r, bandIndex, false, 0);
+                break;
+            }
+            case ReportObject::Kind::Picture:
+                emitPicture(*p.plan, r, bandIndex);
+                break;
+            case ReportObject::Kind::Line: {
+                const auto &line = static_cast<const report::Line &>(object);
+                Primitive l;
+                l.kind = Primitive::Line;
+                l.band = bandIndex;
+                l.flags = quint8(line.frame.style);
+                l.color = rgbOf(line.frame.color);
+                l.penWidth = float(line.frame.width);
+                l.x = float(r.x());
+                l.y = float(r.y());
+                l.w = float(r.width());
+                l.h = float(r.height());
+                if (!line.diagonal && l.w != 0 && l.h != 0)
+                    l.h = 0;
+                pg.items.push_back(std::move(l));
+                break;
+            }
+            case ReportObject::Kind::Shape: {
+                const auto &shape = static_cast<const Shape &>(object);
+                Primitive s;
+                s.kind = Primitive::Shape;
+                s.band = bandIndex;
+                s.flags = quint8(shape.form);
+                s.color = rgbOf(shape.frame.color);
+                s.penWidth = float(shape.frame.width);
+                s.fill = rgbOf(shape.fill);
+                s.x = float(r.x());
+                s.y = float(r.y());
+                s.w = float(r.width());
+                s.h = float(r.height());
+                pg.items.push_back(std::move(s));
+                break;
+            }
+            }
+        }
+        pg.bands.back().count = quint32(pg.items.size()) - pg.bands.back().first;
+    }
+
+    // --- Pages -------------------------------------------------------------------------------
+
+    double pageBottom() const
+    {
+        const Page &p = *current->page;
+        return p.heightPx() - p.bottomMargin * pxPerMm;
+    }
+
+    double freeBottom() const
+    {
+        double bottom = pageBottom();
+        if (current->pageFooter && current->pageFooter->band->visible)
+            bottom -= current->pageFooter->band->height;
+        if (current->columnFooter && current->columnFooter->band->visible)
+            bottom -= current->columnFooter->band->height;
+        return bottom;
+    }
+
+    void report()
+    {
+        if (progress)
+            progress(Progress { pass, passes, pageNo, rows });
+        if (stopRequested.load())
+            throw Stopped();
+    }
+
+    void checkStop()
+    {
+        if (rows - lastProgressRows >= 256) {
+            lastProgressRows = rows;
+            report();
+        } else if (stopRequested.load()) {
+            throw Stopped();
+        }
+    }
+
+    // A band printed where the flow stands, without a page break (page headers and footers).
+    double printAt(BandPlan &plan, double top)
+    {
+        const double h = layoutBand(plan);
+        emitBand(plan, top, h);
+        return h;
+    }
+
+    void printPageHeader()
+    {
+        BandPlan *header = current->pageHeader;
+        if (!header || !header->band->visible)
+            return;
+        if (pageNo == 1 && !header->band->printOnFirstPage)
+            return;
+        y += printAt(*header, y);
+        printChildren(*header);
+    }
+
+    void printChildren(BandPlan &plan)
+    {
+        int guard = 0;
+        for (BandPlan *c = plan.child; c && guard < 32; c = c->child, ++guard)
+            printBand(*c, false);
+    }
+
+    void startPage()
+    {
+        ++pageNo;
+        const Page &p = *current->page;
+        if (store) {
+            PreparedPage pg;
+            pg.widthMm = p.paperWidth;
+            pg.heightMm = p.paperHeight;
+            pg.landscape = p.landscape;
+            pg.dotMatrix = p.dotMatrix;
+            result.pages.push_back(std::move(pg));
+        }
+        y = p.topMargin * pxPerMm;
+        pageHasData = false;
+        if (!headerAfterTitle)
+            printPageHeader();
+        if (current->columnHeader && current->columnHeader->band->visible) {
+            y += printAt(*current->columnHeader, y);
+        }
+        // Headers marked to repeat stand again at the top of the new page.
+        const std::vector<BandPlan *> again = reprint;
+        for (BandPlan *plan : again)
+            y += printAt(*plan, y);
+        report();
+    }
+
+    void finishPage(bool last)
+    {
+        if (current->columnFooter && current->columnFooter->band->visible) {
+            const double h = current->columnFooter->band->height;
+            double top = pageBottom() - h;
+            if (current->pageFooter && current->pageFooter->band->visible)
+                top -= current->pageFooter->band->height;
+            printAt(*current->columnFooter, top);
+            resetSlots(*current->columnFooter);
+        }
+        BandPlan *footer = current->pageFooter;
+        if (footer && footer->band->visible) {
+            const bool skip = (last && !footer->band->printOnLastPage)
+                || (pageNo == 1 && !footer->band->printOnFirstPage);
+            if (!skip)
+                printAt(*footer, pageBottom() - footer->band->height);
+        }
+        if (footer)
+            resetSlots(*footer);
+        if (current->overlay && current->overlay->band->visible)
+            printAt(*current->overlay, current->page->topMargin * pxPerMm);
+    }
+
+    void newPage()
+    {
+        finishPage(false);
+        startPage();
+    }
+
+    void resetSlots(BandPlan &plan)
+    {
+        for (int s : plan.ownedSlots)
+            if (!(aggregates[std::size_t(s)].flags & agRunning))
+                aggregates[std::size_t(s)].reset();
+    }
+
+    // A band in the flow: on a new page when it does not fit on this one (unless the page holds
+    // nothing yet, so a band taller than a page cannot loop), then its children.
+    void printBand(BandPlan &plan, bool withChildren = true)
+    {
+        const Band &band = *plan.band;
+        if (!band.visible)
+            return;
+        if (band.startNewPage && pageHasData)
+            newPage();
+        double h = layoutBand(plan);
+        if (y + h > freeBottom() + 0.01 && pageHasData) {
+            newPage();
+            h = layoutBand(plan);
+        }
+        emitBand(plan, y, h);
+        y += h;
+        pageHasData = true;
+        if (band.kind == BandKind::Child)
+            resetSlots(plan);
+        if (withChildren)
+            printChildren(plan);
+    }
+
+    void accumulate(DataNode &node)
+    {
+        for (int index : node.aggregates) {
+            Slot &s = aggregates[std::size_t(index)];
+            if (s.kind == AggregateKind::Count || !s.argument) {
+                ++s.count;
+                continue;
+            }
+            QVariant v;
+            try {
+                v = s.argument->evaluate(*this);
+            } catch (const Error &e) {
+                throw objectError(e, node.plan->band->name);
+            }
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (s.kind == AggregateKind::Min || s.kind == AggregateKind::Max) {
+                if (!s.min.isValid() || compareValues(v, s.min) < 0)
+                    s.min = v;
+                if (!s.max.isValid() || compareValues(v, s.max) > 0)
+                    s.max = v;
+                ++s.count;
+                continue;
+            }
+            double n = 0;
+            if (!toNumber(v, n))
+                throw Error(Error::Expression,
+                    QStringLiteral("'%1' toplanamaz: sayı değil [%2]")
+                        .arg(defaultText(v), s.argument->text()),
+                    node.plan->band->name);
+            s.sum += n;
+            ++s.count;
+        }
+    }
+
+    bool bindDetail(DataNode &master, DataNode &detail)
+    {
+        Cursor *c = detail.cursor;
+        if (!c || !c->source)
+            return false;
+        auto it = binders.find(c->name.toLower());
+        if (it != binders.end() && it->second && master.cursor && master.cursor->source) {
+            try {
+                it->second(*master.cursor->source);
+            } catch (const Error &e) {
+                throw objectError(e, detail.plan->band->name);
+            }
+            ++c->generation;
+        }
+        c->source->first();
+        return true;
+    }
+
+    void removeReprint(BandPlan *plan)
+    {
+        reprint.erase(std::remove(reprint.begin(), reprint.end(), plan), reprint.end());
+    }
+
+    void endGroup(DataNode &node, std::size_t index)
+    {
+        if (BandPlan *footer = node.groupFooters[index]) {
+            printBand(*footer);
+            resetSlots(*footer);
+        }
+        removeReprint(node.groups[index]);
+    }
+
+    void runNode(DataNode &node)
+    {
+        const Band &band = *node.plan->band;
+        if (!band.visible)
+            return;
+        Cursor *c = node.cursor;
+        const bool hasSource = c && c->source;
+        if (!hasSource && band.rowCount <= 0)
+            return;
+        DataNode *outer = currentNode;
+        currentNode = &node;
+        int fixedRow = 0;
+        if (hasSource) {
+            c->source->first();
+            c->usePrevious = false;
+            c->hasPrevious = false;
+        }
+        auto atEnd = [&] { return hasSource ? c->source->eof() : fixedRow >= band.rowCount; };
+        if (atEnd()) {
+            currentNode = outer;
+            return;
+        }
+        node.line = 0;
+        node.lineInGroup = 0;
+        if (node.header) {
+            printBand(*node.header);
+            if (node.header->band->reprintOnNewPage)
+                reprint.push_back(node.header);
+        }
+        const bool keepPrevious = !node.groups.empty() || node.footer;
+        std::vector<QVariant> values(node.groups.size());
+        bool firstRow = true;
+        while (!atEnd()) {
+            for (std::size_t i = 0; i < node.groups.size(); ++i)
+                values[i] = evaluateIn(node.groups[i]->condition, node.groups[i]->band->name);
+            int changed = firstRow ? 0 : -1;
+            if (!firstRow) {
+                for (std::size_t i = 0; i < node.groups.size(); ++i) {
+                    if (compareValues(values[i], node.groups[i]->groupValue) != 0
+                        || values[i].isNull() != node.groups[i]->groupValue.isNull()) {
+                        changed = int(i);
+                        break;
+                    }
+                }
+            }
+            if (changed >= 0) {
+                if (!firstRow) {
+                    // The closing footers show the group's last row.
+                    if (hasSource)
+                        c->usePrevious = c->hasPrevious;
+                    for (int j = int(node.groups.size()) - 1; j >= changed; --j)
+                        endGroup(node, std::size_t(j));
+                    if (hasSource)
+                        c->usePrevious = false;
+                }
+                for (std::size_t j = std::size_t(changed); j < node.groups.size(); ++j) {
+                    node.groups[j]->groupValue = values[j];
+                    node.lineInGroup = 0;
+                    if (node.groups[j]->band->visible) {
+                        printBand(*node.groups[j]);
+                        if (node.groups[j]->band->reprintOnNewPage)
+                            reprint.push_back(node.groups[j]);
+                    }
+                }
+            }
+            bool anyDetail = false, anyDetailRows = false;
+            for (DataNode *detail : node.details) {
+                if (bindDetail(node, *detail)) {
+                    anyDetail = true;
+                    anyDetailRows = anyDetailRows || !detail->cursor->source->eof();
+                } else if (detail->plan->band->rowCount > 0) {
+                    anyDetail = true;
+                    anyDetailRows = true;
+                }
+            }
+            if (!anyDetail || anyDetailRows || band.printIfDetailEmpty) {
+                ++node.line;
+                ++node.lineInGroup;
+                ++rows;
+                currentNode = &node;
+                printBand(*node.plan);
+                accumulate(node);
+                for (DataNode *detail : node.details)
+                    runNode(*detail);
+                currentNode = &node;
+            }
+            if (hasSource) {
+                ++c->walked;
+                if (keepPrevious)
+                    c->snapshot();
+                c->source->next();
+            } else {
+                ++fixedRow;
+            }
+            firstRow = false;
+            checkStop();
+        }
+        if (hasSource)
+            c->usePrevious = c->hasPrevious;
+        for (int j = int(node.groups.size()) - 1; j >= 0; --j)
+            endGroup(node, std::size_t(j));
+        if (node.footer) {
+            printBand(*node.footer);
+            resetSlots(*node.footer);
+        }
+        if (node.header)
+            removeReprint(node.header);
+        if (hasSource)
+            c->usePrevious = false;
+        currentNode = outer;
+    }
+
+    void runPage(const PagePlan &pp)
+    {
+        current = &pp;
+        reprint.clear();
+        currentNode = nullptr;
+        if (pp.page->resetPageNumbers)
+            pageNo = 0;
+        headerAfterTitle = pp.title && pp.title->band->visible && pp.page->titleBeforeHeader;
+        startPage();
+        if (pp.title) {
+            printBand(*pp.title);
+            if (headerAfterTitle) {
+                headerAfterTitle = false;
+                printPageHeader();
+            }
+        }
+        headerAfterTitle = false;
+        for (DataNode *master : pp.masters)
+            runNode(*master);
+        if (pp.summary)
+            printBand(*pp.summary);
+        finishPage(true);
+    }
+
+    void resetRun()
+    {
+        pageNo = 0;
+        rows = 0;
+        lastProgressRows = 0;
+        y = 0;
+        pageHasData = false;
+        headerAfterTitle = false;
+        reprint.clear();
+        currentNode = nullptr;
+        for (Slot &s : aggregates)
+            s.reset();
+        for (auto &plan : bandPlans) {
+            plan->groupValue = QVariant();
+            for (ObjectPlan &o : plan->objects) {
+                o.last.clear();
+                o.lastPage = -1;
+            }
+        }
+        for (auto &[name, cursor] : cursors) {
+            cursor->walked = 0;
+            cursor->hasPrevious = false;
+            cursor->usePrevious = false;
+        }
+    }
+
+    PreparedReport run()
+    {
+        now = sys::Clock::now();
+        stopRequested = false;
+        compile();
+        passes = usesTotalPages ? 2 : 1;
+        totalPages = 0;
+        for (pass = 1; pass <= passes; ++pass) {
+            store = pass == passes;
+            resetRun();
+            try {
+                for (const PagePlan &pp : pagePlans)
+                    runPage(pp);
+            } catch (const Stopped &) {
+                result.stopped = true;
+                break;
+            }
+            totalPages = pageNo;
+        }
+        for (auto &[name, cursor] : cursors)
+            cursor->usePrevious = false;
+        PreparedReport out = std::move(result);
+        result = PreparedReport();
+        return out;
+    }
+};
+
+Engine::Engine(const Report &design)
+    : d(std::make_unique<Private>(design))
+{
+}
+
+Engine::~Engine() = default;
+
+void Engine::setDataSource(const QString &name, DataSource *source)
+{
+    Cursor *c = d->cursorFor(name);
+    c->source = source;
+    ++c->generation;
+}
+
+DataSource *Engine::dataSource(const QString &name) const
+{
+    auto it = d->cursors.find(name.toLower());
+    return it == d->cursors.end() ? nullptr : it->second->source;
+}
+
+void Engine::setDetailBinder(const QString &dataSetName, DetailBinder binder)
+{
+    d->binders[dataSetName.toLower()] = std::move(binder);
+}
+
+void Engine::setFunctions(const FunctionRegistry *functions)
+{
+    d->functions = functions;
+}
+
+void Engine::setVariable(const QString &name, const QVariant &value)
+{
+    for (auto &v : d->hostValues) {
+        if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
+            v.second = value;
+            return;
+        }
+    }
+    d->hostValues.append({ name, value });
+}
+
+void Engine::setValueProvider(ValueProvider provider)
+{
+    d->provider = std::move(provider);
+}
+
+void Engine::setProgress(std::function<void(const Progress &)> progress)
+{
+    d->progress = std::move(progress);
+}
+
+void Engine::stop()
+{
+    d->stopRequested = true;
+}
+
+PreparedReport Engine::prepare()
+{
+    return d->run();
+}
+
+QVariant Engine::evaluate(const QString &expression)
+{
+    if (d->variables.empty() && !d->design.variables.empty()) {
+        for (const Variable &v : d->design.variables) {
+            if (v.name.startsWith(QLatin1Char(' ')) || v.name.trimmed().isEmpty())
+                continue;
+            DesignVariable dv;
+            dv.variable = &v;
+            d->variables.push_back(std::move(dv));
+        }
+    }
+    if (d->now.isNull())
+        d->now = sys::Clock::now();
+    Expression e = Expression::parse(expression);
+    d->bindingOwner = nullptr;
+    e.bind(*d);
+    return e.evaluate(*d);
+}
+
+} // namespace report

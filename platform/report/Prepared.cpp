@@ -1,0 +1,318 @@
+#include "platform/report/Prepared.h"
+
+#include "platform/report/Error.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <algorithm>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+// Draws primitives given in 96-dpi pixels on a painter whose transform already maps them.
+class Renderer
+{
+public:
+    Renderer(QPainter &painter, const PreparedReport &report)
+        : m_painter(painter)
+        , m_report(report)
+        , m_fonts(report.fonts.size())
+    {
+        m_dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+        if (m_dpi <= 0)
+            m_dpi = 96;
+    }
+
+    void draw(const Primitive &item)
+    {
+        switch (item.kind) {
+        case Primitive::Text:
+            text(item);
+            break;
+        case Primitive::Line: {
+            if (qAlpha(item.color) == 0 || item.penWidth <= 0)
+                break;
+            m_painter.setPen(pen(item));
+            m_painter.drawLine(QPointF(item.x, item.y), QPointF(item.x + item.w, item.y + item.h));
+            break;
+        }
+        case Primitive::Rect:
+            m_painter.setPen(qAlpha(item.color) && item.penWidth > 0 ? pen(item) : QPen(Qt::NoPen));
+            m_painter.setBrush(
+                qAlpha(item.fill) ? QBrush(QColor::fromRgba(item.fill)) : QBrush(Qt::NoBrush));
+            m_painter.drawRect(item.rect());
+            break;
+        case Primitive::Shape:
+            shape(item);
+            break;
+        case Primitive::Picture:
+            if (item.image >= 0 && item.image < int(m_report.images.size()))
+                m_painter.drawImage(item.rect(), m_report.images[item.image]);
+            break;
+        }
+    }
+
+private:
+    struct FontEntry
+    {
+        QFont font;
+        double ascent;
+        double descent;
+    };
+
+    QPen pen(const Primitive &item) const
+    {
+        QPen p(QColor::fromRgba(item.color), item.penWidth);
+        const bool styled = (item.kind == Primitive::Line || item.kind == Primitive::Rect)
+            && item.flags > Qt::SolidLine && item.flags <= Qt::DashDotDotLine;
+        p.setStyle(styled ? Qt::PenStyle(item.flags) : Qt::SolidLine);
+        p.setCapStyle(Qt::FlatCap);
+        return p;
+    }
+
+    // A font whose point size, on this device, gives its size in 96-dpi pixels: the painter's
+    // transform then scales it with everything else.
+    const FontEntry &font(int index)
+    {
+        std::optional<FontEntry> &slot = m_fonts[index];
+        if (!slot) {
+            const Font &spec = m_report.fonts[index];
+            QFont f(spec.name);
+            f.setPointSizeF(std::max(1.0, spec.size) * 96.0 / m_dpi);
+            f.setBold(spec.bold);
+            f.setItalic(spec.italic);
+            f.setUnderline(spec.underline);
+            f.setStrikeOut(spec.strikeOut);
+            QFontMetricsF fm(f, m_painter.device());
+            slot = FontEntry { f, fm.ascent(), fm.descent() };
+        }
+        return *slot;
+    }
+
+    void text(const Primitive &item)
+    {
+        if (item.text.isEmpty() || item.font >= m_fonts.size())
+            return;
+        const FontEntry &f = font(item.font);
+        m_painter.setFont(f.font);
+        m_painter.setPen(QColor::fromRgba(item.color));
+        const int h = item.flags & Primitive::HAlignMask;
+        const int v = item.flags & Primitive::VAlignMask;
+        const bool wrap = item.flags & Primitive::WordWrap;
+        if (!wrap && !item.text.contains(QLatin1Char('\n'))) {
+            // One line: placed by hand, so the common case needs no layout and no clip.
+            double width = item.textWidth;
+            if (width < 0)
+                width = QFontMetricsF(f.font, m_painter.device()).horizontalAdvance(item.text);
+            double x = item.x;
+            if (h == Primitive::AlignRight)
+                x = item.x + item.w - width;
+            else if (h == Primitive::AlignCenter)
+                x = item.x + (item.w - width) / 2;
+            double baseline = item.y + f.ascent;
+            if (v == Primitive::VAlignBottom)
+                baseline = item.y + item.h - f.descent;
+            else if (v == Primitive::VAlignCenter)
+                baseline = item.y + (item.h - f.ascent - f.descent) / 2 + f.ascent;
+            const bool clip = width > item.w + 0.5 || f.ascent + f.descent > item.h + 1.5;
+            if (clip) {
+                m_painter.save();
+                m_painter.setClipRect(item.rect(), Qt::IntersectClip);
+            }
+            m_painter.drawText(QPointF(x, baseline), item.text);
+            if (clip)
+                m_painter.restore();
+            return;
+        }
+        int flags = 0;
+        switch (h) {
+        case Primitive::AlignRight:
+            flags |= Qt::AlignRight;
+            break;
+        case Primitive::AlignCenter:
+            flags |= Qt::AlignHCenter;
+            break;
+        case Primitive::AlignBlock:
+            flags |= Qt::AlignJustify;
+            break;
+        default:
+            flags |= Qt::AlignLeft;
+        }
+        flags |= v == Primitive::VAlignBottom ? Qt::AlignBottom
+            : v == Primitive::VAlignCenter    ? Qt::AlignVCenter
+                                              : Qt::AlignTop;
+        if (wrap)
+            flags |= Qt::TextWordWrap;
+        m_painter.drawText(item.rect(), flags, item.text);
+    }
+
+    void shape(const Primitive &item)
+    {
+        m_painter.setPen(qAlpha(item.color) && item.penWidth > 0 ? pen(item) : QPen(Qt::NoPen));
+        m_painter.setBrush(
+            qAlpha(item.fill) ? QBrush(QColor::fromRgba(item.fill)) : QBrush(Qt::NoBrush));
+        const QRectF r = item.rect();
+        switch (Shape::Form(item.flags)) {
+        case Shape::Form::Rectangle:
+            m_painter.drawRect(r);
+            break;
+        case Shape::Form::RoundRectangle: {
+            const double radius = std::min(r.width(), r.height()) / 8;
+            m_painter.drawRoundedRect(r, radius, radius);
+            break;
+        }
+        case Shape::Form::Ellipse:
+            m_painter.drawEllipse(r);
+            break;
+        case Shape::Form::Triangle: {
+            const QPointF points[]
+                = { { r.center().x(), r.top() }, r.bottomRight(), r.bottomLeft() };
+            m_painter.drawPolygon(points, 3);
+            break;
+        }
+        case Shape::Form::Diamond: {
+            const QPointF points[] = { { r.center().x(), r.top() }, { r.right(), r.center().y() },
+                { r.center().x(), r.bottom() }, { r.left(), r.center().y() } };
+            m_painter.drawPolygon(points, 4);
+            break;
+        }
+        case Shape::Form::Diagonal1:
+            m_painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case Shape::Form::Diagonal2:
+            m_painter.drawLine(r.bottomLeft(), r.topRight());
+            break;
+        }
+    }
+
+    QPainter &m_painter;
+    const PreparedReport &m_report;
+    std::vector<std::optional<FontEntry>> m_fonts;
+    int m_dpi = 96;
+};
+
+QPageLayout layoutOf(const PreparedPage &page)
+{
+    const bool landscape = page.widthMm > page.heightMm;
+    const QSizeF portrait
+        = landscape ? QSizeF(page.heightMm, page.widthMm) : QSizeF(page.widthMm, page.heightMm);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+std::size_t PreparedReport::memoryBytes() const
+{
+    std::size_t bytes = sizeof(*this) + pages.capacity() * sizeof(PreparedPage)
+        + fonts.capacity() * sizeof(Font) + formats.capacity() * sizeof(DisplayFormat);
+    for (const PreparedPage &page : pages) {
+        bytes += page.items.capacity() * sizeof(Primitive)
+            + page.bands.capacity() * sizeof(PreparedBand);
+        for (const Primitive &item : page.items)
+            if (!item.text.isEmpty())
+                bytes += std::size_t(item.text.capacity()) * sizeof(QChar) + 16;
+    }
+    for (const QImage &image : images)
+        bytes += std::size_t(image.sizeInBytes());
+    return bytes;
+}
+
+void PreparedReport::paintPage(QPainter &painter, int index, const QRectF &target) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    const PreparedPage &page = pages[index];
+    painter.save();
+    painter.translate(target.topLeft());
+    const double scale = target.width() / page.widthPx();
+    painter.scale(scale, scale);
+    Renderer renderer(painter, *this);
+    for (const Primitive &item : page.items)
+        renderer.draw(item);
+    painter.restore();
+}
+
+void PreparedReport::print(QPrinter &printer) const
+{
+    if (pages.empty())
+        throw Error(Error::Export, QStringLiteral("Yazdırılacak sayfa yok"));
+    int from = printer.fromPage(), to = printer.toPage();
+    if (from <= 0)
+        from = 1;
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    printer.setFullPage(true);
+    QPainter painter;
+    for (int i = from - 1; i < to; ++i) {
+        printer.setPageLayout(layoutOf(pages[i]));
+        if (i == from - 1) {
+            if (!painter.begin(&printer))
+                throw Error(
+                    Error::Export, QStringLiteral("Yazıcı açılamadı"), printer.printerName());
+        } else if (!printer.newPage()) {
+            throw Error(
+                Error::Export, QStringLiteral("Yeni sayfa açılamadı"), printer.printerName());
+        }
+        const double dpi = printer.resolution();
+        const QRectF target(0, 0, pages[i].widthMm / 25.4 * dpi, pages[i].heightMm / 25.4 * dpi);
+        paintPage(painter, i, target);
+    }
+    painter.end();
+}
+
+QImage PreparedReport::pageImage(int index, double dpi) const
+{
+    if (index < 0 || index >= pageCount())
+        return {};
+    const PreparedPage &page = pages[index];
+    const QSize size(qRound(page.widthPx() * dpi / 96.0), qRound(page.heightPx() * dpi / 96.0));
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPage(painter, index, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+QStringList PreparedReport::pageTexts(int index) const
+{
+    QStringList out;
+    if (index < 0 || index >= pageCount())
+        return out;
+    std::vector<const Primitive *> texts;
+    for (const Primitive &item : pages[index].items)
+        if (item.kind == Primitive::Text && !item.text.isEmpty())
+            texts.push_back(&item);
+    std::stable_sort(texts.begin(), texts.end(), [](const Primitive *a, const Primitive *b) {
+        const int ay = qRound(a->y), by = qRound(b->y);
+        return ay != by ? ay < by : a->x < b->x;
+    });
+    for (const Primitive *t : texts)
+        out.append(t->text);
+    return out;
+}
+
+int PreparedReport::findText(const QString &text, int from) const
+{
+    if (text.isEmpty())
+        return -1;
+    for (int i = std::max(0, from); i < pageCount(); ++i)
+        for (const Primitive &item : pages[i].items)
+            if (item.kind == Primitive::Text && item.text.contains(text, Qt::CaseInsensitive))
+                return i;
+    return -1;
+}
+
+} // namespace report

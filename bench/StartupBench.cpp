@@ -1,7 +1,14 @@
 // The time from starting the station to its login window on screen, beside the start of a Qt
-// program that shows one empty window. Both are real processes on the offscreen platform; a probe
-// library preloaded into each ends the process when the window is first painted, and the time is
-// taken from the start request to the probe's marker. The station starts on a demo program folder.
+// program that shows one window with a label and a line edit in the same font. Both are real
+// processes; a probe library preloaded into each ends the process when the window is first
+// painted, and the time is taken from the start request to the probe's marker. The station
+// starts on a demo program folder.
+//
+// Both programs run on the offscreen platform and, when a display is there (xvfb-run), on xcb
+// too; each iteration starts the station and then the yardstick, so both see the same load. The
+// first start of each is not timed: it is the one that registers the settings and runs the
+// checks made once for a version, as on a station's first day. Prints p50 and p99 of each, and
+// the ratios last.
 
 #include "tools/demo/DemoDatabase.h"
 
@@ -37,11 +44,11 @@ QString programFolder()
 }
 
 // Milliseconds from the start request to the named window's first paint.
-double startUntilShown(const QString &program, const QStringList &arguments, const QString &window)
+double startUntilShown(const QString &platform, const QString &program,
+    const QStringList &arguments, const QString &window)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PROBE_LIBRARY));
     env.insert(QStringLiteral("VORLANE_PROBE_WINDOW"), window);
     QProcess process;
@@ -66,31 +73,52 @@ double startUntilShown(const QString &program, const QStringList &arguments, con
     return ms;
 }
 
-void measure(benchmark::State &state, const std::string &name, const QString &program,
-    const QStringList &arguments, const QString &window)
+double startStation(const QString &platform)
 {
-    std::vector<double> &samples = bench::samples()[name];
+    return startUntilShown(platform, QStringLiteral(STATION_PROGRAM),
+        { QStringLiteral("--program-folder"), programFolder() }, QStringLiteral("FLogin"));
+}
+
+double startYardstick(const QString &platform)
+{
+    return startUntilShown(platform, QStringLiteral(EMPTY_WINDOW_PROGRAM), {}, QString());
+}
+
+std::vector<std::string> &platforms()
+{
+    static std::vector<std::string> list = [] {
+        std::vector<std::string> l { "offscreen" };
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            l.push_back("xcb");
+        return l;
+    }();
+    return list;
+}
+
+std::string stationName(const std::string &platform)
+{
+    return "station to login (" + platform + ")";
+}
+
+std::string yardstickName(const std::string &platform)
+{
+    return "label and line edit (" + platform + ")";
+}
+
+void BM_Start(benchmark::State &state, const std::string &platform)
+{
+    const QString qpa = QString::fromStdString(platform);
+    startStation(qpa);
+    startYardstick(qpa);
+    std::vector<double> &station = bench::samples()[stationName(platform)];
+    std::vector<double> &yardstick = bench::samples()[yardstickName(platform)];
     for (auto _ : state) {
-        const double ms = startUntilShown(program, arguments, window);
-        samples.push_back(ms);
+        const double ms = startStation(qpa);
+        station.push_back(ms);
+        yardstick.push_back(startYardstick(qpa));
         state.SetIterationTime(ms / 1000.0);
     }
 }
-
-void BM_Start_Station(benchmark::State &state)
-{
-    const QStringList arguments { QStringLiteral("--program-folder"), programFolder() };
-    measure(state, "station to login", QStringLiteral(STATION_PROGRAM), arguments,
-        QStringLiteral("FLogin"));
-}
-
-void BM_Start_EmptyWindow(benchmark::State &state)
-{
-    measure(state, "empty Qt window", QStringLiteral(EMPTY_WINDOW_PROGRAM), {}, QString());
-}
-
-BENCHMARK(BM_Start_Station)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Start_EmptyWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -98,18 +126,30 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (const std::string &platform : platforms())
+        benchmark::RegisterBenchmark(("BM_Start/" + platform).c_str(), BM_Start, platform)
+            ->UseManualTime()
+            ->Iterations(30)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto &station = bench::samples()["station to login"];
-    const auto &empty = bench::samples()["empty Qt window"];
-    std::printf("\n%-20s %10s %10s %12s\n", "", "p50 ms", "p99 ms", "p50/empty");
-    std::printf("%-20s %10.1f %10.1f %12.1f\n", "station to login", bench::percentile(station, 0.5),
-        bench::percentile(station, 0.99),
-        bench::percentile(empty, 0.5) > 0
-            ? bench::percentile(station, 0.5) / bench::percentile(empty, 0.5)
-            : 0.0);
-    std::printf("%-20s %10.1f %10.1f\n", "empty Qt window", bench::percentile(empty, 0.5),
-        bench::percentile(empty, 0.99));
+    const auto p = [](const std::string &name, double at) {
+        return bench::percentile(bench::samples()[name], at);
+    };
+    std::printf("\n%-36s %10s %10s\n", "", "p50 ms", "p99 ms");
+    for (const std::string &platform : platforms())
+        for (const std::string &name : { stationName(platform), yardstickName(platform) })
+            std::printf("%-36s %10.1f %10.1f\n", name.c_str(), p(name, 0.5), p(name, 0.99));
+
+    // The ratios last.
+    std::printf("\n%-36s %8s %8s   %s\n", "station / label and line edit", "p50", "p99", "target");
+    for (const std::string &platform : platforms()) {
+        const auto ratio = [&](double at) {
+            const double base = p(yardstickName(platform), at);
+            return base > 0 ? p(stationName(platform), at) / base : 0.0;
+        };
+        std::printf("%-36s %7.2fx %7.2fx   <= 1.5x\n", platform.c_str(), ratio(0.5), ratio(0.99));
+    }
     return 0;
 }

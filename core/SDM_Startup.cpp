@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -309,7 +310,10 @@ void TFSDM::RunStartupSteps(int first, int last)
     for (int step = first; step <= last; ++step) {
         switch (step) {
         case 1:
-            BarColourIndex = int(QRandomGenerator::global()->bounded(15));
+            // Any colour will do: a generator seeded from the clock, where the global one would
+            // first spend a third of a millisecond on the processor's random source.
+            BarColourIndex = int(
+                QRandomGenerator(quint32(QDateTime::currentMSecsSinceEpoch())).bounded(15));
             OpenFormsTabBar = nullptr;
             ConnStringOverride.clear();
             DatabaseOverride.clear();
@@ -532,10 +536,31 @@ void TFSDM::DataModuleDestroy()
 
 void TFSDM::CreateAccessTables()
 {
+    // Checked once for each database and station version: later starts and logins read the
+    // stamp instead of asking the server about both tables again. The stamp is written only
+    // when both tables are there, and quietly: a read-only database checks at every start.
+    const QString section = QStringLiteral("Guncelleme");
+    const QString stamp = VersionedObjectKey(QStringLiteral("ERISIM OTEL"), GetExeVersion());
+    if (ReadConfig(section, stamp, QStringLiteral("0")) == QLatin1String("1"))
+        return;
     CreateTableIfMissing(
         QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"), QString::fromLatin1(ErisimColumns));
     CreateTableIfMissing(
         QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
+    try {
+        if (!TableExists(QStringLiteral("ERISIM")) || !TableExists(QStringLiteral("OTEL")))
+            return;
+        // ReadConfig has registered the key with "0".
+        DB->execute(QStringLiteral("UPDATE CONFIG SET VALUESTR='1' WHERE PROGNAME=? AND "
+                                   "SECTIONSTR=? AND KEYNAME=?"),
+            { RunningProgramName.isNull() ? QStringLiteral("") : RunningProgramName, section,
+                stamp });
+        RemoveConfigCacheEntry(section, stamp);
+        CacheConfigValue(section, stamp, QStringLiteral("1"));
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+    }
 }
 
 void TFSDM::PrepareInterfaceLocalizer()

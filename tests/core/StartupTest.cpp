@@ -149,6 +149,29 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     EXPECT_EQ(sdm().StartupStepsRun, 16);
 }
 
+TEST_F(StartupTest, AccessTablesAreCheckedOncePerVersion)
+{
+    // The first start makes the tables and stamps the database with the station's version; a
+    // later start of the same version takes the stamp for the check.
+    const QString stamp = TFSDM::VersionedObjectKey("ERISIM OTEL", TFSDM::GetExeVersion());
+    sdm().RunStartupSteps(30, 30);
+    EXPECT_TRUE(sdm().DB->tableExists("ERISIM"));
+    EXPECT_TRUE(sdm().DB->tableExists("OTEL"));
+    EXPECT_EQ(config("Guncelleme", stamp), "1");
+
+    sdm().DB->execute("DROP TABLE OTEL");
+    sdm().ClearConfigCache();
+    sdm().RunStartupSteps(30, 30);
+    EXPECT_FALSE(sdm().DB->tableExists("OTEL")) << "checked again despite the stamp";
+
+    // Without the stamp (a new version) the tables are checked and made again.
+    setConfig("Guncelleme", stamp, "0");
+    sdm().RunStartupSteps(30, 30);
+    EXPECT_TRUE(sdm().DB->tableExists("OTEL"));
+    EXPECT_EQ(config("Guncelleme", stamp), "1");
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+}
+
 TEST_F(StartupTest, SkinsFollowTheThemeOrTheDay)
 {
     const struct

@@ -688,7 +688,7 @@ void TDDSet::insertLogRow(const QString &operation, const QString &table, const 
             { date, time, db->eUserCode().left(30), operation, table, key, change, content });
     } catch (const std::exception &e) {
         ui::showMessage(ui::MsgKind::Information,
-            QStringLiteral("Log Kaydedilemedi; ") + QString::fromUtf8(e.what()));
+            QStringLiteral("Log Kaydedilemedi; ") + TFSDM::ErrorText(e));
     }
 }
 

@@ -308,7 +308,7 @@ void TFDYSec::RServerClick()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(QString::fromUtf8(e.what()));
+        FSDM->ShowMsg(TFSDM::ErrorText(e));
         return;
     }
     dbg->setRowCount(int(names.size()));

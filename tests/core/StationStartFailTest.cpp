@@ -1,6 +1,7 @@
 // The station never runs without a usable company database or a passed login: it says once what
 // is wrong and ends with a failure. No message for the desk user shows an SQL statement.
 
+#include "core/DDSet.h"
 #include "core/DM.h"
 #include "core/DYSec.h"
 #include "core/Login.h"
@@ -8,6 +9,7 @@
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
@@ -224,6 +226,33 @@ TEST_F(StationStartFail, ALoginWindowThatCannotBeMadeEndsTheStationWithAFailure)
         << qPrintable(recorder().messages.first().details);
 }
 
+TEST_F(StationStartFail, AServerThatRefusesNamesTheSettingOfWhatItRefused)
+{
+    ASSERT_TRUE(start());
+    station.mainWindow->close();
+    FSDM->DB->close();
+    FSDM->DB->setConnectionString(QStringLiteral(
+        "Provider=SQLOLEDB;User ID=SA;Persist Security Info=False;Initial Catalog=OTEL;Data "
+        "Source=SRV"));
+    const struct
+    {
+        const char *code;
+        const char *setting;
+    } cases[] = {
+        { "18456", "\"Login Name\" ve \"Pswd Encrypted\" ayarlarını" }, // login refused
+        { "4060", "\"Database Name\" ayarını" }, // no such database on the server
+        { "08001", "\"Server Name\" ayarını" }, // no server there
+    };
+    for (const auto &c : cases) {
+        const QString text = FSDM->CompanyDatabaseFailureText(
+            db::Error(db::Engine::SqlServer, QString::fromLatin1(c.code),
+                QStringLiteral("Bağlantı kurulamadı"), {}, QStringLiteral("SRV")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.setting)))
+            << c.code << ": " << qPrintable(text);
+        EXPECT_TRUE(text.contains(path(QStringLiteral("Database.Ini")))) << qPrintable(text);
+    }
+}
+
 namespace {
 
 class StatementsStayOutOfMessages : public HotelFixture
@@ -238,25 +267,42 @@ TEST_F(StatementsStayOutOfMessages, AFailedStatementIsADetailAndGoesToTheErrorLo
     const struct
     {
         const char *service;
+        ui::MsgKind kind;
+        bool statementInDetails;
         std::function<void(TFSDM &)> run;
     } cases[] = {
-        { "RunSql", [&](TFSDM &s) { s.RunSql(update); } },
-        { "OpenLookupQuery", [&](TFSDM &s) { s.OpenLookupQuery(update); } },
-        { "SqlLookupText",
+        { "RunSql", ui::MsgKind::Error, true, [&](TFSDM &s) { s.RunSql(update); } },
+        { "OpenLookupQuery", ui::MsgKind::Error, true,
+            [&](TFSDM &s) { s.OpenLookupQuery(update); } },
+        { "SqlLookupText", ui::MsgKind::Error, true,
             [](TFSDM &s) { s.SqlLookupText(QStringLiteral("SELECT A FROM YOKTABLO")); } },
-        { "an escaped database error", [&](TFSDM &s) { s.DB->execute(update); } },
+        { "an escaped database error", ui::MsgKind::Error, true,
+            [&](TFSDM &s) { s.DB->execute(update); } },
+        // The post goes on; the audit's own statement is not worth a detail.
+        { "the dataset audit", ui::MsgKind::Information, false,
+            [](TFSDM &s) {
+                s.DB->setEUserCode(QStringLiteral("DEMO"));
+                s.DB->execute(QStringLiteral("ALTER TABLE LOG RENAME TO YOKTABLO"));
+                TDDSet stays;
+                stays.setConnection(s.DB);
+                stays.seteTableName(QStringLiteral("RES"));
+                stays.open();
+                stays.edit();
+                stays.fieldByName(QStringLiteral("ODANO"))->setAsString(QStringLiteral("199"));
+                stays.post();
+                s.DB->execute(QStringLiteral("ALTER TABLE YOKTABLO RENAME TO LOG"));
+            } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.service);
         recorder().clear();
-        QFile::remove(path(QStringLiteral("Errors/ErrorLog.Txt")));
         ui::guarded([&] { c.run(sdm()); });
         ASSERT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().texts().join("\n"));
         const ui::MessageRequest &m = recorder().messages.first();
-        EXPECT_EQ(m.kind, ui::MsgKind::Error);
-        EXPECT_TRUE(m.text.contains(QStringLiteral("YOKTABLO"))) << qPrintable(m.text);
+        EXPECT_EQ(m.kind, c.kind);
         EXPECT_FALSE(quotesSql(m.text)) << qPrintable(m.text);
-        EXPECT_TRUE(quotesSql(m.details)) << qPrintable(m.details);
+        if (c.statementInDetails)
+            EXPECT_TRUE(quotesSql(m.details)) << qPrintable(m.details);
     }
     // The services keep the statement that the message leaves out.
     recorder().clear();

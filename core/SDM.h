@@ -410,6 +410,10 @@ public:
     void EnsureSetupDatabase();
     bool SetupDatabaseExists();
     void PrepareLanguageTables();
+    // The table and language steps of the two above on an open set-up connection, for a tool
+    // that makes one without a station (the server's counter procedure is the station's).
+    static void CreateSetupTables(db::Connection &setup);
+    static void SeedLanguageTables(db::Connection &setup);
     // The texts CreateSetupDatabase and PrepareLanguageTables run on SQL Server.
     static QStringList SetupDatabaseCreateSql();
     static QString SetupCounterTableSql();

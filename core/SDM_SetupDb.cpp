@@ -131,19 +131,28 @@ void TFSDM::CreateSetupDatabase()
 
     if (!DBSetup->isOpen())
         DBSetup->open();
+    CreateSetupTables(*DBSetup);
+    if (sqlServer)
+        EnsureCounterProcedure(DBSetup);
+    PrepareLanguageTables();
+}
+
+void TFSDM::CreateSetupTables(db::Connection &setup)
+{
+    const bool sqlServer = setup.isSqlServer();
     for (const TFDMSETUPTABLO::TableDef &table : TFDMSETUPTABLO::Tables()) {
-        if (!DBSetup->tableExists(table.name)) {
-            DBSetup->execute(TFDMSETUPTABLO::CreateTableSql(table, sqlServer));
+        if (!setup.tableExists(table.name)) {
+            setup.execute(TFDMSETUPTABLO::CreateTableSql(table, sqlServer));
         } else {
             // An older set-up database: add the columns it lacks, keep everything it holds.
-            const QStringList have = DBSetup->fieldNames(table.name);
+            const QStringList have = setup.fieldNames(table.name);
             for (const TFDMSETUPTABLO::FieldDef &f : table.fields) {
                 if (have.contains(f.name, Qt::CaseInsensitive))
                     continue;
                 QString type = TFDMSETUPTABLO::ColumnType(f, sqlServer);
                 if (!sqlServer && f.type == db::ftAutoInc)
                     type = QStringLiteral("INTEGER");
-                DBSetup->execute(
+                setup.execute(
                     QStringLiteral("ALTER TABLE [%1] ADD [%2] %3").arg(table.name, f.name, type));
             }
         }
@@ -154,7 +163,7 @@ void TFSDM::CreateSetupDatabase()
                 const QString field = table.fields.at(i).name;
                 if (table.fields.at(i).type != db::ftAutoInc)
                     continue;
-                DBSetup->execute(
+                setup.execute(
                     QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT "
                                    "ON [%1] WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] "
                                    "= (SELECT IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = "
@@ -162,10 +171,7 @@ void TFSDM::CreateSetupDatabase()
                         .arg(table.name, field));
             }
         }
-        if (table.name == QLatin1String("SAYACLAR") && sqlServer)
-            EnsureCounterProcedure(DBSetup);
     }
-    PrepareLanguageTables();
 }
 
 void TFSDM::PrepareLanguageTables()
@@ -180,24 +186,29 @@ void TFSDM::PrepareLanguageTables()
         : DBSetup->tableExists(QStringLiteral("LANGCODE"));
     if (!found)
         ShowErrorAndAbort(QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız."));
+    SeedLanguageTables(*DBSetup);
+}
 
+void TFSDM::SeedLanguageTables(db::Connection &setup)
+{
+    const bool sqlServer = setup.isSqlServer();
     try {
-        DBSetup->execute(LanguageIndexSql(sqlServer));
+        setup.execute(LanguageIndexSql(sqlServer));
     } catch (const std::exception &) {
         // the index is there already, or old rows repeat a key; the dictionary works either way
     }
     try {
         if (sqlServer) {
-            DBSetup->execute(LanguageSeedSql(true));
-        } else if (DBSetup->scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt() == 0) {
+            setup.execute(LanguageSeedSql(true));
+        } else if (setup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt() == 0) {
             // Emptiness is decided once, so all ten rows go in together.
-            DBSetup->beginTrans();
+            setup.beginTrans();
             try {
                 for (int i = 0; i < 10; ++i)
-                    DBSetup->execute(languageInsert(i));
-                DBSetup->commitTrans();
+                    setup.execute(languageInsert(i));
+                setup.commitTrans();
             } catch (...) {
-                DBSetup->rollbackTrans();
+                setup.rollbackTrans();
                 throw;
             }
         }

@@ -1,4 +1,6 @@
 #include "tools/demo/DemoDatabase.h"
+#include "core/DDSet.h"
+#include "core/DMSetupTablo.h"
 #include "core/DMStdTablo.h"
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
@@ -55,6 +57,38 @@ TEST_F(DemoHotel, HoldsABelievableHotel)
     sdm().DBSetup->open();
     EXPECT_EQ(sdm().SqlLookupText("SELECT SIRKETCS FROM SIRKETLER", sdm().DBSetup),
         sdm().DB->connectionString());
+}
+
+TEST_F(DemoHotel, SetupDatabaseIsWhole)
+{
+    db::Connection &setup = *sdm().DBSetup;
+    setup.open();
+    for (const TFDMSETUPTABLO::TableDef &table : TFDMSETUPTABLO::Tables()) {
+        QStringList declared;
+        for (const TFDMSETUPTABLO::FieldDef &f : table.fields)
+            declared << f.name;
+        EXPECT_EQ(setup.fieldNames(table.name), declared) << table.name.toStdString();
+    }
+    EXPECT_EQ(setup.scalar("SELECT COUNT(*) FROM LANGCODE").toInt(), 10);
+
+    // What start-up and the transaction log read of it opens and takes rows.
+    sdm().CreateModuleDataSets();
+    for (TDDSet *set : { sdm().TSABITLER, sdm().TULKE, sdm().TILLER, sdm().TDESIGNES }) {
+        set->open();
+        EXPECT_TRUE(set->active()) << set->objectName().toStdString();
+        set->close();
+    }
+    sdm().InstallConnectionEvents();
+    sdm().WriteConfig("TransLog", "Transaction Log Aktif", "1");
+    sdm().DB->beginTrans();
+    sdm().DB->execute("UPDATE DOVIZ SET ADI='TÜRK LİRASI' WHERE KODU='TL'");
+    sdm().DB->commitTrans();
+    sdm().WriteConfig("TransLog", "Transaction Log Aktif", "0");
+    EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join('\n').toStdString();
+    EXPECT_EQ(sdm().SqlLookupText("SELECT SONUC FROM TRANSACTION_LOG", sdm().DBSetup), "Commit");
+    EXPECT_EQ(setup.scalar("SELECT COUNT(*) FROM TRANSACTION_SQLS WHERE SQL LIKE 'UPDATE DOVIZ%'")
+                  .toInt(),
+        1);
 }
 
 TEST(DemoDatabaseSize, LargeHotelsKeepRoomsApart)

@@ -179,7 +179,6 @@ TEST_F(LoggingTest, FormCaptionsAreListedOnceAndTheUserFolderIsMade)
 
 TEST_F(LoggingTest, TransactionsOfTheCompanyConnectionAreLoggedThroughItsEvents)
 {
-    sdm().CreateSetupDatabase(); // the demo's set-up database has no transaction log tables
     sdm().InstallConnectionEvents();
     sdm().WriteConfig("TransLog", "Transaction Log Aktif", "1");
 

@@ -85,9 +85,11 @@ TEST_F(SetupDbTest, CreatingTwiceChangesNothing)
 
 TEST_F(SetupDbTest, AnOlderDatabaseGetsOnlyWhatItLacks)
 {
-    // The demo's set-up database has a few tables, one language and a company row.
+    // An older set-up database: a table missing, one with fewer columns, one language.
     const int companies = sdm().DBSetup->scalar("SELECT COUNT(*) FROM SIRKETLER").toInt();
     sdm().DBSetup->execute("DELETE FROM LANGCODE WHERE LANGCODE<>'TR'");
+    sdm().DBSetup->execute("DROP TABLE OPTIONS");
+    sdm().DBSetup->execute("DROP TABLE CITIES");
     sdm().DBSetup->execute(
         "CREATE TABLE CITIES (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME NVARCHAR(10))");
     sdm().DBSetup->execute("INSERT INTO CITIES (NAME) VALUES ('Bodrum')");
@@ -96,6 +98,7 @@ TEST_F(SetupDbTest, AnOlderDatabaseGetsOnlyWhatItLacks)
     EXPECT_EQ(languages(), QStringList { "TR" }) << "a language list with any row is left alone";
     EXPECT_EQ(sdm().DBSetup->fieldNames("CITIES").size(), 4);
     EXPECT_EQ(sdm().DBSetup->scalar("SELECT NAME FROM CITIES").toString(), "Bodrum");
+    EXPECT_TRUE(sdm().DBSetup->tableExists("OPTIONS"));
 }
 
 TEST_F(SetupDbTest, DictionaryKeysAreUniqueAndReportsAreNumbered)

@@ -2,6 +2,7 @@
 
 #include "core/DMSetupTablo.h"
 #include "core/DMStdTablo.h"
+#include "core/SDM.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"
@@ -50,19 +51,6 @@ const char *const companyTables[] = {
     "SAAT NVARCHAR(11), [USER] NVARCHAR(50), ISLEM NVARCHAR(50), [TABLE] NVARCHAR(50), "
     "ICERIK1 NTEXT, KAYITNO NVARCHAR(25), DEGISIKLIK NVARCHAR(100))",
     "CREATE TABLE DOVIZ (KODU NVARCHAR(5) NOT NULL PRIMARY KEY, ADI NVARCHAR(50))",
-};
-
-const char *const setupTables[] = {
-    "CREATE TABLE SAYACLAR (TABLENAME NVARCHAR(50) NOT NULL PRIMARY KEY, SIRANO INT)",
-    "CREATE TABLE LANGCODE (LANGCODE NVARCHAR(3) NOT NULL PRIMARY KEY, LANGNAME NVARCHAR(20))",
-    "CREATE TABLE LANGDICT (ID INTEGER PRIMARY KEY AUTOINCREMENT, APPNAME NVARCHAR(20), "
-    "TYPE SMALLINT, TR NVARCHAR(300) COLLATE TURKISH_CI, EN NVARCHAR(500), NOTE NVARCHAR(50), "
-    "DE NVARCHAR(500), NL NVARCHAR(500), FR NVARCHAR(500), RU NVARCHAR(500), IT NVARCHAR(500), "
-    "AR NVARCHAR(500), FA NVARCHAR(500))",
-    "CREATE TABLE SIRKETLER (SIRKETID INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "SIRKETADI NVARCHAR(50), SIRKETCS NVARCHAR(500), ORKVERSION SMALLINT, MODUL SMALLINT)",
-    "CREATE TABLE SIRKETLER_YETKI (SIRKETYETKIID INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "SIRKETID INT, [DATABASE] NVARCHAR(50), KULLANICILAR NVARCHAR(500))",
 };
 
 // The standard tables the demo's own statements did not make.
@@ -255,13 +243,9 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
 
 void DemoDatabase::fillSetupDatabase(db::Connection &c, const QString &companyDatabase)
 {
-    runAll(c, setupTables, std::size(setupTables));
-    const char *const languages[][2] = { { "TR", "TURKCE" }, { "EN", "ENGLISH" },
-        { "DE", "DEUTSCH" }, { "NL", "DUTCH" }, { "FR", "FRENCH" }, { "RU", "RUSSIAN" },
-        { "IT", "ITALIAN" }, { "AR", "ARABIC" }, { "TH", "THAI" }, { "FA", "PERSIAN" } };
-    for (const auto &l : languages)
-        c.execute(QStringLiteral("INSERT INTO LANGCODE (LANGCODE,LANGNAME) VALUES (?,?)"),
-            { QString::fromLatin1(l[0]), QString::fromLatin1(l[1]) });
+    // Made whole by the station's own set-up services, as a new server gets it.
+    TFSDM::CreateSetupTables(c);
+    TFSDM::SeedLanguageTables(c);
     c.execute(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS,ORKVERSION,MODUL) VALUES "
                              "(?,?,0,0)"),
         { QStringLiteral("Demo Otel"),

@@ -46,8 +46,8 @@ public:
 
     // The tables and rows of a company database, on an open connection.
     static void fillCompanyDatabase(db::Connection &connection, const DemoOptions &options);
-    // The tables of DARVOSETUP that start-up and login read, with the language codes and the
-    // company list.
+    // Every table of DARVOSETUP, as the station's set-up services make it, with the language
+    // codes and the company list.
     static void fillSetupDatabase(db::Connection &connection, const QString &companyDatabase);
     // Database.Ini of a program folder using the SQLite server folder "DB".
     static void writeDatabaseIni(const QString &programFolder, const QString &companyDatabase);

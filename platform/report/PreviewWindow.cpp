@@ -1,0 +1,615 @@
+#include "platform/report/PreviewWindow.h"
+
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
+#include "platform/ui/MessagePresenter.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double minZoom = 0.25;
+constexpr double maxZoom = 4.0;
+constexpr int pageMargin = 12;
+
+const char *const zoomItems[] = { "25%", "50%", "75%", "100%", "150%", "200%" };
+
+struct ExportKind
+{
+    const char *format;
+    const char *caption;
+    const char *filter;
+    const char *suffix;
+};
+
+const ExportKind exportKinds[] = {
+    { "PDF", "PDF", "PDF Belgesi (*.pdf)", "pdf" },
+    { "XLSX", "Excel'e Gönder", "Excel Çalışma Kitabı (*.xlsx)", "xlsx" },
+    { "HTML", "Web Sayfası", "Web Sayfası (*.html)", "html" },
+    { "CSV", "CSV", "CSV Dosyası (*.csv)", "csv" },
+    { "TXT", "Metin", "Metin Dosyası (*.txt)", "txt" },
+    { "PNG", "PNG Resim", "PNG Resim (*.png)", "png" },
+    { "JPEG", "JPEG Resim", "JPEG Resim (*.jpg)", "jpg" },
+};
+
+} // namespace
+
+// Paints the current page of the window's report at its zoom.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(PreviewWindow *owner)
+        : QWidget(nullptr)
+        , m_owner(owner)
+    {
+        setObjectName(QStringLiteral("pageView"));
+        setAutoFillBackground(false);
+    }
+
+    QSizeF pageSize() const
+    {
+        const PreparedReport &r = m_owner->report();
+        const int page = m_owner->currentPage();
+        if (page < 0 || page >= r.pageCount())
+            return QSizeF(210 * 96 / 25.4, 297 * 96 / 25.4);
+        return QSizeF(r.pages[std::size_t(page)].widthPx(), r.pages[std::size_t(page)].heightPx());
+    }
+
+    // Screen pixels for one page pixel at zoom 1: the page shows at its paper size.
+    double screenScale() const { return logicalDpiX() / 96.0; }
+
+    void updateSize()
+    {
+        const QSizeF s = pageSize() * m_owner->zoom() * screenScale();
+        setFixedSize(int(std::ceil(s.width())) + 2 * pageMargin,
+            int(std::ceil(s.height())) + 2 * pageMargin);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        const QSizeF s = pageSize() * m_owner->zoom() * screenScale();
+        const QRectF target(pageMargin, pageMargin, s.width(), s.height());
+        p.fillRect(target.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        p.fillRect(target, Qt::white);
+        const PreparedReport &r = m_owner->report();
+        if (m_owner->currentPage() < r.pageCount()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipRect(target);
+            r.paintPage(p, m_owner->currentPage(), target);
+        }
+    }
+
+private:
+    PreviewWindow *m_owner;
+};
+
+PreviewWindow::PreviewWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(QString::fromUtf8("Önizleme"));
+    resize(900, 700);
+
+    auto button = [this](const char *name, const QString &text, const QString &tip = {}) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(tip.isEmpty() ? text : tip);
+        b->setAutoRaise(true);
+        return b;
+    };
+    m_first = button("btnFirstPage", QStringLiteral("|<"), QString::fromUtf8("İlk Sayfa"));
+    m_prior = button("btnPriorPage", QStringLiteral("<"), QString::fromUtf8("Önceki Sayfa"));
+    m_pageNo = new QLineEdit(this);
+    m_pageNo->setObjectName(QStringLiteral("FRPageNo"));
+    m_pageNo->setToolTip(QString::fromUtf8("Görüntülenen Sayfa"));
+    m_pageNo->setMaximumWidth(60);
+    m_pageNo->setValidator(new QIntValidator(1, 1000000, m_pageNo));
+    m_pageCount = new QLabel(this);
+    m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
+    m_next = button("btnNextPage", QStringLiteral(">"), QStringLiteral("Sonraki Sayfa"));
+    m_last = button("btnLastPage", QStringLiteral(">|"), QStringLiteral("Son Sayfa"));
+    m_zoomOut = button("btnZoomOut", QString::fromUtf8("Küçült"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("ZoomCB"));
+    m_zoomBox->setEditable(true);
+    for (const char *item : zoomItems)
+        m_zoomBox->addItem(QLatin1String(item));
+    m_zoomBox->addItem(QString::fromUtf8("Sayfa Genişliği"));
+    m_zoomBox->addItem(QStringLiteral("Tam Sayfa"));
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomIn = button("btnZoomIn", QString::fromUtf8("Büyüt"));
+    m_findText = new QLineEdit(this);
+    m_findText->setObjectName(QStringLiteral("txtFind"));
+    m_findText->setPlaceholderText(QStringLiteral("Bul"));
+    m_findText->setMaximumWidth(160);
+    m_find = button("btnFind", QStringLiteral("Bul"));
+    m_print = button("btnPrint", QString::fromUtf8("Yazdır"));
+    m_export = button("btnExport", QString::fromUtf8("Dışa Aktar"));
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_export);
+    menu->setObjectName(QStringLiteral("mnuExport"));
+    for (const ExportKind &k : exportKinds) {
+        QAction *a = menu->addAction(QString::fromUtf8(k.caption));
+        a->setObjectName(QStringLiteral("actExport") + QLatin1String(k.format));
+        const QString format = QLatin1String(k.format);
+        connect(a, &QAction::triggered, this, [this, format] { exportReport(format); });
+    }
+    m_export->setMenu(menu);
+    m_design = button("btnDesign", QString::fromUtf8("Tasarla"));
+    m_stop = button("btnStop", QStringLiteral("Durdur"));
+    m_stop->setEnabled(false);
+    m_close = button("btnClose", QStringLiteral("Kapat"));
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->setSpacing(2);
+    for (QWidget *w : std::initializer_list<QWidget *> { m_first, m_prior, m_pageNo, m_pageCount,
+             m_next, m_last, m_zoomOut, m_zoomBox, m_zoomIn, m_findText, m_find, m_print, m_export,
+             m_design, m_stop })
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(m_close);
+
+    m_view = new PageView(this);
+    m_area = new QScrollArea(this);
+    m_area->setObjectName(QStringLiteral("pageArea"));
+    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_area->setBackgroundRole(QPalette::Dark);
+    m_area->setWidget(m_view);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximumWidth(200);
+    m_progress->hide();
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    auto *statusBar = new QHBoxLayout;
+    statusBar->setContentsMargins(4, 2, 4, 2);
+    statusBar->addWidget(m_status, 1);
+    statusBar->addWidget(m_progress);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(m_area, 1);
+    layout->addLayout(statusBar);
+
+    connect(m_first, &QToolButton::clicked, this, &PreviewWindow::firstPage);
+    connect(m_prior, &QToolButton::clicked, this, &PreviewWindow::priorPage);
+    connect(m_next, &QToolButton::clicked, this, &PreviewWindow::nextPage);
+    connect(m_last, &QToolButton::clicked, this, &PreviewWindow::lastPage);
+    connect(m_zoomIn, &QToolButton::clicked, this, &PreviewWindow::zoomIn);
+    connect(m_zoomOut, &QToolButton::clicked, this, &PreviewWindow::zoomOut);
+    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, &PreviewWindow::zoomChosen);
+    connect(m_zoomBox->lineEdit(), &QLineEdit::editingFinished, this, &PreviewWindow::zoomTyped);
+    connect(m_pageNo, &QLineEdit::editingFinished, this, &PreviewWindow::pageTyped);
+    connect(m_find, &QToolButton::clicked, this, &PreviewWindow::findNext);
+    connect(m_findText, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
+    connect(m_print, &QToolButton::clicked, this, &PreviewWindow::printReport);
+    connect(m_design, &QToolButton::clicked, this, &PreviewWindow::designRequested);
+    connect(m_stop, &QToolButton::clicked, this, &PreviewWindow::stop);
+    connect(m_close, &QToolButton::clicked, this, &QWidget::close);
+
+    chooseSaveFile
+        = [this](const QString &caption, const QString &filter, const QString &suggested) {
+              return QFileDialog::getSaveFileName(this, caption, suggested, filter);
+          };
+    choosePrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, std::max(1, m_report.pageCount()));
+        return dialog.exec() == QDialog::Accepted;
+    };
+    setButtons(m_buttons);
+    refresh();
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    if (m_engine)
+        m_engine->stop();
+}
+
+void PreviewWindow::setReport(PreparedReport report)
+{
+    m_report = std::move(report);
+    m_page = std::clamp(m_page, 0, std::max(0, m_report.pageCount() - 1));
+    refresh();
+}
+
+void PreviewWindow::prepare(Engine &engine)
+{
+    m_busy = true;
+    m_engine = &engine;
+    m_report = PreparedReport();
+    m_page = 0;
+    refresh();
+    m_progress->show();
+    m_status->setText(QString::fromUtf8("Hazırlanıyor..."));
+    engine.setProgress([this](const Progress &p) {
+        m_status->setText(QString::fromUtf8("Hazırlanıyor... %1").arg(p.pages));
+        emit progressed(p);
+        // The window stays usable, so "Durdur" can be pressed.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    struct Done
+    {
+        PreviewWindow *w;
+        ~Done()
+        {
+            w->m_busy = false;
+            w->m_engine = nullptr;
+            w->m_progress->hide();
+            w->refresh();
+        }
+    } done { this };
+    PreparedReport result = engine.prepare();
+    engine.setProgress({});
+    m_report = std::move(result);
+    m_page = 0;
+    emit prepared();
+}
+
+void PreviewWindow::setCurrentPage(int page)
+{
+    if (m_report.pageCount() == 0)
+        page = 0;
+    else
+        page = std::clamp(page, 0, m_report.pageCount() - 1);
+    const bool changed = page != m_page;
+    m_page = page;
+    refresh();
+    if (changed)
+        emit pageChanged(m_page);
+}
+
+void PreviewWindow::setZoom(double zoom)
+{
+    if (!std::isfinite(zoom))
+        return;
+    m_zoomMode = ZoomMode::Free;
+    m_zoom = std::clamp(zoom, minZoom, maxZoom);
+    refresh();
+}
+
+void PreviewWindow::setZoomMode(ZoomMode mode)
+{
+    m_zoomMode = mode;
+    fitZoom();
+    refresh();
+}
+
+void PreviewWindow::fitZoom()
+{
+    if (m_zoomMode == ZoomMode::Free)
+        return;
+    const QSizeF page = m_view->pageSize() * m_view->screenScale();
+    const QSize room = m_area->viewport()->size() - QSize(2 * pageMargin + 4, 2 * pageMargin + 4);
+    if (page.width() <= 0 || page.height() <= 0 || room.width() <= 0 || room.height() <= 0)
+        return;
+    double zoom = room.width() / page.width();
+    if (m_zoomMode == ZoomMode::WholePage)
+        zoom = std::min(zoom, room.height() / page.height());
+    m_zoom = std::clamp(zoom, minZoom, maxZoom);
+}
+
+bool PreviewWindow::find(const QString &text)
+{
+    if (text.trimmed().isEmpty() || m_report.pageCount() == 0)
+        return false;
+    int found = m_report.findText(text, m_page + 1);
+    if (found < 0)
+        found = m_report.findText(text, 0);
+    if (found < 0) {
+        m_status->setText(QString::fromUtf8("\"%1\" bulunamadı").arg(text));
+        return false;
+    }
+    setCurrentPage(found);
+    return true;
+}
+
+void PreviewWindow::setButtons(int buttons)
+{
+    m_buttons = buttons;
+    m_print->setVisible(buttons & PrintButton);
+    m_export->setVisible(buttons & ExportButton);
+    m_find->setVisible(buttons & FindButton);
+    m_findText->setVisible(buttons & FindButton);
+    m_design->setVisible(buttons & DesignButton);
+}
+
+void PreviewWindow::firstPage()
+{
+    setCurrentPage(0);
+}
+
+void PreviewWindow::priorPage()
+{
+    setCurrentPage(m_page - 1);
+}
+
+void PreviewWindow::nextPage()
+{
+    setCurrentPage(m_page + 1);
+}
+
+void PreviewWindow::lastPage()
+{
+    setCurrentPage(m_report.pageCount() - 1);
+}
+
+void PreviewWindow::zoomIn()
+{
+    setZoom(m_zoom + 0.25);
+}
+
+void PreviewWindow::zoomOut()
+{
+    setZoom(m_zoom - 0.25);
+}
+
+void PreviewWindow::stop()
+{
+    if (m_engine)
+        m_engine->stop();
+}
+
+void PreviewWindow::zoomChosen(int index)
+{
+    const int count = int(std::size(zoomItems));
+    if (index == count)
+        setZoomMode(ZoomMode::PageWidth);
+    else if (index == count + 1)
+        setZoomMode(ZoomMode::WholePage);
+    else
+        zoomTyped();
+}
+
+// "150 %", "150%" and "150" all mean 1.5; an empty or unreadable text leaves the zoom.
+void PreviewWindow::zoomTyped()
+{
+    QString text = m_zoomBox->currentText();
+    if (text == m_zoomBox->itemText(int(std::size(zoomItems)))
+        || text == m_zoomBox->itemText(int(std::size(zoomItems)) + 1))
+        return;
+    text.replace(QLatin1Char('%'), QLatin1Char(' '));
+    text.remove(QLatin1Char(' '));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double percent = text.toDouble(&ok);
+    if (ok && percent > 0)
+        setZoom(percent / 100.0);
+    else
+        updateZoomBox();
+}
+
+void PreviewWindow::pageTyped()
+{
+    const QString text = m_pageNo->text().trimmed();
+    if (text.isEmpty()) {
+        refresh();
+        return;
+    }
+    setCurrentPage(text.toInt() - 1);
+}
+
+void PreviewWindow::findNext()
+{
+    find(m_findText->text());
+}
+
+void PreviewWindow::printReport()
+{
+    if (m_busy || m_report.pageCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    if (!choosePrinter || !choosePrinter(printer))
+        return;
+    print(printer);
+}
+
+void PreviewWindow::print(QPrinter &printer)
+{
+    m_status->setText(QString::fromUtf8("Yazdırılıyor..."));
+    try {
+        m_report.print(printer);
+    } catch (const Error &e) {
+        updateStatus();
+        ui::showMessage(ui::MsgKind::Error, e.text());
+        return;
+    }
+    updateStatus();
+    emit printed();
+}
+
+void PreviewWindow::exportReport(const QString &format)
+{
+    if (m_busy || m_report.pageCount() == 0)
+        return;
+    for (const ExportKind &k : exportKinds) {
+        if (format != QLatin1String(k.format))
+            continue;
+        const QString path = chooseSaveFile
+            ? chooseSaveFile(QString::fromUtf8(k.caption), QString::fromUtf8(k.filter),
+                documentName + QLatin1Char('.') + QLatin1String(k.suffix))
+            : QString();
+        if (path.isEmpty())
+            return;
+        try {
+            exportTo(format, path);
+        } catch (const Error &e) {
+            updateStatus();
+            ui::showMessage(ui::MsgKind::Error, e.text());
+        }
+        return;
+    }
+}
+
+void PreviewWindow::exportTo(const QString &format, const QString &path)
+{
+    m_status->setText(QString::fromUtf8("Dışa Aktarılıyor..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    struct Restore
+    {
+        PreviewWindow *w;
+        ~Restore() { w->updateStatus(); }
+    } restore { this };
+    if (format == QLatin1String("PDF"))
+        exportPdf(m_report, path, { documentName });
+    else if (format == QLatin1String("HTML"))
+        exportHtml(m_report, path, documentName);
+    else if (format == QLatin1String("CSV"))
+        exportCsv(m_report, path);
+    else if (format == QLatin1String("XLSX"))
+        exportXlsx(m_report, path);
+    else if (format == QLatin1String("TXT"))
+        exportText(m_report, path);
+    else if (format == QLatin1String("PNG") || format == QLatin1String("JPEG"))
+        exportImages(m_report, path, format.toLatin1());
+    else
+        throw Error(
+            Error::Export, QStringLiteral("Bilinmeyen dışa aktarma biçimi: %1").arg(format), path);
+    emit exported(format, path);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event)
+{
+    // A window that is preparing closes only after the preparation ends.
+    if (m_busy) {
+        stop();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        nextPage();
+        return;
+    case Qt::Key_PageUp:
+        priorPage();
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            firstPage();
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            lastPage();
+            return;
+        }
+        break;
+    case Qt::Key_F:
+        if (event->modifiers() & Qt::ControlModifier) {
+            m_findText->setFocus();
+            m_findText->selectAll();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_busy) {
+            stop();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_zoomMode != ZoomMode::Free) {
+        fitZoom();
+        refresh();
+    }
+}
+
+void PreviewWindow::refresh()
+{
+    const int count = m_report.pageCount();
+    const bool idle = !m_busy;
+    m_first->setEnabled(idle && m_page > 0);
+    m_prior->setEnabled(idle && m_page > 0);
+    m_next->setEnabled(idle && m_page + 1 < count);
+    m_last->setEnabled(idle && m_page + 1 < count);
+    m_pageNo->setEnabled(idle && count > 0);
+    m_pageNo->setText(count ? QString::number(m_page + 1) : QString());
+    m_pageCount->setText(QStringLiteral("/ %1").arg(count));
+    m_zoomIn->setEnabled(m_zoom < maxZoom);
+    m_zoomOut->setEnabled(m_zoom > minZoom);
+    m_print->setEnabled(idle && count > 0);
+    m_export->setEnabled(idle && count > 0);
+    m_find->setEnabled(idle && count > 0);
+    m_design->setEnabled(idle);
+    m_stop->setEnabled(m_busy);
+    m_close->setEnabled(idle);
+    if (m_zoomMode != ZoomMode::Free)
+        fitZoom();
+    updateZoomBox();
+    if (idle)
+        updateStatus();
+    m_view->updateSize();
+}
+
+void PreviewWindow::updateZoomBox()
+{
+    QSignalBlocker block(m_zoomBox);
+    if (m_zoomMode == ZoomMode::PageWidth)
+        m_zoomBox->setCurrentIndex(int(std::size(zoomItems)));
+    else if (m_zoomMode == ZoomMode::WholePage)
+        m_zoomBox->setCurrentIndex(int(std::size(zoomItems)) + 1);
+    else
+        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
+}
+
+void PreviewWindow::updateStatus()
+{
+    if (m_busy)
+        return;
+    QString text = QStringLiteral("Hazır - %1 / %2")
+                       .arg(m_report.pageCount() ? m_page + 1 : 0)
+                       .arg(m_report.pageCount());
+    if (m_report.stopped)
+        text += QString::fromUtf8(" (durduruldu)");
+    m_status->setText(text);
+}
+
+} // namespace report

@@ -250,6 +250,13 @@ public:
     // framework, the access and language tables, the skin and the interface translation.
     // An error skips only the steps after it; the caller shows it and goes on.
     void DataModuleCreate();
+    // SQLite's locking is not safe over network file systems: a company database on one is
+    // told once, as a warning, and the station goes on (SDM_NetworkFolder.cpp).
+    void WarnOfNetworkDatabaseFolder();
+    static QString NetworkDatabaseFolderText(const QString &folder, const QString &fileSystem);
+    // The network file system a path lies on, empty for a local one; tests replace it. Unset:
+    // the system's answer.
+    static std::function<QString(const QString &path)> NetworkFileSystemOf;
     // Runs the start-up steps numbered first..last (1..41); the whole sequence is 1..41.
     void RunStartupSteps(int first, int last);
     void DataModuleDestroy();

@@ -289,6 +289,7 @@ void TFSDM::CreateModuleDataSets()
 void TFSDM::DataModuleCreate()
 {
     CreateModuleDataSets();
+    WarnOfNetworkDatabaseFolder();
     try {
         RunStartupSteps(1, 41);
     } catch (...) {

@@ -83,6 +83,37 @@ TEST_F(StartupTest, RunsEveryStepAndFillsTheGlobals)
     EXPECT_EQ(sdm().DBSetup->scalar("SELECT COUNT(*) FROM LANGCODE").toInt() > 0, true);
 }
 
+TEST_F(StartupTest, DatabaseFolderOnANetworkFileSystemIsToldOnceAndStartUpGoesOn)
+{
+    QStringList asked;
+    const auto saved = TFSDM::NetworkFileSystemOf;
+    const auto fileSystem = [&](const QString &answer) {
+        TFSDM::NetworkFileSystemOf = [&asked, answer](const QString &folder) {
+            asked << folder;
+            return answer;
+        };
+    };
+    fileSystem(QStringLiteral("NFS"));
+    sdm().DataModuleCreate();
+    TFSDM::NetworkFileSystemOf = saved;
+    EXPECT_EQ(asked, QStringList { QFileInfo(path("DB")).absoluteFilePath() });
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Warning);
+    const QString text = recorder().messages.at(0).text;
+    EXPECT_EQ(text, TFSDM::NetworkDatabaseFolderText(QFileInfo(path("DB")).absoluteFilePath(), "NFS"));
+    EXPECT_TRUE(text.contains("(NFS)") && text.contains("SQL Server")) << text.toStdString();
+    EXPECT_EQ(sdm().StartupStepsRun, 41); // every step after it ran
+
+    // A local folder says nothing.
+    recorder().clear();
+    asked.clear();
+    fileSystem(QString());
+    sdm().DataModuleCreate();
+    TFSDM::NetworkFileSystemOf = saved;
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join('\n').toStdString();
+}
+
 TEST_F(StartupTest, SettingsAreReadAsTheyStand)
 {
     const struct

@@ -1,6 +1,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DateTimeValue.h"
+#include "platform/sys/FileSystem.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
 #include "platform/sys/Launcher.h"
@@ -202,6 +203,28 @@ TEST(SysHostInfo, ComputerNameLeavesTheDomainOut)
             << c.host;
     const QString name = sys::computerName();
     EXPECT_EQ(name, sys::shortHostName(QSysInfo::machineHostName()));
+}
+
+TEST(SysFileSystem, NetworkFileSystemsAreToldApart)
+{
+    const struct
+    {
+        unsigned long type;
+        const char *name;
+    } cases[] = {
+        { 0x6969, "NFS" },
+        { 0x517B, "SMB/CIFS" },
+        { 0xFF534D42, "SMB/CIFS" },
+        { 0xFE534D42, "SMB/CIFS" },
+        { 0xEF53, "" }, // ext4
+        { 0x01021994, "" }, // tmpfs
+        { 0x58465342, "" }, // xfs
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sys::networkFileSystemOfType(c.type), QString::fromLatin1(c.name)) << c.type;
+    TempProgramFolder folder;
+    EXPECT_EQ(sys::networkFileSystem(folder.path()), QString());
+    EXPECT_EQ(sys::networkFileSystem(folder.filePath("yok/yok")), QString());
 }
 
 TEST(SysHostInfo, NamesAreNeverEmpty)

@@ -214,16 +214,26 @@ void TFLogin::loadLanguages()
         DBLLang->blockSignals(false);
         return;
     }
-    try {
+    const auto readList = [this] {
+        DBLLang->clear();
         tlangCode->close();
         tlangCode->setConnection(FSDM->DBSetup);
         tlangCode->open();
         for (tlangCode->first(); !tlangCode->eof(); tlangCode->next())
             DBLLang->addItem(tlangCode->fieldByName(QStringLiteral("LANGNAME"))->asString(),
                 tlangCode->fieldByName(QStringLiteral("LANGCODE"))->asString());
+    };
+    try {
+        readList();
     } catch (const std::exception &) {
-        // Without a language list the station runs in Turkish.
-        DBLLang->clear();
+        // The language tables are prepared and the list read again; when that fails too (the
+        // preparation has said why), the station runs in Turkish.
+        try {
+            FSDM->PrepareLanguageTables();
+            readList();
+        } catch (const std::exception &) {
+            DBLLang->clear();
+        }
     }
     const int index = DBLLang->findData(current, Qt::UserRole, Qt::MatchFixedString);
     DBLLang->setCurrentIndex(index);

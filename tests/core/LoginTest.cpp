@@ -7,6 +7,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -294,6 +295,32 @@ TEST_F(Login, LongPasswordsAreStoredUpToWhatTheColumnHolds)
         logIn(QStringLiteral("DEMO"), c.typed);
         EXPECT_TRUE(LoginSucceeded) << c.typed.toStdString();
     }
+}
+
+TEST_F(Login, LanguageListThatCannotBeReadIsPreparedAndReadAgain)
+{
+    {
+        // The set-up connection closed: preparing the language tables opens it.
+        sdm().DBSetup->close();
+        TFLogin login;
+        login.FormShow();
+        EXPECT_EQ(login.DBLLang->count(), 10);
+        EXPECT_GE(login.DBLLang->findData(QStringLiteral("EN")), 0);
+    }
+    // No language table at all: the preparation says what to do, and the login goes on in
+    // Turkish.
+    sdm().DBSetup->execute(QStringLiteral("DROP TABLE LANGCODE"));
+    recorder().clear();
+    TFLogin login;
+    login.FormShow();
+    EXPECT_EQ(login.DBLLang->count(), 0);
+    EXPECT_EQ(recorder().texts(),
+        QStringList { QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız.") });
+    login.EUserKodu->setText(QStringLiteral("DEMO"));
+    login.ESifre->setText(QStringLiteral("1234"));
+    login.BtnOkClick();
+    EXPECT_TRUE(LoginSucceeded);
+    EXPECT_EQ(UserLanguage, QStringLiteral("tr"));
 }
 
 TEST(LoginSql, FirstGroupAndUser)

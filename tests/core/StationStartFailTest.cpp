@@ -145,12 +145,20 @@ TEST_F(StationStartFail, AConnectionSettingThatCannotWorkIsNamedOnceAndTheStatio
 TEST_F(StationStartFail, ACancelledFirstDatabaseSelectionIsAskedOnceAndTheStationEnds)
 {
     QFile::remove(path(QStringLiteral("Database.Ini")));
+    // The selection window itself, closed with "Vazgeç" when it shows; should it be asked again
+    // (its own windows read settings, which opens DB), the later asks are only counted.
     TFDYSec::InstallAsDatabaseSelection();
-    // Each selection window that shows is closed with "Vazgeç".
+    const auto window = TFSDM::ShowDatabaseSelection;
+    int asked = 0;
+    TFSDM::ShowDatabaseSelection = [&](db::Connection &c) {
+        if (++asked == 1)
+            window(c);
+    };
     WindowWatch selection(QStringLiteral("FDYSec"));
 
     EXPECT_FALSE(start());
     EXPECT_EQ(selection.shown, 1);
+    EXPECT_EQ(asked, 1);
     expectOneMessageNaming({ QStringLiteral("Database.Ini"), QStringLiteral("\"Server Name\""),
         QStringLiteral("\"Database Name\"") });
     expectNoMainWindow();

@@ -522,8 +522,9 @@ void TFStdDev::UpdateActionStates()
     ACogalt->setEnabled(
         (YetkiCogalt && hasRecord && canInsert && browsing) || (canModify && recordGrid));
     AKaydet->setEnabled(editing || (tGrid->cachedUpdates() && isRecordPage()));
-    // A denied detail right stays denied whatever the page.
-    ADetay->setEnabled(YetkiDetay && !isDetailPage());
+    // A denied detail right stays denied whatever the page; a form without a detail page has
+    // nothing to show.
+    ADetay->setEnabled(YetkiDetay && TSD && !isDetailPage());
     AIlkKayit->setEnabled(open && !tGrid->bof());
     AOnceki->setEnabled(open && !tGrid->bof());
     ASonraki->setEnabled(open && !tGrid->eof());
@@ -534,6 +535,8 @@ void TFStdDev::UpdateActionStates()
         a->setEnabled(detail);
     ARecSatirSil->setEnabled(recordGrid && FtRec && FtRec->active() && !FtRec->isEmpty());
     BBDosyadanOku->setEnabled(recordGrid);
+    // The operations menu is filled by descendants; empty, it has nothing to offer.
+    bbislem->menuAction()->setEnabled(!bbislem->isEmpty());
     AHizliMod->setEnabled(true);
     AHizliMod->setChecked(!DBG->gridMode());
 }
@@ -651,6 +654,8 @@ QString TFStdDev::DataSetStateText(int state)
 void TFStdDev::dsDBGStateChange()
 {
     setStatePanel(SBar, DataSetStateText(tDBG->state()));
+    // A new row, a save or a cancel changes the count or the position.
+    RecordNoShow();
 }
 
 void TFStdDev::moveList(void (db::DataSet::*move)())

@@ -408,6 +408,12 @@ protected:
                 EXPECT_GE(form.pageIndex(), 0) << "no page shown";
             if (name == u"btnVazgec" || name == u"AKaydet")
                 EXPECT_TRUE(form.isListPage()) << "back on the list";
+            // The counter follows whatever the action did to the list.
+            if (form.isVisible() && form.tDBG->active() && form.tDBG->state() == db::dsBrowse)
+                EXPECT_EQ(form.mnuRecInfo->text(),
+                    QStringLiteral("%1 / %2")
+                        .arg(form.tDBG->recNo())
+                        .arg(form.tDBG->recordCount()));
             const Rows after = rowsOf(connection, tableOf(kind));
             EXPECT_EQ(std::string(effectName(effectOf(before, after, key))), effectName(effect))
                 << "before:\n"
@@ -430,6 +436,10 @@ protected:
             });
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(enabled.contains(QStringLiteral("btnVazgec")));
+            // Detail commands are offered only where there is a detail.
+            if (kind != CardsWithDetail)
+                for (const char *detail : { "ADetay", "ADYenile", "ADexcel", "ADYazdir" })
+                    EXPECT_FALSE(enabled.contains(QLatin1String(detail))) << detail;
             for (const QString &name : std::as_const(enabled)) {
                 SCOPED_TRACE(std::string(stateName(state)) + " " + name.toStdString());
                 pressOnce(kind, state, name);

@@ -1071,18 +1071,34 @@ void DataSet::cancel()
         return;
     DoBeforeCancel();
     const bool wasInsert = d->state == dsInsert;
-    if (wasInsert && d->insertedRow) {
+    Row *const placeholder = wasInsert ? d->insertedRow : nullptr;
+    d->insertedRow = nullptr;
+    d->buffer.clear();
+    d->assigned.clear();
+    d->modified = false;
+    // The dataset browses before its views learn that the placeholder left: a grid that moves
+    // its current row off the removed one must find nothing left to post.
+    int removedAt = -1;
+    if (placeholder) {
         const int pos = d->cur;
-        dropRow(d->insertedRow);
-        d->insertedRow = nullptr;
+        const auto it = std::find(d->view.begin(), d->view.end(), placeholder);
+        if (it != d->view.end()) {
+            removedAt = int(it - d->view.begin());
+            d->view.erase(it);
+        }
         d->cur = d->view.empty() ? -1 : qMin(pos, int(d->view.size()) - 1);
         d->bof = d->cur <= 0;
         d->eof = d->view.empty();
     }
-    d->buffer.clear();
-    d->assigned.clear();
-    d->modified = false;
     changeState(dsBrowse);
+    if (placeholder) {
+        if (removedAt >= 0 && !held())
+            emit rowRemoved(removedAt);
+        const auto owned = std::find_if(d->all.begin(), d->all.end(),
+            [placeholder](const std::unique_ptr<Row> &r) { return r.get() == placeholder; });
+        if (owned != d->all.end())
+            d->all.erase(owned);
+    }
     if (!wasInsert && d->current() && !held())
         emit rowUpdated(d->cur);
     if (wasInsert && !held())

@@ -6,7 +6,6 @@
 #include "core/DMSetupTablo.h"
 #include "core/DMStdTablo.h"
 #include "core/VorlaneDB.h"
-#include "forms/StepTrace.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/sys/Clock.h"
@@ -14,6 +13,7 @@
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
+#include "platform/sys/StepTrace.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QCoreApplication>

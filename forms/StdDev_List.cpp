@@ -4,12 +4,12 @@
 #include "core/SDM.h"
 #include "core/SqlDialect.h"
 #include "forms/FormLinks.h"
-#include "forms/StepTrace.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/StepTrace.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "forms/StepTrace.h"
+#include "platform/sys/StepTrace.h"
 
 #include "support/ClockGuard.h"
 

@@ -1,46 +1,26 @@
 #include "platform/net/SmtpClient.h"
 
+#include "platform/net/CurlSupport.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QUrl>
-#include <curl/curl.h>
 #include <memory>
 
 namespace net {
 
 namespace {
 
-struct CurlGlobal
-{
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-CURL *handle(void *p)
-{
-    return static_cast<CURL *>(p);
-}
-
-size_t discard(char *, size_t size, size_t count, void *)
-{
-    return size * count;
-}
-
-struct SlistDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using curl::handle;
+using curl::Slist;
 
 void append(Slist &list, const QByteArray &line)
 {
-    curl_slist *grown = curl_slist_append(list.get(), line.constData());
-    if (!grown)
+    if (!curl::appendLine(list, line))
         throw SmtpError(QStringLiteral("Bellek yetersiz"));
-    list.release();
-    list.reset(grown);
 }
 
 struct MimeDeleter
@@ -96,7 +76,7 @@ SmtpError::SmtpError(const QString &text)
 
 SmtpClient::SmtpClient()
 {
-    static CurlGlobal global;
+    curl::initOnce();
 }
 
 SmtpClient::~SmtpClient()
@@ -154,7 +134,7 @@ void SmtpClient::setCommonOptions()
     // A server that stops answering must not hold the station forever.
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &curl::discard);
 }
 
 void SmtpClient::perform(const char *what)

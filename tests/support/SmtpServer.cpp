@@ -1,34 +1,13 @@
 #include "tests/support/SmtpServer.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "tests/support/LocalServer.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 QString serverScript()
 {
@@ -56,20 +35,8 @@ QString SmtpServer::caFile() const
 
 bool SmtpServer::makeCertificate()
 {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-            QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-            QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")),
-            QStringLiteral("-out"), caFile() });
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error
-            = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
-        return false;
-    }
-    return true;
+    return testserver::makeCertificate(caFile(), m_dir.filePath(QStringLiteral("key.pem")),
+        QStringLiteral("IP:127.0.0.1,DNS:localhost"), &m_error);
 }
 
 bool SmtpServer::start()
@@ -80,40 +47,17 @@ bool SmtpServer::start()
     }
     if (m_mode != Mode::Plain && !makeCertificate())
         return false;
-    m_port = freePort();
+    m_port = testserver::freeLoopbackPort();
     const char *modes[] = { "plain", "starttls", "tls" };
-    QStringList args { serverScript(), QString::number(m_port),
-        QString::fromLatin1(modes[int(m_mode)]), m_dir.path(), caFile(),
-        m_dir.filePath(QStringLiteral("key.pem")), m_user, m_password };
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Debian's interpreter, where python3-aiosmtpd lives.
-    m_process.start(QStringLiteral("/usr/bin/python3"), args);
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray out;
-    while (timer.elapsed() < 20000) {
-        m_process.waitForReadyRead(200);
-        out += m_process.readAllStandardOutput();
-        if (out.contains("READY"))
-            return true;
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-    }
-    m_error = QStringLiteral("smtp server did not start: ")
-        + QString::fromLocal8Bit(m_process.readAllStandardError());
-    stop();
-    return false;
+    const QStringList args { QString::number(m_port), QString::fromLatin1(modes[int(m_mode)]),
+        m_dir.path(), caFile(), m_dir.filePath(QStringLiteral("key.pem")), m_user, m_password };
+    return testserver::startScript(
+        m_process, serverScript(), args, QStringLiteral("smtp server"), &m_error);
 }
 
 void SmtpServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel(); // the script stops on the end of its input
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    testserver::stopScript(m_process);
 }
 
 int SmtpServer::connections() const

@@ -176,6 +176,8 @@ struct Connection::Private
     int commandTimeout = 30;
     int depth = 0;
     int statementDepth = 0;
+    // Unfinished reads of datasets, in the order they began.
+    QList<QPair<const void *, std::function<void()>>> readers;
 
     // Set while open.
     QString connectionName;
@@ -260,6 +262,23 @@ int progressHandler(void *data)
         return 1;
     }
     return 0;
+}
+
+// Whether a prepared statement leaves the database and the transaction state as they are (a
+// SELECT, a reading PRAGMA); the engine counts BEGIN and ATTACH as reading, the readers may not.
+bool readsOnly(const QSqlQuery &q, const QString &text)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+    if (!stmt || !sqlite3_stmt_readonly(stmt))
+        return false;
+    const QString head = text.trimmed().left(9).toUpper();
+    for (const char *word : { "BEGIN", "SAVEPOINT", "ATTACH", "DETACH" })
+        if (head.startsWith(QLatin1String(word)))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -530,6 +549,7 @@ void Connection::close()
 {
     if (!d->db.isValid())
         return;
+    finishReaders();
     if (isOpen() && BeforeDisconnect)
         BeforeDisconnect(*this);
     if (d->depth > 0) {
@@ -564,6 +584,7 @@ int Connection::beginTrans()
     ensureOpen();
     if (d->depth == 0) {
         if (d->openEngine == Engine::SQLite) {
+            finishReaders();
             // IMMEDIATE takes the write lock now, waiting under the busy timeout, so a later
             // write in the transaction cannot fail on another station's commit.
             rawExec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -665,6 +686,7 @@ void Connection::attach(const QString &name, const QString &statement)
         return;
     const QString file = QDir(d->sqliteFolder()).filePath(name + QStringLiteral(".sqlite"));
     checkSqliteFile(file, statement);
+    finishReaders();
     if (d->handle && !sqlite3_get_autocommit(d->handle))
         throw Error(Engine::SQLite, QStringLiteral("ATTACH"),
             QStringLiteral("%1 veritabanı açık bir işlem (transaction) içinde "
@@ -688,6 +710,8 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
     QElapsedTimer timer;
     timer.start();
     bool ok = q.prepare(text);
+    if (ok && !d->readers.isEmpty() && !readsOnly(q, text))
+        finishReaders();
     if (ok) {
         if (d->openEngine == Engine::SqlServer && d->commandTimeout > 0)
             applyCommandTimeout(q);
@@ -772,6 +796,27 @@ QSqlError Connection::rawExecQuiet(const QString &sql)
 QSqlDatabase Connection::database() const
 {
     return d->db;
+}
+
+void Connection::addReader(const void *reader, std::function<void()> finish)
+{
+    removeReader(reader);
+    d->readers.append({ reader, std::move(finish) });
+}
+
+void Connection::removeReader(const void *reader)
+{
+    d->readers.removeIf([reader](const auto &r) { return r.first == reader; });
+}
+
+void Connection::finishReaders()
+{
+    // A reader's finish removes it; one that began while others finished is finished too.
+    while (!d->readers.isEmpty()) {
+        const auto reader = d->readers.first();
+        reader.second();
+        removeReader(reader.first);
+    }
 }
 
 sqlite3_stmt *Connection::takeStatement(const QString &tsql)

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetFilter.h"
 #include "platform/db/DataSetStatement.h"
+#include "platform/db/DataSetStore.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/sys/DateTimeValue.h"
@@ -17,21 +18,16 @@
 #include <QtEndian>
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 namespace db {
 
-struct DataSet::Row
-{
-    quint32 id = 0;
-    UpdateStatus status = usUnmodified;
-    std::vector<QVariant> values;
-    // What the database holds, kept once a cached change makes it differ from values.
-    std::unique_ptr<std::vector<QVariant>> original;
-
-    const std::vector<QVariant> &stored() const { return original ? *original : values; }
-};
-
 namespace {
+
+constexpr quint32 NoRow = 0xffffffffu;
+// Rows read per step of a long read, between two looks at the stop button.
+constexpr int FetchStep = 4096;
+int g_defaultFetchSize = 1000;
 
 // The columns a command compares with the parameter `param` ("A.REFID = :ID", "[KNO]=:KNO").
 QStringList linkColumns(const QString &sql, const QString &param)
@@ -170,17 +166,33 @@ struct DataSet::Private
     QList<Field *> fields; // data fields, then calculated ones
     QList<Field *> calcFields; // kept across opens
     int dataCount = 0;
-    std::vector<std::unique_ptr<Row>> all; // fetch order; cached deletes stay until applied
-    std::vector<Row *> view; // the rows the cursor walks
+
+    // Rows are slots of the store; per slot its bookmark number and status, and for a cached
+    // change the database's values beside the row's.
+    DataSetStore store;
+    std::vector<quint32> ids;
+    std::vector<quint8> status;
+    std::unordered_map<quint32, std::vector<QVariant>> original;
+    int changed = 0; // slots whose status is not usUnmodified
+    std::vector<quint32> all; // fetch order; cached deletes stay until applied
+    std::vector<quint32> view; // the rows the cursor walks
     int cur = -1;
     bool bof = true;
     bool eof = true;
     quint32 nextId = 1;
 
+    // The rest of the result, read as it is needed; total counts the result's rows once asked.
+    std::unique_ptr<DataSetCursor> cursor;
+    qint64 total = -1;
+    qint64 read = 0; // rows the result gave so far
+    int fetchSize = g_defaultFetchSize;
+    bool fetching = false;
+    FetchMonitor fetchMonitor;
+
     std::vector<QVariant> buffer;
     std::vector<char> assigned;
     bool modified = false;
-    Row *insertedRow = nullptr; // the placeholder of a pending insert
+    quint32 insertedRow = NoRow; // the placeholder of a pending insert
     std::vector<QVariant> *calcValues = nullptr;
 
     bool filtered = false;
@@ -204,12 +216,57 @@ struct DataSet::Private
     QList<int> keyFields;
     std::vector<QString> columnNames; // per data field; empty when not written back
 
-    Row *current() const
+    quint32 current() const
     {
-        return cur >= 0 && cur < int(view.size()) ? view[size_t(cur)] : nullptr;
+        return cur >= 0 && cur < int(view.size()) ? view[size_t(cur)] : NoRow;
     }
     bool editing() const { return state == dsEdit || state == dsInsert; }
     int width() const { return int(fields.size()); }
+
+    QVariant cell(quint32 slot, int i) const { return store.value(slot, i); }
+    std::vector<QVariant> values(quint32 slot) const { return store.row(slot); }
+    // What the database holds for the row.
+    std::vector<QVariant> stored(quint32 slot) const
+    {
+        const auto it = original.find(slot);
+        return it != original.end() ? it->second : store.row(slot);
+    }
+    QVariant storedCell(quint32 slot, int i) const
+    {
+        const auto it = original.find(slot);
+        return it != original.end() ? it->second[size_t(i)] : store.value(slot, i);
+    }
+    UpdateStatus statusOf(quint32 slot) const { return UpdateStatus(status[slot]); }
+    void setStatus(quint32 slot, UpdateStatus s)
+    {
+        changed += (s != usUnmodified) - (status[slot] != usUnmodified);
+        status[slot] = quint8(s);
+    }
+    quint32 newSlot(quint32 id)
+    {
+        const quint32 slot = store.addRow();
+        numberSlot(slot, id);
+        return slot;
+    }
+    // A slot the result's reader added to the store.
+    void numberSlot(quint32 slot, quint32 id)
+    {
+        Q_ASSERT(slot == ids.size());
+        Q_UNUSED(slot);
+        ids.push_back(id);
+        status.push_back(usUnmodified);
+    }
+    void clearRows(int width)
+    {
+        store.reset(width);
+        ids.clear();
+        status.clear();
+        original.clear();
+        changed = 0;
+        all.clear();
+        view.clear();
+    }
+    bool complete() const { return !cursor; }
 };
 
 DataSet::DataSet(QObject *parent)
@@ -222,11 +279,14 @@ DataSet::~DataSet()
 {
     for (const auto &c : d->masterLinks)
         disconnect(c);
+    endRead();
 }
 
 void DataSet::setConnection(Connection *connection)
 {
     // An open set keeps its rows: a set loaded from a file is given its connection afterwards.
+    if (connection != d->connection)
+        finishRead();
     d->connection = connection;
     d->tableResolved = false;
 }
@@ -373,7 +433,7 @@ void DataSet::open()
     if (active())
         return;
     DoBeforeOpen();
-    DataSetRows rows;
+    auto cursor = std::unique_ptr<DataSetCursor>();
     try {
         if (!d->connection)
             raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
@@ -394,28 +454,77 @@ void DataSet::open()
             values << (mf ? mf->value() : p ? p->value() : QVariant());
         }
 
-        rows
-            = DataSetStatement(d->connection, parsed.sql).select(values, int(d->calcFields.size()));
+        cursor = std::make_unique<DataSetCursor>(d->connection, parsed.sql);
+        cursor->start(values);
+        QVector<DataSetColumn> columns = cursor->columns();
+        d->clearRows(int(columns.size() + d->calcFields.size()));
+        d->nextId = 1;
+        const qint64 first = d->fetchSize > 0 ? d->fetchSize : -1;
+        d->read = 0;
+        cursor->fetch(d->store, first, [this](quint32 slot) {
+            ++d->read;
+            d->numberSlot(slot, d->nextId++);
+            d->all.push_back(slot);
+        });
+        typeByValues(columns);
+        makeFields(columns);
     } catch (...) {
         // The set stays closed, and what the before-open step prepared for this open (a built
         // SELECT) is let go as a close would, so the next open starts afresh.
+        d->clearRows(d->width());
         DoAfterClose();
         throw;
     }
+    d->total = -1;
+    if (!cursor->atEnd()) {
+        d->cursor = std::move(cursor);
+        // The connection has this read finished before it writes: the rest comes in first.
+        d->connection->addReader(this, [this] { finishRead(); });
+    }
+    cursor.reset();
 
+    d->tableResolved = false;
+    d->state = dsBrowse;
+    try {
+        struct JustRead
+        {
+            bool &flag;
+            ~JustRead() { flag = false; }
+        } justRead { d->justRead = true };
+        resolveTable();
+    } catch (const Error &) {
+        // A set that cannot be written back (no table) still reads.
+    }
+    for (quint32 slot : d->all)
+        calculateRow(slot);
+    rebuildView();
+    fetchToRow(0, false);
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->state = dsInactive;
+    changeState(dsBrowse);
+    if (!held())
+        emit dataReset();
+    DoAfterOpen();
+    DoAfterScroll();
+}
+
+void DataSet::makeFields(const QVector<DataSetColumn> &columns)
+{
     // Data fields are made for the columns of each open, calculated ones stay. The same columns
     // as last time get the same field objects back, set as new ones would be.
-    bool sameColumns = d->dataCount == int(rows.columns.size());
+    bool sameColumns = d->dataCount == int(columns.size());
     for (int i = 0; sameColumns && i < d->dataCount; ++i) {
         const Field *f = d->fields.at(i);
-        const DataSetColumn &c = rows.columns[i];
+        const DataSetColumn &c = columns[i];
         sameColumns = f->m_columnName == c.name && f->m_columnType == c.type && f->m_size == c.size
             && f->m_originTable == c.table && f->m_originColumn == c.column;
     }
     if (sameColumns) {
         for (int i = 0; i < d->dataCount; ++i) {
             Field *f = d->fields.at(i);
-            const DataSetColumn &c = rows.columns[i];
+            const DataSetColumn &c = columns[i];
             f->resetDataField(c.type, c.autoIncrement);
         }
     } else {
@@ -423,7 +532,7 @@ void DataSet::open()
             delete d->fields.at(i);
         d->fields.clear();
         QSet<QString> names;
-        for (const DataSetColumn &c : std::as_const(rows.columns)) {
+        for (const DataSetColumn &c : columns) {
             QString name = c.name;
             for (int k = 1; names.contains(name.toUpper()); ++k)
                 name = c.name + QStringLiteral("_%1").arg(k);
@@ -444,44 +553,46 @@ void DataSet::open()
         f->m_index = int(d->fields.size());
         d->fields << f;
     }
+}
 
-    d->all.clear();
-    d->view.clear();
-    const int n = rows.rowCount();
-    const int width = d->width();
-    d->all.reserve(size_t(n));
-    d->nextId = 1;
-    for (int r = 0; r < n; ++r) {
-        auto row = std::make_unique<Row>();
-        row->id = d->nextId++;
-        row->values = std::move(rows.rows[size_t(r)]);
-        row->values.resize(size_t(width));
-        d->all.push_back(std::move(row));
+void DataSet::typeByValues(QVector<DataSetColumn> &columns) const
+{
+    // A column without a declared type (an expression) is typed by its values, those of the
+    // first fetch when the result is longer.
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].type != ftUnknown)
+            continue;
+        FieldType type = ftUnknown;
+        qsizetype longest = 0;
+        for (quint32 slot : d->all) {
+            switch (d->store.kindOf(slot, c)) {
+            case DataSetStore::Null:
+                break;
+            case DataSetStore::Integer: {
+                const qint64 n = d->store.integerAt(slot, c);
+                if (type != ftLargeint && type != ftFloat && type != ftWideString)
+                    type = (n >= INT_MIN && n <= INT_MAX) ? ftInteger : ftLargeint;
+                break;
+            }
+            case DataSetStore::Real:
+                if (type != ftWideString)
+                    type = ftFloat;
+                break;
+            case DataSetStore::Blob:
+                type = ftBlob;
+                break;
+            default:
+                type = ftWideString;
+                longest = qMax(longest, d->store.textLength(slot, c));
+            }
+        }
+        DataSetColumn &column = columns[c];
+        column.type = type;
+        if (type == ftUnknown || type == ftWideString) {
+            column.type = ftWideString;
+            column.size = int(qMax<qsizetype>(longest, 1));
+        }
     }
-    d->tableResolved = false;
-    d->state = dsBrowse;
-    try {
-        struct JustRead
-        {
-            bool &flag;
-            ~JustRead() { flag = false; }
-        } justRead { d->justRead = true };
-        resolveTable();
-    } catch (const Error &) {
-        // A set that cannot be written back (no table) still reads.
-    }
-    for (auto &row : d->all)
-        calculate(row->values);
-    rebuildView();
-    d->cur = d->view.empty() ? -1 : 0;
-    d->bof = true;
-    d->eof = d->view.empty();
-    d->state = dsInactive;
-    changeState(dsBrowse);
-    if (!held())
-        emit dataReset();
-    DoAfterOpen();
-    DoAfterScroll();
 }
 
 void DataSet::close()
@@ -489,12 +600,12 @@ void DataSet::close()
     if (!active())
         return;
     DoBeforeClose();
+    endRead();
     d->buffer.clear();
     d->assigned.clear();
     d->modified = false;
-    d->insertedRow = nullptr;
-    d->view.clear();
-    d->all.clear();
+    d->insertedRow = NoRow;
+    d->clearRows(d->width());
     d->cur = -1;
     d->bof = d->eof = true;
     d->tableResolved = false;
@@ -512,9 +623,9 @@ void DataSet::refresh()
     }
     checkBrowseMode();
     QVariantList key;
-    if (Row *row = d->current())
+    if (const quint32 row = d->current(); row != NoRow)
         for (int k : std::as_const(d->keyFields))
-            key << fieldAt(k)->typed(row->values[size_t(k)]);
+            key << fieldAt(k)->typed(d->cell(row, k));
     const int oldRec = recNo();
     disableControls();
     struct Enable
@@ -591,8 +702,8 @@ QVariant DataSet::currentValue(const Field *field) const
         return (*d->calcValues)[size_t(i)];
     if (d->editing())
         return d->buffer[size_t(i)];
-    if (Row *row = d->current())
-        return row->values[size_t(i)];
+    if (const quint32 row = d->current(); row != NoRow)
+        return d->cell(row, i);
     return {};
 }
 
@@ -602,8 +713,8 @@ QVariant DataSet::currentOldValue(const Field *field) const
         return currentValue(field);
     if (d->state == dsInsert)
         return {};
-    if (Row *row = d->current())
-        return row->stored()[size_t(field->index())];
+    if (const quint32 row = d->current(); row != NoRow)
+        return d->storedCell(row, field->index());
     return {};
 }
 
@@ -656,24 +767,162 @@ void DataSet::calculate(std::vector<QVariant> &values)
     DoOnCalcFields();
 }
 
+void DataSet::calculateRow(quint32 slot)
+{
+    if (d->calcFields.isEmpty())
+        return;
+    std::vector<QVariant> values = d->values(slot);
+    calculate(values);
+    for (int i = d->dataCount; i < d->width(); ++i)
+        d->store.setValue(slot, i, values[size_t(i)]);
+}
+
 // ---- cursor ----
+
+bool DataSet::visible(quint32 slot) const
+{
+    if (d->statusOf(slot) == usDeleted)
+        return false;
+    if (d->filtered && d->filter && slot != d->insertedRow)
+        return d->filter->matches(
+            [this, slot](int i) { return d->fields.at(i)->typed(d->cell(slot, i)); });
+    return true;
+}
 
 void DataSet::rebuildView()
 {
     d->view.clear();
     d->view.reserve(d->all.size());
-    for (const auto &row : d->all) {
-        if (row->status == usDeleted)
-            continue;
-        if (d->filtered && d->filter && row.get() != d->insertedRow) {
-            Row *r = row.get();
-            const bool keep = d->filter->matches(
-                [this, r](int i) { return d->fields.at(i)->typed(r->values[size_t(i)]); });
-            if (!keep)
-                continue;
+    for (quint32 slot : d->all)
+        if (visible(slot))
+            d->view.push_back(slot);
+}
+
+// ---- reading the rest ----
+
+bool DataSet::fetchRows(qint64 rows, const std::function<bool()> &enough, bool raise) const
+{
+    if (!d->cursor || d->fetching)
+        return false;
+    d->fetching = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done { d->fetching };
+    DataSet *self = const_cast<DataSet *>(this);
+    const auto took = [self, this](quint32 slot) {
+        ++d->read;
+        d->numberSlot(slot, d->nextId++);
+        d->all.push_back(slot);
+        self->calculateRow(slot);
+        if (self->visible(slot))
+            d->view.push_back(slot);
+    };
+    bool any = false;
+    try {
+        while (d->cursor && !(enough && enough())) {
+            const qint64 step = rows < 0 ? FetchStep : qMin<qint64>(rows, FetchStep);
+            any = d->cursor->fetch(d->store, step, took) > 0 || any;
+            if (d->cursor->atEnd()) {
+                self->endRead();
+                break;
+            }
+            if (rows >= 0 && (rows -= step) <= 0)
+                break;
+            if (d->fetchMonitor && raise)
+                d->fetchMonitor(d->cursor->fetched(), d->total);
         }
-        d->view.push_back(row.get());
+    } catch (const Error &e) {
+        // The rows read so far stay; the result ends where the read failed.
+        self->endRead();
+        if (!self->held())
+            emit self->dataReset();
+        if (raise)
+            throw;
+        const QString message = e.text();
+        QMetaObject::invokeMethod(
+            self, [self, message] { emit self->fetchFailed(message); }, Qt::QueuedConnection);
+        return any;
     }
+    return any;
+}
+
+void DataSet::endRead() const
+{
+    if (d->connection)
+        d->connection->removeReader(this);
+    d->cursor.reset();
+    d->total = -1;
+}
+
+void DataSet::finishRead()
+{
+    // The connection is about to write or close: the rest is read now, or kept as far as it
+    // could be read.
+    if (d->cursor && !d->fetching)
+        fetchRows(-1, {}, false);
+    endRead();
+}
+
+bool DataSet::fetchToRow(int row, bool raise) const
+{
+    if (row < int(d->view.size()))
+        return true;
+    if (d->cursor) {
+        const bool plain = !(d->filtered && d->filter);
+        fetchRows(
+            plain ? qint64(row) + 1 - qint64(d->view.size()) : -1,
+            [this, row] { return row < int(d->view.size()); }, raise);
+    }
+    return row < int(d->view.size());
+}
+
+void DataSet::fetchAll()
+{
+    checkActive();
+    fetchRows(-1, {}, true);
+}
+
+bool DataSet::allFetched() const
+{
+    return d->complete();
+}
+
+int DataSet::fetchedCount() const
+{
+    return int(d->read);
+}
+
+void DataSet::setFetchSize(int rows)
+{
+    d->fetchSize = qMax(0, rows);
+}
+
+int DataSet::fetchSize() const
+{
+    return d->fetchSize;
+}
+
+void DataSet::setDefaultFetchSize(int rows)
+{
+    g_defaultFetchSize = qMax(0, rows);
+}
+
+int DataSet::defaultFetchSize()
+{
+    return g_defaultFetchSize;
+}
+
+void DataSet::setFetchMonitor(FetchMonitor monitor)
+{
+    d->fetchMonitor = std::move(monitor);
+}
+
+size_t DataSet::rowMemory() const
+{
+    return d->store.memoryBytes() + d->ids.capacity() * sizeof(quint32) + d->status.capacity()
+        + (d->all.capacity() + d->view.capacity()) * sizeof(quint32);
 }
 
 void DataSet::checkActive() const
@@ -696,6 +945,7 @@ void DataSet::checkBrowseMode()
 void DataSet::first()
 {
     checkBrowseMode();
+    fetchToRow(0, true);
     DoBeforeScroll();
     d->cur = d->view.empty() ? -1 : 0;
     d->bof = true;
@@ -708,6 +958,7 @@ void DataSet::first()
 void DataSet::last()
 {
     checkBrowseMode();
+    fetchRows(-1, {}, true);
     DoBeforeScroll();
     d->cur = int(d->view.size()) - 1;
     d->eof = true;
@@ -732,6 +983,8 @@ int DataSet::moveBy(int distance)
     checkBrowseMode();
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
         return 0;
+    if (distance > 0)
+        fetchToRow(int(qMin<qint64>(qint64(d->cur) + distance, INT_MAX)), true);
     DoBeforeScroll();
     const int count = int(d->view.size());
     const int from = d->cur;
@@ -765,12 +1018,13 @@ bool DataSet::bof() const
 
 int DataSet::recNo() const
 {
-    return d->current() ? d->cur + 1 : 0;
+    return d->current() != NoRow ? d->cur + 1 : 0;
 }
 
 void DataSet::setRecNo(int recNo)
 {
     checkBrowseMode();
+    fetchToRow(recNo - 1, true);
     if (d->view.empty())
         return;
     const int to = qBound(0, recNo - 1, int(d->view.size()) - 1);
@@ -792,34 +1046,45 @@ void DataSet::moveTo(int row)
 
 int DataSet::recordCount() const
 {
-    return active() ? int(d->view.size()) : 0;
+    if (!active())
+        return 0;
+    if (d->cursor && !(d->filtered && d->filter)) {
+        // The rows still to read are counted beside them, not read.
+        if (d->total < 0)
+            d->total = d->cursor->count();
+        if (d->total >= d->read)
+            return int(qMin<qint64>(qint64(d->view.size()) + d->total - d->read, INT_MAX));
+    }
+    if (d->cursor)
+        fetchRows(-1, {}, false);
+    return int(d->view.size());
 }
 
 bool DataSet::isEmpty() const
 {
-    return recordCount() == 0;
+    return !active() || !fetchToRow(0, false);
 }
 
 int DataSet::currentRow() const
 {
-    return d->current() ? d->cur : -1;
+    return d->current() != NoRow ? d->cur : -1;
 }
 
 QVariant DataSet::rowValue(int row, int fieldIndex) const
 {
-    if (row < 0 || row >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= d->width())
+    if (row < 0 || fieldIndex < 0 || fieldIndex >= d->width() || !fetchToRow(row, false))
         return {};
     if (row == d->cur && d->editing())
         return d->fields.at(fieldIndex)->typed(d->buffer[size_t(fieldIndex)]);
-    return d->fields.at(fieldIndex)->typed(d->view[size_t(row)]->values[size_t(fieldIndex)]);
+    return d->fields.at(fieldIndex)->typed(d->cell(d->view[size_t(row)], fieldIndex));
 }
 
 // ---- bookmarks ----
 
 Bookmark DataSet::bookmark() const
 {
-    Row *row = d->current();
-    return row ? bookmarkOf(row->id) : Bookmark();
+    const quint32 row = d->current();
+    return row != NoRow ? bookmarkOf(d->ids[row]) : Bookmark();
 }
 
 int DataSet::positionOf(const Bookmark &bookmark) const
@@ -827,8 +1092,11 @@ int DataSet::positionOf(const Bookmark &bookmark) const
     const quint32 id = idOf(bookmark);
     if (id == 0)
         return -1;
+    // A bookmark names a fetch position: one not read yet (after a reopen) is read up to.
+    if (d->cursor && qint64(id) > d->read)
+        fetchRows(qint64(id) - d->read, {}, false);
     for (size_t i = 0; i < d->view.size(); ++i)
-        if (d->view[i]->id == id)
+        if (d->ids[d->view[i]] == id)
             return int(i);
     return -1;
 }
@@ -890,13 +1158,13 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
     }
     const bool partial = options.testFlag(loPartialKey);
     const bool nocase = options.testFlag(loCaseInsensitive);
-    for (size_t r = 0; r < d->view.size(); ++r) {
-        const Row *row = d->view[r];
+    auto matches = [&](size_t r) {
+        const quint32 row = d->view[r];
         bool all = true;
         for (const Key &k : keys) {
-            const QVariant &raw = (int(r) == d->cur && d->editing())
+            const QVariant raw = (int(r) == d->cur && d->editing())
                 ? d->buffer[size_t(k.field->index())]
-                : row->values[size_t(k.field->index())];
+                : d->cell(row, k.field->index());
             if (k.value.isNull()) {
                 all = raw.isNull();
             } else if (raw.isNull()) {
@@ -920,10 +1188,21 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
             if (!all)
                 break;
         }
-        if (all)
-            return int(r);
+        return all;
+    };
+    size_t r = 0;
+    auto scan = [&] {
+        for (; r < d->view.size(); ++r)
+            if (matches(r))
+                return true;
+        return false;
+    };
+    // The rows not read yet are searched as they come in.
+    if (!scan() && d->cursor) {
+        fetchRows(-1, scan, true);
+        scan();
     }
-    return -1;
+    return r < d->view.size() ? int(r) : -1;
 }
 
 bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
@@ -968,13 +1247,12 @@ void DataSet::edit()
     checkActive();
     if (d->editing())
         return;
-    if (d->view.empty() || !d->current()) {
+    if (d->current() == NoRow) {
         insert();
         return;
     }
     DoBeforeEdit();
-    Row *row = d->current();
-    d->buffer = row->values;
+    d->buffer = d->values(d->current());
     d->assigned.assign(size_t(d->width()), 0);
     d->modified = false;
     changeState(dsEdit);
@@ -984,23 +1262,21 @@ void DataSet::edit()
 void DataSet::startInsert(bool atEnd)
 {
     checkBrowseMode();
+    // A new record is numbered after the whole result and may go to its end: the rest is read
+    // first.
+    fetchRows(-1, {}, true);
     DoBeforeInsert();
     DoBeforeScroll();
-    auto row = std::make_unique<Row>();
-    row->id = d->nextId++;
-    row->status = usInserted;
-    row->values.resize(size_t(d->width()));
-    Row *raw = row.get();
+    const quint32 raw = d->newSlot(d->nextId++);
+    d->setStatus(raw, usInserted);
     int pos;
-    if (atEnd || !d->current()) {
-        d->all.push_back(std::move(row));
+    if (atEnd || d->current() == NoRow) {
+        d->all.push_back(raw);
         pos = int(d->view.size());
         d->view.push_back(raw);
     } else {
-        Row *here = d->current();
-        auto it = std::find_if(d->all.begin(), d->all.end(),
-            [here](const std::unique_ptr<Row> &r) { return r.get() == here; });
-        d->all.insert(it, std::move(row));
+        const quint32 here = d->current();
+        d->all.insert(std::find(d->all.begin(), d->all.end(), here), raw);
         pos = d->cur;
         d->view.insert(d->view.begin() + pos, raw);
     }
@@ -1044,7 +1320,7 @@ void DataSet::append()
     startInsert(true);
 }
 
-void DataSet::removeFromView(Row *row)
+void DataSet::removeFromView(quint32 row)
 {
     auto it = std::find(d->view.begin(), d->view.end(), row);
     if (it == d->view.end())
@@ -1055,13 +1331,14 @@ void DataSet::removeFromView(Row *row)
         emit rowRemoved(pos);
 }
 
-void DataSet::dropRow(Row *row)
+void DataSet::dropRow(quint32 row)
 {
     removeFromView(row);
-    auto it = std::find_if(d->all.begin(), d->all.end(),
-        [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+    auto it = std::find(d->all.begin(), d->all.end(), row);
     if (it != d->all.end())
         d->all.erase(it);
+    d->setStatus(row, usUnmodified);
+    d->original.erase(row);
 }
 
 void DataSet::cancel()
@@ -1071,15 +1348,15 @@ void DataSet::cancel()
         return;
     DoBeforeCancel();
     const bool wasInsert = d->state == dsInsert;
-    Row *const placeholder = wasInsert ? d->insertedRow : nullptr;
-    d->insertedRow = nullptr;
+    const quint32 placeholder = wasInsert ? d->insertedRow : NoRow;
+    d->insertedRow = NoRow;
     d->buffer.clear();
     d->assigned.clear();
     d->modified = false;
     // The dataset browses before its views learn that the placeholder left: a grid that moves
     // its current row off the removed one must find nothing left to post.
     int removedAt = -1;
-    if (placeholder) {
+    if (placeholder != NoRow) {
         const int pos = d->cur;
         const auto it = std::find(d->view.begin(), d->view.end(), placeholder);
         if (it != d->view.end()) {
@@ -1091,15 +1368,15 @@ void DataSet::cancel()
         d->eof = d->view.empty();
     }
     changeState(dsBrowse);
-    if (placeholder) {
+    if (placeholder != NoRow) {
         if (removedAt >= 0 && !held())
             emit rowRemoved(removedAt);
-        const auto owned = std::find_if(d->all.begin(), d->all.end(),
-            [placeholder](const std::unique_ptr<Row> &r) { return r.get() == placeholder; });
+        const auto owned = std::find(d->all.begin(), d->all.end(), placeholder);
         if (owned != d->all.end())
             d->all.erase(owned);
+        d->setStatus(placeholder, usUnmodified);
     }
-    if (!wasInsert && d->current() && !held())
+    if (!wasInsert && d->current() != NoRow && !held())
         emit rowUpdated(d->cur);
     if (wasInsert && !held())
         emit scrolled();
@@ -1306,31 +1583,31 @@ void DataSet::post()
             raiseDataSetError(
                 this, QStringLiteral("%1 alanına değer girilmeli").arg(f->fieldName()));
     }
-    Row *row = d->state == dsInsert ? d->insertedRow : d->current();
-    if (!row)
+    // The row is held by its slot, not its place: reading the rest of the result (the write
+    // has it read first) adds rows behind it.
+    const quint32 row = d->state == dsInsert ? d->insertedRow : d->current();
+    if (row == NoRow)
         raiseDataSetError(this, QStringLiteral("Kaydedilecek kayıt yok"));
     const bool inserting = d->state == dsInsert;
     if (d->cached) {
-        if (inserting) {
-            row->values = d->buffer;
-        } else {
-            if (!row->original)
-                row->original = std::make_unique<std::vector<QVariant>>(row->values);
-            row->values = d->buffer;
-            if (row->status == usUnmodified)
-                row->status = usModified;
+        if (!inserting) {
+            if (!d->original.count(row))
+                d->original.emplace(row, d->values(row));
+            if (d->statusOf(row) == usUnmodified)
+                d->setStatus(row, usModified);
         }
+        d->store.setRow(row, d->buffer);
     } else {
         std::vector<QVariant> result;
         if (inserting)
             writeInsert(d->buffer, d->assigned, result);
         else
-            writeUpdate(row->values, d->buffer);
-        row->values = inserting ? std::move(result) : std::move(d->buffer);
-        row->status = usUnmodified;
+            writeUpdate(d->values(row), d->buffer);
+        d->store.setRow(row, inserting ? result : d->buffer);
+        d->setStatus(row, usUnmodified);
     }
-    calculate(row->values);
-    d->insertedRow = nullptr;
+    calculateRow(row);
+    d->insertedRow = NoRow;
     d->buffer.clear();
     d->assigned.clear();
     d->modified = false;
@@ -1349,23 +1626,25 @@ void DataSet::deleteRecord()
     }
     if (d->state == dsEdit)
         cancel();
-    Row *row = d->current();
-    if (!row)
+    const quint32 row = d->current();
+    if (row == NoRow)
         raiseDataSetError(this, QStringLiteral("Silinecek kayıt yok"));
     DoBeforeDelete();
     DoBeforeScroll();
     const int pos = d->cur;
     if (d->cached) {
-        if (row->status == usInserted) {
+        if (d->statusOf(row) == usInserted) {
             dropRow(row);
         } else {
-            row->status = usDeleted;
+            d->setStatus(row, usDeleted);
             removeFromView(row);
         }
     } else {
-        writeDelete(row->values);
+        writeDelete(d->values(row));
         dropRow(row);
     }
+    // The record after the deleted one may not be read yet.
+    fetchToRow(pos, true);
     const int count = int(d->view.size());
     d->bof = false;
     d->eof = pos >= count;
@@ -1381,18 +1660,19 @@ void DataSet::deleteRecord()
 void DataSet::resyncCurrent()
 {
     checkBrowseMode();
-    Row *row = d->current();
-    if (!row)
+    const quint32 row = d->current();
+    if (row == NoRow)
         return;
     resolveTable();
     QVariantList params;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2")
-                            .arg(d->tableText, whereKey(row->stored(), params));
+                            .arg(d->tableText, whereKey(d->stored(row), params));
     DataSetRows fresh = DataSetStatement(d->connection, sql).select(params);
     if (fresh.rowCount() == 0) {
         // Gone from the database: it leaves the set too.
         const int pos = d->cur;
         dropRow(row);
+        fetchToRow(pos, false);
         const int count = int(d->view.size());
         d->cur = count == 0 ? -1 : qMin(pos, count - 1);
         d->eof = pos >= count;
@@ -1407,13 +1687,13 @@ void DataSet::resyncCurrent()
             continue;
         for (int c = 0; c < fresh.columns.size(); ++c)
             if (fresh.columns[c].name.compare(column, Qt::CaseInsensitive) == 0) {
-                row->values[size_t(i)] = fresh.rows[0][size_t(c)];
+                d->store.setValue(row, i, fresh.rows[0][size_t(c)]);
                 break;
             }
     }
-    row->original.reset();
-    row->status = usUnmodified;
-    calculate(row->values);
+    d->original.erase(row);
+    d->setStatus(row, usUnmodified);
+    calculateRow(row);
     if (!held())
         emit rowUpdated(d->cur);
 }
@@ -1437,7 +1717,9 @@ void DataSet::applyFilter()
     checkBrowseMode();
     const Bookmark here = bookmark();
     rebuildView();
+    // Rows not read yet meet the filter as they come in.
     const int pos = positionOf(here);
+    fetchToRow(0, false);
     d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
     d->bof = d->cur <= 0;
     d->eof = d->view.empty();
@@ -1537,28 +1819,28 @@ bool DataSet::cachedUpdates() const
 
 int DataSet::pendingCount() const
 {
-    int n = 0;
-    for (const auto &row : d->all)
-        if (row->status != usUnmodified && row.get() != d->insertedRow)
-            ++n;
-    return n;
+    const bool placeholder = d->insertedRow != NoRow && d->statusOf(d->insertedRow) != usUnmodified;
+    return d->changed - (placeholder ? 1 : 0);
 }
 
 QList<Bookmark> DataSet::pendingBookmarks() const
 {
     QList<Bookmark> list;
-    for (const auto &row : d->all)
-        if (row->status != usUnmodified && row->status != usDeleted && row.get() != d->insertedRow)
-            list << bookmarkOf(row->id);
+    if (d->changed == 0)
+        return list;
+    for (quint32 row : d->all)
+        if (d->statusOf(row) != usUnmodified && d->statusOf(row) != usDeleted
+            && row != d->insertedRow)
+            list << bookmarkOf(d->ids[row]);
     return list;
 }
 
 UpdateStatus DataSet::updateStatus() const
 {
-    Row *row = d->current();
-    if (!row || row == d->insertedRow)
+    const quint32 row = d->current();
+    if (row == NoRow || row == d->insertedRow)
         return d->state == dsInsert ? usInserted : usUnmodified;
-    return row->status;
+    return d->statusOf(row);
 }
 
 void DataSet::updateBatch()
@@ -1570,21 +1852,22 @@ void DataSet::updateBatch()
         raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
     resolveTable();
     // The new keys are taken into the rows only once everything is committed.
-    std::vector<std::pair<Row *, std::vector<QVariant>>> inserted;
+    std::vector<std::pair<quint32, std::vector<QVariant>>> inserted;
     d->connection->beginTrans();
     try {
-        for (const auto &row : d->all)
-            if (row->status == usDeleted)
-                writeDelete(row->stored());
-        for (const auto &row : d->all)
-            if (row->status == usModified)
-                writeUpdate(row->stored(), row->values);
-        for (const auto &row : d->all)
-            if (row->status == usInserted && row.get() != d->insertedRow) {
+        for (quint32 row : d->all)
+            if (d->statusOf(row) == usDeleted)
+                writeDelete(d->stored(row));
+        for (quint32 row : d->all)
+            if (d->statusOf(row) == usModified)
+                writeUpdate(d->stored(row), d->values(row));
+        for (quint32 row : d->all)
+            if (d->statusOf(row) == usInserted && row != d->insertedRow) {
                 std::vector<QVariant> result;
-                std::vector<char> assigned(row->values.size(), 1);
-                writeInsert(row->values, assigned, result);
-                inserted.emplace_back(row.get(), std::move(result));
+                const std::vector<QVariant> values = d->values(row);
+                std::vector<char> assigned(values.size(), 1);
+                writeInsert(values, assigned, result);
+                inserted.emplace_back(row, std::move(result));
             }
         d->connection->commitTrans();
     } catch (...) {
@@ -1593,16 +1876,21 @@ void DataSet::updateBatch()
         throw;
     }
     for (auto &[row, values] : inserted)
-        row->values = std::move(values);
+        d->store.setRow(row, values);
     d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
-                     [](const std::unique_ptr<Row> &r) { return r->status == usDeleted; }),
+                     [this](quint32 r) {
+                         if (d->statusOf(r) != usDeleted)
+                             return false;
+                         d->setStatus(r, usUnmodified);
+                         return true;
+                     }),
         d->all.end());
-    for (const auto &row : d->all) {
-        if (row.get() == d->insertedRow)
+    for (quint32 row : d->all) {
+        if (row == d->insertedRow)
             continue;
-        row->status = usUnmodified;
-        row->original.reset();
-        calculate(row->values);
+        d->setStatus(row, usUnmodified);
+        d->original.erase(row);
+        calculateRow(row);
     }
     if (!held())
         emit dataReset();
@@ -1615,18 +1903,24 @@ void DataSet::cancelBatch()
         cancel();
     const Bookmark here = bookmark();
     d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
-                     [](const std::unique_ptr<Row> &r) { return r->status == usInserted; }),
+                     [this](quint32 r) {
+                         if (d->statusOf(r) != usInserted)
+                             return false;
+                         d->setStatus(r, usUnmodified);
+                         return true;
+                     }),
         d->all.end());
-    for (const auto &row : d->all) {
-        if (row->original) {
-            row->values = std::move(*row->original);
-            row->original.reset();
-            calculate(row->values);
+    for (quint32 row : d->all) {
+        if (const auto it = d->original.find(row); it != d->original.end()) {
+            d->store.setRow(row, it->second);
+            d->original.erase(it);
+            calculateRow(row);
         }
-        row->status = usUnmodified;
+        d->setStatus(row, usUnmodified);
     }
     rebuildView();
     const int pos = positionOf(here);
+    fetchToRow(0, false);
     d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
     d->bof = d->cur <= 0;
     d->eof = d->view.empty();
@@ -1708,6 +2002,7 @@ void writeValue(QXmlStreamWriter &w, const char *tag, const QVariant &v)
 void DataSet::saveToFile(const QString &path) const
 {
     checkActive();
+    fetchRows(-1, {}, true);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         raiseDataSetError(
@@ -1740,17 +2035,17 @@ void DataSet::saveToFile(const QString &path) const
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("rows"));
-    for (const auto &row : d->all) {
-        if (row.get() == d->insertedRow)
+    for (quint32 row : d->all) {
+        if (row == d->insertedRow)
             continue;
         w.writeStartElement(QStringLiteral("row"));
-        if (row->status != usUnmodified)
-            w.writeAttribute(QStringLiteral("status"), QLatin1String(statusName(row->status)));
+        if (d->statusOf(row) != usUnmodified)
+            w.writeAttribute(QStringLiteral("status"), QLatin1String(statusName(d->statusOf(row))));
         for (int i = 0; i < d->dataCount; ++i)
-            writeValue(w, "v", d->fields.at(i)->typed(row->values[size_t(i)]));
-        if (row->original)
+            writeValue(w, "v", d->fields.at(i)->typed(d->cell(row, i)));
+        if (const auto it = d->original.find(row); it != d->original.end())
             for (int i = 0; i < d->dataCount; ++i)
-                writeValue(w, "o", d->fields.at(i)->typed((*row->original)[size_t(i)]));
+                writeValue(w, "o", d->fields.at(i)->typed(it->second[size_t(i)]));
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -1770,7 +2065,13 @@ void DataSet::loadFromFile(const QString &path)
     close();
     QXmlStreamReader r(&file);
     QList<Field *> fields;
-    std::vector<std::unique_ptr<Row>> rows;
+    struct FileRow
+    {
+        UpdateStatus status = usUnmodified;
+        std::vector<QVariant> values;
+        std::vector<QVariant> original;
+    };
+    std::vector<FileRow> rows;
     QString table;
     auto fail = [&](const QString &why) {
         qDeleteAll(fields);
@@ -1806,21 +2107,18 @@ void DataSet::loadFromFile(const QString &path)
             }
         } else if (r.name() == u"rows") {
             while (r.readNextStartElement()) {
-                auto row = std::make_unique<Row>();
-                row->status = statusOf(r.attributes().value(QStringLiteral("status")));
-                std::vector<QVariant> original;
+                FileRow row;
+                row.status = statusOf(r.attributes().value(QStringLiteral("status")));
                 while (r.readNextStartElement()) {
                     const bool old = r.name() == u"o";
-                    std::vector<QVariant> &target = old ? original : row->values;
+                    std::vector<QVariant> &target = old ? row.original : row.values;
                     if (int(target.size()) >= fields.size())
                         fail(QStringLiteral("satırda fazla değer"));
                     target.push_back(readValue(fields.at(int(target.size()))));
                 }
-                if (int(row->values.size()) != fields.size()
-                    || (!original.empty() && int(original.size()) != fields.size()))
+                if (int(row.values.size()) != fields.size()
+                    || (!row.original.empty() && int(row.original.size()) != fields.size()))
                     fail(QStringLiteral("satırda eksik değer"));
-                if (!original.empty())
-                    row->original = std::make_unique<std::vector<QVariant>>(std::move(original));
                 rows.push_back(std::move(row));
             }
         } else {
@@ -1839,20 +2137,27 @@ void DataSet::loadFromFile(const QString &path)
         f->m_index = int(d->fields.size());
         d->fields << f;
     }
-    d->all = std::move(rows);
+    d->clearRows(d->width());
     d->nextId = 1;
-    for (auto &row : d->all) {
-        row->id = d->nextId++;
-        row->values.resize(size_t(d->width()));
-        if (row->original)
-            row->original->resize(size_t(d->width()));
+    d->read = 0;
+    for (FileRow &row : rows) {
+        const quint32 slot = d->newSlot(d->nextId++);
+        row.values.resize(size_t(d->width()));
+        d->store.setRow(slot, row.values);
+        if (!row.original.empty()) {
+            row.original.resize(size_t(d->width()));
+            d->original.emplace(slot, std::move(row.original));
+        }
+        d->setStatus(slot, row.status);
+        d->all.push_back(slot);
+        ++d->read;
     }
     if (d->updateTable.isEmpty())
         d->updateTable = table;
     d->tableResolved = false;
     d->state = dsBrowse;
-    for (auto &row : d->all)
-        calculate(row->values);
+    for (quint32 slot : d->all)
+        calculateRow(slot);
     if (d->filtered && !d->filterText.trimmed().isEmpty())
         compileFilter();
     rebuildView();

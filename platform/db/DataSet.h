@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ namespace db {
 
 class Connection;
 class DataSource;
+struct DataSetColumn;
 
 enum DataSetState {
     dsInactive,
@@ -43,9 +45,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
 enum UpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
-// A dataset in place of the ADO one: the command's rows are fetched into memory on open (a
-// static client-side cursor) and written back row by row by the update table's primary key, or
-// all at once by updateBatch() when cached updates are on.
+// A dataset in place of the ADO one: a static client-side cursor whose rows are read into
+// memory as they are needed (open() reads the first ones), written back row by row by the
+// update table's primary key, or all at once by updateBatch() when cached updates are on.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -92,8 +94,30 @@ public:
     // 1-based; 0 when there is no current record.
     int recNo() const;
     void setRecNo(int recNo);
+    // The result's true count; while rows are left to read they are counted beside them, not
+    // read (with a filter on they are read).
     int recordCount() const;
     bool isEmpty() const;
+
+    // Rows read at open: the first fetchSize() (0: all of them); whatever needs more reads on
+    // (moving past them, last(), locate, a later bookmark, the filter, saving, an insert, and any
+    // write or transaction on the connection, which has the rest read first).
+    void setFetchSize(int rows);
+    int fetchSize() const;
+    // For datasets made from now on.
+    static void setDefaultFetchSize(int rows);
+    static int defaultFetchSize();
+    bool allFetched() const;
+    // Rows the result gave so far.
+    int fetchedCount() const;
+    void fetchAll();
+    // A long read of the rest, for an operation that waits for it, reports the rows read and
+    // the rows in all (-1 when not counted) every few thousand rows; an exception thrown from it
+    // stops the read and ends that operation, and the rows read so far stay.
+    using FetchMonitor = std::function<void(qint64 read, qint64 total)>;
+    void setFetchMonitor(FetchMonitor monitor);
+    // Bytes the rows take in memory (benchmarks).
+    size_t rowMemory() const;
 
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark);
@@ -181,6 +205,9 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowUpdated(int row);
+    // Reading the rest failed where no caller could be told (a grid's row, the count): the rows
+    // read before stay, and the result ends there.
+    void fetchFailed(const QString &message);
 
 protected:
     virtual void DoBeforeOpen();
@@ -211,7 +238,6 @@ protected:
 private:
     friend class Field;
     struct Private;
-    struct Row;
     std::unique_ptr<Private> d;
 
     QVariant currentValue(const Field *field) const;
@@ -222,14 +248,25 @@ private:
     bool held();
     void changeState(DataSetState state);
     void calculate(std::vector<QVariant> &values);
+    void calculateRow(quint32 slot);
+    void makeFields(const QVector<DataSetColumn> &columns);
+    void typeByValues(QVector<DataSetColumn> &columns) const;
+    bool visible(quint32 slot) const;
     void rebuildView();
+    // Reads on until `enough` (asked every few thousand rows), `rows` rows were read or the
+    // result ends; a failure is thrown with raise, else signalled. Whether rows came.
+    bool fetchRows(qint64 rows, const std::function<bool()> &enough, bool raise) const;
+    // Reads on until the visible row exists; whether it does.
+    bool fetchToRow(int row, bool raise) const;
+    void endRead() const;
+    void finishRead();
     void checkActive() const;
     void moveTo(int row);
     int positionOf(const Bookmark &bookmark) const;
     int find(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const;
     void startInsert(bool atEnd);
-    void removeFromView(Row *row);
-    void dropRow(Row *row);
+    void removeFromView(quint32 row);
+    void dropRow(quint32 row);
     void resolveTable();
     QString columnOf(const Field *field) const;
     QString whereKey(const std::vector<QVariant> &values, QVariantList &params) const;

@@ -6,16 +6,79 @@
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <stdexcept>
 
 namespace db {
 
 DataSetModel::DataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_progressDone(new QTimer(this))
 {
+    // The progress goes once the read stops reporting (it ended, or was stopped).
+    m_progressDone->setSingleShot(true);
+    m_progressDone->setInterval(250);
+    connect(m_progressDone, &QTimer::timeout, this, [this] { delete m_progress.data(); });
 }
 
-DataSetModel::~DataSetModel() = default;
+DataSetModel::~DataSetModel()
+{
+    watch(nullptr);
+    delete m_progress.data();
+}
+
+void DataSetModel::watch(DataSet *ds)
+{
+    if (ds == m_watched)
+        return;
+    if (m_watched) {
+        disconnect(m_watched, &DataSet::fetchFailed, this, nullptr);
+        m_watched->setFetchMonitor({});
+    }
+    m_watched = ds;
+    if (!ds)
+        return;
+    connect(ds, &DataSet::fetchFailed, this,
+        [](const QString &message) { ui::showMessage(ui::MsgKind::Error, message); });
+    ds->setFetchMonitor([this](qint64 read, qint64 total) { showReadProgress(read, total); });
+}
+
+void DataSetModel::showReadProgress(qint64 read, qint64 total)
+{
+    // A report after a pause starts a new read; it shows once it has taken a moment.
+    if (!m_lastReport.isValid() || m_lastReport.elapsed() > 1000)
+        m_readStarted.start();
+    m_lastReport.start();
+    m_progressDone->start();
+    if (!m_progress) {
+        if (m_readStarted.elapsed() < 400)
+            return;
+        auto *dialog = new QProgressDialog(QApplication::activeWindow());
+        dialog->setObjectName(QStringLiteral("FetchProgress"));
+        dialog->setWindowTitle(QStringLiteral("Kayıtlar okunuyor"));
+        dialog->setCancelButtonText(QStringLiteral("Durdur"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
+        m_progress = dialog;
+        dialog->show();
+    }
+    const int max = int(qMin<qint64>(total, INT_MAX));
+    m_progress->setMaximum(total > 0 ? max : 0);
+    m_progress->setLabelText(total > 0
+            ? QStringLiteral("Kayıtlar okunuyor: %L1 / %L2").arg(read).arg(total)
+            : QStringLiteral("Kayıtlar okunuyor: %L1").arg(read));
+    m_progress->setValue(int(qMin<qint64>(read, total > 0 ? max : INT_MAX)));
+    QCoreApplication::processEvents();
+    if (m_progress && m_progress->wasCanceled()) {
+        delete m_progress.data();
+        // The rows read so far stay; what needed the rest ends here.
+        throw ui::SilentAbort(QStringLiteral("Kayıtların okunması durduruldu"));
+    }
+}
 
 void DataSetModel::setDataSource(DataSource *source)
 {
@@ -54,6 +117,7 @@ void DataSetModel::rebuild()
     beginResetModel();
     m_columns.clear();
     m_fetched = 0;
+    watch(dataSet());
     if (DataSet *ds = dataSet(); ds && ds->active()) {
         for (Field *f : ds->fields())
             if (f->visible())
@@ -176,7 +240,10 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     DataSet *ds = dataSet();
     if (parent.isValid() || !ds)
         return;
-    const int more = qMin(m_batch, ds->recordCount() - m_fetched);
+    // The record the dataset stands on (its last one, one it located) comes in this batch, so
+    // a view that follows it gets there at once.
+    const int want = qMax(m_batch, ds->currentRow() + 1 - m_fetched);
+    const int more = qMin(want, ds->recordCount() - m_fetched);
     if (more <= 0)
         return;
     beginInsertRows({}, m_fetched, m_fetched + more - 1);

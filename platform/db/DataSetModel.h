@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
+
+class QProgressDialog;
+class QTimer;
 
 namespace db {
 
@@ -10,7 +14,10 @@ class DataSet;
 class Field;
 
 // A table model over a data source's dataset: one column per visible field, rows handed to the
-// view in batches as it scrolls. Editing a cell edits the dataset; leaving the row posts it.
+// view in batches as it scrolls (the dataset reads them as they are asked for). Editing a cell
+// edits the dataset; leaving the row posts it. A long read of the rest of the dataset's result
+// (the last record, a locate) shows its progress over the window with a "Durdur" button, and a
+// read that fails under the grid shows its message.
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -42,6 +49,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
+    void watch(DataSet *ds);
+    void showReadProgress(qint64 read, qint64 total);
     void rebuild();
     void onRowInserted(int row);
     void onRowRemoved(int row);
@@ -52,6 +61,11 @@ private:
     QList<QPointer<Field>> m_columns;
     int m_fetched = 0;
     int m_batch = 256;
+    QPointer<DataSet> m_watched;
+    QPointer<QProgressDialog> m_progress;
+    QTimer *m_progressDone = nullptr;
+    QElapsedTimer m_readStarted;
+    QElapsedTimer m_lastReport;
 };
 
 } // namespace db

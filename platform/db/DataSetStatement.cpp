@@ -1,6 +1,7 @@
 #include "platform/db/DataSetStatement.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetStore.h"
 #include "platform/db/Error.h"
 #include "platform/sys/DateTimeValue.h"
 
@@ -157,6 +158,15 @@ public:
             m_connection->keepStatement(m_tsql, std::exchange(m_last.stmt, nullptr));
     }
 
+    // Hands the last statement over, with whether it goes back to the connection's kept ones.
+    sqlite3_stmt *release(bool *keep)
+    {
+        *keep = std::exchange(m_keep, false);
+        return std::exchange(m_last.stmt, nullptr);
+    }
+    // The values bound to the last statement.
+    QVariantList lastParams() const { return m_params.mid(m_lastFirst, m_used - m_lastFirst); }
+
     // Leaves the last statement prepared and bound, ready to step.
     sqlite3_stmt *prepareLast()
     {
@@ -184,6 +194,9 @@ public:
             bind(stmt);
             if (last)
                 return stmt;
+            // An earlier statement that writes must not meet an unfinished read's snapshot.
+            if (!sqlite3_stmt_readonly(stmt))
+                m_connection->finishReaders();
             stepToEnd(stmt);
         }
     }
@@ -201,6 +214,7 @@ public:
 private:
     void bind(sqlite3_stmt *stmt)
     {
+        m_lastFirst = m_used;
         const int count = sqlite3_bind_parameter_count(stmt);
         if (m_used + count > m_params.size())
             raiseStatementError(m_connection,
@@ -220,6 +234,7 @@ private:
     QVariantList m_params;
     const char *m_tail = nullptr;
     int m_used = 0;
+    int m_lastFirst = 0;
     bool m_keep = false;
     StatementGuard m_last;
 };
@@ -551,6 +566,8 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
         sqlite3_stmt *stmt = batch.prepareLast();
+        if (stmt && !sqlite3_stmt_readonly(stmt))
+            m_connection->finishReaders();
         // Columns are read after the first step: a kept statement is prepared again by the
         // engine there when the schema changed, and may then have other columns.
         int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;
@@ -622,6 +639,8 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
 int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) const
 {
     m_connection->ensureOpen();
+    if (m_connection->engine() == Engine::SQLite)
+        m_connection->finishReaders();
     StatementTimer timer(m_connection, m_tsql);
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
@@ -650,6 +669,264 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
     }
     timer.succeeded();
     return affected;
+}
+
+// ---- cursor ----
+
+namespace {
+
+// A waiting read holds its snapshot: in WAL that holds back no other station, in a rollback
+// journal it would keep every other station from writing.
+bool everyDatabaseInWal(sqlite3 *db)
+{
+    QList<QByteArray> names;
+    {
+        StatementGuard list;
+        if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list.stmt, nullptr) != SQLITE_OK)
+            return false;
+        while (sqlite3_step(list.stmt) == SQLITE_ROW)
+            names << reinterpret_cast<const char *>(sqlite3_column_text(list.stmt, 1));
+    }
+    for (QByteArray name : std::as_const(names)) {
+        if (name == "temp")
+            continue; // the connection's own
+        StatementGuard mode;
+        const QByteArray sql = "PRAGMA \"" + name.replace('"', "\"\"") + "\".journal_mode";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &mode.stmt, nullptr) != SQLITE_OK
+            || sqlite3_step(mode.stmt) != SQLITE_ROW
+            || qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode.stmt, 0)), "wal")
+                != 0)
+            return false;
+    }
+    return true;
+}
+
+void storeSqlite(DataSetStore &store, quint32 slot, sqlite3_stmt *stmt, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            store.setInteger(slot, i, sqlite3_column_int64(stmt, i));
+            break;
+        case SQLITE_FLOAT:
+            store.setReal(slot, i, sqlite3_column_double(stmt, i));
+            break;
+        case SQLITE_TEXT:
+            store.setUtf8(slot, i, reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                sqlite3_column_bytes(stmt, i));
+            break;
+        case SQLITE_BLOB:
+            store.setBlob(slot, i, sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i));
+            break;
+        default:
+            break; // a new slot holds nulls
+        }
+    }
+}
+
+} // namespace
+
+class DataSetCursor::Timer : public StatementTimer
+{
+public:
+    using StatementTimer::StatementTimer;
+};
+
+struct DataSetCursor::Sqlite
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    bool keep = false; // given back to the connection's kept statements
+    bool wait = false; // may stay open between fetches
+    int rc = SQLITE_DONE; // of the last step: SQLITE_ROW while a row waits to be stored
+    QVariantList params;
+};
+
+struct DataSetCursor::Server
+{
+    QSqlQuery query;
+    bool hasRow = false;
+};
+
+DataSetCursor::DataSetCursor(Connection *connection, const QString &tsql)
+    : m_connection(connection)
+    , m_tsql(tsql)
+{
+}
+
+DataSetCursor::~DataSetCursor()
+{
+    close();
+}
+
+void DataSetCursor::start(const QVariantList &params)
+{
+    m_connection->ensureOpen();
+    m_timer = std::make_unique<Timer>(m_connection, m_tsql);
+    m_fetched = 0;
+    if (m_connection->engine() == Engine::SQLite) {
+        auto sqlite = std::make_unique<Sqlite>();
+        {
+            SqliteBatch batch(m_connection, m_tsql, params);
+            sqlite3_stmt *stmt = batch.prepareLast();
+            sqlite->db = batch.handle();
+            sqlite->params = batch.lastParams();
+            sqlite->stmt = batch.release(&sqlite->keep);
+            Q_UNUSED(stmt);
+        }
+        // From here the statement is this cursor's: given back or finalized by close().
+        m_sqlite = std::move(sqlite);
+        sqlite3_stmt *stmt = m_sqlite->stmt;
+        if (stmt && !sqlite3_stmt_readonly(stmt))
+            m_connection->finishReaders();
+        // Columns are read after the first step: a kept statement is prepared again by the
+        // engine there when the schema changed, and may then have other columns.
+        const int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;
+        m_sqlite->rc = rc;
+        const int n = stmt ? sqlite3_column_count(stmt) : 0;
+        if (n == 0) {
+            while (m_sqlite->rc == SQLITE_ROW)
+                m_sqlite->rc = sqlite3_step(stmt);
+            if (m_sqlite->rc != SQLITE_DONE)
+                raiseSqlite(m_connection, m_sqlite->db, m_tsql);
+            raiseStatementError(m_connection, QStringLiteral("Komut kayıt döndürmedi"), m_tsql);
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            raiseSqlite(m_connection, m_sqlite->db, m_tsql);
+        m_columns.resize(n);
+        for (int i = 0; i < n; ++i) {
+            DataSetColumn &c = m_columns[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            c.table = QString::fromUtf8(sqlite3_column_table_name(stmt, i));
+            c.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
+            c.declaredType = QString::fromUtf8(sqlite3_column_decltype(stmt, i));
+            c.type = DataSetStatement::typeOfDeclared(c.declaredType, &c.size);
+        }
+        m_end = rc != SQLITE_ROW;
+        m_sqlite->wait = !m_end && sqlite3_stmt_readonly(stmt);
+        return;
+    }
+    auto server = std::make_unique<Server>();
+    server->query = QSqlQuery(m_connection->database());
+    QSqlQuery &q = server->query;
+    q.setForwardOnly(true);
+    if (!q.prepare(m_tsql))
+        m_connection->raise(q.lastError(), m_tsql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        m_connection->raise(q.lastError(), m_tsql);
+    // A batch's row-less statements come first; the last result with columns is the data.
+    while (!q.isSelect() && q.nextResult()) { }
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    m_columns.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = record.field(i);
+        DataSetColumn &c = m_columns[i];
+        c.name = f.name();
+        c.table = f.tableName();
+        c.column = f.name();
+        c.type = typeOfOdbc(f, &c.size);
+        c.autoIncrement = f.isAutoValue();
+    }
+    server->hasRow = q.next();
+    if (!server->hasRow && q.lastError().isValid())
+        m_connection->raise(q.lastError(), m_tsql);
+    m_end = !server->hasRow;
+    m_server = std::move(server);
+}
+
+qint64 DataSetCursor::fetch(
+    DataSetStore &store, qint64 max, const std::function<void(quint32)> &took)
+{
+    qint64 read = 0;
+    const int n = int(m_columns.size());
+    try {
+        if (m_sqlite) {
+            Sqlite &s = *m_sqlite;
+            // On the first fetch the connection decides whether the rest may wait.
+            if (m_timer && !m_end && s.wait)
+                s.wait = everyDatabaseInWal(s.db);
+            if (!s.wait)
+                max = -1;
+            while (s.rc == SQLITE_ROW && (max < 0 || read < max)) {
+                const quint32 slot = store.addRow();
+                storeSqlite(store, slot, s.stmt, n);
+                ++read;
+                ++m_fetched;
+                took(slot);
+                s.rc = sqlite3_step(s.stmt);
+            }
+            if (s.rc != SQLITE_ROW && s.rc != SQLITE_DONE)
+                raiseSqlite(m_connection, s.db, m_tsql);
+            m_end = s.rc != SQLITE_ROW;
+        } else if (m_server) {
+            QSqlQuery &q = m_server->query;
+            for (bool row = m_server->hasRow; row; row = q.next()) {
+                const quint32 slot = store.addRow();
+                for (int i = 0; i < n; ++i)
+                    store.setValue(slot, i, q.value(i));
+                ++read;
+                ++m_fetched;
+                took(slot);
+            }
+            m_server->hasRow = false;
+            if (q.lastError().isValid())
+                m_connection->raise(q.lastError(), m_tsql);
+            m_end = true;
+        }
+    } catch (...) {
+        m_end = true;
+        if (m_timer)
+            m_timer.reset(); // reported as failed
+        close();
+        throw;
+    }
+    if (m_timer) {
+        m_timer->succeeded();
+        m_timer.reset();
+    }
+    if (m_end)
+        close();
+    return read;
+}
+
+qint64 DataSetCursor::count()
+{
+    if (m_end)
+        return m_fetched;
+    if (!m_sqlite || !m_sqlite->stmt)
+        return -1;
+    const char *sql = sqlite3_sql(m_sqlite->stmt);
+    if (!sql)
+        return -1;
+    // The open statement holds the connection's read: the count sees the same rows.
+    const QByteArray text = QByteArray("SELECT count(*) FROM (\n") + sql + "\n)";
+    StatementGuard g;
+    if (sqlite3_prepare_v2(m_sqlite->db, text.constData(), -1, &g.stmt, nullptr) != SQLITE_OK)
+        return -1;
+    if (sqlite3_bind_parameter_count(g.stmt) != m_sqlite->params.size())
+        return -1;
+    for (int i = 0; i < m_sqlite->params.size(); ++i)
+        bindSqlite(g.stmt, i + 1, m_sqlite->params.at(i));
+    if (sqlite3_step(g.stmt) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(g.stmt, 0);
+}
+
+void DataSetCursor::close()
+{
+    m_timer.reset();
+    if (m_sqlite) {
+        std::unique_ptr<Sqlite> s = std::move(m_sqlite);
+        if (s->stmt && s->keep)
+            m_connection->keepStatement(m_tsql, s->stmt);
+        else
+            sqlite3_finalize(s->stmt);
+    }
+    m_server.reset();
+    m_end = true;
 }
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace db {
 
 class Connection;
 class DataSet;
+class DataSetStore;
 
 // A failure of the data layer itself (no connection, a missing field, a bad filter), named after
 // the dataset.
@@ -82,6 +84,53 @@ private:
 
     Connection *m_connection;
     QString m_tsql;
+};
+
+// The rows of a dataset's SELECT, read into a store as they are needed. On SQLite the statement
+// may stay open between reads when it only reads and every database of the connection is in WAL
+// (a waiting read then holds back no other station); it is a statement of its own (a kept one is
+// taken from the connection and given back once the rows are read or the cursor closes), so no
+// other run of the same text resets it. Elsewhere, and on SQL Server (one result at a time per
+// connection), every row is read by the first fetch.
+class DataSetCursor
+{
+public:
+    DataSetCursor(Connection *connection, const QString &tsql);
+    ~DataSetCursor();
+    DataSetCursor(const DataSetCursor &) = delete;
+    DataSetCursor &operator=(const DataSetCursor &) = delete;
+
+    // Runs the statement (earlier statements of a batch first) up to its first row; the columns
+    // are known then. The connection's statement hooks see it from here to the end of the first
+    // fetch.
+    void start(const QVariantList &params);
+    const QVector<DataSetColumn> &columns() const { return m_columns; }
+
+    // Reads up to `max` rows (all for a negative max, and all when the statement cannot wait)
+    // into new slots of the store, whose first columns().size() cells it fills, and calls took
+    // for each. A failure raises db::Error and ends the cursor; the rows read before stay.
+    qint64 fetch(DataSetStore &store, qint64 max, const std::function<void(quint32)> &took);
+    bool atEnd() const { return m_end; }
+    // Rows read so far.
+    qint64 fetched() const { return m_fetched; }
+    // The rows of the whole result, counted beside the open statement within the same read;
+    // -1 when they cannot be counted so.
+    qint64 count();
+    // Lets the statement go.
+    void close();
+
+private:
+    struct Sqlite;
+    struct Server;
+    Connection *m_connection;
+    QString m_tsql;
+    QVector<DataSetColumn> m_columns;
+    std::unique_ptr<Sqlite> m_sqlite;
+    std::unique_ptr<Server> m_server;
+    bool m_end = true;
+    qint64 m_fetched = 0;
+    class Timer;
+    std::unique_ptr<Timer> m_timer;
 };
 
 } // namespace db

@@ -766,9 +766,11 @@ public:
                    db::DataSet *DetailDataset = nullptr, const QString &TargetPrinterName = {});
     // Writes "TSR/<first 8 of formName>.Rpf", one line per field, unless the file exists.
     void CreateRpfFieldList(db::DataSet *dataset, const QString &formName);
-    // The outputs of the report engine and of Excel/CSV; each raises output::OutputNotAvailable
-    // until that output is built, so no caller takes a missing output for a done one.
-    void ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
+    // Excel and CSV exports (output/ExcelExport.h): the file written, empty when stopped.
+    QString ExportDatasetToExcel(db::DataSet *dataset, const QString &title);
+    QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
+    // The report engine's output; raises output::OutputNotAvailable until that output is built,
+    // so no caller takes a missing output for a done one.
     void RunFastReportForList(const QString &designName, db::DataSet *dataset);
     // The legacy report window's extra condition (its EkSQL) while that window is open; it goes
     // into the SQL line of a template. Unset or empty: no extra condition.

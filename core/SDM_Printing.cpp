@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 
 #include "output/DetailBlock.h"
+#include "output/ExcelExport.h"
 #include "output/PrintDispatcher.h"
 #include "output/RawPrint.h"
 #include "output/TextTemplate.h"
@@ -159,9 +160,14 @@ void TFSDM::CreateRpfFieldList(db::DataSet *dataset, const QString &formName)
     }
 }
 
-void TFSDM::ExportDatasetToExcelOrCsv(db::DataSet *, const QString &)
+QString TFSDM::ExportDatasetToExcel(db::DataSet *dataset, const QString &title)
 {
-    throw output::OutputNotAvailable(QStringLiteral("Excel / CSV çıktısı"));
+    return output::ExportDatasetToExcel(dataset, title);
+}
+
+QString TFSDM::ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
+{
+    return output::ExportDatasetToExcelOrCsv(dataset, title);
 }
 
 void TFSDM::RunFastReportForList(const QString &, db::DataSet *)

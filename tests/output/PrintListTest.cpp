@@ -447,8 +447,7 @@ TEST_F(PrintListTest, MissingTemplateAndMissingOutputsAreErrors)
     {
         const char *name;
         int kind;
-    } cases[] = { { "KONP.RPR", 1 }, { "KONP.RPR", 2 }, { "KONP.LST", 1 }, { "KONP.LST", 2 },
-        { "KONP.LST", 5 } };
+    } cases[] = { { "KONP.RPR", 1 }, { "KONP.LST", 1 }, { "KONP.LST", 5 } };
     for (const auto &c : cases) {
         OutputKind = c.kind;
         EXPECT_THROW(sdm().PrintList(c.name, header.get()), output::OutputNotAvailable)

@@ -1,0 +1,462 @@
+// A list of 100,000 rows × 10 columns to .xlsx through the station's export
+// (ExportDatasetToExcelOrCsv: title block, styles, widths measured from the data, sums, progress),
+// beside libxlsxwriter writing the same cells with the same formats straight from the same open
+// dataset (the limit: no widths, no progress) and python3-xlsxwriter writing them from a list in
+// memory (a peer, one timed run of a subprocess). Both C sides use constant-memory mode. Then the
+// export's peak memory above its start at 25,000, 50,000 and 100,000 rows, which stays flat when
+// rows leave memory as they are written. Prints p50 and the ratios last.
+
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "output/ExcelExport.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/sys/DateTimeValue.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "tools/demo/DemoDatabase.h"
+
+#include "bench/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// One row of the list, the same in SQL and in the peer's Python.
+const char *const FillSql
+    = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+      "INSERT INTO LISTE SELECT i, printf('K%07d', i), 'Müşteri ' || ((i*7919) % 100000), "
+      "i % 50, ((i*31) % 100000) / 100.0, (i % 1000) * 1.5, "
+      "printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28), "
+      "printf('2024-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60), i % 2, "
+      "'Oda ' || (100 + i % 400) || ' çift kişilik, deniz manzaralı' FROM n";
+
+const char *const PeerScript = R"(
+import datetime, sys, time, xlsxwriter
+path, rows = sys.argv[1], int(sys.argv[2])
+data = []
+for i in range(1, rows + 1):
+    day = datetime.datetime(2024, 1 + i % 12, 1 + i % 28)
+    data.append(('K%07d' % i, 'Müşteri %d' % ((i * 7919) % 100000), i, i % 50,
+                 ((i * 31) % 100000) / 100.0, (i % 1000) * 1.5, day,
+                 day.replace(hour=i % 24, minute=i % 60), i % 2 == 1,
+                 'Oda %d çift kişilik, deniz manzaralı' % (100 + i % 400)))
+start = time.perf_counter()
+wb = xlsxwriter.Workbook(path, {'constant_memory': True})
+ws = wb.add_worksheet('Bench')
+base = {'font_name': 'Arial', 'font_size': 8, 'bg_color': '#FFFFCC', 'border': 1}
+text = wb.add_format(base)
+integer = wb.add_format(dict(base, num_format='0'))
+real = wb.add_format(base)
+money = wb.add_format(dict(base, num_format='#,##0.00'))
+date = wb.add_format(dict(base, num_format='dd.mm.yyyy'))
+moment = wb.add_format(dict(base, num_format='dd.mm.yyyy hh:mm:ss'))
+caption = wb.add_format({'font_name': 'Arial', 'font_size': 10, 'bold': True,
+                         'font_color': '#FFFFFF', 'bg_color': '#004080', 'border': 1})
+small = wb.add_format({'font_name': 'Arial', 'font_size': 8})
+title = wb.add_format({'font_name': 'Arial', 'font_size': 14, 'font_color': '#000080',
+                       'align': 'center'})
+ws.write_string(0, 0, 'Vorlane', small)
+ws.write_number(0, 9, 45429, small)
+ws.write_string(1, 0, '', small)
+ws.write_number(1, 9, 0.4375, small)
+ws.merge_range(2, 0, 2, 9, 'Bench', title)
+for c, name in enumerate(['ID', 'KODU', 'ADI', 'GRUP', 'FIYAT', 'TUTAR', 'TARIH', 'ZAMAN',
+                          'AKTIF', 'ACIKLAMA']):
+    ws.write_string(4, c, name, caption)
+r = 5
+for code, name, i, group, price, amount, day, at, active, note in data:
+    ws.write_number(r, 0, i, integer)
+    ws.write_string(r, 1, code, text)
+    ws.write_string(r, 2, name, text)
+    ws.write_number(r, 3, group, integer)
+    ws.write_number(r, 4, price, real)
+    ws.write_number(r, 5, amount, money)
+    ws.write_datetime(r, 6, day, date)
+    ws.write_datetime(r, 7, at, moment)
+    ws.write_boolean(r, 8, active, text)
+    ws.write_string(r, 9, note, text)
+    r += 1
+wb.close()
+print('%.3f' % ((time.perf_counter() - start) * 1000))
+)";
+
+struct Station
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TFSDM> sdm;
+    ui::MessageRecorder messages; // the export's field-count message
+    std::unique_ptr<db::DataSet> list;
+
+    Station()
+    {
+        DemoDatabase::create(dir.path(), DemoOptions {});
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        fill(file);
+        sys::FormatSettings::setTurkish();
+        ui::setPresenter(&messages);
+        TFSDM::SetProgramFolderPath(dir.path());
+        sdm = std::make_unique<TFSDM>();
+        FSDM = sdm.get();
+        // Saved only: opening belongs to the desktop, not to the figure.
+        sdm->WriteComputerConfig(
+            QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
+        sdm->ExportDatasetToExcelOrCsv(open(10).get(), QStringLiteral("Bench")); // settings read
+        list = open(kRows);
+    }
+
+    ~Station()
+    {
+        list.reset();
+        sdm.reset();
+        FSDM = nullptr;
+        ui::setPresenter(nullptr);
+    }
+
+    // The first `rows` rows, all read.
+    std::unique_ptr<db::DataSet> open(int rows)
+    {
+        auto data = std::make_unique<db::DataSet>();
+        data->setConnection(sdm->DB);
+        data->setCommandText(
+            QStringLiteral("SELECT * FROM LISTE WHERE ID <= %1 ORDER BY ID").arg(rows));
+        data->open();
+        data->last(); // every row read before the clock starts
+        data->first();
+        return data;
+    }
+
+    static void fill(const QString &file)
+    {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        bench::exec(raw, "PRAGMA journal_mode=OFF");
+        bench::exec(raw, "PRAGMA synchronous=OFF");
+        bench::exec(raw,
+            "CREATE TABLE LISTE (ID INTEGER, KODU NVARCHAR(12), ADI NVARCHAR(40), GRUP INTEGER, "
+            "FIYAT FLOAT, TUTAR MONEY, TARIH DATE, ZAMAN DATETIME, AKTIF BIT, "
+            "ACIKLAMA NVARCHAR(60))");
+        bench::exec(raw, "BEGIN");
+        bench::exec(raw, FillSql);
+        bench::exec(raw, "COMMIT");
+        bench::exec(raw, "PRAGMA synchronous=FULL");
+        bench::exec(raw, "PRAGMA journal_mode=WAL");
+        sqlite3_close(raw);
+    }
+
+    QString exportFile(const char *name) const
+    {
+        return sdm->GetExportFolder() + QString::fromLatin1(name);
+    }
+};
+
+Station *g_station = nullptr;
+
+Station &station()
+{
+    if (!g_station)
+        g_station = new Station;
+    return *g_station;
+}
+
+// ---- the limit: the same cells straight into libxlsxwriter ----
+
+void check(lxw_error result)
+{
+    if (result != LXW_NO_ERROR) {
+        std::fprintf(stderr, "bench: libxlsxwriter: %s\n", lxw_strerror(result));
+        std::exit(1);
+    }
+}
+
+lxw_format *dataFormat(lxw_workbook *book, const char *number)
+{
+    lxw_format *f = workbook_add_format(book);
+    format_set_font_name(f, "Arial");
+    format_set_font_size(f, 8);
+    format_set_pattern(f, LXW_PATTERN_SOLID);
+    format_set_bg_color(f, 0xFFFFCC);
+    format_set_border(f, LXW_BORDER_THIN);
+    if (number)
+        format_set_num_format(f, number);
+    return f;
+}
+
+void writeDirect(db::DataSet &data, const QString &path)
+{
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Bench");
+    lxw_format *small = workbook_add_format(book);
+    format_set_font_name(small, "Arial");
+    format_set_font_size(small, 8);
+    lxw_format *title = workbook_add_format(book);
+    format_set_font_name(title, "Arial");
+    format_set_font_size(title, 14);
+    format_set_font_color(title, 0x000080);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format *caption = workbook_add_format(book);
+    format_set_font_name(caption, "Arial");
+    format_set_font_size(caption, 10);
+    format_set_bold(caption);
+    format_set_font_color(caption, 0xFFFFFF);
+    format_set_pattern(caption, LXW_PATTERN_SOLID);
+    format_set_bg_color(caption, 0x004080);
+    format_set_border(caption, LXW_BORDER_THIN);
+    lxw_format *sum = workbook_add_format(book);
+    format_set_font_name(sum, "Arial");
+    format_set_font_size(sum, 11);
+    format_set_bold(sum);
+    format_set_text_wrap(sum);
+    format_set_pattern(sum, LXW_PATTERN_SOLID);
+    format_set_bg_color(sum, 0x800040);
+    format_set_border(sum, LXW_BORDER_DOUBLE);
+
+    const int columns = data.fieldCount();
+    std::vector<lxw_format *> formats;
+    std::vector<int> kinds; // 0 text, 1 number, 2 date/time, 3 Boolean
+    for (int c = 0; c < columns; ++c) {
+        switch (data.field(c)->dataType()) {
+        case db::ftInteger:
+            formats.push_back(dataFormat(book, "0"));
+            kinds.push_back(1);
+            break;
+        case db::ftFloat:
+            formats.push_back(dataFormat(book, nullptr));
+            kinds.push_back(1);
+            break;
+        case db::ftCurrency:
+            formats.push_back(dataFormat(book, "#,##0.00"));
+            kinds.push_back(1);
+            break;
+        case db::ftDate:
+            formats.push_back(dataFormat(book, "dd.mm.yyyy"));
+            kinds.push_back(2);
+            break;
+        case db::ftDateTime:
+            formats.push_back(dataFormat(book, "dd.mm.yyyy hh:mm:ss"));
+            kinds.push_back(2);
+            break;
+        case db::ftBoolean:
+            formats.push_back(dataFormat(book, nullptr));
+            kinds.push_back(3);
+            break;
+        default:
+            formats.push_back(dataFormat(book, nullptr));
+            kinds.push_back(0);
+        }
+    }
+
+    check(worksheet_write_string(sheet, 0, 0, "Vorlane", small));
+    check(worksheet_write_number(sheet, 0, lxw_col_t(columns - 1), 45429, small));
+    check(worksheet_write_number(sheet, 1, lxw_col_t(columns - 1), 0.4375, small));
+    check(worksheet_merge_range(sheet, 2, 0, 2, lxw_col_t(columns - 1), "Bench", title));
+    for (int c = 0; c < columns; ++c)
+        check(worksheet_write_string(
+            sheet, 4, lxw_col_t(c), data.field(c)->displayLabel().toUtf8().constData(), caption));
+    const int rows = data.recordCount();
+    std::vector<double> totals(size_t(columns), 0.0);
+    for (int r = 0; r < rows; ++r) {
+        const lxw_row_t row = lxw_row_t(5 + r);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = data.rowValue(r, c);
+            lxw_format *f = formats[size_t(c)];
+            switch (kinds[size_t(c)]) {
+            case 0:
+                check(worksheet_write_string(
+                    sheet, row, lxw_col_t(c), v.toString().toUtf8().constData(), f));
+                break;
+            case 1:
+                totals[size_t(c)] += v.toDouble();
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), f));
+                break;
+            case 2: {
+                const QDateTime m = v.typeId() == QMetaType::QDate
+                    ? QDateTime(v.toDate(), QTime(0, 0))
+                    : v.toDateTime();
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), sys::toDateTimeValue(m), f));
+                break;
+            }
+            case 3:
+                check(worksheet_write_boolean(sheet, row, lxw_col_t(c), v.toBool(), f));
+                break;
+            }
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (kinds[size_t(c)] != 1) {
+            check(worksheet_write_blank(sheet, lxw_row_t(5 + rows), lxw_col_t(c), sum));
+            continue;
+        }
+        const QString letters = output::ExcelColumnLetters(c + 1);
+        const QByteArray formula
+            = QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(6).arg(5 + rows).toUtf8();
+        check(worksheet_write_formula_num(
+            sheet, lxw_row_t(5 + rows), lxw_col_t(c), formula.constData(), sum, totals[size_t(c)]));
+    }
+    check(workbook_close(book));
+}
+
+// ---- memory ----
+
+long statusKb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+// The peak since now is measured from here: the kernel forgets the old peak.
+bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
+
+struct MemoryFigure
+{
+    int rows;
+    long growthKb;
+};
+std::vector<MemoryFigure> g_memory;
+
+// ---- benchmarks ----
+
+void BM_Station(benchmark::State &state)
+{
+    Station &s = station();
+    bench::measure(state, "station export", [&] {
+        const QString file
+            = s.sdm->ExportDatasetToExcelOrCsv(s.list.get(), QStringLiteral("Bench"));
+        if (file.isEmpty())
+            std::exit(1);
+    });
+    state.counters["bytes"] = double(QFileInfo(s.exportFile("Bench.xlsx")).size());
+}
+BENCHMARK(BM_Station)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Direct(benchmark::State &state)
+{
+    Station &s = station();
+    const QString file = s.exportFile("direct.xlsx");
+    bench::measure(state, "libxlsxwriter direct", [&] { writeDirect(*s.list, file); });
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_Direct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PythonPeer(benchmark::State &state)
+{
+    Station &s = station();
+    const QString file = s.exportFile("python.xlsx");
+    for (auto _ : state) {
+        QProcess python;
+        const auto start = std::chrono::steady_clock::now();
+        python.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"), QString::fromUtf8(PeerScript), file, QString::number(kRows) });
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            std::fprintf(stderr, "bench: python3-xlsxwriter failed: %s\n",
+                python.readAllStandardError().constData());
+            state.SkipWithError("python3-xlsxwriter (scripts/setup installs it)");
+            return;
+        }
+        const double wall
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+        // The peer's own figure: its writing, without making its list or starting Python.
+        const double ms = python.readAllStandardOutput().trimmed().toDouble();
+        bench::samples()["python3-xlsxwriter"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["wall_ms"] = wall;
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_PythonPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Memory(benchmark::State &state)
+{
+    Station &s = station();
+    const int rows = int(state.range(0));
+    std::unique_ptr<db::DataSet> data = rows == kRows ? nullptr : s.open(rows);
+    db::DataSet &list = data ? *data : *s.list;
+    long growth = 0;
+    for (auto _ : state) {
+        if (!resetPeak()) {
+            state.SkipWithError("no /proc/self/clear_refs");
+            return;
+        }
+        const long before = statusKb("VmRSS");
+        s.sdm->ExportDatasetToExcelOrCsv(&list, QStringLiteral("Bench"));
+        growth = statusKb("VmHWM") - before;
+    }
+    state.counters["peak_growth_kb"] = double(growth);
+    g_memory.push_back({ rows, growth });
+}
+BENCHMARK(BM_Memory)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void report()
+{
+    const auto p50
+        = [](const char *name) { return bench::percentile(bench::samples()[name], 0.5); };
+    std::printf("\n%-24s %10s\n", "", "p50 ms");
+    for (const char *name : { "station export", "libxlsxwriter direct", "python3-xlsxwriter" })
+        std::printf("%-24s %10.1f\n", name, p50(name));
+    std::printf("\npeak memory above the start of the export:\n");
+    for (const MemoryFigure &m : g_memory)
+        std::printf("  %7d rows  %8.1f MB\n", m.rows, m.growthKb / 1024.0);
+
+    const double station = p50("station export");
+    const double direct = p50("libxlsxwriter direct");
+    const double peer = p50("python3-xlsxwriter");
+    std::printf("\n%-46s %8s   %s\n", "ratio", "p50", "target");
+    if (peer > 0)
+        std::printf(
+            "%-46s %7.2fx   %s\n", "station export / python3-xlsxwriter", station / peer, "< 1x");
+    if (direct > 0)
+        std::printf("%-46s %7.2fx   %s\n", "station export / libxlsxwriter direct",
+            station / direct, "<= 1.5x");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    delete g_station;
+    return 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Lists to an Excel workbook (.xlsx) under the station's title block, or to a semicolon-separated
+// CSV file. The sheet: the product and company titles in A1 and A2, the date and the time in the
+// last exported column of rows 1 and 2, the report title merged across row 3, the column captions
+// in row 5, one row per record from row 6 and a row of sums after them. Every row of the dataset
+// is written, whatever its current row; the cursor stays where it was.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace db {
+class DataSet;
+}
+
+namespace output {
+
+// The letters of the n-th column: 1 "A" ... 26 "Z", 27 "AA", 52 "AZ", 53 "BA" ... 16384 "XFD",
+// the last column of a sheet. 0 and below give "A"; beyond the last column, "XFD".
+QString ExcelColumnLetters(int number);
+
+// The title without , \ / * [ ] ? ( ) : " and ', cut to 30 characters; "Vorlane" when nothing
+// is left, since a sheet must have a name.
+QString ExcelSheetName(const QString &title);
+
+// `text` as one file name of a folder: no path separators, characters that Windows or a shell
+// treat specially, control characters, or leading dots and blanks; `fallback` when nothing is
+// left.
+QString SafeFileName(const QString &text, const QString &fallback = QStringLiteral("Vorlane"));
+
+// The file WriteCsvFile writes for `fileName`: its base name upper-cased (never its folders),
+// every ".XLS" and ".RPR" taken out of it, and ".csv" after it.
+QString CsvFileName(const QString &fileName);
+
+// Called every few thousand rows with the rows written and the rows in all; false stops the
+// export, which then leaves no file behind.
+using ExportProgress = std::function<bool(qint64 written, qint64 total)>;
+
+struct ExcelSheetLayout
+{
+    QString sheetName = QStringLiteral("Vorlane");
+    QString title; // row 3, trimmed
+    QString productTitle = QStringLiteral("Vorlane"); // A1
+    QString companyTitle; // A2
+    QDateTime now; // the date and time of rows 1 and 2; invalid: the station's clock
+    bool visibleFieldsOnly = false;
+    // Off: data, caption and sum cells on white, captions and sums in black.
+    bool backgroundColours = true;
+
+    // The trial balance's extras: rows whose column A holds a main account (1 to 3 characters)
+    // in bold over A to G; A to C left-aligned, D to G right-aligned in `numberFormat` down to
+    // four rows below the sums; and `totals` in D to G of the sum row (none: the sum stays).
+    bool trialBalance = false;
+    std::array<std::optional<QVariant>, 4> totals;
+    QString numberFormat = QStringLiteral("#,##0.00");
+
+    // Told the number of exported fields before the rows are written.
+    std::function<void(int)> fieldCount;
+};
+
+// Writes the workbook to `path` (replacing it only once it is complete). False when `progress`
+// stopped it; a failure raises std::runtime_error naming the file.
+bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout,
+    const ExportProgress &progress = {});
+
+// The CSV of every field and row into exactly `path`: UTF-8 with a byte order mark, a line of
+// quoted field names, then one line per row; each value between double quotes with its own
+// quotes doubled, followed by ";". False when `progress` stopped it (nothing is written).
+bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &progress = {});
+
+// ---- the station's services ----
+// A null dataset means the module's work query q. Each returns the file written, empty when the
+// user stopped the export in its progress window.
+
+// Every field into the sheet "Vorlane" of EXPORT/<title>.xlsx; opened with the desktop's
+// program unless the company setting "Excel"/"Exceli Açmadan Kaydet" is not "0". The work query
+// q is closed afterwards, also after an error.
+QString ExportDatasetToExcel(db::DataSet *dataset, const QString &title);
+// The visible fields into a sheet named after the title, EXPORT/<sheet name>.xlsx, opened unless
+// the computer setting "Excel"/"Exceli acmadan kaydet" is not "0"; with "CSV formatinda kaydet"
+// "1" the CSV file of EXPORT/<sheet name> instead. While the work query q5 is open the sheet gets
+// the trial balance's extras, its totals from q5.
+QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
+// The CSV file of CsvFileName(fileName); opened with the desktop's program when the computer
+// setting "Excel"/"CSV formatini Open Office ile ac" is "1". A file that cannot be written raises
+// its error.
+QString WriteCsvFile(const QString &fileName, db::DataSet *dataset);
+// The export's field-count event: shows the number as an information message.
+void ExcelRprGetFieldCount(int count);
+
+// How long an export runs before its progress window shows (tests: 0).
+void setProgressWindowDelay(int milliseconds);
+
+} // namespace output

@@ -1,0 +1,141 @@
+#include "output/TsrFromGrid.h"
+
+#include "core/SDM.h"
+#include "output/PrintDispatcher.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTableView>
+
+#include <stdexcept>
+
+namespace output {
+
+namespace {
+
+// The heading's right-hand labels start after this column; each line is this plus 18 wide.
+constexpr int LabelColumn = 87;
+
+bool isNumeric(db::FieldType type)
+{
+    switch (type) {
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftWord:
+    case db::ftBoolean:
+    case db::ftFloat:
+    case db::ftCurrency:
+    case db::ftBCD:
+    case db::ftAutoInc:
+    case db::ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDateName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("TARIH") || upper == QStringLiteral("TARİH");
+}
+
+// "[UNVAN1" widened to 85 characters with its closing bracket, then the label.
+QString macroLine(const QString &slot, const QString &label)
+{
+    return u' ' + (u'[' + slot).leftJustified(LabelColumn - 3, u' ') + QStringLiteral("] ") + label;
+}
+
+} // namespace
+
+QStringList TsrTemplateLines(
+    const QList<TsrColumn> &columns, const QString &title, bool turkish, bool translationOn)
+{
+    QString captions, ruler, detail;
+    int widthSum = 0;
+    for (const TsrColumn &column : columns) {
+        QString slot = column.fieldName;
+        if (column.numeric)
+            slot.prepend(translationOn ? u'|' : u'>');
+        int width = column.pixelWidth / 8;
+        if (width < slot.size() + 2)
+            width = int(slot.size()) + 2;
+        if (isDateName(column.fieldName) && width < 10)
+            width = 10;
+        widthSum += width;
+        captions += u' ' + column.caption.leftJustified(width, u' ', true);
+        ruler += u' ' + QString(width, u'-');
+        if (!detail.isEmpty())
+            detail += u' ';
+        detail += u'[' + slot.leftJustified(width - 2, u' ') + u']';
+    }
+    if (widthSum == 0)
+        throw std::runtime_error(
+            QStringLiteral("Liste şablonu yazılamadı: listede gösterilen kolon yok; kolonların "
+                           "genişlik toplamı 0.")
+                .toStdString());
+
+    QStringList lines;
+    lines << QString();
+    lines << QStringLiteral(" Vorlane Bilisim").leftJustified(LabelColumn, u' ')
+            + (turkish ? QStringLiteral("Tarih : [BUGUN   ]")
+                       : QStringLiteral("Date  : [BUGUN   ]"));
+    lines << macroLine(QStringLiteral("UNVAN1"),
+        turkish ? QStringLiteral("Saat  : [>BUSAAT ]") : QStringLiteral("Time  : [>BUSAAT ]"));
+    lines << macroLine(QStringLiteral("UNVAN2"),
+        turkish ? QStringLiteral("Yetki.: [PYETKILI]") : QStringLiteral("User  : [PYETKILI]"));
+    lines << u' ' + title;
+    lines << QString();
+    lines << captions << ruler << u'{' + detail + u'}';
+    return lines;
+}
+
+QList<TsrColumn> TsrColumnsOf(const grid::GridView &grid)
+{
+    QList<TsrColumn> columns;
+    const QHeaderView *header = grid.tableView()->horizontalHeader();
+    const QAbstractItemModel *model = grid.tableView()->model();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int col = header->logicalIndex(visual);
+        if (!grid.columnVisible(col))
+            continue;
+        TsrColumn column;
+        column.caption = model->headerData(col, Qt::Horizontal).toString();
+        column.pixelWidth = header->sectionSize(col);
+        if (const db::Field *field = grid.columnField(col)) {
+            column.fieldName = field->fieldName();
+            column.numeric = isNumeric(field->dataType());
+        } else {
+            column.fieldName = column.caption; // a column of no field gets no marker
+        }
+        columns << column;
+    }
+    return columns;
+}
+
+bool CreateTsrTemplateFromGrid(
+    const grid::GridView &grid, const QString &templateName, const QString &title)
+{
+    if (!FSDM)
+        throw std::runtime_error("Liste şablonu yazılamadı: sistem modülü yok.");
+    // The folder PrintList reads the templates from, whatever case the name is written in.
+    const QString path = TemplatePath(FSDM->GetTsrFolder(), templateName);
+    if (QFileInfo::exists(path))
+        return false;
+    const QStringList lines = TsrTemplateLines(TsrColumnsOf(grid), title,
+        UserLanguage.compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0, TranslationOn);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray text = (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    return true;
+}
+
+} // namespace output

@@ -1,0 +1,194 @@
+// Running designs for the station: the standard objects filled, design SQL kept to one SELECT,
+// the design gate, and a design exported straight to PDF or HTML.
+#include "output/FastReportServices.h"
+
+#include "platform/report/Design.h"
+#include "platform/report/Fr3.h"
+#include "platform/report/TableSource.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const design = R"FR3(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.9.72">
+  <Datasets><item DataSetName="frDB"/></Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="140" Left="0" Top="0" Width="718">
+      <TfrxPictureView Name="Picture1" Left="600" Top="0" Width="50" Height="50"/>
+      <TfrxPictureView Name="Logo" Left="660" Top="0" Width="50" Height="50"/>
+      <TfrxMemoView Name="Unvan1" Left="0" Top="0" Width="500" Height="18" Text="eski unvan"/>
+      <TfrxMemoView Name="Unvan2" Left="0" Top="20" Width="500" Height="18" Text="eski satir"/>
+      <TfrxMemoView Name="Baslik" Left="0" Top="40" Width="500" Height="18" Text="Tasarım Başlığı"/>
+      <TfrxMemoView Name="Kosullar" Left="0" Top="60" Width="500" Height="18" Text="Koşulsuz"/>
+      <TfrxMemoView Name="YetkiliAdi" Left="0" Top="80" Width="300" Height="18" Text="imza"/>
+      <TfrxMemoView Name="Yetkili" Left="0" Top="100" Width="300" Height="18" Text="imza2"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Height="18" Left="0" Top="160" Width="718" DataSet="frDB" DataSetName="frDB">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="200" Height="16" Text="[frDB.&#34;KODU&#34;] satırı"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)FR3";
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString memoText(const report::Report &r, const char *name)
+{
+    auto *memo = dynamic_cast<report::Memo *>(r.findObject(QLatin1String(name)));
+    return memo ? memo->text : QStringLiteral("<none>");
+}
+
+QString pictureFile(const report::Report &r, const char *name)
+{
+    auto *picture = dynamic_cast<report::Picture *>(r.findObject(QLatin1String(name)));
+    return picture ? picture->fileLink : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(FastReportFill, EachScopeFillsItsObjectsAndEmptyValuesKeepTheDesignText)
+{
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("LOGO.JPG"));
+    QImage(4, 4, QImage::Format_RGB32).save(logo, "JPG");
+    const struct
+    {
+        output::FillScope scope;
+        output::ReportFill fill;
+        const char *baslik, *kosullar, *yetkiliAdi, *yetkili;
+        bool picture1, logoPicture;
+    } cases[] = {
+        { output::FillScope::List, { logo, "Otel AŞ", "Satır 2", "Tarih > 1", "Stoklar", "Ayşe" },
+            "Stoklar", "Tarih > 1", "Ayşe", "Ayşe", true, true },
+        { output::FillScope::Datasets, { logo, "Otel AŞ", "", "", "", "" }, "Tasarım Başlığı",
+            "Koşulsuz", "imza", "imza2", true, false },
+        { output::FillScope::Export, { logo, "Otel AŞ", "", "", "", "Ayşe" }, "Tasarım Başlığı",
+            "Koşulsuz", "Ayşe", "imza2", true, false },
+        // A logo that is not there leaves the pictures as designed.
+        { output::FillScope::List, { dir.filePath("YOK.JPG"), "Otel AŞ", "", "", "", "" },
+            "Tasarım Başlığı", "Koşulsuz", "imza", "imza2", false, false },
+    };
+    for (const auto &c : cases) {
+        report::Report r = report::readDesign(design);
+        output::FillNamedObjects(r, c.fill, c.scope);
+        SCOPED_TRACE(static_cast<int>(c.scope));
+        EXPECT_EQ(memoText(r, "Unvan1"), "Otel AŞ");
+        EXPECT_EQ(memoText(r, "Unvan2"), c.fill.titleLine2);
+        EXPECT_EQ(memoText(r, "Baslik"), QString::fromUtf8(c.baslik));
+        EXPECT_EQ(memoText(r, "Kosullar"), QString::fromUtf8(c.kosullar));
+        EXPECT_EQ(memoText(r, "YetkiliAdi"), QString::fromUtf8(c.yetkiliAdi));
+        EXPECT_EQ(memoText(r, "Yetkili"), QString::fromUtf8(c.yetkili));
+        EXPECT_EQ(pictureFile(r, "Picture1") == logo, c.picture1);
+        EXPECT_EQ(pictureFile(r, "Logo") == logo, c.logoPicture);
+    }
+}
+
+TEST(FastReportSql, OnlyOneSelectStatementPasses)
+{
+    const struct
+    {
+        const char *sql;
+        bool ok;
+    } cases[] = {
+        { "SELECT * FROM STOKD WHERE STOKID=:STOKID", true },
+        { "  select a from t;  ", true },
+        { "WITH x AS (SELECT 1 AS a) SELECT a FROM x", true },
+        { "(SELECT a FROM t) UNION (SELECT b FROM u)", true },
+        { "SELECT 'DELETE; DROP' AS a FROM t", true }, // quoted text is no statement
+        { "SELECT a FROM t -- ; DELETE FROM t", true },
+        { "SELECT a FROM t; DELETE FROM t", false },
+        { "DELETE FROM t", false },
+        { "UPDATE t SET a=1", false },
+        { "SELECT a INTO kopya FROM t", false },
+        { "WITH x AS (SELECT 1) DELETE FROM t", false },
+        { "EXEC sp_who", false },
+        { "", false },
+        { "PRAGMA writable_schema=1", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(output::IsSingleSelect(QString::fromUtf8(c.sql)), c.ok) << c.sql;
+}
+
+TEST(FastReportGate, DesigningNeedsTheLevelAndThePassword)
+{
+    const struct
+    {
+        int level;
+        bool password, allowed, asked;
+    } cases[] = {
+        { 5, true, false, false },
+        { 6, true, true, true },
+        { 6, false, false, true },
+        { 9, false, false, true },
+    };
+    for (const auto &c : cases) {
+        bool asked = false;
+        const bool allowed = output::MayDesignReport(c.level, [&] {
+            asked = true;
+            return c.password;
+        });
+        EXPECT_EQ(allowed, c.allowed) << c.level;
+        EXPECT_EQ(asked, c.asked) << c.level;
+    }
+}
+
+TEST(FastReportExport, DesignIsWrittenAsPdfOrHtmlIntoTheExportFolder)
+{
+    QTemporaryDir dir;
+    const QString designPath = dir.filePath(QStringLiteral("STOK.FR3"));
+    {
+        QFile f(designPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(design);
+    }
+    report::TableSource rows({ QStringLiteral("KODU") });
+    rows.addRow({ QStringLiteral("K001") });
+    rows.addRow({ QStringLiteral("K002") });
+    const output::ReportFill fill { {}, QStringLiteral("Otel Anadolu"), QStringLiteral("İzmir"),
+        QStringLiteral("Ocak ayı"), QStringLiteral("Stok Raporu"), QStringLiteral("Ayşe Çelik") };
+    const QString folder = dir.filePath(QStringLiteral("Export"));
+
+    EXPECT_EQ(output::ExportTypeFromText(QStringLiteral("html")), output::ExportType::Html);
+    EXPECT_EQ(output::ExportTypeFromText(QStringLiteral("PDF")), output::ExportType::Pdf);
+    EXPECT_EQ(output::ExportTypeFromText(QString()), output::ExportType::Pdf);
+
+    const QString pdf = output::ExportDesign(designPath, folder, QStringLiteral("stok.pdf"),
+        output::ExportType::Pdf, { { QStringLiteral("frDB"), &rows } }, fill);
+    EXPECT_EQ(pdf, folder + QStringLiteral("/stok.pdf"));
+    const QString text = pdfText(pdf);
+    for (const char *expected : { "Otel Anadolu", "İzmir", "Stok Raporu", "Ocak ayı", "Ayşe Çelik",
+             "K001 satırı", "K002 satırı" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    // Only YetkiliAdi carries the user in an export.
+    EXPECT_TRUE(text.contains(QStringLiteral("imza2")));
+
+    const QString html = output::ExportDesign(designPath, folder, QStringLiteral("stok.html"),
+        output::ExportType::Html, { { QStringLiteral("frDB"), &rows } }, fill);
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("K002 satırı")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Stok Raporu")));
+
+    // A name leaving the folder and a missing design are errors; nothing is written.
+    EXPECT_THROW(output::ExportDesign(designPath, folder, QStringLiteral("../x.pdf"),
+                     output::ExportType::Pdf, {}, fill),
+        std::exception);
+    EXPECT_THROW(output::ExportDesign(dir.filePath(QStringLiteral("YOK.FR3")), folder,
+                     QStringLiteral("y.pdf"), output::ExportType::Pdf, {}, fill),
+        std::exception);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/y.pdf")));
+}

@@ -1,10 +1,10 @@
 #include "core/SDM.h"
-#include "output/AmountInWordsTr.h"
 
 #include "core/BilgiSor.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/AmountInWordsTr.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
@@ -287,9 +287,9 @@ QString TFSDM::AmountInWords(double amount)
     const qint64 cents = std::llround(std::round(amount * 1e6) / 1e4);
     const qint64 lira = cents / 100;
     const qint64 kurus = cents % 100;
-    QString text = output::AmountInWordsTr(double(lira)) + QStringLiteral(" TL");
+    QString text = sys::AmountInWordsTr(double(lira)) + QStringLiteral(" TL");
     if (kurus > 0)
-        text += QStringLiteral("-") + output::AmountInWordsTr(double(kurus)) + QStringLiteral(" KR");
+        text += QStringLiteral("-") + sys::AmountInWordsTr(double(kurus)) + QStringLiteral(" KR");
     text = text.trimmed();
     if (!text.isEmpty())
         text[0] = QLocale(QLocale::Turkish).toUpper(text.left(1)).at(0);

@@ -2,7 +2,6 @@
 
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
-#include "output/AmountInWordsTr.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Clock.h"

@@ -2,7 +2,7 @@
 // Turkish number words for amounts printed on invoices and vouchers.
 #include <QString>
 
-namespace output {
+namespace sys {
 
 // Words of one group of three digit characters; a non-digit leaves its word out.
 QString ThreeDigitsInWordsTr(const QString &group);
@@ -11,4 +11,4 @@ QString ThreeDigitsInWordsTr(const QString &group);
 // Throws std::out_of_range for 10^15 and more: dropping the high digits would print a wrong amount.
 QString AmountInWordsTr(double x);
 
-} // namespace output
+} // namespace sys

@@ -1,10 +1,10 @@
-#include "output/AmountInWordsTr.h"
+#include "platform/sys/AmountInWordsTr.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-using output::AmountInWordsTr;
-using output::ThreeDigitsInWordsTr;
+using sys::AmountInWordsTr;
+using sys::ThreeDigitsInWordsTr;
 
 TEST(AmountInWordsTr, WordsByGroupsOfThree)
 {

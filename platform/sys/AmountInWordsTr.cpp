@@ -1,9 +1,9 @@
-#include "output/AmountInWordsTr.h"
+#include "platform/sys/AmountInWordsTr.h"
 
 #include <cmath>
 #include <stdexcept>
 
-namespace output {
+namespace sys {
 namespace {
 
 const char *const ones[]
@@ -62,4 +62,4 @@ QString AmountInWordsTr(double x)
     return result;
 }
 
-} // namespace output
+} // namespace sys

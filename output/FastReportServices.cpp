@@ -1,7 +1,10 @@
 #include "output/FastReportServices.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
 #include "platform/report/Engine.h"
+#include "platform/report/Error.h"
 #include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/Prepared.h"
@@ -110,6 +113,112 @@ bool IsSingleSelect(const QString &sql)
 bool MayDesignReport(int userLevel, const std::function<bool()> &askPassword)
 {
     return userLevel > 5 && askPassword && askPassword();
+}
+
+DetailQueries::DetailQueries(db::Connection *connection)
+    : m_connection(connection)
+{
+}
+
+DetailQueries::~DetailQueries() = default;
+
+db::DataSet *DetailQueries::query(int index) const
+{
+    return index >= 0 && index < 2 ? m_queries[index].get() : nullptr;
+}
+
+namespace {
+
+QString variableText(const report::Report &design, report::Engine &engine, const char *name)
+{
+    const report::Variable *variable = design.findVariable(QLatin1String(name));
+    if (!variable)
+        return {};
+    try {
+        return engine.evaluate(variable->value).toString();
+    } catch (const std::exception &) {
+        return variable->value;
+    }
+}
+
+QStringList fieldList(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
+}
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+} // namespace
+
+QStringList DetailQueries::bind(const report::Report &design, report::Engine &engine)
+{
+    static const char *const sqlNames[] = { "SQLD", "SQLD2" };
+    static const char *const dataSetNames[] = { "frDB2", "frDB3" };
+    QStringList messages;
+    const bool hasMaster = design.findVariable(QStringLiteral("MFIELD"));
+    const bool hasDetail = design.findVariable(QStringLiteral("DFIELD"));
+    const QStringList masterFields = fieldList(variableText(design, engine, "MFIELD"));
+    const QStringList detailFields = fieldList(variableText(design, engine, "DFIELD"));
+    for (int i = 0; i < 2; ++i) {
+        if (!design.findVariable(QLatin1String(sqlNames[i])))
+            continue;
+        QString sql = variableText(design, engine, sqlNames[i]).trimmed();
+        if (!IsSingleSelect(sql))
+            throw std::runtime_error(QStringLiteral("%1 yalnızca tek bir SELECT olabilir")
+                                         .arg(QLatin1String(sqlNames[i]))
+                                         .toStdString());
+        while (sql.endsWith(QLatin1Char(';')))
+            sql = sql.chopped(1).trimmed();
+        const QString noMaster
+            = QStringLiteral("Detay SQL İçin Master Field Tanımlayınız : MFIELD ?");
+        const QString noDetail
+            = QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?");
+        if (!hasMaster && !messages.contains(noMaster))
+            messages << noMaster;
+        if (!hasDetail && !messages.contains(noDetail))
+            messages << noDetail;
+        const bool linked = hasMaster && hasDetail && !masterFields.isEmpty()
+            && masterFields.size() == detailFields.size();
+        QStringList parameters;
+        if (linked) {
+            // The detail keeps the rows whose fields equal the master row's; the names come
+            // from the design, so only plain field names go into the statement.
+            QStringList conditions;
+            for (int k = 0; k < detailFields.size(); ++k) {
+                if (!isIdentifier(detailFields.at(k)))
+                    throw std::runtime_error(QStringLiteral("DFIELD alan adı geçersiz: %1")
+                                                 .arg(detailFields.at(k))
+                                                 .toStdString());
+                const QString parameter = QStringLiteral("MFIELD_%1").arg(k + 1);
+                conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
+                parameters << parameter;
+            }
+            sql = QStringLiteral("SELECT * FROM (%1) D WHERE %2")
+                      .arg(sql, conditions.join(QStringLiteral(" AND ")));
+        }
+        auto query = std::make_unique<db::DataSet>();
+        query->setConnection(m_connection);
+        query->setCommandText(sql);
+        auto source = std::make_unique<report::DbDataSource>(query.get());
+        if (linked)
+            engine.setDetailBinder(QLatin1String(dataSetNames[i]),
+                report::DbDataSource::bindParameters(query.get(),
+                    masterFields.join(QLatin1Char(';')), parameters.join(QLatin1Char(';'))));
+        else
+            query->open();
+        engine.setDataSource(QLatin1String(dataSetNames[i]), source.get());
+        m_sources[i] = std::move(source);
+        m_queries[i] = std::move(query);
+    }
+    return messages;
 }
 
 ExportType ExportTypeFromText(const QString &text)

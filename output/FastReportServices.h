@@ -6,8 +6,18 @@
 #include <functional>
 #include <map>
 
+#include <QStringList>
+#include <memory>
+
+namespace db {
+class Connection;
+class DataSet;
+} // namespace db
+
 namespace report {
 class DataSource;
+class DbDataSource;
+class Engine;
 class Report;
 } // namespace report
 
@@ -41,6 +51,30 @@ bool IsSingleSelect(const QString &sql);
 // Designing a report (an existing design or a missing one created on the spot) needs a level
 // above 5 and the operation password; `askPassword` is asked only for such a level.
 bool MayDesignReport(int userLevel, const std::function<bool()> &askPassword);
+
+// The list report's detail queries: the design's variables "SQLD" and "SQLD2" give the SQL of
+// the datasets "frDB2" and "frDB3", "MFIELD" the master's fields and "DFIELD" the detail's
+// fields that must equal them (";"-separated). Each detail runs again for every master row.
+class DetailQueries
+{
+public:
+    explicit DetailQueries(db::Connection *connection);
+    ~DetailQueries();
+    DetailQueries(const DetailQueries &) = delete;
+    DetailQueries &operator=(const DetailQueries &) = delete;
+
+    // Binds the details the design asks for to `engine`; returns the messages for a missing
+    // "MFIELD" or "DFIELD" (that detail then runs once, unlinked). Throws std::runtime_error
+    // for a detail SQL that is not one SELECT.
+    QStringList bind(const report::Report &design, report::Engine &engine);
+    // The detail query of "SQLD" (0) or "SQLD2" (1); null until bound.
+    db::DataSet *query(int index) const;
+
+private:
+    db::Connection *m_connection;
+    std::unique_ptr<db::DataSet> m_queries[2];
+    std::unique_ptr<report::DbDataSource> m_sources[2];
+};
 
 enum class ExportType { Pdf, Html };
 // "HTML" (any case) is HTML; any other text is PDF.

@@ -2,8 +2,14 @@
 // the design gate, and a design exported straight to PDF or HTML.
 #include "output/FastReportServices.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/Prepared.h"
 #include "platform/report/TableSource.h"
 
 #include <QFile>
@@ -191,4 +197,104 @@ TEST(FastReportExport, DesignIsWrittenAsPdfOrHtmlIntoTheExportFolder)
                      QStringLiteral("y.pdf"), output::ExportType::Pdf, {}, fill),
         std::exception);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/y.pdf")));
+}
+
+namespace {
+
+const char *const masterDetail = R"FR3(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.9.72">
+  <Datasets><item DataSetName="frDB"/><item DataSetName="frDB2"/></Datasets>
+  <Variables>%VARS%</Variables>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="18" Left="0" Top="0" Width="718" DataSet="frDB" DataSetName="frDB">
+      <TfrxMemoView Name="M1" Left="0" Top="0" Width="300" Height="16" Text="Konuk [frDB.&#34;ADI&#34;]"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="DetailData1" Height="18" Left="0" Top="40" Width="718" DataSet="frDB2" DataSetName="frDB2">
+      <TfrxMemoView Name="D1" Left="40" Top="0" Width="300" Height="16" Text="oda [frDB2.&#34;ODA&#34;]"/>
+    </TfrxDetailData>
+  </TfrxReportPage>
+</TfrxReport>
+)FR3";
+
+class FastReportDetail : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        conn.setCreateIfMissing(true);
+        conn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
+                                     .arg(dir.filePath(QStringLiteral("data.sqlite"))));
+        conn.open();
+        conn.execute(QStringLiteral("CREATE TABLE KONUK (KNO INTEGER, ADI VARCHAR(20))"));
+        conn.execute(QStringLiteral("CREATE TABLE KONAK (KNO INTEGER, ODA VARCHAR(5))"));
+        conn.execute(QStringLiteral("INSERT INTO KONUK VALUES (1, 'Ayşe'), (2, 'Can')"));
+        conn.execute(QStringLiteral("INSERT INTO KONAK VALUES (1, '101'), (1, '102'), (2, '201')"));
+        master.setConnection(&conn);
+        master.setCommandText(QStringLiteral("SELECT * FROM KONUK ORDER BY KNO"));
+        master.open();
+    }
+
+    QString run(const QString &variables, QStringList *messages = nullptr)
+    {
+        QString xml = QString::fromUtf8(masterDetail);
+        xml.replace(QStringLiteral("%VARS%"), variables);
+        const report::Report r = report::readDesign(xml.toUtf8());
+        report::Engine engine(r);
+        report::DbDataSource source(&master);
+        engine.setDataSource(QStringLiteral("frDB"), &source);
+        output::DetailQueries details(&conn);
+        const QStringList shown = details.bind(r, engine);
+        if (messages)
+            *messages = shown;
+        const QString pdf = dir.filePath(QStringLiteral("md.pdf"));
+        report::exportPdf(engine.prepare(), pdf);
+        return pdfText(pdf);
+    }
+
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::DataSet master;
+};
+
+} // namespace
+
+TEST_F(FastReportDetail, SqldRunsAgainForEachMasterRow)
+{
+    const QString text = run(QStringLiteral(
+        R"(<item Name="SQLD" Value="'SELECT KNO, ODA FROM KONAK ORDER BY ODA'"/>)"
+        R"(<item Name="MFIELD" Value="'KNO'"/><item Name="DFIELD" Value="'KNO'"/>)"));
+    const qsizetype ayse = text.indexOf(QStringLiteral("Konuk Ayşe"));
+    const qsizetype can = text.indexOf(QStringLiteral("Konuk Can"));
+    ASSERT_GE(ayse, 0) << text.toStdString();
+    ASSERT_GT(can, ayse);
+    const QString first = text.mid(ayse, can - ayse);
+    const QString second = text.mid(can);
+    EXPECT_TRUE(
+        first.contains(QStringLiteral("oda 101")) && first.contains(QStringLiteral("oda 102")));
+    EXPECT_FALSE(first.contains(QStringLiteral("oda 201")));
+    EXPECT_TRUE(second.contains(QStringLiteral("oda 201")));
+    EXPECT_FALSE(second.contains(QStringLiteral("oda 10")));
+}
+
+TEST_F(FastReportDetail, MissingLinkFieldsAreNamedAndTheDetailRunsUnlinked)
+{
+    QStringList messages;
+    const QString text
+        = run(QStringLiteral(R"(<item Name="SQLD" Value="'SELECT ODA FROM KONAK'"/>)"), &messages);
+    EXPECT_EQ(messages,
+        QStringList({ QStringLiteral("Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"),
+            QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?") }));
+    EXPECT_EQ(text.count(QStringLiteral("oda 201")), 2) << text.toStdString();
+}
+
+TEST_F(FastReportDetail, ADetailThatWritesIsRefusedAndChangesNothing)
+{
+    for (const char *sql :
+        { "'DELETE FROM KONAK'", "'SELECT ODA FROM KONAK; DELETE FROM KONAK'" }) {
+        EXPECT_THROW(
+            run(QStringLiteral(R"(<item Name="SQLD" Value="%1"/>)").arg(QString::fromUtf8(sql))),
+            std::runtime_error)
+            << sql;
+    }
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM KONAK")).toInt(), 3);
 }

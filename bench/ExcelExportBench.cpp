@@ -4,7 +4,8 @@
 // dataset (the limit: no widths, no progress) and python3-xlsxwriter writing them from a list in
 // memory (a peer, one timed run of a subprocess). Both C sides use constant-memory mode. Then the
 // export's peak memory above its start at 25,000, 50,000 and 100,000 rows, which stays flat when
-// rows leave memory as they are written. Prints p50 and the ratios last.
+// rows leave memory as they are written (libxlsxwriter keeping all rows is shown beside it).
+// Prints p50 and the ratios last.
 
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -202,10 +205,19 @@ lxw_format *dataFormat(lxw_workbook *book, const char *number)
     return f;
 }
 
-void writeDirect(db::DataSet &data, const QString &path)
+// Each text goes through one reused buffer, the least a QString costs on its way to the library.
+const char *utf8(const QString &text, std::string &buffer)
+{
+    buffer.resize(size_t(text.size()) * 3 + 1);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    *encoder.appendToBuffer(buffer.data(), text) = '\0';
+    return buffer.data();
+}
+
+void writeDirect(db::DataSet &data, const QString &path, bool constantMemory = true)
 {
     lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Bench");
     lxw_format *small = workbook_add_format(book);
@@ -234,6 +246,8 @@ void writeDirect(db::DataSet &data, const QString &path)
     format_set_border(sum, LXW_BORDER_DOUBLE);
 
     const int columns = data.fieldCount();
+    // One format per look: the library hashes a duplicate's properties again at every cell.
+    lxw_format *plain = dataFormat(book, nullptr);
     std::vector<lxw_format *> formats;
     std::vector<int> kinds; // 0 text, 1 number, 2 date/time, 3 Boolean
     for (int c = 0; c < columns; ++c) {
@@ -243,7 +257,7 @@ void writeDirect(db::DataSet &data, const QString &path)
             kinds.push_back(1);
             break;
         case db::ftFloat:
-            formats.push_back(dataFormat(book, nullptr));
+            formats.push_back(plain);
             kinds.push_back(1);
             break;
         case db::ftCurrency:
@@ -259,11 +273,11 @@ void writeDirect(db::DataSet &data, const QString &path)
             kinds.push_back(2);
             break;
         case db::ftBoolean:
-            formats.push_back(dataFormat(book, nullptr));
+            formats.push_back(plain);
             kinds.push_back(3);
             break;
         default:
-            formats.push_back(dataFormat(book, nullptr));
+            formats.push_back(plain);
             kinds.push_back(0);
         }
     }
@@ -277,6 +291,7 @@ void writeDirect(db::DataSet &data, const QString &path)
             sheet, 4, lxw_col_t(c), data.field(c)->displayLabel().toUtf8().constData(), caption));
     const int rows = data.recordCount();
     std::vector<double> totals(size_t(columns), 0.0);
+    std::string buffer;
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(5 + r);
         for (int c = 0; c < columns; ++c) {
@@ -285,7 +300,7 @@ void writeDirect(db::DataSet &data, const QString &path)
             switch (kinds[size_t(c)]) {
             case 0:
                 check(worksheet_write_string(
-                    sheet, row, lxw_col_t(c), v.toString().toUtf8().constData(), f));
+                    sheet, row, lxw_col_t(c), utf8(v.toString(), buffer), f));
                 break;
             case 1:
                 totals[size_t(c)] += v.toDouble();
@@ -331,9 +346,11 @@ long statusKb(const char *key)
     return -1;
 }
 
-// The peak since now is measured from here: the kernel forgets the old peak.
+// The peak since now is measured from here: freed heap goes back to the system first, so reused
+// pages do not hide what the export takes, and the kernel forgets the old peak.
 bool resetPeak()
 {
+    malloc_trim(0);
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
     return bool(clear.flush());
@@ -342,9 +359,19 @@ bool resetPeak()
 struct MemoryFigure
 {
     int rows;
-    long growthKb;
+    long stationKb; // the station's export
+    long inMemoryKb; // libxlsxwriter keeping every row until it closes, for comparison
 };
 std::vector<MemoryFigure> g_memory;
+
+template <class F> long peakGrowthKb(F &&work)
+{
+    if (!resetPeak())
+        return -1;
+    const long before = statusKb("VmRSS");
+    work();
+    return statusKb("VmHWM") - before;
+}
 
 // ---- benchmarks ----
 
@@ -404,18 +431,20 @@ void BM_Memory(benchmark::State &state)
     const int rows = int(state.range(0));
     std::unique_ptr<db::DataSet> data = rows == kRows ? nullptr : s.open(rows);
     db::DataSet &list = data ? *data : *s.list;
-    long growth = 0;
+    MemoryFigure figure { rows, 0, 0 };
     for (auto _ : state) {
-        if (!resetPeak()) {
-            state.SkipWithError("no /proc/self/clear_refs");
-            return;
-        }
-        const long before = statusKb("VmRSS");
-        s.sdm->ExportDatasetToExcelOrCsv(&list, QStringLiteral("Bench"));
-        growth = statusKb("VmHWM") - before;
+        figure.stationKb = peakGrowthKb(
+            [&] { s.sdm->ExportDatasetToExcelOrCsv(&list, QStringLiteral("Bench")); });
+        figure.inMemoryKb
+            = peakGrowthKb([&] { writeDirect(list, s.exportFile("inmemory.xlsx"), false); });
     }
-    state.counters["peak_growth_kb"] = double(growth);
-    g_memory.push_back({ rows, growth });
+    if (figure.stationKb < 0) {
+        state.SkipWithError("no /proc/self/clear_refs");
+        return;
+    }
+    state.counters["station_kb"] = double(figure.stationKb);
+    state.counters["in_memory_kb"] = double(figure.inMemoryKb);
+    g_memory.push_back(figure);
 }
 BENCHMARK(BM_Memory)
     ->Arg(25000)
@@ -431,9 +460,10 @@ void report()
     std::printf("\n%-24s %10s\n", "", "p50 ms");
     for (const char *name : { "station export", "libxlsxwriter direct", "python3-xlsxwriter" })
         std::printf("%-24s %10.1f\n", name, p50(name));
-    std::printf("\npeak memory above the start of the export:\n");
+    std::printf("\npeak memory above the start of the export (MB):\n%12s %10s %24s\n", "rows",
+        "station", "libxlsxwriter in memory");
     for (const MemoryFigure &m : g_memory)
-        std::printf("  %7d rows  %8.1f MB\n", m.rows, m.growthKb / 1024.0);
+        std::printf("%12d %10.1f %24.1f\n", m.rows, m.stationKb / 1024.0, m.inMemoryKb / 1024.0);
 
     const double station = p50("station export");
     const double direct = p50("libxlsxwriter direct");

@@ -221,6 +221,30 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
     return messages;
 }
 
+QString ReportDesignPath(const QString &fr3Folder, const QString &name)
+{
+    // Names written on the Windows station separate folders with a backslash as well.
+    QString plain = name.trimmed();
+    plain.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = QFileInfo(plain).fileName();
+    if (file.isEmpty() || file != plain || file == QLatin1String("..")
+        || file == QLatin1String("."))
+        throw std::runtime_error(
+            QStringLiteral("Geçersiz rapor dizaynı adı: %1").arg(name).toStdString());
+    return QDir(fr3Folder).filePath(file);
+}
+
+void CreateEmptyDesign(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    report::Report design;
+    design.pages.push_back(std::make_unique<report::Page>());
+    design.dataSets = { QStringLiteral("frDB"), QStringLiteral("frDB2"), QStringLiteral("frDB3"),
+        QStringLiteral("frDB6") };
+    report::saveDesign(design, path);
+}
+
 ExportType ExportTypeFromText(const QString &text)
 {
     return text.trimmed().compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0
@@ -232,9 +256,11 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     const QString &fileName, ExportType type,
     const std::map<QString, report::DataSource *> &dataSources, const ReportFill &fill)
 {
-    const QString name = QFileInfo(QDir::fromNativeSeparators(fileName)).fileName();
-    if (name.isEmpty() || name != QDir::fromNativeSeparators(fileName)
-        || name == QLatin1String("..") || name == QLatin1String("."))
+    QString given = fileName;
+    given.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = QFileInfo(given).fileName();
+    if (name.isEmpty() || name != given || name == QLatin1String("..")
+        || name == QLatin1String("."))
         throw std::runtime_error(
             QStringLiteral("Geçersiz dosya adı: %1").arg(fileName).toStdString());
     if (!QDir().mkpath(exportFolder))

@@ -76,6 +76,15 @@ private:
     std::unique_ptr<report::DbDataSource> m_sources[2];
 };
 
+// The design file of a name in the FR3 folder; the name is used as given, with or without an
+// extension, but only as a file of that folder. Throws std::runtime_error for a name that is
+// empty or leaves the folder.
+QString ReportDesignPath(const QString &fr3Folder, const QString &name);
+
+// Saves an empty design (one A4 page, the list datasets named) under `path` for the designer;
+// an existing file is never overwritten. Throws report::Error when it cannot be written.
+void CreateEmptyDesign(const QString &path);
+
 enum class ExportType { Pdf, Html };
 // "HTML" (any case) is HTML; any other text is PDF.
 ExportType ExportTypeFromText(const QString &text);

@@ -190,7 +190,7 @@ TEST(FastReportExport, DesignIsWrittenAsPdfOrHtmlIntoTheExportFolder)
     EXPECT_TRUE(page.contains(QStringLiteral("Stok Raporu")));
 
     // A name leaving the folder and a missing design are errors; nothing is written.
-    EXPECT_THROW(output::ExportDesign(designPath, folder, QStringLiteral("../x.pdf"),
+    EXPECT_THROW(output::ExportDesign(designPath, folder, QStringLiteral("..\\x.pdf"),
                      output::ExportType::Pdf, {}, fill),
         std::exception);
     EXPECT_THROW(output::ExportDesign(dir.filePath(QStringLiteral("YOK.FR3")), folder,
@@ -297,4 +297,46 @@ TEST_F(FastReportDetail, ADetailThatWritesIsRefusedAndChangesNothing)
             << sql;
     }
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM KONAK")).toInt(), 3);
+}
+
+TEST(FastReportDesignFile, NamesStayInTheFolderAndAMissingDesignIsCreatedOnce)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name, *file; // file empty: refused
+    } cases[] = {
+        { "STOK.FR3", "STOK.FR3" },
+        { "Etiket", "Etiket" }, // used as given, without an extension
+        { " KZarf.fr3 ", "KZarf.fr3" },
+        { "..\\..\\etc\\passwd", "" },
+        { "../STOK.FR3", "" },
+        { "alt/STOK.FR3", "" },
+        { "", "" },
+        { "..", "" },
+    };
+    for (const auto &c : cases) {
+        if (*c.file)
+            EXPECT_EQ(output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)),
+                dir.filePath(QString::fromUtf8(c.file)))
+                << c.name;
+        else
+            EXPECT_THROW(
+                output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)), std::runtime_error)
+                << c.name;
+    }
+
+    const QString path = output::ReportDesignPath(dir.path(), QStringLiteral("YENI.FR3"));
+    output::CreateEmptyDesign(path);
+    const report::Report created = report::loadDesign(path);
+    ASSERT_EQ(created.pages.size(), 1u);
+    EXPECT_TRUE(created.dataSets.contains(QStringLiteral("frDB")));
+
+    // A design already there is kept as it is.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(design);
+    f.close();
+    output::CreateEmptyDesign(path);
+    EXPECT_NE(report::loadDesign(path).findObject(QStringLiteral("Unvan1")), nullptr);
 }

@@ -805,12 +805,20 @@ bool DataSet::fetchRows(qint64 rows, const std::function<bool()> &enough, bool r
     if (!d->cursor || d->fetching)
         return false;
     d->fetching = true;
+    DataSet *self = const_cast<DataSet *>(this);
     struct Done
     {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done { d->fetching };
-    DataSet *self = const_cast<DataSet *>(this);
+        DataSet *self;
+        Private *d;
+        ~Done()
+        {
+            d->fetching = false;
+            // A write from within the read (a calculated field's handler) could not have it
+            // finished: the connection is told again.
+            if (d->cursor && d->connection)
+                d->connection->addReader(self, [s = self] { s->finishRead(); });
+        }
+    } done { self, d.get() };
     const auto took = [self, this](quint32 slot) {
         ++d->read;
         d->numberSlot(slot, d->nextId++);
@@ -859,8 +867,10 @@ void DataSet::endRead() const
 void DataSet::finishRead()
 {
     // The connection is about to write or close: the rest is read now, or kept as far as it
-    // could be read.
-    if (d->cursor && !d->fetching)
+    // could be read. A read under way (the write comes from within it) goes on.
+    if (d->fetching)
+        return;
+    if (d->cursor)
         fetchRows(-1, {}, false);
     endRead();
 }

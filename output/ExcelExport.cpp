@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -724,19 +725,24 @@ QString translated(const QString &text)
 class ProgressWindow
 {
 public:
-    explicit ProgressWindow(const QString &label)
-        : m_label(label)
+    // `label` holds %1 for the file.
+    ProgressWindow(const QString &label, const QString &path)
+        : m_label(translated(label).arg(native(path)))
     {
         m_clock.start();
     }
+    ~ProgressWindow() { delete m_dialog.data(); }
+    ProgressWindow(const ProgressWindow &) = delete;
+    ProgressWindow &operator=(const ProgressWindow &) = delete;
 
     bool update(qint64 written, qint64 total)
     {
-        if (!m_dialog && m_clock.elapsed() >= progressDelay
+        if (!m_shown && m_clock.elapsed() >= progressDelay
             && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            m_dialog = std::make_unique<QProgressDialog>(translated(m_label),
-                translated(QStringLiteral("İptal")), 0, int(std::min<qint64>(total, INT_MAX)),
-                QApplication::activeWindow());
+            m_shown = true;
+            // Its parent may close meanwhile and take it along; the export then goes on.
+            m_dialog = new QProgressDialog(m_label, translated(QStringLiteral("İptal")), 0,
+                int(std::min<qint64>(total, INT_MAX)), QApplication::activeWindow());
             m_dialog->setObjectName(QStringLiteral("ExcelExportProgress"));
             m_dialog->setWindowModality(Qt::ApplicationModal);
             m_dialog->setMinimumDuration(0);
@@ -758,7 +764,8 @@ public:
 private:
     QString m_label;
     QElapsedTimer m_clock;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    bool m_shown = false;
+    QPointer<QProgressDialog> m_dialog;
 };
 
 void openExported(const QString &path)
@@ -780,7 +787,7 @@ QString excelFile(TFSDM &sdm, const QString &name)
 bool writeWorkbookWithProgress(
     const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout)
 {
-    ProgressWindow window(QStringLiteral("Excel dosyası yazılıyor: %1").arg(native(path)));
+    ProgressWindow window(QStringLiteral("Excel dosyası yazılıyor: %1"), path);
     return WriteExcelWorkbook(path, dataset, layout, window.callback());
 }
 
@@ -973,7 +980,7 @@ QString WriteCsvFile(const QString &fileName, db::DataSet *dataset)
 {
     db::DataSet &source = sourceOf(dataset);
     const QString path = CsvFileName(fileName);
-    ProgressWindow window(QStringLiteral("CSV dosyası yazılıyor: %1").arg(native(path)));
+    ProgressWindow window(QStringLiteral("CSV dosyası yazılıyor: %1"), path);
     if (!WriteCsv(path, source, window.callback()))
         return {};
     if (FSDM

@@ -245,6 +245,51 @@ void CreateEmptyDesign(const QString &path)
     report::saveDesign(design, path);
 }
 
+DatasetBinding::DatasetBinding(const std::array<db::DataSet *, 6> &dataSets, db::DataSet *branches)
+{
+    for (int i = 0; i < 6; ++i) {
+        db::DataSet *set = dataSets[i];
+        if (i == 5 && !set) {
+            set = branches;
+            if (set && !set->active())
+                set->open();
+        }
+        m_sources.push_back(set ? std::make_unique<report::DbDataSource>(set) : nullptr);
+    }
+}
+
+DatasetBinding::~DatasetBinding() = default;
+
+void DatasetBinding::bind(report::Engine &engine) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (m_sources[i])
+            engine.setDataSource(
+                i == 0 ? QStringLiteral("frDB") : QStringLiteral("frDB%1").arg(i + 1),
+                m_sources[i].get());
+}
+
+db::DataSet *DatasetBinding::dataSet(int n) const
+{
+    return n >= 1 && n <= 6 && m_sources[n - 1] ? m_sources[n - 1]->dataSet() : nullptr;
+}
+
+ReportAction ReportActionFromChoice(int modalResult)
+{
+    switch (modalResult) {
+    case 12:
+        return ReportAction::Cancel;
+    case 13:
+        return ReportAction::Design;
+    case 14:
+        return ReportAction::Print;
+    case 15:
+        return ReportAction::Mail;
+    default:
+        return ReportAction::Preview;
+    }
+}
+
 ExportType ExportTypeFromText(const QString &text)
 {
     return text.trimmed().compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0

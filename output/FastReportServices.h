@@ -7,7 +7,9 @@
 #include <map>
 
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -84,6 +86,28 @@ QString ReportDesignPath(const QString &fr3Folder, const QString &name);
 // Saves an empty design (one A4 page, the list datasets named) under `path` for the designer;
 // an existing file is never overwritten. Throws report::Error when it cannot be written.
 void CreateEmptyDesign(const QString &path);
+
+// The report datasets of a record report: "frDB" to "frDB5" over the datasets given (null:
+// left unbound), "frDB6" over the sixth or, without it, over the branch table.
+class DatasetBinding
+{
+public:
+    DatasetBinding(const std::array<db::DataSet *, 6> &dataSets, db::DataSet *branches);
+    ~DatasetBinding();
+    DatasetBinding(const DatasetBinding &) = delete;
+    DatasetBinding &operator=(const DatasetBinding &) = delete;
+    void bind(report::Engine &engine) const;
+    // The dataset bound to "frDB<n>" (1 for "frDB"), null when none.
+    db::DataSet *dataSet(int n) const;
+
+private:
+    std::vector<std::unique_ptr<report::DbDataSource>> m_sources; // frDB .. frDB6
+};
+
+// What the output choice's answer asks for: 12 cancels, 13 designs, 14 prints, 15 mails, 11
+// and any other answer previews.
+enum class ReportAction { Preview, Cancel, Design, Print, Mail };
+ReportAction ReportActionFromChoice(int modalResult);
 
 enum class ExportType { Pdf, Html };
 // "HTML" (any case) is HTML; any other text is PDF.

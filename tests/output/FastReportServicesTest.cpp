@@ -340,3 +340,41 @@ TEST(FastReportDesignFile, NamesStayInTheFolderAndAMissingDesignIsCreatedOnce)
     output::CreateEmptyDesign(path);
     EXPECT_NE(report::loadDesign(path).findObject(QStringLiteral("Unvan1")), nullptr);
 }
+
+TEST_F(FastReportDetail, TheSixthReportDatasetFallsBackToTheBranchTable)
+{
+    db::DataSet branches, sixth;
+    for (db::DataSet *set : { &branches, &sixth }) {
+        set->setConnection(&conn);
+        set->setCommandText(QStringLiteral("SELECT * FROM KONUK"));
+    }
+    sixth.open();
+    const struct
+    {
+        bool withSixth;
+        db::DataSet *expected;
+    } cases[] = { { false, &branches }, { true, &sixth } };
+    for (const auto &c : cases) {
+        const output::DatasetBinding binding(
+            { &master, nullptr, nullptr, &master, &master, c.withSixth ? &sixth : nullptr },
+            &branches);
+        EXPECT_EQ(binding.dataSet(6), c.expected) << c.withSixth;
+        EXPECT_TRUE(c.expected->active()); // the closed branch table is opened first
+        EXPECT_EQ(binding.dataSet(1), &master);
+        EXPECT_EQ(binding.dataSet(2), nullptr);
+        EXPECT_EQ(binding.dataSet(5), &master);
+    }
+}
+
+TEST(FastReportChoice, AnswersOfTheOutputChoice)
+{
+    using enum output::ReportAction;
+    const struct
+    {
+        int code;
+        output::ReportAction action;
+    } cases[] = { { 11, Preview }, { 12, Cancel }, { 13, Design }, { 14, Print }, { 15, Mail },
+        { 0, Preview }, { 2, Preview } };
+    for (const auto &c : cases)
+        EXPECT_EQ(output::ReportActionFromChoice(c.code), c.action) << c.code;
+}

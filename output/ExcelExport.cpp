@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 namespace output {
@@ -593,7 +594,7 @@ private:
             const bool exported = c < int(m_columns.size());
             const xlsx::Format sumFormat = exported
                 ? m_columns[size_t(c)].sum
-                : format(m_styles.sum, numberFormatAt(c, CellKind::Money), trialAlign(c));
+                : format(m_styles.sum, c >= 3 ? m_layout.numberFormat : QString(), trialAlign(c));
             if (m_layout.trialBalance && c >= 3 && c <= 6 && m_layout.totals[size_t(c - 3)]) {
                 const QVariant &total = *m_layout.totals[size_t(c - 3)];
                 writeTotal(sumRow, c, total, sumFormat);
@@ -676,6 +677,16 @@ public:
     QString temporaryPath() const { return m_temporary.fileName(); }
     void commit()
     {
+        // The temporary file is private to its owner; the export gets the old file's permissions,
+        // or those of a new file.
+        const QFileInfo target(m_path);
+        if (target.exists()) {
+            m_temporary.setPermissions(target.permissions());
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(QFile::encodeName(m_temporary.fileName()).constData(), 0666 & ~mask);
+        }
         // rename() replaces the target in one step.
         if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                 QFile::encodeName(m_path).constData())

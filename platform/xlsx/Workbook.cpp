@@ -187,7 +187,7 @@ void Workbook::close()
     // workbook_close frees the workbook whatever its result.
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR)
-        throw Error(QStringLiteral("Excel dosyası yazılamadı: %1: %2").arg(m_path, reason(result)));
+        throw Error(reason(result)); // the caller names the file it meant
 }
 
 void Workbook::discard()

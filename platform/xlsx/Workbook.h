@@ -122,7 +122,8 @@ public:
     static bool isValidSheetName(const QString &name);
     Sheet addSheet(const QString &name);
     Format addFormat(const FormatSpec &spec);
-    // Writes the file; the workbook is done afterwards, also when it fails.
+    // Writes the file; the workbook is done afterwards, also when it fails (the error is the
+    // library's reason).
     void close();
     // Drops everything written; no file is made.
     void discard();

@@ -197,6 +197,10 @@ TEST_F(ExcelExport, VisibleFieldsWithTheirTypesStylesAndWidthsUnderTheTitleBlock
     EXPECT_EQ(recorder().texts(), QStringList { "8" }); // the field-count event
     EXPECT_EQ(QString::fromUtf8(opener.waitForArguments()).trimmed(), file);
 
+    // Readable as any new file of the user's, not only as the private temporary file it was.
+    EXPECT_EQ(QFileInfo(file).permissions(),
+        QFileInfo(folder().writeFile("EXPORT/yeni.txt", "x")).permissions());
+
     const QJsonObject book = workbook(file);
     EXPECT_EQ(book["sheets"].toArray(), QJsonArray { "  KonukListe Mayıs  " });
 

@@ -1,5 +1,7 @@
 #include "output/FastReportServices.h"
 
+#include "core/DDSet.h"
+#include "core/SDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
@@ -328,6 +330,29 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     else
         report::exportPdf(prepared, path);
     return path;
+}
+
+QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
+    const QString &exportType, db::DataSet *tFR, db::DataSet *tFR2, db::DataSet *tFR3)
+{
+    const QString exportFolder = sdm.GetProgramFolder(QStringLiteral("Export"));
+    const DatasetBinding binding({ tFR, tFR2, tFR3, nullptr, nullptr, nullptr }, sdm.tSube);
+    std::map<QString, report::DataSource *> sources;
+    report::Report none;
+    report::Engine collect(none);
+    binding.bind(collect);
+    for (const char *name : { "frDB", "frDB2", "frDB3", "frDB6" })
+        if (report::DataSource *source = collect.dataSource(QLatin1String(name)))
+            sources[QLatin1String(name)] = source;
+    ReportFill fill;
+    fill.logoFile = QDir(sdm.GetProgramFolder()).filePath(QStringLiteral("LOGO/LOGO.JPG"));
+    fill.companyTitle = sdm.GetCompanyTitle();
+    fill.titleLine2 = ReportTitleLine2;
+    fill.conditions = ReportConditions;
+    fill.title = ReportTitle;
+    fill.userName = sdm.UserName;
+    return ExportDesign(ReportDesignPath(sdm.GetFr3Folder(), FRName), exportFolder, fileName,
+        ExportTypeFromText(exportType), sources, fill);
 }
 
 } // namespace output

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TFSDM;
+
 namespace db {
 class Connection;
 class DataSet;
@@ -121,5 +123,13 @@ ExportType ExportTypeFromText(const QString &text);
 QString ExportDesign(const QString &designPath, const QString &exportFolder,
     const QString &fileName, ExportType type,
     const std::map<QString, report::DataSource *> &dataSources, const ReportFill &fill);
+
+// The module's export of a design without dialog: "FR3/<FRName>" of the program folder over
+// `tFR`, `tFR2`, `tFR3` ("frDB" .. "frDB3") and the branch table ("frDB6"), with the company
+// title, the report titles, the conditions and the user filled, written as HTML when
+// `exportType` is "HTML", else as PDF, to `fileName` in the folder "Export". Returns the path.
+QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
+    const QString &exportType, db::DataSet *tFR, db::DataSet *tFR2 = nullptr,
+    db::DataSet *tFR3 = nullptr);
 
 } // namespace output

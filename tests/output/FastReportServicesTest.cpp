@@ -2,6 +2,10 @@
 // the design gate, and a design exported straight to PDF or HTML.
 #include "output/FastReportServices.h"
 
+#include "core/SDM.h"
+#include "core/VorlaneDB.h"
+#include "support/HotelFixture.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/DbDataSource.h"
@@ -12,7 +16,9 @@
 #include "platform/report/Prepared.h"
 #include "platform/report/TableSource.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -377,4 +383,31 @@ TEST(FastReportChoice, AnswersOfTheOutputChoice)
         { 0, Preview }, { 2, Preview } };
     for (const auto &c : cases)
         EXPECT_EQ(output::ReportActionFromChoice(c.code), c.action) << c.code;
+}
+
+class FastReportModuleExport : public HotelFixture
+{
+};
+
+TEST_F(FastReportModuleExport, TheModuleExportsADesignOfItsFr3FolderIntoExport)
+{
+    QFile f(QDir(sdm().GetFr3Folder()).filePath(QStringLiteral("STOK.FR3")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(design);
+    f.close();
+    db::DataSet rows;
+    rows.setConnection(sdm().DB);
+    rows.setCommandText(QStringLiteral("SELECT 'K009' AS KODU"));
+    rows.open();
+    sdm().UserName = QStringLiteral("Ayşe Çelik");
+    ReportTitle = QStringLiteral("Stok Raporu");
+    const QString pdf = output::FRExport(sdm(), QStringLiteral("STOK.FR3"),
+        QStringLiteral("stok.pdf"), QStringLiteral("PDF"), &rows);
+    ReportTitle.clear();
+    EXPECT_EQ(QFileInfo(pdf).canonicalFilePath(),
+        QFileInfo(sdm().GetProgramFolder(QStringLiteral("Export")) + QStringLiteral("stok.pdf"))
+            .canonicalFilePath());
+    const QString text = pdfText(pdf);
+    for (const char *expected : { "K009 satırı", "Stok Raporu", "Ayşe Çelik" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << text.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/DYSec.h"
 #include "core/SDM.h"
+#include "core/StationOpeners.h"
 #include "forms/ConfirmMsgForm.h"
 #include "platform/ui/Application.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
     // Every message and question of the station appears in its own message window.
     ui::setPresenter(ConfirmMsgPresenter());
+    // The module opens the windows of the layers above it through what they register here.
+    RegisterStationOpeners();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,6 +1,6 @@
 #include "core/SDM.h"
 
-#include "core/BilgiSor.h"
+#include "core/Openers.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
@@ -254,11 +252,7 @@ bool TFSDM::RunCalculator()
 QString TFSDM::AskText(const QString &heading)
 {
     // The question window refuses an empty answer itself and stays open for another.
-    TFBilgiSor dialog(QApplication::activeWindow());
-    dialog.GBBaslik->setTitle(heading);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.TEdit->text();
+    return openers::AskText(heading);
 }
 
 double TFSDM::GirilenRakamiGetir(const QString &)

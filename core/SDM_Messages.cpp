@@ -1,7 +1,7 @@
 #include "core/SDM.h"
 #include "forms/LangDict.h"
 
-#include "core/LoadingForm.h"
+#include "core/Openers.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
@@ -144,7 +144,7 @@ void TFSDM::EndWait()
         QApplication::restoreOverrideCursor();
         sqlWaitCursorSet = false;
     }
-    TFLoadingForm::CloseWait();
+    openers::CloseLoadingWindow();
 }
 
 QString TFSDM::TranslateOrKeep(const QString &text, bool isMessage)

@@ -1,6 +1,6 @@
 #include "core/SDM.h"
 
-#include "core/SifreGir.h"
+#include "core/Openers.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -35,7 +35,7 @@ bool TFSDM::AskOperationPassword(const QString &operation, const QString &defaul
     if (stored.isEmpty())
         return true;
     QString typed;
-    const bool confirmed = TFSifreGir::Ask(caption, typed);
+    const bool confirmed = openers::AskPassword(caption, typed);
     const bool ok = confirmed && samePassword(typed, stored);
     if (!ok)
         ShowMsg(NoRightText);
@@ -45,7 +45,8 @@ bool TFSDM::AskOperationPassword(const QString &operation, const QString &defaul
 bool TFSDM::AskSystemPassword()
 {
     QString typed;
-    const bool confirmed = TFSifreGir::Ask(QStringLiteral("Please Enter System Password"), typed);
+    const bool confirmed
+        = openers::AskPassword(QStringLiteral("Please Enter System Password"), typed);
     const QString stored
         = ReadConfig(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), {});
     if (confirmed && samePassword(typed, stored))

@@ -1,9 +1,8 @@
 #include "core/SDM.h"
 
-#include "core/Bekle.h"
+#include "core/Openers.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <QToolTip>
@@ -27,13 +26,7 @@ QWidget *mainWindow()
 void TFSDM::ShowWaitForm(const QString &text)
 {
     try {
-        if (!FBekle) {
-            FBekle = new TFBekle;
-            FBekle->setAttribute(Qt::WA_DeleteOnClose, false);
-        }
-        FBekle->show();
-        FBekle->Lmsg->setText(TranslateOrKeep(text));
-        FBekle->Lmsg->repaint();
+        openers::ShowWaitWindow(TranslateOrKeep(text));
     } catch (...) {
         // The wait form is only a courtesy; the work goes on without it.
     }
@@ -42,10 +35,7 @@ void TFSDM::ShowWaitForm(const QString &text)
 void TFSDM::SetWaitFormText(const QString &text)
 {
     try {
-        if (!FBekle)
-            return;
-        FBekle->Lmsg->setText(text);
-        FBekle->Lmsg->repaint();
+        openers::SetWaitWindowText(text);
     } catch (...) {
         // as above
     }
@@ -54,11 +44,7 @@ void TFSDM::SetWaitFormText(const QString &text)
 void TFSDM::CloseWaitForm()
 {
     try {
-        if (FBekle) {
-            TFBekle *form = FBekle;
-            FBekle = nullptr;
-            delete form;
-        }
+        openers::CloseWaitWindow();
         EndWait();
     } catch (...) {
         // as above

@@ -1,3 +1,4 @@
+#include "core/StationOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     if (config.isValid())
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     ui::Application app(argc, argv);
+    // The module opens the windows of the layers above it through what they register here.
+    RegisterStationOpeners();
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);
     ::testing::InitGoogleTest(&argc, argv);

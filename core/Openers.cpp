@@ -1,0 +1,78 @@
+#include "core/Openers.h"
+
+namespace openers {
+
+NotInstalled::NotInstalled(const QString &what)
+    : std::logic_error(
+        QStringLiteral("%1 is not installed: its layer's openers were not registered at start-up")
+            .arg(what)
+            .toStdString())
+{
+}
+
+namespace {
+
+template <typename Fn> const Fn &installed(const Fn &fn, const char *what)
+{
+    if (!fn)
+        throw NotInstalled(QLatin1String(what));
+    return fn;
+}
+
+} // namespace
+
+// ---- the station's windows ----
+
+PasswordPromptFn &PasswordPrompt()
+{
+    static PasswordPromptFn fn;
+    return fn;
+}
+
+bool AskPassword(const QString &caption, QString &typed)
+{
+    return installed(PasswordPrompt(), "The password prompt")(caption, typed);
+}
+
+TextQuestionFn &TextQuestion()
+{
+    static TextQuestionFn fn;
+    return fn;
+}
+
+QString AskText(const QString &heading)
+{
+    return installed(TextQuestion(), "The question window")(heading);
+}
+
+WaitWindowFns &WaitWindow()
+{
+    static WaitWindowFns fns;
+    return fns;
+}
+
+void ShowWaitWindow(const QString &text)
+{
+    if (WaitWindow().show)
+        WaitWindow().show(text);
+}
+
+void SetWaitWindowText(const QString &text)
+{
+    if (WaitWindow().setText)
+        WaitWindow().setText(text);
+}
+
+void CloseWaitWindow()
+{
+    if (WaitWindow().close)
+        WaitWindow().close();
+}
+
+void CloseLoadingWindow()
+{
+    if (WaitWindow().closeLoading)
+        WaitWindow().closeLoading();
+}
+
+} // namespace openers

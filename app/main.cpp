@@ -9,6 +9,7 @@
 #include "core/SDM.h"
 #include "core/StationOpeners.h"
 #include "forms/ConfirmMsgForm.h"
+#include "forms/FormsOpeners.h"
 #include "platform/ui/Application.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     // Every message and question of the station appears in its own message window.
     ui::setPresenter(ConfirmMsgPresenter());
     // The module opens the windows of the layers above it through what they register here.
+    RegisterFormsOpeners();
     RegisterStationOpeners();
 
     QCommandLineParser parser;

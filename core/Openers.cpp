@@ -75,4 +75,43 @@ void CloseLoadingWindow()
         WaitWindow().closeLoading();
 }
 
+// ---- the standard form ----
+
+TableListFn &TableList()
+{
+    static TableListFn fn;
+    return fn;
+}
+
+int ShowTableList(
+    db::Connection *connection, const QString &text, const QString &filter, const QString &caption)
+{
+    return installed(TableList(), "The table list")(connection, text, filter, caption);
+}
+
+// ---- the dictionary's walk over widgets ----
+
+TranslateTreeFn &TreeTranslator()
+{
+    static TranslateTreeFn fn;
+    return fn;
+}
+
+void TranslateTree(
+    QObject *root, const std::function<QString(const QString &)> &translate, bool rootTitle)
+{
+    installed(TreeTranslator(), "The translation of forms")(root, translate, rootTitle);
+}
+
+FormWordsFn &FormWords()
+{
+    static FormWordsFn fn;
+    return fn;
+}
+
+bool CollectFormWords(const QString &className, QStringList &words)
+{
+    return installed(FormWords(), "The collection of form words")(className, words);
+}
+
 } // namespace openers

@@ -6,8 +6,14 @@
 // is shown.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
+
+class QObject;
+namespace db {
+class Connection;
+} // namespace db
 
 namespace openers {
 
@@ -42,5 +48,31 @@ void ShowWaitWindow(const QString &text);
 void SetWaitWindowText(const QString &text);
 void CloseWaitWindow();
 void CloseLoadingWindow();
+
+// ---- the standard form ----
+
+// The standard form as a modal selection list over `text` (a table name or a SELECT) on
+// `connection`, narrowed by `filter`, under `caption`: the modal result.
+using TableListFn = std::function<int(db::Connection *connection, const QString &text,
+    const QString &filter, const QString &caption)>;
+TableListFn &TableList();
+int ShowTableList(
+    db::Connection *connection, const QString &text, const QString &filter, const QString &caption);
+
+// ---- the dictionary's walk over widgets ----
+
+// Puts the translations `translate` gives on the objects under `root`, and on the root's own
+// title with `rootTitle`.
+using TranslateTreeFn = std::function<void(
+    QObject *root, const std::function<QString(const QString &)> &translate, bool rootTitle)>;
+TranslateTreeFn &TreeTranslator();
+void TranslateTree(
+    QObject *root, const std::function<QString(const QString &)> &translate, bool rootTitle);
+
+// The design-time words of a fresh instance of a form class, in the order they are entered in
+// the dictionary; false when no instance of the class can be made.
+using FormWordsFn = std::function<bool(const QString &className, QStringList &words)>;
+FormWordsFn &FormWords();
+bool CollectFormWords(const QString &className, QStringList &words);
 
 } // namespace openers

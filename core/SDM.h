@@ -739,7 +739,7 @@ public:
 
     // ---- Translation (SDM_Translation.cpp) ----
     // The language dictionary (LANGDICT on the set-up connection "DBSetup"); its state and SQL
-    // live in TLanguageDictionary (forms/LangDict.h).
+    // live in TLanguageDictionary (core/LanguageDictionary.h).
     QString GetDictionaryAppName() const;
     void LoadUiDictionary();
     QString LookupTranslation(const QString &text, bool isMessage);

@@ -1,6 +1,6 @@
 #include "core/SDM.h"
-#include "forms/LangDict.h"
 
+#include "core/LanguageDictionary.h"
 #include "core/Openers.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MessagePresenter.h"

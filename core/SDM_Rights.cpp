@@ -1,11 +1,9 @@
 #include "core/SDM.h"
 
 #include "core/DDSet.h"
+#include "core/Openers.h"
 #include "core/VorlaneDB.h"
-#include "forms/StdDev.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/grid/GridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -465,48 +463,13 @@ int TFSDM::ShowTableList(const QString &text, const QString &filter, const QStri
     }
 
     int result = 0;
-    QPointer<TFStdDev> form;
     try {
-        // The plain form takes the published name while it is created, so its FORMLAR row is
-        // keyed by the first word of the text.
-        form = new TFStdDev;
-        form->tDBG->setConnection(DB);
-        form->FormCreate();
-        form->SecModu = true;
-        form->AP = 0;
-        form->PC->setCurrentIndex(0);
-        TDDSet *list = form->tDBG;
-        list->seteFilter(filter);
-        if (text.toUpper().contains(QLatin1String("SELECT "))) {
-            list->setCommandText(text);
-            list->seteNotClrCT(true);
-            form->setObjectName(QLatin1Char('F') + list->TableNameFind());
-        } else {
-            list->seteTableName(text);
-            form->setObjectName(text);
-        }
         const QString formCaption = title.isEmpty() ? text + QStringLiteral(" Listesi") : title;
-        form->setWindowTitle(formCaption);
-        form->CTSG = formCaption;
-        form->DBG->setDataSource(form->dsDBG);
-        // Few columns share the grid's width; the columns are known once the list is open.
-        auto fitted = std::make_shared<bool>(false);
-        QObject::connect(
-            form->dsDBG, &db::DataSource::dataChanged, form, [view = form->DBG, fitted] {
-                if (*fitted || view->columnCount() == 0)
-                    return;
-                *fitted = true;
-                if (view->columnCount() < 10)
-                    view->setAutoColumnWidth(true);
-            });
-        form->Modal = true;
-        result = form->exec();
+        result = openers::ShowTableList(DB, text, filter, formCaption);
     } catch (...) {
-        delete form.data();
         TableListFormName.clear();
         throw;
     }
-    delete form.data();
     TableListFormName.clear();
     return result;
 }

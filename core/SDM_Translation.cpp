@@ -1,11 +1,11 @@
 #include "core/SDM.h"
 
+#include "core/LanguageDictionary.h"
+#include "core/Openers.h"
 #include "core/VorlaneDB.h"
-#include "forms/LangDict.h"
 #include "platform/db/Query.h"
 
 #include <QWidget>
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -108,7 +108,7 @@ void TFSDM::TranslateComponentTree(QObject *root)
     if (!TranslationOn || !root)
         return;
     SqlMonitorTrace(QStringLiteral("Translate Start  "));
-    TranslateObjectTree(
+    openers::TranslateTree(
         root, [this](const QString &text) { return LookupTranslation(text, false); },
         root->inherits("TFSimple"));
     SqlMonitorTrace(QStringLiteral("Translate End  "));
@@ -122,18 +122,13 @@ void TFSDM::CollectFormWords(QWidget *form)
         return;
     ShowWaitForm(form->objectName() + QStringLiteral(" is translated now..."));
     // A fresh instance carries the design-time (Turkish) texts, not the translated ones.
-    std::unique_ptr<QWidget> instance(CreateFormOfClass(form->metaObject()->className()));
-    if (!instance)
+    QStringList words;
+    if (!openers::CollectFormWords(QString::fromLatin1(form->metaObject()->className()), words))
         throw std::runtime_error(QStringLiteral("%1 formunun yeni bir örneği oluşturulamadı.")
                                      .arg(form->metaObject()->className())
                                      .toStdString());
-    for (const TComponentWords &words : CollectComponentTexts(instance.get())) {
-        for (const QString &caption : words.captions)
-            AddDictionaryWord(caption, 0, QString());
-        AddDictionaryWord(words.joinedItems, 0, QString());
-        if (words.joinedButtons != QLatin1String("0:"))
-            AddDictionaryWord(words.joinedButtons, 0, QString());
-    }
+    for (const QString &word : words)
+        AddDictionaryWord(word, 0, QString());
 }
 
 QString TFSDM::SentenceKey(const QString &sentence)

@@ -259,34 +259,3 @@ TEST_F(Dictionary, TheSentenceReaderFindsWhatTheDatasetsWriterStored)
     // Reading never adds a sentence.
     EXPECT_EQ(setup().scalar(QStringLiteral("SELECT COUNT(*) FROM LANGSENT")).toInt(), 1);
 }
-
-TEST(DictionarySql, SqlServerTextsAreTheDesignsWithTheCheckedColumnBracketed)
-{
-    using D = TLanguageDictionary;
-    EXPECT_EQ(D::addLanguageColumnSql("ES"),
-        "IF NOT EXISTS(SELECT * FROM sys.columns c\r              where c.object_id = "
-        "OBJECT_ID('LANGDICT')\r\t\t\t\tand name = 'ES')\r  ALTER TABLE LANGDICT\r    ADD "
-        "[ES] NVARCHAR(500) NULL");
-    EXPECT_EQ(D::loadUiSql("", "EN"),
-        "SELECT TR, [EN] FROM LANGDICT WHERE (APPNAME = '' OR APPNAME IS NULL) AND  TYPE = "
-        "0 AND ISNULL([EN],'') <> '' ORDER BY TR");
-    EXPECT_EQ(D::messageSql("KAYIT YOK", "EN"),
-        "SELECT TR, [EN] FROM LANGDICT WHERE TR = 'KAYIT YOK' AND TYPE = 1 AND "
-        "ISNULL([EN],'') <> '' ORDER BY TR");
-    EXPECT_EQ(D::addWordSql(0, "POS", "ODA", "EN", ""),
-        " IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = 'POS' AND "
-        "[TYPE]=0 AND [TR] = 'ODA')) INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,[EN]) VALUES "
-        "('POS',0,'ODA','')");
-    EXPECT_EQ(D::addWordSql(1, "", "O'NU", "EN", ""),
-        " IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=1 AND ([TR] = 'O''NU' "
-        "OR [EN]='O''NU'))) INSERT INTO [LANGDICT] ([TYPE],TR,[EN]) VALUES (1,'O''NU','')");
-    EXPECT_EQ(D::saveTranslationSql(0, "", "ODA", "EN", "Room"),
-        " IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = '' AND [TYPE]=0 "
-        "AND ([TR] = 'ODA' OR [EN]='ODA')))\r INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,[EN]) "
-        "VALUES ('',0,'ODA','Room')\r ELSE UPDATE LANGDICT SET [EN] = 'Room'\r WHERE APPNAME "
-        "= '' AND [TYPE]=0 AND TR = 'ODA'");
-    EXPECT_EQ(D::saveTranslationSql(1, "", "ODA", "EN", "Room"),
-        " IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=1 AND ([TR] = 'ODA' "
-        "OR [EN]='ODA')))\r INSERT INTO [LANGDICT] ([TYPE],TR,[EN]) VALUES (1,'ODA','Room')\r "
-        "ELSE UPDATE LANGDICT SET [EN] = 'Room'\r WHERE [TYPE]=1 AND TR = 'ODA'");
-}

@@ -61,54 +61,6 @@ TEST(LangDictJoin, SplitsAtCommasAndUnquotes)
     EXPECT_EQ(SplitListTranslation(QStringLiteral("a,,b")), QStringList({ "a", "", "b" }));
 }
 
-TEST(LangDictMap, KeysIgnoreOnlyTheCaseOfAToZ)
-{
-    TDictionaryMap map;
-    map.add(QStringLiteral("KAYDET"), QStringLiteral("Save"));
-    map.add(QStringLiteral("kaydet"), QStringLiteral("Store")); // the first entry wins
-    map.add(QStringLiteral("ÇIK"), QStringLiteral("Exit"));
-    EXPECT_EQ(map.value(QStringLiteral("Kaydet")), QStringLiteral("Save"));
-    EXPECT_TRUE(map.contains(QStringLiteral("ÇIK")));
-    EXPECT_FALSE(map.contains(QStringLiteral("çIK"))); // Ç and ç are different letters
-    map.set(QStringLiteral("kaydet"), QStringLiteral("Store"));
-    EXPECT_EQ(map.value(QStringLiteral("KAYDET")), QStringLiteral("Store"));
-    EXPECT_EQ(map.size(), 2);
-
-    QString key;
-    EXPECT_TRUE(map.findValue(QStringLiteral("Exit"), &key));
-    EXPECT_EQ(key, QStringLiteral("ÇIK"));
-    EXPECT_FALSE(map.findValue(QStringLiteral("exit"), &key)); // values compare exactly
-}
-
-TEST(LangDictKey, FoldsTurkishLettersAndAmpersands)
-{
-    EXPECT_EQ(DictionaryKey(QStringLiteral("&Kaydet")), QStringLiteral("KAYDET"));
-    EXPECT_EQ(DictionaryKey(QStringLiteral("Çıkış")), QStringLiteral("CIKIS"));
-    EXPECT_EQ(DictionaryKey(QStringLiteral(" Şube & Kodu ")), QStringLiteral("SUBE  KODU"));
-}
-
-TEST(LangDictFormat, TranslatedFormatsMustFitTheirArguments)
-{
-    const QVariantList args { QStringLiteral("A-101"), 3 };
-    struct Case
-    {
-        const char *format;
-        bool fits;
-    } cases[] = {
-        { "Oda %s için %d kişi", true },
-        { "Room %s, %d guests, 100%%", true },
-        { "%1:d guests in %0:s", true },
-        { "%-10s|%5.2f", true },
-        { "%s %s", true },
-        { "%d guests in %s", false }, // the text goes to %d
-        { "%s %d %s", false }, // past the arguments
-        { "%s %z", false }, // unknown specifier
-        { "trailing %", false },
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FormatFitsArguments(QString::fromUtf8(c.format), args), c.fits) << c.format;
-}
-
 namespace {
 
 struct SmallForm

@@ -1,4 +1,5 @@
 #include "core/StationOpeners.h"
+#include "forms/FormsOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     ui::Application app(argc, argv);
     // The module opens the windows of the layers above it through what they register here.
+    RegisterFormsOpeners();
     RegisterStationOpeners();
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);

@@ -1,0 +1,384 @@
+#include "core/LanguageDictionary.h"
+
+#include "core/SDM.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+QString DictionaryKey(const QString &text)
+{
+    return TFSDM::FoldTurkishLetters(text);
+}
+
+// ---- the map ----
+
+QString TDictionaryMap::normal(const QString &key)
+{
+    QString s = key;
+    for (QChar &c : s)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    return s;
+}
+
+QString TDictionaryMap::value(const QString &key) const
+{
+    const auto it = m_index.constFind(normal(key));
+    return it == m_index.cend() ? QString() : m_entries.at(*it).second;
+}
+
+void TDictionaryMap::add(const QString &key, const QString &value)
+{
+    const QString k = normal(key);
+    if (m_index.contains(k))
+        return;
+    m_index.insert(k, int(m_entries.size()));
+    m_entries.append({ key, value });
+}
+
+void TDictionaryMap::set(const QString &key, const QString &value)
+{
+    const auto it = m_index.constFind(normal(key));
+    if (it == m_index.cend())
+        add(key, value);
+    else
+        m_entries[*it].second = value;
+}
+
+bool TDictionaryMap::findValue(const QString &value, QString *key) const
+{
+    for (const auto &entry : m_entries) {
+        if (entry.second == value) {
+            if (key)
+                *key = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDictionaryMap::clear()
+{
+    m_index.clear();
+    m_entries.clear();
+}
+
+// ---- format check ----
+
+bool FormatFitsArguments(const QString &format, const QVariantList &args)
+{
+    const int n = int(format.size());
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        if (format.at(i) != QLatin1Char('%'))
+            continue;
+        if (i + 1 < n && format.at(i + 1) == QLatin1Char('%')) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        auto digits = [&]() {
+            const int start = j;
+            while (j < n && format.at(j).isDigit())
+                ++j;
+            return j > start ? format.mid(start, j - start).toInt() : -1;
+        };
+        const int save = j;
+        const int index = digits();
+        if (index >= 0 && j < n && format.at(j) == QLatin1Char(':'))
+            next = index, ++j;
+        else
+            j = save;
+        if (j < n && format.at(j) == QLatin1Char('-'))
+            ++j;
+        digits();
+        if (j < n && format.at(j) == QLatin1Char('.')) {
+            ++j;
+            digits();
+        }
+        if (j >= n || next >= args.size())
+            return false;
+        const QVariant &arg = args.at(next++);
+        const char type = char(format.at(j).toLower().unicode());
+        bool ok = true;
+        switch (type) {
+        case 'd':
+        case 'u':
+        case 'x':
+            arg.toString().toLongLong(&ok);
+            ok = ok && arg.isValid();
+            break;
+        case 'f':
+        case 'm':
+        case 'n':
+        case 'e':
+        case 'g':
+            arg.toString().toDouble(&ok);
+            ok = ok && arg.isValid();
+            break;
+        case 's':
+            ok = arg.isValid();
+            break;
+        default:
+            ok = false;
+        }
+        if (!ok)
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+// ---- the dictionary ----
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return TFSDM::SqlQuoted(text);
+}
+
+QString bracketed(const QString &column)
+{
+    return QLatin1Char('[') + column + QLatin1Char(']');
+}
+
+} // namespace
+
+TLanguageDictionary &TLanguageDictionary::instance()
+{
+    static TLanguageDictionary dictionary;
+    return dictionary;
+}
+
+void TLanguageDictionary::setConnection(db::Connection *connection)
+{
+    if (connection == m_connection)
+        return;
+    m_connection = connection;
+    UiDictionary.clear();
+    MessageDictionary.clear();
+    m_knownLanguages.clear();
+}
+
+db::Connection &TLanguageDictionary::conn()
+{
+    if (!m_connection)
+        throw std::runtime_error("The language dictionary has no set-up database connection.");
+    if (!m_connection->isOpen())
+        m_connection->open();
+    return *m_connection;
+}
+
+bool TLanguageDictionary::isTurkishOrEmpty(const QString &language)
+{
+    const QString l = language.trimmed();
+    return l.isEmpty() || l.compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+}
+
+QString TLanguageDictionary::languageColumn(const QString &language)
+{
+    const QString code = language.trimmed().toUpper();
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z]{2,3}$"));
+    if (!pattern.match(code).hasMatch())
+        throw std::runtime_error(
+            QStringLiteral("Geçersiz dil kodu: \"%1\"").arg(language).toStdString());
+    if (m_knownLanguages.isEmpty()) {
+        db::Query q;
+        q.setConnection(&conn());
+        q.setSql(QStringLiteral("SELECT LANGCODE FROM LANGCODE"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            m_knownLanguages.insert(q.field(0)->asString().trimmed().toUpper());
+    }
+    if (!m_knownLanguages.contains(code))
+        throw std::runtime_error(
+            QStringLiteral("Dil kodu LANGCODE tablosunda yok: \"%1\"").arg(code).toStdString());
+    return code;
+}
+
+QString TLanguageDictionary::addLanguageColumnSql(const QString &column)
+{
+    return QStringLiteral(
+               "IF NOT EXISTS(SELECT * FROM sys.columns c\r              where c.object_id "
+               "= OBJECT_ID('LANGDICT')\r\t\t\t\tand name = ")
+        + quoted(column) + QStringLiteral(")\r  ALTER TABLE LANGDICT\r    ADD ") + bracketed(column)
+        + QStringLiteral(" NVARCHAR(500) NULL");
+}
+
+QString TLanguageDictionary::loadUiSql(const QString &app, const QString &column)
+{
+    const QString c = bracketed(column);
+    return QStringLiteral("SELECT TR, ") + c + QStringLiteral(" FROM LANGDICT WHERE (APPNAME = ")
+        + quoted(app) + QStringLiteral(" OR APPNAME IS NULL) AND  TYPE = 0 AND ISNULL(") + c
+        + QStringLiteral(",'') <> '' ORDER BY TR");
+}
+
+QString TLanguageDictionary::messageSql(const QString &key, const QString &column)
+{
+    const QString c = bracketed(column);
+    return QStringLiteral("SELECT TR, ") + c + QStringLiteral(" FROM LANGDICT WHERE TR = ")
+        + quoted(key) + QStringLiteral(" AND TYPE = 1 AND ISNULL(") + c
+        + QStringLiteral(",'') <> '' ORDER BY TR");
+}
+
+QString TLanguageDictionary::addWordSql(int kind, const QString &app, const QString &key,
+    const QString &column, const QString &translation)
+{
+    const QString c = bracketed(column);
+    const QString k = QString::number(kind);
+    if (kind == 0)
+        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND [TR] = ")
+            + quoted(key) + QStringLiteral(")) INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
+            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation) + QLatin1Char(')');
+    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
+        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
+        + QLatin1Char('=') + quoted(key) + QStringLiteral("))) INSERT INTO [LANGDICT] ([TYPE],TR,")
+        + c + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation) + QLatin1Char(')');
+}
+
+QString TLanguageDictionary::saveTranslationSql(int kind, const QString &app, const QString &key,
+    const QString &column, const QString &translation)
+{
+    const QString c = bracketed(column);
+    const QString k = QString::number(kind);
+    if (kind == 0)
+        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND ([TR] = ")
+            + quoted(key) + QStringLiteral(" OR ") + c + QLatin1Char('=') + quoted(key)
+            + QStringLiteral(")))\r INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
+            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c + QStringLiteral(" = ")
+            + quoted(translation) + QStringLiteral("\r WHERE APPNAME = ") + quoted(app)
+            + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key);
+    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
+        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
+        + QLatin1Char('=') + quoted(key)
+        + QStringLiteral(")))\r INSERT INTO [LANGDICT] ([TYPE],TR,") + c
+        + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation) + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c
+        + QStringLiteral(" = ") + quoted(translation) + QStringLiteral("\r WHERE [TYPE]=") + k
+        + QStringLiteral(" AND TR = ") + quoted(key);
+}
+
+void TLanguageDictionary::load(const QString &app, const QString &language)
+{
+    if (isTurkishOrEmpty(language))
+        return;
+    forgetLanguages();
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer()) {
+        c.execute(addLanguageColumnSql(column));
+    } else {
+        bool present = false;
+        for (const QString &f : c.fieldNames(QStringLiteral("LANGDICT")))
+            present = present || f.compare(column, Qt::CaseInsensitive) == 0;
+        if (!present)
+            c.execute(QStringLiteral("ALTER TABLE LANGDICT ADD COLUMN ") + bracketed(column)
+                + QStringLiteral(" NVARCHAR(500) NULL"));
+    }
+    UiDictionary.clear();
+    QString lastKey;
+    try {
+        db::Query q;
+        q.setConnection(&c);
+        q.setSql(loadUiSql(app, column));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            lastKey = DictionaryKey(q.field(0)->asString());
+            UiDictionary.add(lastKey, q.field(1)->asString());
+        }
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string(e.what()) + "\r" + lastKey.toStdString());
+    }
+    MessageDictionary.clear();
+}
+
+QString TLanguageDictionary::lookupMessage(const QString &key, const QString &language)
+{
+    QString result = key;
+    if (isTurkishOrEmpty(language))
+        return result;
+    db::Query q;
+    q.setConnection(&conn());
+    q.setSql(messageSql(key, languageColumn(language)));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString tr = q.field(0)->asString();
+        if (!MessageDictionary.contains(tr)) {
+            MessageDictionary.add(tr, q.field(1)->asString());
+            result = q.field(1)->asString();
+        }
+    }
+    return result;
+}
+
+int TLanguageDictionary::addWord(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer())
+        return c.execute(addWordSql(kind, app, key, column, translation));
+    const QString col = bracketed(column);
+    const QString k = QString::number(kind);
+    // The unique index ignores duplicates on the server; here OR IGNORE does that.
+    if (kind == 0)
+        return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (APPNAME,[TYPE],TR,") + col
+            + QStringLiteral(") SELECT ") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE "
+                             "IFNULL(APPNAME,'') = ")
+            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ")
+            + quoted(key) + QStringLiteral(" COLLATE NOCASE)"));
+    return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT ([TYPE],TR,") + col
+        + QStringLiteral(") SELECT ") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
+        + quoted(translation)
+        + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE [TYPE]=") + k
+        + QStringLiteral(" AND (TR = ") + quoted(key) + QStringLiteral(" COLLATE NOCASE OR ") + col
+        + QLatin1Char('=') + quoted(key) + QStringLiteral("))"));
+}
+
+int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    if (c.isSqlServer())
+        return c.execute(saveTranslationSql(kind, app, key, column, translation));
+    const QString col = bracketed(column);
+    const QString k = QString::number(kind);
+    const QString appCondition = kind == 0
+        ? QStringLiteral("IFNULL(APPNAME,'') = ") + quoted(app) + QStringLiteral(" AND ")
+        : QString();
+    c.beginTrans();
+    try {
+        int rows = c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (")
+            + (kind == 0 ? QStringLiteral("APPNAME,") : QString()) + QStringLiteral("[TYPE],TR,")
+            + col + QStringLiteral(") SELECT ")
+            + (kind == 0 ? quoted(app) + QLatin1Char(',') : QString()) + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation)
+            + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE ") + appCondition
+            + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND (TR = ") + quoted(key)
+            + QStringLiteral(" COLLATE NOCASE OR ") + col + QLatin1Char('=') + quoted(key)
+            + QStringLiteral("))"));
+        if (rows == 0)
+            rows = c.execute(QStringLiteral("UPDATE LANGDICT SET ") + col + QStringLiteral(" = ")
+                + quoted(translation) + QStringLiteral(" WHERE ") + appCondition
+                + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key)
+                + QStringLiteral(" COLLATE NOCASE"));
+        c.commitTrans();
+        return rows;
+    } catch (...) {
+        c.rollbackTrans();
+        throw;
+    }
+}

@@ -1,0 +1,83 @@
+#include "forms/FormsOpeners.h"
+
+#include "core/DDSet.h"
+#include "core/Openers.h"
+#include "forms/LangDict.h"
+#include "forms/StdDev.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/GridView.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <memory>
+
+namespace {
+
+int showTableList(
+    db::Connection *connection, const QString &text, const QString &filter, const QString &caption)
+{
+    int result = 0;
+    QPointer<TFStdDev> form;
+    try {
+        // The plain form takes the published name while it is created, so its FORMLAR row is
+        // keyed by the first word of the text.
+        form = new TFStdDev;
+        form->tDBG->setConnection(connection);
+        form->FormCreate();
+        form->SecModu = true;
+        form->AP = 0;
+        form->PC->setCurrentIndex(0);
+        TDDSet *list = form->tDBG;
+        list->seteFilter(filter);
+        if (text.toUpper().contains(QLatin1String("SELECT "))) {
+            list->setCommandText(text);
+            list->seteNotClrCT(true);
+            form->setObjectName(QLatin1Char('F') + list->TableNameFind());
+        } else {
+            list->seteTableName(text);
+            form->setObjectName(text);
+        }
+        form->setWindowTitle(caption);
+        form->CTSG = caption;
+        form->DBG->setDataSource(form->dsDBG);
+        // Few columns share the grid's width; the columns are known once the list is open.
+        auto fitted = std::make_shared<bool>(false);
+        QObject::connect(
+            form->dsDBG, &db::DataSource::dataChanged, form, [view = form->DBG, fitted] {
+                if (*fitted || view->columnCount() == 0)
+                    return;
+                *fitted = true;
+                if (view->columnCount() < 10)
+                    view->setAutoColumnWidth(true);
+            });
+        form->Modal = true;
+        result = form->exec();
+    } catch (...) {
+        delete form.data();
+        throw;
+    }
+    delete form.data();
+    return result;
+}
+
+bool collectFormWords(const QString &className, QStringList &words)
+{
+    std::unique_ptr<QWidget> instance(CreateFormOfClass(className));
+    if (!instance)
+        return false;
+    for (const TComponentWords &component : CollectComponentTexts(instance.get())) {
+        words << component.captions << component.joinedItems;
+        if (component.joinedButtons != QLatin1String("0:"))
+            words << component.joinedButtons;
+    }
+    return true;
+}
+
+} // namespace
+
+void RegisterFormsOpeners()
+{
+    openers::TableList() = showTableList;
+    openers::TreeTranslator() = TranslateObjectTree;
+    openers::FormWords() = collectFormWords;
+}

@@ -125,12 +125,14 @@ void BM_OpenRaw(benchmark::State &state)
     }
 }
 
+// A dataset reads its rows as they are needed; here it reads all of them, as the raw side does.
 void BM_OpenDataSet(benchmark::State &state)
 {
     for (auto _ : state) {
         bench->ds.close();
         bench->ds.open();
-        if (bench->ds.recordCount() != kRows)
+        bench->ds.fetchAll();
+        if (bench->ds.fetchedCount() != kRows)
             state.SkipWithError("dataset read the wrong row count");
     }
 }

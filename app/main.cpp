@@ -10,6 +10,7 @@
 #include "core/StationOpeners.h"
 #include "forms/ConfirmMsgForm.h"
 #include "forms/FormsOpeners.h"
+#include "messaging/MessagingOpeners.h"
 #include "platform/ui/Application.h"
 
 #include <QCommandLineParser>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     ui::setPresenter(ConfirmMsgPresenter());
     // The module opens the windows of the layers above it through what they register here.
     RegisterFormsOpeners();
+    RegisterMessagingOpeners();
     RegisterStationOpeners();
 
     QCommandLineParser parser;

@@ -114,4 +114,17 @@ bool CollectFormWords(const QString &className, QStringList &words)
     return installed(FormWords(), "The collection of form words")(className, words);
 }
 
+// ---- mail ----
+
+MailComposerFn &MailComposer()
+{
+    static MailComposerFn fn;
+    return fn;
+}
+
+bool ComposeMail(MailDraft &draft)
+{
+    return installed(MailComposer(), "The mail compose dialog")(draft);
+}
+
 } // namespace openers

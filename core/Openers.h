@@ -75,4 +75,19 @@ using FormWordsFn = std::function<bool(const QString &className, QStringList &wo
 FormWordsFn &FormWords();
 bool CollectFormWords(const QString &className, QStringList &words);
 
+// ---- mail ----
+
+// What the compose dialog shows and what the user leaves in it.
+struct MailDraft
+{
+    QString to;
+    QString cc;
+    QString subject;
+    QString body;
+};
+// Shows the compose dialog on `draft`; true when the user chose to send.
+using MailComposerFn = std::function<bool(MailDraft &draft)>;
+MailComposerFn &MailComposer();
+bool ComposeMail(MailDraft &draft);
+
 } // namespace openers

@@ -1,13 +1,10 @@
 // Mail over SMTP: the "MailServer" settings, the reconnect rule and the compose dialog.
 
 #include "core/SDM.h"
-#include "messaging/MailForm.h"
-#include "platform/net/SmtpClient.h"
-#include "platform/ui/ModalResult.h"
-#include "platform/ui/SilentAbort.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "core/Openers.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/ui/SilentAbort.h"
 
 class TFSDM::MailState : public QObject
 {
@@ -138,20 +135,20 @@ bool TFSDM::SendMail(const QString &recipients, const QString &subject, const QS
         message.html = kind == 1;
 
         if (recipients.trimmed().isEmpty()) {
-            TFMailForm dialog;
-            dialog.eKonu->setText(subject);
-            dialog.eIcerik->setPlainText(message.body);
+            openers::MailDraft draft;
+            draft.subject = subject;
+            draft.body = message.body;
             CloseWaitForm(); // it would sit over the dialog
-            const int answer = dialog.exec();
+            const bool send = openers::ComposeMail(draft);
             ShowWaitForm(QStringLiteral("Mail Gönderimi Başlıyor."));
-            if (answer != mrOk)
+            if (!send)
                 return false; // the user chose not to send
-            if (dialog.eKime->text().trimmed().isEmpty())
+            if (draft.to.trimmed().isEmpty())
                 ShowErrorAndAbort(QStringLiteral("Gönderilecek Kişi Bilgisi Mevcut Değil!"));
-            message.to = net::SmtpClient::parseAddressList(dialog.eKime->text());
-            message.cc = net::SmtpClient::parseAddressList(dialog.eCC->text());
-            message.subject = dialog.eKonu->text();
-            message.body = dialog.eIcerik->toPlainText();
+            message.to = net::SmtpClient::parseAddressList(draft.to);
+            message.cc = net::SmtpClient::parseAddressList(draft.cc);
+            message.subject = draft.subject;
+            message.body = draft.body;
         } else {
             message.to = net::SmtpClient::parseAddressList(recipients);
         }

@@ -1,5 +1,6 @@
 #include "core/StationOpeners.h"
 #include "forms/FormsOpeners.h"
+#include "messaging/MessagingOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // The module opens the windows of the layers above it through what they register here.
     RegisterFormsOpeners();
+    RegisterMessagingOpeners();
     RegisterStationOpeners();
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);

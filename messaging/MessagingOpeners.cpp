@@ -1,0 +1,31 @@
+#include "messaging/MessagingOpeners.h"
+
+#include "core/Openers.h"
+#include "messaging/MailForm.h"
+#include "platform/ui/ModalResult.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+bool composeMail(openers::MailDraft &draft)
+{
+    TFMailForm dialog;
+    dialog.eKonu->setText(draft.subject);
+    dialog.eIcerik->setPlainText(draft.body);
+    if (dialog.exec() != mrOk)
+        return false;
+    draft.to = dialog.eKime->text();
+    draft.cc = dialog.eCC->text();
+    draft.subject = dialog.eKonu->text();
+    draft.body = dialog.eIcerik->toPlainText();
+    return true;
+}
+
+} // namespace
+
+void RegisterMessagingOpeners()
+{
+    openers::MailComposer() = composeMail;
+}

@@ -3,6 +3,7 @@
 #include "core/DDSet.h"
 #include "core/SDM.h"
 #include "platform/db/DataSet.h"
+#include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
 #include "platform/report/Engine.h"
@@ -11,6 +12,7 @@
 #include "platform/report/Fr3.h"
 #include "platform/report/Prepared.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -353,6 +355,79 @@ QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
     fill.userName = sdm.UserName;
     return ExportDesign(ReportDesignPath(sdm.GetFr3Folder(), FRName), exportFolder, fileName,
         ExportTypeFromText(exportType), sources, fill);
+}
+
+net::FtpSettings ReportFtpSettings(TFSDM &sdm)
+{
+    const QString section = QStringLiteral("ftp params");
+    net::FtpSettings settings;
+    settings.host = sdm.ReadConfig(section, QStringLiteral("host II"), QString()).trimmed();
+    settings.userName = sdm.ReadConfig(section, QStringLiteral("username II"), QString());
+    settings.password
+        = sdm.ReadIniValue(QStringLiteral("Ftp"), section, QStringLiteral("password II"), QString());
+    return settings;
+}
+
+ReportUpdate UpdateReportFromFtp(TFSDM &sdm, net::FtpClient &client, const QString &file,
+    const QString &folder, const QString &version)
+{
+    ReportUpdate result;
+    if (sdm.ReadConfig(QStringLiteral("ftp"),
+            QStringLiteral("Raporlari Otomatik ftp sitesinden guncelle"), QStringLiteral("1"))
+        == QStringLiteral("0"))
+        return result;
+
+    QString dir = folder;
+    if (!dir.contains(QLatin1Char('\\')) && !dir.contains(QLatin1Char('/')))
+        dir += QLatin1Char('\\');
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString remoteName = file.section(QLatin1Char(';'), 0, 0);
+    const QString name = net::FtpClient::safeFileName(remoteName);
+    if (name.isEmpty()) {
+        result.message = QStringLiteral("\"%1\" geçerli bir dosya adı değil.").arg(file);
+        return result;
+    }
+    result.localFile = sdm.GetProgramFolder(dir) + name;
+
+    const QString versionSection = QStringLiteral("Rapor Versiyon");
+    const QString stored = sdm.ReadConfig(versionSection, name, version);
+    result.needed = !QFileInfo::exists(result.localFile) || stored != version;
+    if (!result.needed)
+        return result;
+
+    const QString keepOld = QFileInfo::exists(result.localFile)
+        ? result.localFile + QDateTime::currentDateTime().toString(
+              QStringLiteral("_dd_MM_yyyy__hh_mm_ss"))
+        : QString();
+    if (client.settings().host.isEmpty()) {
+        result.message = result.localFile
+            + QStringLiteral(" alınamadı..Nedeni: [ftp params] \"host II\" boş.");
+        return result;
+    }
+    try {
+        client.download(dir + name, result.localFile, keepOld);
+    } catch (const net::FtpError &e) {
+        result.message = e.missingFile()
+            ? result.localFile + QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok ")
+            : result.localFile + QStringLiteral(" alınamadı..Nedeni: ") + e.text();
+        return result;
+    }
+    if (QFileInfo::exists(result.localFile)) {
+        sdm.WriteConfig(versionSection, name, version);
+        result.replaced = true;
+    }
+    return result;
+}
+
+bool UpdateReportFromFtp(
+    TFSDM &sdm, const QString &file, const QString &folder, const QString &version)
+{
+    net::FtpClient client;
+    client.setSettings(ReportFtpSettings(sdm));
+    const ReportUpdate result = UpdateReportFromFtp(sdm, client, file, folder, version);
+    if (!result.message.isEmpty())
+        sdm.ShowMsg(result.message);
+    return result.needed;
 }
 
 } // namespace output

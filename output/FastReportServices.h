@@ -18,6 +18,11 @@ class Connection;
 class DataSet;
 } // namespace db
 
+namespace net {
+class FtpClient;
+struct FtpSettings;
+} // namespace net
+
 namespace report {
 class DataSource;
 class DbDataSource;
@@ -131,5 +136,30 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
 QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
     const QString &exportType, db::DataSet *tFR, db::DataSet *tFR2 = nullptr,
     db::DataSet *tFR3 = nullptr);
+
+// What a design update from the FTP site did.
+struct ReportUpdate
+{
+    bool needed = false; // the design was missing or its stored version differs
+    bool replaced = false; // a new file is in place and its version stored
+    QString localFile;
+    QString message; // why nothing was replaced, empty otherwise
+};
+
+// The site of the design updates: [ftp params] "host II" and "username II" of CONFIG, the
+// password from the installation's "Ftp" settings file ([ftp params] "password II").
+net::FtpSettings ReportFtpSettings(TFSDM &sdm);
+
+// Refreshes the design `file` of `folder` (under the program folder) from the same path on the
+// site when it is missing or its CONFIG "Rapor Versiyon" differs from `version`. The remote
+// name becomes one safe file name of the folder; the old design is replaced only when the
+// whole file arrived and is kept as a dated copy. "Raporlari Otomatik ftp sitesinden
+// guncelle" at "0" turns this off.
+ReportUpdate UpdateReportFromFtp(TFSDM &sdm, net::FtpClient &client, const QString &file,
+    const QString &folder, const QString &version);
+// The module's service over the configured site; a failure is shown. True when a download
+// was needed.
+bool UpdateReportFromFtp(
+    TFSDM &sdm, const QString &file, const QString &folder, const QString &version);
 
 } // namespace output

@@ -4,10 +4,12 @@
 
 #include "core/SDM.h"
 #include "core/VorlaneDB.h"
+#include "support/FtpServer.h"
 #include "support/HotelFixture.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
 #include "platform/report/Engine.h"
@@ -410,4 +412,128 @@ TEST_F(FastReportModuleExport, TheModuleExportsADesignOfItsFr3FolderIntoExport)
     const QString text = pdfText(pdf);
     for (const char *expected : { "K009 satırı", "Stok Raporu", "Ayşe Çelik" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << text.toStdString();
+}
+
+// Designs refreshed from a real local FTP site (pyftpdlib) by their stored version.
+class FastReportFtpUpdate : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        server.put(QStringLiteral("FR3/STOK.FR3"), "yeni tasarim");
+        server.put(QStringLiteral("FR3/kesik.FR3"), QByteArray("yarim kalan ").repeated(200000));
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        net::FtpSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.tls = false;
+        s.timeoutSeconds = 20;
+        client.setSettings(s);
+    }
+    QString folder() { return sdm().GetProgramFolder(QStringLiteral("FR3")); }
+    QString local(const QString &name) { return QDir(folder()).filePath(name); }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(yok)");
+    }
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    output::ReportUpdate update(const QString &file, const QString &version)
+    {
+        return output::UpdateReportFromFtp(sdm(), client, file, QStringLiteral("FR3"), version);
+    }
+    QString stored(const QString &name)
+    {
+        return sdm().ReadConfig(QStringLiteral("Rapor Versiyon"), name, QStringLiteral("?"));
+    }
+
+    FtpServer server;
+    net::FtpClient client;
+};
+
+TEST_F(FastReportFtpUpdate, ANewerVersionReplacesTheDesignAndTheSameVersionFetchesNothing)
+{
+    write(local(QStringLiteral("STOK.FR3")), "eski tasarim");
+    sdm().WriteConfig(QStringLiteral("Rapor Versiyon"), QStringLiteral("STOK.FR3"),
+        QStringLiteral("1.0"));
+
+    // On disk at the version asked: nothing is fetched.
+    auto r = update(QStringLiteral("STOK.FR3"), QStringLiteral("1.0"));
+    EXPECT_FALSE(r.needed);
+    EXPECT_EQ(read(local(QStringLiteral("STOK.FR3"))), "eski tasarim");
+
+    r = update(QStringLiteral("STOK.FR3"), QStringLiteral("2.0"));
+    EXPECT_TRUE(r.needed);
+    EXPECT_TRUE(r.replaced) << r.message.toStdString();
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(QFileInfo(r.localFile).canonicalFilePath(),
+        QFileInfo(local(QStringLiteral("STOK.FR3"))).canonicalFilePath());
+    EXPECT_EQ(read(local(QStringLiteral("STOK.FR3"))), "yeni tasarim");
+    EXPECT_EQ(stored(QStringLiteral("STOK.FR3")), QStringLiteral("2.0"));
+    // The replaced design stays as a dated copy beside it.
+    const QStringList copies = QDir(folder())
+                                   .entryList({ QStringLiteral("STOK.FR3_*") }, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(read(local(copies.first())), "eski tasarim");
+
+    // The site changes, the version asked does not: no download.
+    server.put(QStringLiteral("FR3/STOK.FR3"), "daha yeni");
+    r = update(QStringLiteral("STOK.FR3"), QStringLiteral("2.0"));
+    EXPECT_FALSE(r.needed);
+    EXPECT_EQ(read(local(QStringLiteral("STOK.FR3"))), "yeni tasarim");
+
+    // Only the part before ";" names the file; a missing design is fetched whatever the version.
+    QFile::remove(local(QStringLiteral("STOK.FR3")));
+    r = update(QStringLiteral("STOK.FR3;FR3\\BASKA.FR3"), QStringLiteral("2.0"));
+    EXPECT_TRUE(r.replaced) << r.message.toStdString();
+    EXPECT_EQ(read(local(QStringLiteral("STOK.FR3"))), "daha yeni");
+
+    // Switched off: never fetched, even when the design is missing.
+    QFile::remove(local(QStringLiteral("STOK.FR3")));
+    sdm().WriteConfig(QStringLiteral("ftp"),
+        QStringLiteral("Raporlari Otomatik ftp sitesinden guncelle"), QStringLiteral("0"));
+    r = update(QStringLiteral("STOK.FR3"), QStringLiteral("3.0"));
+    EXPECT_FALSE(r.needed);
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("STOK.FR3"))));
+}
+
+TEST_F(FastReportFtpUpdate, AFailedDownloadKeepsTheOldDesignAndSaysWhy)
+{
+    struct Case
+    {
+        const char *file;
+        const char *reason;
+    };
+    for (const Case &c : { Case { "YOK.FR3", "FTP sitesinde bu dosya yok" },
+             Case { "kesik.FR3", "alınamadı..Nedeni: " } }) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromUtf8(c.file);
+        write(local(name), "eski tasarim");
+        sdm().WriteConfig(QStringLiteral("Rapor Versiyon"), name, QStringLiteral("1.0"));
+        const auto r = update(name, QStringLiteral("2.0"));
+        EXPECT_TRUE(r.needed);
+        EXPECT_FALSE(r.replaced);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.reason))) << r.message.toStdString();
+        EXPECT_EQ(read(local(name)), "eski tasarim");
+        EXPECT_EQ(stored(name), QStringLiteral("1.0"));
+        // Nothing half-written is left beside it.
+        EXPECT_EQ(QDir(folder()).entryList({ name + QStringLiteral("*") }, QDir::Files),
+            QStringList { name });
+    }
+}
+
+TEST_F(FastReportFtpUpdate, ARemoteNameIsOneFileOfTheFr3Folder)
+{
+    server.put(QStringLiteral("FR3/STOK.FR3"), "yeni tasarim");
+    const auto r = update(QStringLiteral("../../STOK.FR3"), QStringLiteral("1.0"));
+    EXPECT_TRUE(r.replaced) << r.message.toStdString();
+    EXPECT_EQ(QFileInfo(r.localFile).canonicalFilePath(),
+        QFileInfo(local(QStringLiteral("STOK.FR3"))).canonicalFilePath());
+    EXPECT_FALSE(update(QStringLiteral(".."), QStringLiteral("1.0")).message.isEmpty());
 }

@@ -363,8 +363,8 @@ net::FtpSettings ReportFtpSettings(TFSDM &sdm)
     net::FtpSettings settings;
     settings.host = sdm.ReadConfig(section, QStringLiteral("host II"), QString()).trimmed();
     settings.userName = sdm.ReadConfig(section, QStringLiteral("username II"), QString());
-    settings.password
-        = sdm.ReadIniValue(QStringLiteral("Ftp"), section, QStringLiteral("password II"), QString());
+    settings.password = sdm.ReadIniValue(
+        QStringLiteral("Ftp"), section, QStringLiteral("password II"), QString());
     return settings;
 }
 
@@ -395,10 +395,9 @@ ReportUpdate UpdateReportFromFtp(TFSDM &sdm, net::FtpClient &client, const QStri
     if (!result.needed)
         return result;
 
-    const QString keepOld = QFileInfo::exists(result.localFile)
-        ? result.localFile + QDateTime::currentDateTime().toString(
-              QStringLiteral("_dd_MM_yyyy__hh_mm_ss"))
-        : QString();
+    const QString keepOld = QFileInfo::exists(result.localFile) ? result.localFile
+            + QDateTime::currentDateTime().toString(QStringLiteral("_dd_MM_yyyy__hh_mm_ss"))
+                                                                : QString();
     if (client.settings().host.isEmpty()) {
         result.message = result.localFile
             + QStringLiteral(" alınamadı..Nedeni: [ftp params] \"host II\" boş.");

@@ -460,8 +460,8 @@ protected:
 TEST_F(FastReportFtpUpdate, ANewerVersionReplacesTheDesignAndTheSameVersionFetchesNothing)
 {
     write(local(QStringLiteral("STOK.FR3")), "eski tasarim");
-    sdm().WriteConfig(QStringLiteral("Rapor Versiyon"), QStringLiteral("STOK.FR3"),
-        QStringLiteral("1.0"));
+    sdm().WriteConfig(
+        QStringLiteral("Rapor Versiyon"), QStringLiteral("STOK.FR3"), QStringLiteral("1.0"));
 
     // On disk at the version asked: nothing is fetched.
     auto r = update(QStringLiteral("STOK.FR3"), QStringLiteral("1.0"));
@@ -477,8 +477,8 @@ TEST_F(FastReportFtpUpdate, ANewerVersionReplacesTheDesignAndTheSameVersionFetch
     EXPECT_EQ(read(local(QStringLiteral("STOK.FR3"))), "yeni tasarim");
     EXPECT_EQ(stored(QStringLiteral("STOK.FR3")), QStringLiteral("2.0"));
     // The replaced design stays as a dated copy beside it.
-    const QStringList copies = QDir(folder())
-                                   .entryList({ QStringLiteral("STOK.FR3_*") }, QDir::Files);
+    const QStringList copies
+        = QDir(folder()).entryList({ QStringLiteral("STOK.FR3_*") }, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(read(local(copies.first())), "eski tasarim");
 

@@ -15,15 +15,6 @@ namespace report {
 
 namespace {
 
-QPageLayout layoutOf(const PreparedPage &page)
-{
-    const bool landscape = page.widthMm > page.heightMm;
-    const QSizeF portrait
-        = landscape ? QSizeF(page.heightMm, page.widthMm) : QSizeF(page.widthMm, page.heightMm);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -82,7 +73,7 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
         writer.setTitle(
             options.title.isEmpty() ? QFileInfo(path).completeBaseName() : options.title);
         writer.setResolution(600);
-        writer.setPageLayout(layoutOf(report.pages.front()));
+        writer.setPageLayout(report.pages.front().pageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
             throw Error(Error::Export, QStringLiteral("PDF yazılamadı"), path);
@@ -90,7 +81,7 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
         for (int i = 0; i < report.pageCount(); ++i) {
             const PreparedPage &page = report.pages[std::size_t(i)];
             if (i > 0) {
-                writer.setPageLayout(layoutOf(page));
+                writer.setPageLayout(page.pageLayout());
                 writer.newPage();
             }
             report.paintPage(

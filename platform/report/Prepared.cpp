@@ -197,16 +197,15 @@ private:
     int m_dpi = 96;
 };
 
-QPageLayout layoutOf(const PreparedPage &page)
-{
-    const bool landscape = page.widthMm > page.heightMm;
-    const QSizeF portrait
-        = landscape ? QSizeF(page.heightMm, page.widthMm) : QSizeF(page.widthMm, page.heightMm);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
-
 } // namespace
+
+QPageLayout PreparedPage::pageLayout() const
+{
+    const bool turned = widthMm > heightMm;
+    const QSizeF portrait = turned ? QSizeF(heightMm, widthMm) : QSizeF(widthMm, heightMm);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+        turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
 
 std::size_t PreparedReport::memoryBytes() const
 {
@@ -251,7 +250,7 @@ void PreparedReport::print(QPrinter &printer) const
     printer.setFullPage(true);
     QPainter painter;
     for (int i = from - 1; i < to; ++i) {
-        printer.setPageLayout(layoutOf(pages[i]));
+        printer.setPageLayout(pages[i].pageLayout());
         if (i == from - 1) {
             if (!painter.begin(&printer))
                 throw Error(

@@ -12,6 +12,7 @@
 #include <QString>
 #include <vector>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -72,6 +73,8 @@ struct PreparedPage
 
     double widthPx() const { return widthMm * 96.0 / 25.4; }
     double heightPx() const { return heightMm * 96.0 / 25.4; }
+    // The page's paper for a printer or PDF writer, turned when it is wider than high.
+    QPageLayout pageLayout() const;
 };
 
 class PreparedReport

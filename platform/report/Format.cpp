@@ -574,19 +574,12 @@ QString defaultText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (isIntegerType(value.typeId()))
+        return value.toString();
     const sys::FormatSettings &settings = sys::FormatSettings::current();
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return value.toString();
     case QMetaType::Double:
     case QMetaType::Float:
         return generalNumber(value.toDouble(), 15, settings.decimalSeparator);
@@ -608,14 +601,9 @@ QString defaultText(const QVariant &value)
     }
 }
 
-bool toNumber(const QVariant &value, double &number)
+bool isIntegerType(int typeId)
 {
-    if (!value.isValid() || value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        number = value.toBool() ? 1 : 0;
-        return true;
+    switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -624,6 +612,24 @@ bool toNumber(const QVariant &value, double &number)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool toNumber(const QVariant &value, double &number)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (isIntegerType(value.typeId())) {
+        number = value.toDouble();
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        number = value.toBool() ? 1 : 0;
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
         number = value.toDouble();

@@ -44,6 +44,8 @@ QString formatDateTime(const QString &format, const QDateTime &moment);
 QString defaultText(const QVariant &value);
 QString formatValue(const QVariant &value, const DisplayFormat &format);
 
+// Qt's integer types of every width (bool is not one of them).
+bool isIntegerType(int typeId);
 // A value as a number, when it is one or a text that reads as one.
 bool toNumber(const QVariant &value, double &number);
 // A value as a moment (dates, date-times, times and day counts).

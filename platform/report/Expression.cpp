@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <span>
 
 namespace report {
 
@@ -402,67 +403,64 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> expression()
+    struct OperatorWord
     {
-        auto left = simple();
-        static const std::pair<const char *, Op> relations[] = { { "=", Op::Eq }, { "<>", Op::Ne },
-            { "<", Op::Lt }, { ">", Op::Gt }, { "<=", Op::Le }, { ">=", Op::Ge } };
-        for (const auto &[symbol, op] : relations) {
-            if (isSymbol(m_token, symbol)) {
-                const int pos = m_token.position;
-                advance();
-                return binary(op, std::move(left), simple(), pos);
+        const char *text;
+        Op op;
+    };
+
+    // Symbols and keywords never share a text, so one table holds both.
+    bool matchOperator(std::span<const OperatorWord> table, Op &op) const
+    {
+        for (const auto &[text, candidate] : table) {
+            if (isSymbol(m_token, text) || isKeyword(m_token, text)) {
+                op = candidate;
+                return true;
             }
+        }
+        return false;
+    }
+
+    // Operands of one level joined left to right by the operators of `table`.
+    std::unique_ptr<Node> leftChain(
+        std::unique_ptr<Node> (Parser::*operand)(), std::span<const OperatorWord> table)
+    {
+        auto left = (this->*operand)();
+        Op op;
+        while (matchOperator(table, op)) {
+            const int pos = m_token.position;
+            advance();
+            left = binary(op, std::move(left), (this->*operand)(), pos);
         }
         return left;
     }
 
+    std::unique_ptr<Node> expression()
+    {
+        auto left = simple();
+        static constexpr OperatorWord relations[] = { { "=", Op::Eq }, { "<>", Op::Ne },
+            { "<", Op::Lt }, { ">", Op::Gt }, { "<=", Op::Le }, { ">=", Op::Ge } };
+        Op op;
+        if (!matchOperator(relations, op))
+            return left;
+        const int pos = m_token.position;
+        advance();
+        return binary(op, std::move(left), simple(), pos);
+    }
+
     std::unique_ptr<Node> simple()
     {
-        auto left = term();
-        while (true) {
-            Op op;
-            if (isSymbol(m_token, "+"))
-                op = Op::Add;
-            else if (isSymbol(m_token, "-"))
-                op = Op::Sub;
-            else if (isKeyword(m_token, "or"))
-                op = Op::Or;
-            else if (isKeyword(m_token, "xor"))
-                op = Op::Xor;
-            else
-                return left;
-            const int pos = m_token.position;
-            advance();
-            left = binary(op, std::move(left), term(), pos);
-        }
+        static constexpr OperatorWord adding[]
+            = { { "+", Op::Add }, { "-", Op::Sub }, { "or", Op::Or }, { "xor", Op::Xor } };
+        return leftChain(&Parser::term, adding);
     }
 
     std::unique_ptr<Node> term()
     {
-        auto left = factor();
-        while (true) {
-            Op op;
-            if (isSymbol(m_token, "*"))
-                op = Op::Mul;
-            else if (isSymbol(m_token, "/"))
-                op = Op::Div;
-            else if (isKeyword(m_token, "div"))
-                op = Op::IntDiv;
-            else if (isKeyword(m_token, "mod"))
-                op = Op::Mod;
-            else if (isKeyword(m_token, "and"))
-                op = Op::And;
-            else if (isKeyword(m_token, "shl"))
-                op = Op::Shl;
-            else if (isKeyword(m_token, "shr"))
-                op = Op::Shr;
-            else
-                return left;
-            const int pos = m_token.position;
-            advance();
-            left = binary(op, std::move(left), factor(), pos);
-        }
+        static constexpr OperatorWord multiplying[]
+            = { { "*", Op::Mul }, { "/", Op::Div }, { "div", Op::IntDiv }, { "mod", Op::Mod },
+                  { "and", Op::And }, { "shl", Op::Shl }, { "shr", Op::Shr } };
+        return leftChain(&Parser::factor, multiplying);
     }
 
     void expect(const char *symbol)

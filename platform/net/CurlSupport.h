@@ -19,6 +19,15 @@ inline CURL *handle(void *p)
     return static_cast<CURL *>(p);
 }
 
+// Closes a client's handle (sending QUIT on a live connection) and marks it disconnected.
+inline void closeHandle(void *&curl, bool &connected)
+{
+    if (curl)
+        curl_easy_cleanup(handle(curl));
+    curl = nullptr;
+    connected = false;
+}
+
 inline size_t discard(char *, size_t size, size_t count, void *)
 {
     return size * count;

@@ -165,10 +165,7 @@ void FtpClient::setSettings(const FtpSettings &settings)
 
 void FtpClient::disconnect()
 {
-    if (m_curl)
-        curl_easy_cleanup(handle(m_curl)); // sends QUIT on a live connection
-    m_curl = nullptr;
-    m_connected = false;
+    curl::closeHandle(m_curl, m_connected);
 }
 
 QByteArray FtpClient::urlFor(const QString &remote, bool folder) const

@@ -91,10 +91,7 @@ void SmtpClient::setSettings(const SmtpSettings &settings)
 
 void SmtpClient::disconnect()
 {
-    if (m_curl)
-        curl_easy_cleanup(handle(m_curl)); // sends QUIT on a live connection
-    m_curl = nullptr;
-    m_connected = false;
+    curl::closeHandle(m_curl, m_connected);
 }
 
 void SmtpClient::setCommonOptions()

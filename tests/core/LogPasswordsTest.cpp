@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/FormatSettings.h"
-#include "tests/support/HotelFixture.h"
+#include "tests/support/AuditFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +19,9 @@ namespace {
 const auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
     | QFileDevice::WriteOther;
 
-class LogPasswords : public HotelFixture
+class LogPasswords : public AuditFixture
 {
 protected:
-    void SetUp() override
-    {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        sdm().User = QStringLiteral("DEMO");
-        if (!sdm().DBSetup->isOpen())
-            sdm().DBSetup->open();
-    }
     // Every text the company LOG holds.
     QString logTexts()
     {

@@ -9,7 +9,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
-#include "tests/support/HotelFixture.h"
+#include "tests/support/AuditFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +17,9 @@
 #include <QSqlQuery>
 #include <functional>
 
-class LoggingTest : public HotelFixture
+class LoggingTest : public AuditFixture
 {
 protected:
-    void SetUp() override
-    {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        sdm().User = QStringLiteral("DEMO");
-        if (!sdm().DBSetup->isOpen())
-            sdm().DBSetup->open();
-    }
     db::Connection &db() { return *sdm().DB; }
     db::Connection &setup() { return *sdm().DBSetup; }
     int count(db::Connection &c, const QString &sql, const QVariantList &params = {})

@@ -57,6 +57,29 @@ protected:
         ui::guarded([&] { form.BtnPostClick(); });
         return form.result();
     }
+
+    // What a refused choice must leave as it was.
+    struct Station
+    {
+        QByteArray ini;
+        QString connection;
+        QStringList files;
+    };
+    Station station()
+    {
+        return { iniBytes(), sdm().DB->connectionString(),
+            QDir(path("DB")).entryList(QDir::Files) };
+    }
+    // Database.Ini, the database files and the open server connection are those of `before`.
+    void expectServerStationAsBefore(const Station &before)
+    {
+        EXPECT_EQ(iniBytes(), before.ini);
+        EXPECT_EQ(QDir(path("DB")).entryList(QDir::Files), before.files);
+        EXPECT_TRUE(sdm().DB->isOpen());
+        EXPECT_EQ(sdm().DB->connectionString(), before.connection);
+        EXPECT_TRUE(SqlServerMode);
+        EXPECT_TRUE(DatabaseOverride.isEmpty());
+    }
 };
 
 TEST_F(DYSec, ChoosingAnotherSqliteFileSwitchesDbAndRewritesDatabaseIni)
@@ -151,9 +174,7 @@ TEST_F(DYSec, ServerPageStopsOnMissingInputsAndListsTheSqliteFolder)
 TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
 {
     ASSERT_TRUE(QFile::copy(path("DB/OTEL.sqlite"), path("DB/IKINCI.sqlite")));
-    const QByteArray before = iniBytes();
-    const QString text = sdm().DB->connectionString();
-    const QStringList files = QDir(path("DB")).entryList(QDir::Files);
+    const Station before = station();
     const struct
     {
         const char *password;
@@ -188,12 +209,7 @@ TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
         ASSERT_EQ(recorder().texts().size(), 1) << qPrintable(recorder().texts().join("\n"));
         EXPECT_TRUE(recorder().texts().first().contains(QString::fromUtf8(c.named)))
             << qPrintable(recorder().texts().first());
-        EXPECT_EQ(iniBytes(), before);
-        EXPECT_EQ(QDir(path("DB")).entryList(QDir::Files), files);
-        EXPECT_TRUE(sdm().DB->isOpen());
-        EXPECT_EQ(sdm().DB->connectionString(), text);
-        EXPECT_TRUE(SqlServerMode);
-        EXPECT_TRUE(DatabaseOverride.isEmpty());
+        expectServerStationAsBefore(before);
     }
 
     // Turkish and Greek letters are within reach of the scrambling and come back as typed.
@@ -258,9 +274,7 @@ TEST_F(DYSecCreate, ANewCompanyDatabaseIsANewFileOfTheServerFolder)
 
 TEST_F(DYSecCreate, ABadOrTakenNameChangesNothing)
 {
-    const QByteArray before = iniBytes();
-    const QString text = sdm().DB->connectionString();
-    const QStringList files = QDir(path("DB")).entryList(QDir::Files);
+    const Station before = station();
     const struct
     {
         const char *name, *message;
@@ -282,12 +296,7 @@ TEST_F(DYSecCreate, ABadOrTakenNameChangesNothing)
         EXPECT_TRUE(recorder().texts().first().startsWith(QString::fromUtf8(c.message)))
             << qPrintable(recorder().texts().first());
         EXPECT_EQ(form.EDBName->text().isEmpty(), c.cleared || !*c.name);
-        EXPECT_EQ(iniBytes(), before);
-        EXPECT_EQ(QDir(path("DB")).entryList(QDir::Files), files);
-        EXPECT_TRUE(sdm().DB->isOpen());
-        EXPECT_EQ(sdm().DB->connectionString(), text);
-        EXPECT_TRUE(SqlServerMode);
-        EXPECT_TRUE(DatabaseOverride.isEmpty());
+        expectServerStationAsBefore(before);
     }
 }
 

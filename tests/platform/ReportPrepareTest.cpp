@@ -33,6 +33,17 @@ QString text(const PreparedReport &r, int page)
     return r.pageTexts(page).join(QLatin1Char('|'));
 }
 
+// The hand-written list design over 25 rows of group A and 35 of group B.
+PreparedReport preparedList()
+{
+    const Report design = readDesign(QByteArray(reporttest::listDesign));
+    TableSource rows;
+    reporttest::fillRows(rows, 25, 35);
+    Engine engine(design);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    return engine.prepare();
+}
+
 const Primitive *findText(const PreparedReport &r, const QString &t)
 {
     for (const PreparedPage &p : r.pages)
@@ -75,12 +86,7 @@ Report masterDetailDesign()
 
 TEST_F(ReportPrepare, HandWrittenDesignGivesGroupsTotalsCountAndPageNumbers)
 {
-    const Report design = readDesign(QByteArray(reporttest::listDesign));
-    TableSource rows;
-    reporttest::fillRows(rows, 25, 35);
-    Engine engine(design);
-    engine.setDataSource(QStringLiteral("frDB"), &rows);
-    const PreparedReport prepared = engine.prepare();
+    const PreparedReport prepared = preparedList();
     ASSERT_EQ(prepared.pageCount(), 2);
     EXPECT_FALSE(prepared.stopped);
 
@@ -200,12 +206,7 @@ TEST_F(ReportPrepare, StopKeepsThePagesMadeAndProgressIsReported)
 
 TEST_F(ReportPrepare, SpreadsheetCellsKeepNumbersAndThePageBandsOnce)
 {
-    const Report design = readDesign(QByteArray(reporttest::listDesign));
-    TableSource rows;
-    reporttest::fillRows(rows, 25, 35);
-    Engine engine(design);
-    engine.setDataSource(QStringLiteral("frDB"), &rows);
-    const PreparedReport prepared = engine.prepare();
+    const PreparedReport prepared = preparedList();
     const QString xlsx = folder.filePath(QStringLiteral("liste.xlsx"));
     exportXlsx(prepared, xlsx);
 

@@ -83,6 +83,11 @@ TFStdDev::~TFStdDev()
         if (view)
             view->setDataSource(nullptr);
     TDBD->setMasterSource(nullptr);
+    // The datasets go with the children, after this part of the form: what they still signal
+    // must not reach it.
+    for (QObject *source : { static_cast<QObject *>(dsDBG), static_cast<QObject *>(dsDBD) })
+        if (source)
+            source->disconnect(this);
     if (FtRec)
         FtRec->AfterOpen = nullptr;
 }

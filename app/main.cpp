@@ -11,6 +11,7 @@
 #include "forms/ConfirmMsgForm.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
+#include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     // The module opens the windows of the layers above it through what they register here.
     RegisterFormsOpeners();
     RegisterMessagingOpeners();
+    RegisterOutputOpeners();
     RegisterStationOpeners();
 
     QCommandLineParser parser;

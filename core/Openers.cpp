@@ -127,4 +127,39 @@ bool ComposeMail(MailDraft &draft)
     return installed(MailComposer(), "The mail compose dialog")(draft);
 }
 
+// ---- printing and export ----
+
+PrintingFns &Printing()
+{
+    static PrintingFns fns;
+    return fns;
+}
+
+bool PrintList(TFSDM &sdm, const QString &templateName, db::DataSet *header, db::DataSet *detail,
+    const QString &printerName)
+{
+    return installed(Printing().printList, "Text-template printing")(
+        sdm, templateName, header, detail, printerName);
+}
+
+void WriteFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName)
+{
+    installed(Printing().writeFieldList, "The template field list")(sdm, dataset, formName);
+}
+
+QString ExportToExcel(db::DataSet *dataset, const QString &title)
+{
+    return installed(Printing().exportToExcel, "The Excel export")(dataset, title);
+}
+
+QString ExportToExcelOrCsv(db::DataSet *dataset, const QString &title)
+{
+    return installed(Printing().exportToExcelOrCsv, "The Excel or CSV export")(dataset, title);
+}
+
+void RunReportForList(const QString &designName, db::DataSet *dataset)
+{
+    installed(Printing().runReportForList, "The report of a list")(designName, dataset);
+}
+
 } // namespace openers

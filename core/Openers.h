@@ -11,8 +11,10 @@
 #include <stdexcept>
 
 class QObject;
+class TFSDM;
 namespace db {
 class Connection;
+class DataSet;
 } // namespace db
 
 namespace openers {
@@ -89,5 +91,26 @@ struct MailDraft
 using MailComposerFn = std::function<bool(MailDraft &draft)>;
 MailComposerFn &MailComposer();
 bool ComposeMail(MailDraft &draft);
+
+// ---- printing and export ----
+
+// The module's text-template printing and its exports (TFSDM::PrintList and its family).
+struct PrintingFns
+{
+    std::function<bool(TFSDM &sdm, const QString &templateName, db::DataSet *header,
+        db::DataSet *detail, const QString &printerName)>
+        printList;
+    std::function<void(TFSDM &sdm, db::DataSet *dataset, const QString &formName)> writeFieldList;
+    std::function<QString(db::DataSet *dataset, const QString &title)> exportToExcel;
+    std::function<QString(db::DataSet *dataset, const QString &title)> exportToExcelOrCsv;
+    std::function<void(const QString &designName, db::DataSet *dataset)> runReportForList;
+};
+PrintingFns &Printing();
+bool PrintList(TFSDM &sdm, const QString &templateName, db::DataSet *header, db::DataSet *detail,
+    const QString &printerName);
+void WriteFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName);
+QString ExportToExcel(db::DataSet *dataset, const QString &title);
+QString ExportToExcelOrCsv(db::DataSet *dataset, const QString &title);
+void RunReportForList(const QString &designName, db::DataSet *dataset);
 
 } // namespace openers

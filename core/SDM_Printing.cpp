@@ -1,176 +1,31 @@
 #include "core/SDM.h"
 
-#include "output/DetailBlock.h"
-#include "output/ExcelExport.h"
-#include "output/PrintDispatcher.h"
-#include "output/RawPrint.h"
-#include "output/TextTemplate.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Field.h"
-#include "platform/db/Query.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "core/Openers.h"
 
 std::function<QString()> TFSDM::ReportWindowExtraSql;
-
-namespace {
-
-const QString SqlMarker = QStringLiteral(">>>>>>>>>>>>>>>");
-
-int toIntOr(const QString &text, int def)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : def;
-}
-
-} // namespace
 
 bool TFSDM::PrintList(const QString &TemplateName, db::DataSet *HeaderDataset,
     db::DataSet *DetailDataset, const QString &TargetPrinterName)
 {
-    const QString upper = TemplateName.toUpper();
-    const bool record = upper.contains(QLatin1String(".RPF"));
-    const bool list = upper.contains(QLatin1String(".LST"));
-    const bool report = upper.contains(QLatin1String(".RPR"));
-    const QString folder = GetTsrFolder();
-
-    // A record prints on the screen or on the text printer only.
-    if (record && OutputKind != 9)
-        OutputKind = 0;
-    if (list && OutputKind == 4 && AskOperationPassword(QStringLiteral("Liste Çıktı Tasarımı"))) {
-        const QString path = output::TemplatePath(folder, TemplateName);
-        if (!QFileInfo::exists(path)) {
-            // The editor starts on an empty template rather than refusing a missing file.
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                ShowErrorAndAbort(QStringLiteral("%1 oluşturulamadı: %2")
-                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
-        }
-        if (!OpenInNotepad(path))
-            ShowMsg(
-                QStringLiteral("%1 düzenleyicide açılamadı").arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    if (report && OutputKind == 2) {
-        ExportDatasetToExcelOrCsv(DetailDataset, TemplateName);
-        return true;
-    }
-
-    output::TextPrintJob job;
-    job.TemplateName = TemplateName;
-    job.HeaderDataset = HeaderDataset;
-    job.DetailDataset = DetailDataset;
-    job.TargetPrinterName = TargetPrinterName;
-    if (report && OutputKind == 1) {
-        output::ConvertTsrToFastReport(job);
-        return true;
-    }
-
-    output::LoadTemplateFile(job, folder);
-    for (int i = 0; i < job.Lines.size();) {
-        if (job.Lines.at(i).contains(SqlMarker)) {
-            job.Lines.removeAt(i);
-            if (i < job.Lines.size()) {
-                const QString extra = ReportWindowExtraSql ? ReportWindowExtraSql() : QString();
-                const QString sql
-                    = output::PrepareTemplateSql(job.Lines.at(i), SqlProgramDate(), extra);
-                q->close();
-                q->setSql(sql);
-                q->open();
-                job.DetailDataset = q;
-                job.Lines.removeAt(i);
-            }
-            if (i >= job.Lines.size())
-                break;
-        }
-        job.LineIndex = i;
-        // The detail line is expanded from the template as written, codes included.
-        if (!output::isDetailLine(job.Lines.at(i))) {
-            ConvertPrinterCodes(job.Lines[i]);
-            output::FillHeaderFields(job);
-        }
-        output::PrintTemplateReport(job);
-        i = job.LineIndex + 1;
-    }
-
-    int folioSetting = 0;
-    if (output::IsFolioOrInvoiceTemplate(TemplateName))
-        folioSetting
-            = toIntOr(ReadComputerConfig(QStringLiteral("Printer"),
-                          QStringLiteral("Folyo ve Fatura Çıktısı (0:Ekran 1:DOS 2:Windows "
-                                         "3:Excel 4 :Dosya)"),
-                          QStringLiteral("0")),
-                0);
-    switch (output::ChooseTextOutput(TemplateName, OutputKind, folioSetting)) {
-    case output::TextOutput::Viewer:
-        output::ShowTextReport(job);
-        break;
-    case output::TextOutput::FastReportOfDesign:
-        output::ConvertTsrToFastReport(job);
-        break;
-    case output::TextOutput::ExcelCsv:
-        ExportDatasetToExcelOrCsv(job.DetailDataset, TemplateName);
-        break;
-    case output::TextOutput::TextFile:
-        output::SaveTextReportToFile(job);
-        break;
-    case output::TextOutput::XmlFile:
-        ShowMsg(TranslateOrKeep(QStringLiteral("XML dosyası kaydedildi: "))
-            + QDir::toNativeSeparators(output::SaveDatasetAsXml(job)));
-        break;
-    case output::TextOutput::FastReportForList: {
-        QString design = upper;
-        design.replace(QLatin1String(".LST"), QLatin1String(".FR3"));
-        RunFastReportForList(design, job.DetailDataset);
-        break;
-    }
-    case output::TextOutput::TextPrinter:
-        output::PrintTextReportRaw(job);
-        break;
-    case output::TextOutput::None:
-        break;
-    }
-    return true;
+    return openers::PrintList(*this, TemplateName, HeaderDataset, DetailDataset, TargetPrinterName);
 }
 
 void TFSDM::CreateRpfFieldList(db::DataSet *dataset, const QString &formName)
 {
-    try {
-        const QString path
-            = output::TemplatePath(GetTsrFolder(), formName.left(8) + QStringLiteral(".Rpf"));
-        if (QFileInfo::exists(path) || !dataset)
-            return;
-        QByteArray text;
-        for (int i = 0; i < dataset->fieldCount(); ++i) {
-            const QString name = dataset->field(i)->fieldName();
-            text += (name + QStringLiteral("       :        [") + name + QStringLiteral("]\r\n"))
-                        .toUtf8();
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                         .arg(QDir::toNativeSeparators(path), file.errorString())
-                                         .toStdString());
-    } catch (const std::exception &error) {
-        ShowMsg(QString::fromUtf8(error.what()));
-    }
+    openers::WriteFieldList(*this, dataset, formName);
 }
 
 QString TFSDM::ExportDatasetToExcel(db::DataSet *dataset, const QString &title)
 {
-    return output::ExportDatasetToExcel(dataset, title);
+    return openers::ExportToExcel(dataset, title);
 }
 
 QString TFSDM::ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
 {
-    return output::ExportDatasetToExcelOrCsv(dataset, title);
+    return openers::ExportToExcelOrCsv(dataset, title);
 }
 
-void TFSDM::RunFastReportForList(const QString &, db::DataSet *)
+void TFSDM::RunFastReportForList(const QString &designName, db::DataSet *dataset)
 {
-    throw output::OutputNotAvailable(QStringLiteral("Fast Report çıktısı"));
+    openers::RunReportForList(designName, dataset);
 }

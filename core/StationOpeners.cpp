@@ -54,10 +54,9 @@ QString askText(const QString &heading)
 
 void RegisterStationOpeners()
 {
-    openers::PasswordPrompt() = [](const QString &caption, QString &typed) {
-        return TFSifreGir::Ask(caption, typed);
-    };
+    openers::PasswordPrompt()
+        = [](const QString &caption, QString &typed) { return TFSifreGir::Ask(caption, typed); };
     openers::TextQuestion() = askText;
-    openers::WaitWindow() = { showWaitForm, setWaitFormText, closeWaitForm,
-        [] { TFLoadingForm::CloseWait(); } };
+    openers::WaitWindow()
+        = { showWaitForm, setWaitFormText, closeWaitForm, [] { TFLoadingForm::CloseWait(); } };
 }

@@ -1,6 +1,7 @@
 #include "core/StationOpeners.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
+#include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     // The module opens the windows of the layers above it through what they register here.
     RegisterFormsOpeners();
     RegisterMessagingOpeners();
+    RegisterOutputOpeners();
     RegisterStationOpeners();
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);

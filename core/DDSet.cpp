@@ -1,6 +1,6 @@
 #include "core/DDSet.h"
 
-#include "core/SDM.h"
+#include "core/DataHooks.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -58,13 +58,13 @@ bool isAuditListed(const db::Field *f)
     const auto t = f->dataType();
     if (t == db::ftBlob || t == db::ftMemo || t == db::ftWideMemo)
         return false;
-    if (TFSDM::IsPasswordName(f->fieldName()))
+    if (data::isPasswordName(f->fieldName()))
         return false;
     if (f->fieldName().compare(QLatin1String("VALUESTR"), Qt::CaseInsensitive) == 0
         && f->dataSet()) {
         if (const db::Field *key = f->dataSet()->findField(QStringLiteral("KEYNAME")))
-            return !TFSDM::IsPasswordName(key->oldValue().toString())
-                && !TFSDM::IsPasswordName(key->asString());
+            return !data::isPasswordName(key->oldValue().toString())
+                && !data::isPasswordName(key->asString());
     }
     return true;
 }
@@ -120,11 +120,6 @@ QString removeParens(QString s)
     return s;
 }
 
-TVorlaneDB *fsdmConnection()
-{
-    return FSDM ? FSDM->DB : nullptr;
-}
-
 } // namespace
 
 // ---- counter and bookmark helpers ----
@@ -138,7 +133,7 @@ QString DDSetCounterBatch(const QString &table, const QString &field)
 
 qint64 DDSetNextCounter(db::Connection &conn, const QString &table, const QString &field)
 {
-    return TFSDM::NextTableKey(conn, table, field);
+    return data::nextTableKey(conn, table, field);
 }
 
 qint64 DDSetBookmarkValue(const QByteArray &bookmark)
@@ -196,7 +191,7 @@ void TDDSet::applyConnectionFallback()
 {
     if (connection())
         return;
-    if (TVorlaneDB *db = fsdmConnection())
+    if (TVorlaneDB *db = data::companyConnection())
         setConnection(db);
 }
 
@@ -688,7 +683,7 @@ void TDDSet::insertLogRow(const QString &operation, const QString &table, const 
             { date, time, db->eUserCode().left(30), operation, table, key, change, content });
     } catch (const std::exception &e) {
         ui::showMessage(ui::MsgKind::Information,
-            QStringLiteral("Log Kaydedilemedi; ") + TFSDM::ErrorText(e));
+            QStringLiteral("Log Kaydedilemedi; ") + data::errorText(e));
     }
 }
 
@@ -719,8 +714,8 @@ void TDDSet::writeAuditLog()
             continue;
         const QVariant old = f->oldValue();
         // A connection text keeps its password out of the log.
-        const QString oldText = TFSDM::MaskPasswords(valueText(old));
-        const QString newText = TFSDM::MaskPasswords(valueText(f->value()));
+        const QString oldText = data::maskPasswords(valueText(old));
+        const QString newText = data::maskPasswords(valueText(f->value()));
         QString line = f->fieldName().leftJustified(12) + QLatin1Char(':');
         if (!skipsChangeText(old) && oldText != newText) {
             change += f->fieldName() + QLatin1Char(':') + oldText + QStringLiteral("->") + newText
@@ -750,7 +745,7 @@ void TDDSet::writeDeleteAudit()
         if (noLines || !isAuditListed(f))
             continue;
         content += f->fieldName().leftJustified(12) + QStringLiteral(": ")
-            + TFSDM::MaskPasswords(valueText(f->value())) + QLatin1Char('\r');
+            + data::maskPasswords(valueText(f->value())) + QLatin1Char('\r');
     }
     content.replace(QLatin1Char('\''), QLatin1Char(' '));
     const QString key = fieldCount() > 0 ? valueText(field(0)->value()) : QString();

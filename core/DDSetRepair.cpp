@@ -2,7 +2,7 @@
 
 #include "core/DDSet.h"
 
-#include "core/SDM.h"
+#include "core/DataHooks.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -40,17 +40,18 @@ QStringList tableColumns(db::Connection &conn, const QString &table, db::Query &
 
 TVorlaneDB *setupConnection()
 {
-    if (!FSDM || !FSDM->DBSetup)
+    TVorlaneDB *setup = data::setupConnection();
+    if (!setup)
         return nullptr;
-    if (!FSDM->DBSetup->isOpen()) {
+    if (!setup->isOpen()) {
         // No set-up database here (a single file): the dataset's own database holds it.
         try {
-            FSDM->DBSetup->open();
+            setup->open();
         } catch (const std::exception &) {
             return nullptr;
         }
     }
-    return FSDM->DBSetup;
+    return setup;
 }
 
 void ensureSentenceTables(db::Connection &conn)
@@ -274,7 +275,7 @@ QString TDDSet::DDSetExcStr(const QString &Msg1)
     if (!conn)
         conn = own;
     ensureSentenceTables(*conn);
-    const QString key = TFSDM::SentenceKey(Msg1);
+    const QString key = data::sentenceKey(Msg1);
 
     TDDSet sent;
     sent.setConnection(conn);

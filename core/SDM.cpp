@@ -1,14 +1,28 @@
 #include "core/SDM.h"
 
+#include "core/DataHooks.h"
 #include "core/VorlaneDB.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
 // Construction and destruction of the module; the services live in SDM_<Family>.cpp.
+void TFSDM::InstallDataHooks()
+{
+    data::ModuleHooks &hooks = data::moduleHooks();
+    hooks.companyConnection = [] { return FSDM ? FSDM->DB : nullptr; };
+    hooks.setupConnection = [] { return FSDM ? FSDM->DBSetup : nullptr; };
+    hooks.nextTableKey = &TFSDM::NextTableKey;
+    hooks.isPasswordName = &TFSDM::IsPasswordName;
+    hooks.maskPasswords = &TFSDM::MaskPasswords;
+    hooks.errorText = &TFSDM::ErrorText;
+    hooks.sentenceKey = &TFSDM::SentenceKey;
+}
+
 TFSDM::TFSDM(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("FSDM"));
+    InstallDataHooks();
     // The module is reachable as FSDM while it is being built, as its connection events need.
     if (!FSDM)
         FSDM = this;

@@ -43,6 +43,10 @@ class TFSDM : public QObject
 public:
     explicit TFSDM(QObject *parent = nullptr);
     ~TFSDM() override;
+    // Gives the datasets and schema modules what they need of the module (core/DataHooks.h): the
+    // connections of FSDM while it exists, the next key and the module's text rules. The module
+    // installs them when it is created; a program that uses datasets without a module calls it.
+    static void InstallDataHooks();
 
     // ---- Connections, Database.Ini, error log (SDM_Connections.cpp) ----
     // The folder every file of the station lives under: the executable's folder unless the main

@@ -1,3 +1,4 @@
+#include "core/SDM.h"
 #include "core/StationOpeners.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
@@ -45,6 +46,8 @@ int main(int argc, char **argv)
     RegisterMessagingOpeners();
     RegisterOutputOpeners();
     RegisterStationOpeners();
+    // Datasets of the tests also run without a module.
+    TFSDM::InstallDataHooks();
     UnexpectedMessages fallback;
     ui::setPresenter(&fallback);
     ::testing::InitGoogleTest(&argc, argv);

@@ -18,6 +18,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
+#include "bench/BenchOpeners.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -483,6 +484,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
+    bench::registerOpeners();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

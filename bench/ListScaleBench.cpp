@@ -21,6 +21,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
+#include "bench/BenchOpeners.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -456,6 +457,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
+    bench::registerOpeners();
     benchmark::Initialize(&argc, argv);
     // Memory first, on a process that has not yet opened and freed lists.
     measureMemory();

@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include "bench/BenchOpeners.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -351,6 +352,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
+    bench::registerOpeners();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,7 +33,7 @@ struct NumberSeparators
 // decimal point, "," thousand groups, "E+0" an exponent, quoted or other characters as they are;
 // up to three sections for positive, negative and zero values.
 QString formatFloat(const QString &mask, double value, NumberSeparators separators);
-// One value through a printf-like specification with the Pascal letters: %d %u %x %f %n %m %e
+// One value through a printf-like format with the Pascal letters: %d %u %x %f %n %m %e
 // %g %s, with width, "-" and precision; "%%" is a percent sign.
 QString formatWithSpec(const QString &spec, const QVariant &value, NumberSeparators separators);
 // Pascal date and time letters: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn (and

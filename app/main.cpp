@@ -4,10 +4,10 @@
 // module, then the message loop. Without a usable company database, or without a login, the
 // station ends with a failure and leaves no window.
 
-#include "core/Main.h"
-#include "core/DYSec.h"
+#include "station/Main.h"
+#include "station/DYSec.h"
 #include "core/SDM.h"
-#include "core/StationOpeners.h"
+#include "station/StationOpeners.h"
 #include "forms/ConfirmMsgForm.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"

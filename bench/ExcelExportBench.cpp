@@ -8,7 +8,7 @@
 // Prints p50 and the ratios last.
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "output/ExcelExport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

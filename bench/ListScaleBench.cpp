@@ -6,11 +6,10 @@
 // when it is installed. The list at the default record limit (1,000) is timed too. Prints p50
 // and p99, the memory figures, and the ratios last.
 
-#include "core/DDSet.h"
-#include "core/DMStdTablo.h"
-#include "core/Main.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -19,6 +18,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
+#include "station/Main.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include "bench/BenchOpeners.h"

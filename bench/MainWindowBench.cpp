@@ -12,15 +12,15 @@
 // are not all warm. Building it takes minutes: VORLANE_BENCH_FOLDER names a folder that keeps it
 // for later runs.
 
-#include "core/DDSet.h"
-#include "core/Main.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
+#include "station/Main.h"
 
 #include "bench/BenchOpeners.h"
 #include "bench/BenchSupport.h"

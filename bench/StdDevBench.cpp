@@ -6,10 +6,10 @@
 // built-in LIKE, which shows what the Turkish folding costs. Prints p50 and p99 of each and the
 // ratios to raw last.
 
-#include "core/DDSet.h"
-#include "core/DMStdTablo.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"

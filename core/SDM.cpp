@@ -1,7 +1,7 @@
 #include "core/SDM.h"
 
-#include "core/DataHooks.h"
-#include "core/VorlaneDB.h"
+#include "data/DataHooks.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 

@@ -43,7 +43,7 @@ class TFSDM : public QObject
 public:
     explicit TFSDM(QObject *parent = nullptr);
     ~TFSDM() override;
-    // Gives the datasets and schema modules what they need of the module (core/DataHooks.h): the
+    // Gives the datasets and schema modules what they need of the module (data/DataHooks.h): the
     // connections of FSDM while it exists, the next key and the module's text rules. The module
     // installs them when it is created; a program that uses datasets without a module calls it.
     static void InstallDataHooks();
@@ -493,7 +493,7 @@ public:
                                   const QString &body, db::Connection *connection = nullptr,
                                   bool dropFirst = false, bool reportErrors = false);
     void CreateTableFromDataSet(TDDSet *dataset);
-    // M is a schema data module class (core/DMSchema.h): built, its tables created, freed.
+    // M is a schema data module class (data/DMSchema.h): built, its tables created, freed.
     template <class M> void CreateTablesFromModule(db::Connection *connection = nullptr)
     {
         M module;

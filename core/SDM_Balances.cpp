@@ -1,6 +1,6 @@
-#include "core/DDSet.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

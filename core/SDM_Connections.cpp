@@ -1,6 +1,6 @@
 #include "core/SDM.h"
 
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"

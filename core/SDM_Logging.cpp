@@ -3,9 +3,9 @@
 
 #include "core/SDM.h"
 
-#include "core/DMSetupTablo.h"
-#include "core/DMStdTablo.h"
-#include "core/VorlaneDB.h"
+#include "data/DMSetupTablo.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/sys/Clock.h"

@@ -4,7 +4,7 @@
 
 #include "core/SDM.h"
 
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/sys/FileSystem.h"
 
 #include <QDir>

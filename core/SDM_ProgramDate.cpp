@@ -1,7 +1,7 @@
 #include "core/SDM.h"
 
 #include "core/SqlDialect.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"

@@ -1,8 +1,8 @@
 #include "core/SDM.h"
 
-#include "core/DDSet.h"
 #include "core/Openers.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 
 #include <QAction>

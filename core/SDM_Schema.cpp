@@ -3,12 +3,12 @@
 
 #include "core/SDM.h"
 
-#include "core/DDSet.h"
-#include "core/DMOnTablo.h"
-#include "core/DMSchema.h"
-#include "core/DMSetupTablo.h"
-#include "core/DMStdTablo.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMOnTablo.h"
+#include "data/DMSchema.h"
+#include "data/DMSetupTablo.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

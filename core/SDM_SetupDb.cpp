@@ -1,7 +1,7 @@
 #include "core/SDM.h"
 
-#include "core/DMSetupTablo.h"
-#include "core/VorlaneDB.h"
+#include "data/DMSetupTablo.h"
+#include "data/VorlaneDB.h"
 #include "platform/sys/HostInfo.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "core/SDM.h"
 
-#include "core/DDSet.h"
 #include "core/SqlDialect.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Query.h"
 
 #include <QWidget>

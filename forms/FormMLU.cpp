@@ -1,7 +1,7 @@
 #include "forms/FormMLU.h"
 
-#include "core/DDSet.h"
 #include "core/SDM.h"
+#include "data/DDSet.h"
 #include "forms/LangDict.h"
 #include "platform/db/Field.h"
 

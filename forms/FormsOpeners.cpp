@@ -1,7 +1,7 @@
 #include "forms/FormsOpeners.h"
 
-#include "core/DDSet.h"
 #include "core/Openers.h"
+#include "data/DDSet.h"
 #include "forms/LangDict.h"
 #include "forms/StdDev.h"
 #include "platform/db/DataSource.h"

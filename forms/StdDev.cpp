@@ -1,8 +1,8 @@
 #include "forms/StdDev.h"
 
-#include "core/DDSet.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"

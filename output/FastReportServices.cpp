@@ -1,7 +1,7 @@
 #include "output/FastReportServices.h"
 
-#include "core/DDSet.h"
 #include "core/SDM.h"
+#include "data/DDSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"

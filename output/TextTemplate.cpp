@@ -1,7 +1,7 @@
 #include "output/TextTemplate.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Clock.h"

@@ -1,6 +1,6 @@
-#include "core/BilgiSor.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
+#include "station/BilgiSor.h"
 #include "support/HotelFixture.h"
 #include "support/OpenCommandRecorder.h"
 

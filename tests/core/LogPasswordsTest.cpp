@@ -1,9 +1,9 @@
 // No log of the station keeps a password, and its databases and error log are for the account
 // that runs it only.
 
-#include "core/DDSet.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/FormatSettings.h"

@@ -1,9 +1,9 @@
 // Audit, access, caption and transaction logging on the demo hotel.
 
-#include "core/DDSet.h"
-#include "core/DDTransaction.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DDTransaction.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/sys/CodePage.h"

@@ -1,6 +1,6 @@
-#include "core/LoadingForm.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
+#include "station/LoadingForm.h"
 #include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 

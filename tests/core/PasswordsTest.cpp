@@ -1,6 +1,6 @@
 #include "core/SDM.h"
-#include "core/SifreGir.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
+#include "station/SifreGir.h"
 #include "support/DialogDriver.h"
 #include "support/HotelFixture.h"
 

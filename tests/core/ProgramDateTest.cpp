@@ -1,5 +1,5 @@
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "support/HotelFixture.h"
 
 #include "platform/ini/IniFile.h"

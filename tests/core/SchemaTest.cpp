@@ -1,11 +1,11 @@
 // Schema maintenance on the SQLite server folder of the demo hotel, and the fixed SQL Server
 // texts.
 
-#include "core/DDSet.h"
-#include "core/DMOnTablo.h"
-#include "core/DMStdTablo.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMOnTablo.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
-#include "core/DMSetupTablo.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DMSetupTablo.h"
+#include "data/VorlaneDB.h"
 #include "support/HotelFixture.h"
 
 #include "platform/db/Field.h"

@@ -1,6 +1,6 @@
-#include "core/DDSet.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "forms/ConfirmMsgForm.h"
 #include "forms/LangDict.h"
 #include "platform/ui/SilentAbort.h"

@@ -1,5 +1,5 @@
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "forms/ConfirmMsgForm.h"
 #include "forms/FormMLU.h"
 #include "forms/LangDict.h"

@@ -1,6 +1,6 @@
 #include "forms/SIMPLE.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "forms/Help.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/ModalResult.h"

@@ -4,16 +4,16 @@
 // a detail page. The window and the process stay alive, and the database holds what the action
 // stores: a save keeps the new or changed row, a cancel keeps nothing, a delete removes the row.
 
-#include "core/DDSet.h"
-#include "core/Main.h"
 #include "core/SDM.h"
-#include "core/SIRKETLER.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
+#include "station/Main.h"
+#include "station/SIRKETLER.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "tests/forms/StdDevFixture.h"
 
-#include "core/DDSet.h"
-#include "core/DMStdTablo.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "forms/StdDev.h"
 
 #include <QApplication>

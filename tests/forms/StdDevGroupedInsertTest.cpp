@@ -2,7 +2,7 @@
 // list, a cell typed in and left with Tab, then the row saved or given up. The list reads its
 // rows a few at a time, so the insert also reads the rest behind the grouped view.
 
-#include "core/DDSet.h"
+#include "data/DDSet.h"
 #include "forms/StdDev.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"

@@ -3,9 +3,9 @@
 // record limit, sorting, rights on actions and menu items, the counter, the date periods and the
 // keys.
 
-#include "core/DDSet.h"
 #include "core/SDM.h"
 #include "core/SqlDialect.h"
+#include "data/DDSet.h"
 #include "forms/StdDev.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridView.h"

@@ -3,10 +3,10 @@
 // post errors by code with the counter repair, the record grid's master rule, the record
 // history filter and the documents folder.
 
-#include "core/DDSet.h"
-#include "core/DMStdTablo.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
 #include "forms/DBLookupCombo.h"
 #include "forms/FormLinks.h"
 #include "forms/StdDev.h"

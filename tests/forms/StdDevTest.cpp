@@ -3,9 +3,9 @@
 // statements, closing, the wheel and the bar colours.
 
 #include "forms/StdDev.h"
-#include "core/DDSet.h"
+#include "data/DDSet.h"
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridView.h"

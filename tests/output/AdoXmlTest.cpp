@@ -2,7 +2,7 @@
 #include "output/AdoXml.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "support/HotelFixture.h"

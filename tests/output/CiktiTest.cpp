@@ -1,7 +1,7 @@
 #include "output/Cikti.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "messaging/MailForm.h"
 #include "output/DosCikti.h"
 #include "output/PrnSetup.h"

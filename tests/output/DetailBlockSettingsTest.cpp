@@ -2,7 +2,7 @@
 #include "output/DetailBlock.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/ModalResult.h"

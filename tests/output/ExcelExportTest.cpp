@@ -3,7 +3,7 @@
 #include "output/ExcelExport.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

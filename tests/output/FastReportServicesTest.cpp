@@ -3,7 +3,7 @@
 #include "output/FastReportServices.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "support/FtpServer.h"
 #include "support/HotelFixture.h"
 

@@ -2,7 +2,7 @@
 #include "output/LCTuru.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ModalResult.h"
 #include "support/DialogDriver.h"

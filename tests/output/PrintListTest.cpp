@@ -2,7 +2,7 @@
 #include "output/PrintDispatcher.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "output/Cikti.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/CodePage.h"

@@ -2,7 +2,7 @@
 #include "output/TsrFromGrid.h"
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "output/PrintDispatcher.h"
 #include "output/TextTemplate.h"
 #include "platform/db/DataSet.h"

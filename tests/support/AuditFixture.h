@@ -5,7 +5,7 @@
 //   class MyLogTest : public AuditFixture {};
 
 #include "core/SDM.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/FormatSettings.h"
 #include "tests/support/HotelFixture.h"

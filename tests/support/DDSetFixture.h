@@ -5,7 +5,7 @@
 #include "ClockGuard.h"
 #include "MessageRecorderGuard.h"
 #include "TempProgramFolder.h"
-#include "core/VorlaneDB.h"
+#include "data/VorlaneDB.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/SDM.h"
-#include "core/StationOpeners.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
 #include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
+#include "station/StationOpeners.h"
 
 #include <QTemporaryDir>
 

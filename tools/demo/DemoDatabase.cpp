@@ -1,8 +1,8 @@
 #include "tools/demo/DemoDatabase.h"
 
-#include "core/DMSetupTablo.h"
-#include "core/DMStdTablo.h"
 #include "core/SDM.h"
+#include "data/DMSetupTablo.h"
+#include "data/DMStdTablo.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"

@@ -1,0 +1,12 @@
+#pragma once
+// The front-office tables the entry/exit station reads: stays, their guests and check-ins.
+
+#include "data/DMSchema.h"
+
+class TFDMONTABLO : public TSchemaModule
+{
+    Q_OBJECT
+public:
+    explicit TFDMONTABLO(QObject *parent = nullptr);
+    static const QList<TSchemaTable> &Tables();
+};

@@ -1,0 +1,747 @@
+#include "station/Main.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "station/Login.h"
+#include "core/SDM.h"
+#include "data/VorlaneDB.h"
+#include "forms/StdDev.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Parameters.h"
+#include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/ui/SilentAbort.h"
+#include "tests/support/HotelFixture.h"
+#include "tests/support/MessageRecorderGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A card reader is a keyboard: it types the digits, then Enter.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void pressKey(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// The keyboard, or a card reader on it: each key goes to whichever widget has the focus, as
+// the user's keys do; with no focus widget the key is lost.
+void tapKey(int key, const QString &text = {})
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(
+        QApplication::focusWidget() ? QApplication::focusWidget() : target, &release);
+}
+
+void readerTypes(const QString &card)
+{
+    for (const QChar ch : card)
+        tapKey(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : 0, QString(ch));
+    tapKey(Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// A mouse click, through the application, so the widget's focus policy takes part.
+void mouseClick(QWidget *w)
+{
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void doubleClick(QWidget *w)
+{
+    const QPointF at(5, 5);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &click);
+}
+
+class MainWindow : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HotelFixture::TearDown();
+    }
+
+    template <class W> W *widget(const char *name)
+    {
+        return window->findChild<W *>(QString::fromLatin1(name));
+    }
+    QString text(const char *name) { return widget<QLineEdit>(name)->text(); }
+
+    // Types a card number and Enter, as the card reader does.
+    void readCard(const QString &card)
+    {
+        auto *edit = widget<QLineEdit>("txtKartNo");
+        edit->clear();
+        typeText(edit, card);
+        pressKey(edit, Qt::Key_Return);
+    }
+
+    // The window on screen and active, the card field holding the focus as after the login.
+    void showActive()
+    {
+        window->resize(900, 420);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        window->txtKartNo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), window->txtKartNo);
+    }
+
+    // Types into the room field as the user does after unlocking it (the old text selected).
+    void typeRoom(const QString &room)
+    {
+        auto *edit = widget<QLineEdit>("txtOdaNo");
+        if (edit->isReadOnly())
+            doubleClick(edit);
+        edit->selectAll();
+        if (room.isEmpty())
+            pressKey(edit, Qt::Key_Delete);
+        else
+            typeText(edit, room);
+    }
+
+    // Another station's pass of the business date, written straight to the table.
+    void otherStationPasses(const QString &guest, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            sdm().DB->execute(
+                QStringLiteral("INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,"
+                               "SAAT) VALUES (1003,'103',?,'GIRIS','2024-05-17',"
+                               "'1899-12-30 09:00:00')"),
+                { guest });
+    }
+
+    int passCount()
+    {
+        return sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS")).toInt();
+    }
+
+    QStringList gridColumn(const QString &field)
+    {
+        auto *model
+            = qobject_cast<db::DataSetModel *>(widget<QTableView>("dbgGirisCikis")->model());
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QStringList values;
+        const int column = model->columnOf(field);
+        for (int row = 0; row < model->rowCount(); ++row)
+            values << model->data(model->index(row, column)).toString();
+        return values;
+    }
+
+    std::unique_ptr<TFMain> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ComponentsCarryTheirCaptions)
+{
+    EXPECT_EQ(window->objectName(), QStringLiteral("FMain"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlane Giriş Çıkış Kontrol"));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } buttons[] = { { "btnKartOku", "Kart Kontrol" }, { "btnGiris", "GİRİŞ" },
+        { "btnCikis", "ÇIKIŞ" }, { "btnBul", "Oda No İle Bul" } };
+    for (const auto &b : buttons)
+        EXPECT_EQ(widget<QPushButton>(b.name)->text(), QString::fromUtf8(b.caption)) << b.name;
+    EXPECT_EQ(
+        widget<QLineEdit>("txtKartNo")->placeholderText(), QStringLiteral("Kartı okutunuz..."));
+    EXPECT_TRUE(widget<QLineEdit>("txtOdaNo")->isReadOnly());
+    EXPECT_TRUE(widget<QLineEdit>("txtMisafir")->isReadOnly());
+    EXPECT_TRUE(widget<QDateEdit>("txtCiTarihi")->isReadOnly());
+    EXPECT_EQ(widget<QLabel>("LOdaNo")->text(), QStringLiteral("Oda No :"));
+    EXPECT_EQ(widget<QLabel>("cxLabel3")->text(), QStringLiteral("Ayrılış :"));
+}
+
+TEST_F(MainWindow, CardOfAnInHouseGuestFillsTheStayAndStoresNothing)
+{
+    const struct
+    {
+        const char *card;
+        const char *room;
+        const char *guest;
+        const char *kno;
+    } cases[] = {
+        { "100001", "101", "Ahmet Yılmaz", "1001" },
+        { "100003", "102", "Şükrü Çağlar", "1002" },
+        { "100004", "103", "Liam O'Brien", "1003" },
+    };
+    for (const auto &c : cases) {
+        readCard(QString::fromUtf8(c.card));
+        EXPECT_EQ(text("txtOdaNo"), QString::fromUtf8(c.room)) << c.card;
+        EXPECT_EQ(text("txtMisafir"), QString::fromUtf8(c.guest)) << c.card;
+        EXPECT_EQ(widget<QLabel>("LKno")->text(), QString::fromUtf8(c.kno)) << c.card;
+        EXPECT_EQ(widget<QDateEdit>("txtCiTarihi")->date(), businessDate().addDays(-2));
+        EXPECT_EQ(widget<QDateEdit>("txtCoutTarihi")->date(), businessDate().addDays(3));
+        EXPECT_EQ(text("txtKartNo"), QString::fromUtf8(c.card));
+    }
+    EXPECT_EQ(passCount(), 0);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)
+{
+    readCard(QStringLiteral("100001"));
+    const QString cards[] = {
+        QStringLiteral("999999"),
+        QStringLiteral("100005"), // the guest has left
+        QStringLiteral("' OR '1'='1"),
+        QStringLiteral("100001'--"),
+        QStringLiteral("  "),
+        QString(200, QLatin1Char('7')),
+        QStringLiteral("ŞĞÜİıçö"),
+    };
+    for (const QString &card : cards) {
+        recorder().clear();
+        widget<QLineEdit>("txtKartNo")->setText(card);
+        EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort) << card.toStdString();
+        EXPECT_EQ(
+            recorder().texts(), QStringList { QStringLiteral("Kart Sistemde Tanımlı Değil") });
+        EXPECT_EQ(text("txtOdaNo"), QString());
+        EXPECT_EQ(text("txtMisafir"), QString());
+        EXPECT_EQ(widget<QLabel>("LKno")->text(), QString());
+        // The minimum date is the empty one: no date of the last guest stays.
+        EXPECT_EQ(widget<QDateEdit>("txtCiTarihi")->date(), QDate(1899, 12, 30));
+        EXPECT_EQ(widget<QDateEdit>("txtCoutTarihi")->date(), QDate(1899, 12, 30));
+    }
+    recorder().clear();
+    widget<QLineEdit>("txtKartNo")->clear();
+    EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kartı Okutunuz") });
+    EXPECT_EQ(passCount(), 0);
+}
+
+TEST_F(MainWindow, EntryStoresOnePassWithBusinessDateAndTimeOfDay)
+{
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnGiris")->click();
+
+    auto pass = sdm().OpenQuery(
+        QStringLiteral("SELECT KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT FROM RESGIRISCIKIS"));
+    ASSERT_EQ(pass->recordCount(), 1);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("KNO"))->asInteger(), 1002);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("ODANO"))->asString(), QStringLiteral("102"));
+    EXPECT_EQ(
+        pass->fieldByName(QStringLiteral("MISAFIR"))->asString(), QStringLiteral("Şükrü Çağlar"));
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("GECISTURU"))->asString(), QStringLiteral("GIRIS"));
+    // Stored as the texts the front office's programs compare with.
+    EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT TARIH FROM RESGIRISCIKIS")).toString(),
+        QStringLiteral("2024-05-17"));
+    EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT SAAT FROM RESGIRISCIKIS")).toString(),
+        QStringLiteral("1899-12-30 10:30:00"));
+
+    // The stay fields are cleared, so a second press has nothing to store.
+    EXPECT_EQ(text("txtOdaNo"), QString());
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100003"));
+    EXPECT_THROW(window->btnGirisClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Oda Kartını Okutunuz.") });
+    EXPECT_EQ(passCount(), 1);
+
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnCikis")->click();
+    EXPECT_EQ(passCount(), 2);
+    EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
+        (QStringList { QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).value(1), QStringLiteral("Şükrü Çağlar"));
+}
+
+TEST_F(MainWindow, GridShowsOnlyTheBusinessDatesPasses)
+{
+    const char *insert = "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) "
+                         "VALUES (1,'101','Dün','GIRIS',?,'1899-12-30 08:00:00')";
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-16") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-17") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-18") });
+    window = std::make_unique<TFMain>();
+    window->OpenGirisCikis();
+    EXPECT_EQ(gridColumn(QStringLiteral("TARIH")).size(), 1);
+    EXPECT_EQ(window->tGirisCikis->fieldByName(QStringLiteral("TARIH"))->asDateTime().date(),
+        businessDate());
+}
+
+TEST_F(MainWindow, RoomSearchChecksTheRoomsHighestCard)
+{
+    auto *room = widget<QLineEdit>("txtOdaNo");
+    doubleClick(room);
+    EXPECT_FALSE(room->isReadOnly());
+
+    room->setText(QStringLiteral("101"));
+    window->btnBulClick();
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100002"));
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(text("txtOdaNo"), QStringLiteral("101"));
+
+    const struct
+    {
+        const char *room;
+        const char *message;
+    } refusals[] = {
+        { "", "Oda Numarası Girilmedi" },
+        { "999", "Oda Bulunamadı!" },
+        { "104", "104 Nolu Odaya Tanımlı Kart Bulunmamaktadır." },
+        { "1' OR '1'='1", "Oda Bulunamadı!" },
+    };
+    for (const auto &r : refusals) {
+        recorder().clear();
+        room->setText(QString::fromUtf8(r.room));
+        EXPECT_THROW(window->btnBulClick(), ui::SilentAbort) << r.room;
+        EXPECT_EQ(recorder().texts(), QStringList { QString::fromUtf8(r.message) }) << r.room;
+    }
+    doubleClick(room);
+    EXPECT_TRUE(room->isReadOnly());
+    EXPECT_EQ(passCount(), 0);
+}
+
+TEST_F(MainWindow, PassStoresOnlyTheStayTheLastCheckFound)
+{
+    // After the card of room 101 the room field is changed one way or another, then "GİRİŞ".
+    const char *const noGuest = nullptr; // the pass names the room that has no found guest
+    const struct
+    {
+        const char *room;
+        bool typed; // typed by the user, else set by the program (no edit signal)
+        const char *searchMessage; // null: "Oda No İle Bul" is not pressed
+        const char *passMessage;
+    } cases[] = {
+        { "999", true, "Oda Bulunamadı!", noGuest },
+        { "104", true, "104 Nolu Odaya Tanımlı Kart Bulunmamaktadır.", noGuest },
+        { "", true, "Oda Numarası Girilmedi", "Oda Kartını Okutunuz." },
+        { "102", true, nullptr, noGuest },
+        { "103", false, nullptr, noGuest },
+        { "", true, nullptr, "Oda Kartını Okutunuz." },
+    };
+    for (const auto &c : cases) {
+        const QString room = QString::fromUtf8(c.room);
+        readCard(QStringLiteral("100001"));
+        ASSERT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+        recorder().clear();
+        if (c.typed)
+            typeRoom(room);
+        else
+            widget<QLineEdit>("txtOdaNo")->setText(room);
+        QStringList expected;
+        if (c.searchMessage) {
+            EXPECT_THROW(window->btnBulClick(), ui::SilentAbort) << c.room;
+            expected << QString::fromUtf8(c.searchMessage);
+        }
+        expected << (c.passMessage ? QString::fromUtf8(c.passMessage)
+                                   : room
+                    + QStringLiteral(" Nolu Oda İçin Misafir Seçilmedi. Kartı Okutunuz "
+                                     "veya \"Oda No İle Bul\" İle Arayınız."));
+        if (c.typed || c.searchMessage) {
+            // The card's guest no longer stands beside the room.
+            EXPECT_EQ(text("txtMisafir"), QString()) << c.room;
+            EXPECT_EQ(widget<QLabel>("LKno")->text(), QString()) << c.room;
+        }
+        EXPECT_THROW(window->btnGirisClick(), ui::SilentAbort) << c.room;
+        EXPECT_EQ(recorder().texts(), expected) << c.room;
+        EXPECT_EQ(passCount(), 0) << c.room;
+        if (!widget<QLineEdit>("txtOdaNo")->isReadOnly())
+            doubleClick(widget<QLineEdit>("txtOdaNo"));
+    }
+
+    // A typed room, once found, stores its own stay.
+    readCard(QStringLiteral("100001"));
+    typeRoom(QStringLiteral("102"));
+    window->btnBulClick();
+    EXPECT_EQ(text("txtKartNo"), QStringLiteral("100003"));
+    window->btnGirisClick();
+    auto pass = sdm().OpenQuery(QStringLiteral("SELECT KNO,ODANO,MISAFIR FROM RESGIRISCIKIS"));
+    ASSERT_EQ(pass->recordCount(), 1);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("KNO"))->asInteger(), 1002);
+    EXPECT_EQ(pass->fieldByName(QStringLiteral("ODANO"))->asString(), QStringLiteral("102"));
+    EXPECT_EQ(
+        pass->fieldByName(QStringLiteral("MISAFIR"))->asString(), QStringLiteral("Şükrü Çağlar"));
+}
+
+TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
+{
+    showActive();
+    auto *card = widget<QLineEdit>("txtKartNo");
+    const auto expectReady = [&](const char *after) {
+        EXPECT_EQ(QApplication::focusWidget(), card) << after;
+        EXPECT_EQ(card->selectedText(), card->text()) << after;
+    };
+
+    // Card after card, and a card after a refused one.
+    const struct
+    {
+        const char *card;
+        const char *guest;
+    } reads[] = {
+        { "100001", "Ahmet Yılmaz" },
+        { "100003", "Şükrü Çağlar" },
+        { "999999", "" },
+        { "100004", "Liam O'Brien" },
+    };
+    for (const auto &r : reads) {
+        readerTypes(QString::fromUtf8(r.card));
+        EXPECT_EQ(card->text(), QString::fromUtf8(r.card));
+        EXPECT_EQ(text("txtMisafir"), QString::fromUtf8(r.guest)) << r.card;
+        expectReady(r.card);
+    }
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kart Sistemde Tanımlı Değil") });
+
+    // A click on "GİRİŞ" leaves the reader its field.
+    mouseClick(widget<QPushButton>("btnGiris"));
+    EXPECT_EQ(passCount(), 1);
+    expectReady("click on GİRİŞ");
+
+    // The keyboard reaches the pass buttons; each shows its focus and takes Space or Enter.
+    readerTypes(QStringLiteral("100003"));
+    tapKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>("btnGiris"));
+    tapKey(Qt::Key_Space, QStringLiteral(" "));
+    expectReady("Space on GİRİŞ");
+    readerTypes(QStringLiteral("100001"));
+    tapKey(Qt::Key_Tab);
+    tapKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>("btnCikis"));
+    tapKey(Qt::Key_Return, QStringLiteral("\r"));
+    expectReady("Enter on ÇIKIŞ");
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")),
+        (QStringList { QStringLiteral("Liam O'Brien"), QStringLiteral("Şükrü Çağlar"),
+            QStringLiteral("Ahmet Yılmaz") }));
+    EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
+        (QStringList {
+            QStringLiteral("GIRIS"), QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+
+    // A pass refused still hands the field back, and so does a room search.
+    EXPECT_THROW(window->btnCikisClick(), ui::SilentAbort);
+    expectReady("refused pass");
+    typeRoom(QStringLiteral("102"));
+    mouseClick(widget<QPushButton>("btnBul"));
+    EXPECT_EQ(card->text(), QStringLiteral("100003"));
+    expectReady("room search");
+
+    // With the focus left on the button, this Space would store the pass again.
+    mouseClick(widget<QPushButton>("btnGiris"));
+    EXPECT_EQ(passCount(), 4);
+    tapKey(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(passCount(), 4);
+}
+
+TEST_F(MainWindow, DayListShowsEveryStationsPassesWithTheNewOneInView)
+{
+    showActive();
+    auto *grid = widget<QTableView>("dbgGirisCikis");
+    // More passes than the grid shows, and than it takes from the list at once.
+    otherStationPasses(QStringLiteral("Öbür İstasyon"), 300);
+    for (const char *kind : { "GIRIS", "CIKIS" }) {
+        readerTypes(QStringLiteral("100001"));
+        mouseClick(widget<QPushButton>(qstrcmp(kind, "GIRIS") == 0 ? "btnGiris" : "btnCikis"));
+        const int newest
+            = sdm().DB->scalar(QStringLiteral("SELECT MAX(ID) FROM RESGIRISCIKIS")).toInt();
+        const int all
+            = sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS")).toInt();
+
+        const QModelIndex current = grid->currentIndex();
+        ASSERT_TRUE(current.isValid()) << kind;
+        auto *model = qobject_cast<db::DataSetModel *>(grid->model());
+        EXPECT_EQ(
+            model->data(model->index(current.row(), model->columnOf(QStringLiteral("ID")))).toInt(),
+            newest)
+            << kind;
+        EXPECT_EQ(
+            model->data(model->index(current.row(), model->columnOf(QStringLiteral("GECISTURU"))))
+                .toString(),
+            QString::fromLatin1(kind));
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(current.row(), {})) << kind;
+        const QRect shown = grid->visualRect(current);
+        EXPECT_TRUE(grid->viewport()->rect().contains(shown.center())) << kind;
+        EXPECT_EQ(gridColumn(QStringLiteral("ID")).size(), all) << kind;
+        otherStationPasses(QStringLiteral("Öbür İstasyon"));
+    }
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), 301);
+}
+
+TEST_F(MainWindow, FailedPassKeepsTheStayOnScreen)
+{
+    readCard(QStringLiteral("100001"));
+    sdm().DB->execute(QStringLiteral("DROP TABLE RESGIRISCIKIS"));
+    EXPECT_THROW(window->btnGirisClick(), std::exception);
+    EXPECT_EQ(text("txtOdaNo"), QStringLiteral("101"));
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+    EXPECT_EQ(window->tGirisCikis->state(), db::dsBrowse);
+
+    // Once the table is back the same press stores the pass.
+    window->OpenGirisCikis();
+    window->btnGirisClick();
+    EXPECT_EQ(passCount(), 1);
+}
+
+TEST_F(MainWindow, PassTableIsCreatedWithItsDateIndex)
+{
+    sdm().DB->execute(QStringLiteral("DROP TABLE RESGIRISCIKIS"));
+    window->OpenGirisCikis();
+    EXPECT_TRUE(sdm().DB->tableExists(QStringLiteral("RESGIRISCIKIS")));
+    EXPECT_EQ(sdm()
+                  .DB
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                          "type='index' AND name='IX_RESGIRISCIKIS_TARIH'"))
+                  .toInt(),
+        1);
+    EXPECT_EQ(sdm().DB->fieldNames(QStringLiteral("RESGIRISCIKIS")),
+        (QStringList { "ID", "KNO", "ODANO", "MISAFIR", "GECISTURU", "TARIH", "SAAT" }));
+}
+
+TEST(MainWindowSql, SqlServerCreatesThePassTableAndItsKeys)
+{
+    db::Connection server;
+    server.setConnectionString(QStringLiteral("Provider=SQLOLEDB;Data Source=HOST;Initial "
+                                              "Catalog=OTEL;User ID=sa;Password=x"));
+    const QStringList sql = TFMain::GirisCikisTableSql(server);
+    ASSERT_EQ(sql.size(), 3);
+    EXPECT_EQ(sql[0],
+        QStringLiteral("if not exists (select * from sysobjects where id = "
+                       "object_id(N'[dbo].[RESGIRISCIKIS]') and OBJECTPROPERTY(id, "
+                       "N'IsUserTable') = 1) CREATE TABLE [dbo].[RESGIRISCIKIS] (   ID INT "
+                       "IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r  MISAFIR "
+                       "VARCHAR(255),\r  GECISTURU VARCHAR(10),\r  TARIH DATETIME,\r  SAAT "
+                       "DATETIME)"));
+    EXPECT_EQ(sql[1],
+        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
+                       "OBJECT_ID(N'RESGIRISCIKIS') AND name = N'PK_RESGIRISCIKIS')   ALTER "
+                       "TABLE [dbo].[RESGIRISCIKIS] WITH NOCHECK ADD CONSTRAINT "
+                       "[PK_RESGIRISCIKIS] PRIMARY KEY  CLUSTERED \t( [ID] )  ON [PRIMARY] "
+                       ",\tCONSTRAINT [IX_RESGIRISCIKIS] UNIQUE  NONCLUSTERED \t(\t\t[ID] "
+                       "\t)  ON [PRIMARY] "));
+    EXPECT_TRUE(sql[2].contains(QStringLiteral("CREATE INDEX [IX_RESGIRISCIKIS_TARIH]")));
+}
+
+TEST(MainWindowSql, CardAndRoomQueriesAsTheServerGetsThem)
+{
+    // The card is bound: the server gets the placeholder, never the card's text.
+    const db::ParsedCommand card = db::parseCommandText(TFMain::CardCheckSql());
+    EXPECT_EQ(card.sql,
+        QStringLiteral("SELECT RK.REZKISIID,RK.AD,RK.SOYAD,R.ODANO,R.KNO,R.CITARIHI,R.COUTTARIHI "
+                       "FROM REZKISI AS RK, RES AS R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND "
+                       "RK.MKARTNO=? "));
+    EXPECT_EQ(card.names, QStringList { QStringLiteral("KARTNO") });
+
+    // The room is quoted; a quote in it stays inside the literal.
+    const struct
+    {
+        const char *room;
+        const char *literal;
+    } rooms[] = { { "101", "'101'" }, { "1'01", "'1''01'" }, { "", "''" } };
+    for (const auto &r : rooms)
+        EXPECT_EQ(TFMain::RoomCardSql(QString::fromUtf8(r.room)),
+            QStringLiteral("SELECT TOP 1 RK.MKARTNO AS KARTNO FROM CIN AS R, REZKISI AS RK WHERE "
+                           "R.KNO=RK.KNO AND R.ODANO=")
+                + QString::fromUtf8(r.literal) + QStringLiteral(" ORDER BY KARTNO DESC"))
+            << r.room;
+}
+
+TEST_F(MainWindow, PassListIsBoldWhenTheSettingsSaySo)
+{
+    auto *passes = widget<QTableView>("dbgGirisCikis");
+    EXPECT_FALSE(passes->font().bold());
+
+    const auto listsBold = [this](const char *value) {
+        sdm().WriteConfig(QStringLiteral("Sistem"),
+            QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QString::fromLatin1(value));
+        sdm().RunStartupSteps(36, 36);
+    };
+    listsBold("1");
+    EXPECT_TRUE(sdm().ListContentBold);
+    EXPECT_TRUE(grid::listContentBold());
+    window = std::make_unique<TFMain>();
+    passes = widget<QTableView>("dbgGirisCikis");
+    EXPECT_TRUE(passes->font().bold());
+    EXPECT_FALSE(passes->horizontalHeader()->font().bold());
+
+    listsBold("0");
+    EXPECT_FALSE(grid::listContentBold());
+    window = std::make_unique<TFMain>();
+    EXPECT_FALSE(widget<QTableView>("dbgGirisCikis")->font().bold());
+}
+
+TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
+{
+    window.reset();
+    LoginSucceeded = false;
+    TFMain station;
+    // Answers the login window as soon as it is up.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!FLogin || !FLogin->isVisible())
+            return;
+        answer.stop();
+        FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
+        FLogin->ESifre->setText(QStringLiteral("1234"));
+        FLogin->ESifre->setFocus();
+        FLogin->BtnOkClick();
+    });
+    answer.start();
+    station.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(LoginSucceeded && station.tGirisCikis->active()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(LoginSucceeded);
+    ASSERT_TRUE(station.tGirisCikis->active());
+    EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));
+
+    auto *card = station.findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
+    typeText(card, QStringLiteral("100004"));
+    pressKey(card, Qt::Key_Return);
+    EXPECT_EQ(station.txtMisafir->text(), QStringLiteral("Liam O'Brien"));
+    station.btnGiris->click();
+    EXPECT_EQ(station.dbgGirisCikis->model()->rowCount(), 1);
+    EXPECT_EQ(passCount(), 1);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    station.close();
+}
+
+// Run as a child by the test below: one station posting passes into the given program folder.
+TEST(MainWindowWorker, PostsPasses)
+{
+    const QString folder = qEnvironmentVariable("VORLANE_PASS_WORKER_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of StationsPostAtTheSameMoment";
+    MessageRecorderGuard messages;
+    TFSDM::SetProgramFolderPath(folder);
+    auto sdm = std::make_unique<TFSDM>();
+    FSDM = sdm.get();
+    {
+        TFMain station;
+        station.OpenGirisCikis();
+        for (int i = 0; i < 50; ++i) {
+            station.txtKartNo->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_CARD"));
+            station.btnKartOkuClick();
+            station.btnGirisClick();
+        }
+    }
+    EXPECT_TRUE(messages.recorder.messages.isEmpty());
+    sdm.reset();
+    FSDM = nullptr;
+}
+
+TEST_F(MainWindow, StationsPostAtTheSameMoment)
+{
+    window.reset();
+    stopStation();
+    QProcess stations[2];
+    const QString cards[2] = { QStringLiteral("100001"), QStringLiteral("100003") };
+    const QString guests[2] = { QStringLiteral("Ahmet Yılmaz"), QStringLiteral("Şükrü Çağlar") };
+    for (int n = 0; n < 2; ++n) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORLANE_PASS_WORKER_FOLDER"), folder().path());
+        env.insert(QStringLiteral("VORLANE_PASS_WORKER_CARD"), cards[n]);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        stations[n].setProcessEnvironment(env);
+        stations[n].start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=MainWindowWorker.PostsPasses") });
+    }
+    for (QProcess &p : stations) {
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    startStation();
+    EXPECT_EQ(passCount(), 100);
+    EXPECT_EQ(
+        sdm().DB->scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM RESGIRISCIKIS")).toInt(),
+        100);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(sdm()
+                      .DB
+                      ->scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS WHERE MISAFIR=?"),
+                          { guests[n] })
+                      .toInt(),
+            50);
+}
+
+TEST_F(MainWindow, PassListOpensTheWholePassTableInTheStandardFormUnderTheRights)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    const char *insert = "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) "
+                         "VALUES (1,'101','Dün','GIRIS',?,'1899-12-30 08:00:00')";
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-16") });
+    sdm().DB->execute(QString::fromLatin1(insert), { QStringLiteral("2024-05-17") });
+    sdm().UserG = QStringLiteral("GENEL");
+    // Rights come from USERD alone, whatever level an earlier login left.
+    UserLevel = 0;
+    const QString caption = QStringLiteral("Giriş Çıkış Listeleri");
+
+    // Without the list right the list does not open.
+    widget<QAction>("GirikListesi1")->trigger();
+    EXPECT_EQ(recorder().texts(),
+        QStringList { QStringLiteral("GENEL Kodlu Grup veya Kullanıcının Giriş Çıkış Listeleri "
+                                     "Formunu Açma Yetkisi Yok") });
+
+    sdm().DB->execute(
+        QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,SEC) VALUES ('GENEL',?,1,1)"),
+        { caption });
+    sdm().ClearRightsCache();
+    int rows = -1;
+    QString table;
+    bool canAdd = true, canSelect = false;
+    // Acts once the list is up (the opening may run events before its own loop starts).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible())
+            return;
+        poll.stop();
+        table = list->tDBG->eTableName();
+        rows = list->tDBG->recordCount();
+        canAdd = list->AEkle->isEnabled();
+        canSelect = list->ASec->isEnabled();
+        list->reject();
+    });
+    poll.start();
+    widget<QAction>("GirikListesi1")->trigger();
+    EXPECT_EQ(table, QStringLiteral("RESGIRISCIKIS"));
+    // Every day's passes, not only the business date's.
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(canAdd);
+    EXPECT_TRUE(canSelect);
+}

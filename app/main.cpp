@@ -4,15 +4,15 @@
 // module, then the message loop. Without a usable company database, or without a login, the
 // station ends with a failure and leaves no window.
 
-#include "station/Main.h"
-#include "station/DYSec.h"
 #include "core/SDM.h"
-#include "station/StationOpeners.h"
 #include "forms/ConfirmMsgForm.h"
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
 #include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
+#include "station/DYSec.h"
+#include "station/Main.h"
+#include "station/StationOpeners.h"
 
 #include <QCommandLineParser>
 #include <QDir>

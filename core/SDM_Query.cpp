@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/DateTimeValue.h"
+#include "platform/sys/TurkishText.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -506,21 +507,7 @@ QString TFSDM::CodeListFilterSql(const QString &codes, const QString &column)
 
 QString TFSDM::FoldTurkishLetters(const QString &text)
 {
-    static const struct
-    {
-        char16_t from;
-        char to;
-    } letters[] = { { u'ç', 'c' }, { u'Ç', 'C' }, { u'ş', 's' }, { u'Ş', 'S' }, { u'ı', 'i' },
-        { u'İ', 'I' }, { u'ğ', 'g' }, { u'Ğ', 'G' }, { u'ü', 'u' }, { u'Ü', 'U' }, { u'ö', 'o' },
-        { u'Ö', 'O' } };
-    QString result = text.trimmed();
-    for (const auto &l : letters)
-        result.replace(QChar(l.from), QLatin1Char(l.to));
-    result.remove(QLatin1Char('&'));
-    for (QChar &c : result)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return result;
+    return sys::turkish::asciiKey(text);
 }
 
 void TFSDM::PickCodesFromQuery(const QString &select, const QString &current, QString &result)

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/TurkishText.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -603,16 +604,6 @@ bool TFStdDev::listAutoEdit() const
 
 namespace {
 
-// Form names are keyed with only a to z raised, whatever the locale.
-QString asciiUpper(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
 QMainWindow *stationMainWindow()
 {
     const auto widgets = QApplication::topLevelWidgets();
@@ -667,7 +658,7 @@ void setControlText(QObject *control, const QString &value)
 
 QString TFStdDev::FormKey() const
 {
-    return asciiUpper(objectName());
+    return sys::turkish::asciiUpper(objectName());
 }
 
 QColor StdBarColour(int index)

@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/sys/DateTimeValue.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QFile>
 #include <QPointer>
@@ -1163,7 +1164,7 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
         if (!values.at(i).isNull() && v.isNull())
             return -1; // a value the field cannot hold matches nothing
         keys.push_back({ f, v, text,
-            text && options.testFlag(loCaseInsensitive) ? foldForCompare(v.toString())
+            text && options.testFlag(loCaseInsensitive) ? sys::turkish::foldForFilter(v.toString())
                                                         : QString() });
     }
     const bool partial = options.testFlag(loPartialKey);
@@ -1184,7 +1185,7 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
                     ? raw.toString()
                     : k.field->typed(raw).toString();
                 if (nocase) {
-                    const QString f = foldForCompare(s);
+                    const QString f = sys::turkish::foldForFilter(s);
                     all = partial ? f.startsWith(k.folded) : f == k.folded;
                 } else {
                     const QString key = k.value.toString();

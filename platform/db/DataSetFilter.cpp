@@ -2,23 +2,13 @@
 
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/Field.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <vector>
 
 namespace db {
-
-QString foldForCompare(const QString &text)
-{
-    QString out = text.toCaseFolded();
-    for (QChar &c : out)
-        if (c == QChar(0x0131) || c == QChar(0x0130))
-            c = u'i';
-    // İ folds to "i" plus a combining dot.
-    out.remove(QChar(0x0307));
-    return out;
-}
 
 struct DataSetFilter::Node
 {
@@ -240,7 +230,7 @@ private:
         }
         advance();
         if (node->op == QStringLiteral("LIKE")) {
-            QString pattern = QRegularExpression::escape(foldForCompare(node->literal.toString()));
+            QString pattern = QRegularExpression::escape(sys::turkish::foldForFilter(node->literal.toString()));
             pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
             pattern.replace(QStringLiteral("\\%"), QStringLiteral(".*"));
             node->like.setPattern(QStringLiteral("\\A") + pattern + QStringLiteral("\\z"));
@@ -268,7 +258,7 @@ int compareTyped(const QVariant &a, const QVariant &b)
 {
     switch (b.typeId()) {
     case QMetaType::QString:
-        return foldForCompare(a.toString()).compare(foldForCompare(b.toString()));
+        return sys::turkish::foldForFilter(a.toString()).compare(sys::turkish::foldForFilter(b.toString()));
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime: {
@@ -306,7 +296,7 @@ bool evaluate(const DataSetFilter::Node &node, const std::function<QVariant(int)
     if (v.isNull())
         return false;
     if (node.op == QStringLiteral("LIKE"))
-        return node.like.match(foldForCompare(node.field->textOf(v))).hasMatch();
+        return node.like.match(sys::turkish::foldForFilter(node.field->textOf(v))).hasMatch();
     const int c = compareTyped(v, node.literal);
     if (node.op == QStringLiteral("="))
         return c == 0;

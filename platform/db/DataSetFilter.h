@@ -27,7 +27,4 @@ private:
     std::unique_ptr<Node> m_root;
 };
 
-// Folds a text for comparisons without regard to case (I, ı, İ and i are one letter).
-QString foldForCompare(const QString &text);
-
 } // namespace db

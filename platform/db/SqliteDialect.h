@@ -36,10 +36,4 @@ public:
 // translator emits) and the collation TURKISH_CI on one connection.
 void registerSqliteExtensions(sqlite3 *handle);
 
-// Turkish case rules: i <-> İ, ı <-> I.
-QString turkishUpper(const QString &text);
-QString turkishLower(const QString &text);
-// Case-insensitive Turkish comparison in alphabet order (c < ç < d, ı < i, ...); 0 when equal.
-int compareTurkishCI(const QString &a, const QString &b);
-
 } // namespace db

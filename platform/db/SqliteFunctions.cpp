@@ -5,6 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -17,85 +18,10 @@
 
 namespace db {
 
-QString turkishUpper(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c == u'i')
-            c = QChar(0x130);
-        else if (c == QChar(0x131))
-            c = u'I';
-        else
-            c = c.toUpper();
-    }
-    return out;
-}
-
-QString turkishLower(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c == u'I')
-            c = QChar(0x131);
-        else if (c == QChar(0x130))
-            c = u'i';
-        else
-            c = c.toLower();
-    }
-    return out;
-}
-
 namespace {
 
-// Weight of a letter in the Turkish alphabet after case folding: ç after c, ğ after g, ı before
-// i, ö after o, ş after s, ü after u; every other character by its code.
-quint32 turkishWeight(char32_t c)
-{
-    switch (c) {
-    case 0xE7:
-        return u'c' * 4 + 1; // ç
-    case 0x11F:
-        return u'g' * 4 + 1; // ğ
-    case 0x131:
-        return u'i' * 4 - 1; // ı
-    case 0xF6:
-        return u'o' * 4 + 1; // ö
-    case 0x15F:
-        return u's' * 4 + 1; // ş
-    case 0xFC:
-        return u'u' * 4 + 1; // ü
-    default:
-        return quint32(c) * 4;
-    }
-}
-
-char32_t turkishFold(char32_t c)
-{
-    if (c == u'I')
-        return 0x131;
-    if (c == 0x130)
-        return u'i';
-    return QChar::toLower(c);
-}
-
-// Plain ASCII folds by table: most of what a list holds never reaches the Unicode tables.
-struct AsciiFold
-{
-    char32_t to[128];
-    constexpr AsciiFold()
-        : to()
-    {
-        for (char32_t c = 0; c < 128; ++c)
-            to[c] = c >= u'A' && c <= u'Z' ? c + 32 : c;
-        to[u'I'] = 0x131;
-    }
-};
-constexpr AsciiFold asciiFold;
-
-inline char32_t foldFast(char32_t c)
-{
-    return c < 0x80 ? asciiFold.to[c] : turkishFold(c);
-}
+using sys::turkish::collationFold;
+using sys::turkish::collationWeight;
 
 // Reads code points from UTF-8 as SQLite hands it over; a byte that starts no valid sequence
 // reads as itself, so no text makes the reader stop or skip.
@@ -143,8 +69,8 @@ struct Utf16Reader
 template <class Reader> int compareFolded(Reader a, Reader b)
 {
     while (!a.atEnd() && !b.atEnd()) {
-        const quint32 wa = turkishWeight(foldFast(a.next()));
-        const quint32 wb = turkishWeight(foldFast(b.next()));
+        const quint32 wa = collationWeight(collationFold(a.next()));
+        const quint32 wb = collationWeight(collationFold(b.next()));
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
@@ -156,15 +82,6 @@ Utf16Reader readerOf(const QString &s)
     const auto *p = reinterpret_cast<const char16_t *>(s.utf16());
     return { p, p + s.size() };
 }
-
-} // namespace
-
-int compareTurkishCI(const QString &a, const QString &b)
-{
-    return compareFolded(readerOf(a), readerOf(b));
-}
-
-namespace {
 
 QString textArg(sqlite3_value *v)
 {
@@ -277,8 +194,8 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    const QString needle = turkishLower(textArg(argv[0]));
-    const QString hay = turkishLower(textArg(argv[1]));
+    const QString needle = sys::turkish::lower(textArg(argv[0]));
+    const QString hay = sys::turkish::lower(textArg(argv[1]));
     // A start before the first character searches from the start, as on the server; one past
     // the end finds nothing. No start overflows on the way.
     const qint64 start = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int64(argv[2]) : 1;
@@ -334,14 +251,14 @@ void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    resultText(ctx, turkishUpper(textArg(argv[0])));
+    resultText(ctx, sys::turkish::upper(textArg(argv[0])));
 }
 
 void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    resultText(ctx, turkishLower(textArg(argv[0])));
+    resultText(ctx, sys::turkish::lower(textArg(argv[0])));
 }
 
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -581,7 +498,7 @@ std::vector<LikeToken> likeTokens(const QString &pattern, char32_t escape)
         const char32_t c = p[i];
         const size_t close = c == u'[' ? p.find(U']', i + 2) : std::u32string::npos;
         if (escape && c == escape && i + 1 < p.size()) {
-            out.push_back(likeToken(LikeToken::Literal, turkishFold(p[++i])));
+            out.push_back(likeToken(LikeToken::Literal, collationFold(p[++i])));
         } else if (c == u'%') {
             if (out.empty() || out.back().kind != LikeToken::Any)
                 out.push_back(likeToken(LikeToken::Any));
@@ -595,9 +512,9 @@ std::vector<LikeToken> likeTokens(const QString &pattern, char32_t escape)
                 ++k;
             }
             for (; k < close; ++k) {
-                const quint32 lo = turkishWeight(turkishFold(p[k]));
+                const quint32 lo = collationWeight(collationFold(p[k]));
                 if (k + 2 < close && p[k + 1] == u'-') {
-                    t.ranges.emplace_back(lo, turkishWeight(turkishFold(p[k + 2])));
+                    t.ranges.emplace_back(lo, collationWeight(collationFold(p[k + 2])));
                     k += 2;
                 } else {
                     t.ranges.emplace_back(lo, lo);
@@ -606,7 +523,7 @@ std::vector<LikeToken> likeTokens(const QString &pattern, char32_t escape)
             out.push_back(std::move(t));
             i = close;
         } else {
-            out.push_back(likeToken(LikeToken::Literal, turkishFold(c)));
+            out.push_back(likeToken(LikeToken::Literal, collationFold(c)));
         }
     }
     return out;
@@ -620,7 +537,7 @@ inline bool likeOne(const LikeToken &t, char32_t folded)
     case LikeToken::Literal:
         return t.literal == folded;
     case LikeToken::Set: {
-        const quint32 w = turkishWeight(folded);
+        const quint32 w = collationWeight(folded);
         bool found = false;
         for (const auto &[lo, hi] : t.ranges)
             if (w >= lo && w <= hi) {
@@ -649,7 +566,7 @@ template <class Reader> bool likeMatch(const std::vector<LikeToken> &p, Reader t
             mark = text;
             continue;
         }
-        if (pi < p.size() && likeOne(p[pi], foldFast(text.next()))) {
+        if (pi < p.size() && likeOne(p[pi], collationFold(text.next()))) {
             ++pi;
         } else if (star >= 0) {
             pi = size_t(star) + 1;
@@ -713,9 +630,9 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 int turkishCollation16(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    const auto *pa = static_cast<const char16_t *>(a);
-    const auto *pb = static_cast<const char16_t *>(b);
-    return compareFolded(Utf16Reader { pa, pa + lenA / 2 }, Utf16Reader { pb, pb + lenB / 2 });
+    return sys::turkish::compareCaseInsensitive(
+        QStringView(static_cast<const char16_t *>(a), lenA / 2),
+        QStringView(static_cast<const char16_t *>(b), lenB / 2));
 }
 
 int turkishCollation8(void *, int lenA, const void *a, int lenB, const void *b)

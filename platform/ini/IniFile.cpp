@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/sys/CodePage.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,7 @@ namespace {
 // "DOSYASI", "Dosyası" and "dosyasi" are the same key whichever locale wrote them.
 QString foldName(const QString &name)
 {
-    QString out = name.trimmed();
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u == u'I' || u == u'ı' || u == u'İ')
-            c = QLatin1Char('i');
-        else
-            c = c.toCaseFolded();
-    }
-    return out;
+    return sys::turkish::foldForIniName(name);
 }
 
 bool sameName(const QString &a, const QString &b)

@@ -6,6 +6,7 @@
 #include "platform/db/ServerFolder.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -598,8 +599,8 @@ TEST_F(DbConnection, TurkishCollation)
     while (q.next())
         order << q.value(0).toString();
     EXPECT_EQ(order, QStringList({ "cam", "Çay", "dal", "ılık", "İnce", "işlem", "us", "Ünye" }));
-    EXPECT_EQ(db::compareTurkishCI(QStringLiteral("I"), QStringLiteral("ı")), 0);
-    EXPECT_LT(db::compareTurkishCI(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+    EXPECT_EQ(sys::turkish::compareCaseInsensitive(QStringLiteral("I"), QStringLiteral("ı")), 0);
+    EXPECT_LT(sys::turkish::compareCaseInsensitive(QStringLiteral("ab"), QStringLiteral("abc")), 0);
 }
 
 TEST_F(DbConnection, CommandTimeoutInterruptsAndConnectionGoesOn)

@@ -28,12 +28,12 @@ namespace {
 // A date as the engine stores it when bound.
 QVariant boundDate(const db::Connection &c, const QDate &day)
 {
-    return c.isSqlServer() ? QVariant(day) : QVariant(sys::sqliteDate(day));
+    return c.dialect().dateValue(day);
 }
 
 QVariant boundMoment(const db::Connection &c, const QDateTime &moment)
 {
-    return c.isSqlServer() ? QVariant(moment) : QVariant(sys::sqliteDateTime(moment));
+    return c.dialect().dateTimeValue(moment);
 }
 
 QString localTimeText(const QTime &time)
@@ -175,9 +175,7 @@ void TFSDM::TrackUserAccess(const QString &status)
         const int id = DB->scalar(sql, { User }).toInt(); // no such user reads as 0
         const QDateTime now = sys::Clock::now();
         const QVariant day = boundDate(*DB, now.date());
-        const QVariant time = DB->isSqlServer()
-            ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
-            : QVariant(sys::sqliteTimeOfDay(now.time()));
+        const QVariant time = DB->dialect().timeOfDayValue(now.time());
         const int branch = LoginBranchId.trimmed().toInt();
         sql = QStringLiteral("SELECT COUNT(*) FROM ERISIM WHERE USERID=?");
         if (DB->scalar(sql, { id }).toInt() > 0) {
@@ -406,10 +404,8 @@ void TFSDM::DBSetupExecuteComplete(const QString &sql, qint64 elapsedMs, bool)
             for (const TSchemaTable &t : TFDMSTDTABLO::Tables()) {
                 if (t.name != QLatin1String("LOG"))
                     continue;
-                TFDMSETUPTABLO::TableDef def { t.name, {} };
-                for (const TSchemaField &f : t.fields)
-                    def.fields.append({ f.name, f.type, f.size });
-                DBSetup->execute(TFDMSETUPTABLO::CreateTableSql(def, DBSetup->isSqlServer()));
+                for (const QString &sql : DBSetup->dialect().createTableStatements(t.name, t.fields))
+                    DBSetup->execute(sql);
             }
         }
         DBSetup->execute(LongStatementLogSql(),

@@ -175,23 +175,6 @@ void ensureSqliteCounterTable(db::Connection &c)
                                  "COLLATE TURKISH_CI NOT NULL PRIMARY KEY, SIRANO INT NULL)"));
 }
 
-TFDMSETUPTABLO::TableDef setupTableDef(const QString &table, const QList<TDDSetFieldDef> &fields)
-{
-    TFDMSETUPTABLO::TableDef def { table, {} };
-    for (const TDDSetFieldDef &f : fields)
-        def.fields.append({ f.name, f.type, f.size });
-    return def;
-}
-
-// SQLite numbers only a key column by itself; a numbered column beside another key gets the
-// next number when a row comes without one.
-QString sqliteNumberingTrigger(const QString &table, const QString &field)
-{
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
-                          "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
-                          "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
-        .arg(table, field);
-}
 
 // SQLite holds no text to its declared length, but the declaration is what the station reads a
 // column's size from, so it is widened as on the server. Only the column's declared type changes
@@ -317,7 +300,7 @@ QStringList TFSDM::SqliteCreateTableSql(
             def += QStringLiteral(" PRIMARY KEY");
         } else if (identity) {
             def = QStringLiteral("INTEGER");
-            triggers << sqliteNumberingTrigger(table, name);
+            triggers << db::dialectFor(db::Engine::SQLite).numberingSql(table, name);
         }
         out << bracketed(name) + QLatin1Char(' ') + def;
     }
@@ -646,7 +629,7 @@ bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const 
         }
         if (!done)
             done = RunSchemaStatement(
-                DDSetAddColumnSql(false, table, field, sqliteDefinition(type, nullptr)), DB,
+                DB->dialect().addColumnSql(table, field, sqliteDefinition(type, nullptr)), DB,
                 report);
     }
     // Flagged only when the column is there, so a failed attempt is tried again next time.
@@ -691,26 +674,14 @@ void TFSDM::AddMissingFields(TDDSet *dataset)
         dataset->setConnection(c);
     ensureOpen(c);
     const QString table = dataset->TableNameFind();
-    const bool server = c->isSqlServer();
-
-    QStringList existing;
-    if (server) {
-        db::Query probe;
-        probe.setConnection(c);
-        probe.setSql(QStringLiteral("SELECT * FROM ") + bracketed(table)
-            + QStringLiteral(" WITH(NOLOCK)  WHERE ( (1=0) )"));
-        probe.open();
-        for (db::Field *f : probe.fields())
-            existing << f->fieldName();
-    } else {
-        existing = c->fieldNames(table);
-    }
+    const db::Dialect &dialect = c->dialect();
+    const QStringList existing = c->fieldNames(table);
 
     const bool wasActive = dataset->active();
     for (const TDDSetFieldDef &f : declaredFields(*dataset)) {
         if (existing.contains(f.name, Qt::CaseInsensitive))
             continue;
-        const QString type = DDSetColumnType(server, f.type, f.size);
+        const QString type = dialect.columnType(f);
         if (type.isEmpty()) {
             ShowMsg(
                 TranslateOrKeep(QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :")) + f.name);
@@ -718,7 +689,7 @@ void TFSDM::AddMissingFields(TDDSet *dataset)
         }
         if (wasActive)
             dataset->close();
-        RunSchemaStatement(DDSetAddColumnSql(server, table, f.name, type), c, true);
+        RunSchemaStatement(dialect.addColumnSql(table, f.name, type), c, true);
     }
     if (!dataset->active())
         dataset->open();
@@ -819,10 +790,8 @@ void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
             } else if (!c->tableExists(table)) {
                 // The whole table at once: its texts get the Turkish collation, and columns
                 // added later could not.
-                c->execute(TFDMSETUPTABLO::CreateTableSql(setupTableDef(table, fields), false));
-                for (int i = 1; i < fields.size(); ++i)
-                    if (fields.at(i).type == db::ftAutoInc)
-                        c->execute(sqliteNumberingTrigger(table, fields.at(i).name));
+                for (const QString &sql : c->dialect().createTableStatements(table, fields))
+                    c->execute(sql);
             }
         }
         if (first.type == db::ftInteger) {

@@ -139,37 +139,21 @@ void TFSDM::CreateSetupDatabase()
 
 void TFSDM::CreateSetupTables(db::Connection &setup)
 {
-    const bool sqlServer = setup.isSqlServer();
+    const db::Dialect &dialect = setup.dialect();
     for (const TFDMSETUPTABLO::TableDef &table : TFDMSETUPTABLO::Tables()) {
         if (!setup.tableExists(table.name)) {
-            setup.execute(TFDMSETUPTABLO::CreateTableSql(table, sqlServer));
-        } else {
-            // An older set-up database: add the columns it lacks, keep everything it holds.
-            const QStringList have = setup.fieldNames(table.name);
-            for (const TFDMSETUPTABLO::FieldDef &f : table.fields) {
-                if (have.contains(f.name, Qt::CaseInsensitive))
-                    continue;
-                QString type = TFDMSETUPTABLO::ColumnType(f, sqlServer);
-                if (!sqlServer && f.type == db::ftAutoInc)
-                    type = QStringLiteral("INTEGER");
-                setup.execute(
-                    QStringLiteral("ALTER TABLE [%1] ADD [%2] %3").arg(table.name, f.name, type));
-            }
+            for (const QString &sql : TFDMSETUPTABLO::CreateTableSql(table, dialect))
+                setup.execute(sql);
+            continue;
         }
-        if (!sqlServer) {
-            // SQLite numbers only a key column by itself; a numbered column beside another key
-            // gets the next number when a row comes without one.
-            for (int i = 1; i < table.fields.size(); ++i) {
-                const QString field = table.fields.at(i).name;
-                if (table.fields.at(i).type != db::ftAutoInc)
-                    continue;
-                setup.execute(
-                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT "
-                                   "ON [%1] WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] "
-                                   "= (SELECT IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = "
-                                   "NEW.rowid; END")
-                        .arg(table.name, field));
-            }
+        // An older set-up database: add the columns it lacks, keep everything it holds.
+        const QStringList have = setup.fieldNames(table.name);
+        for (int i = 0; i < table.fields.size(); ++i) {
+            const db::FieldDef &f = table.fields.at(i);
+            if (!have.contains(f.name, Qt::CaseInsensitive))
+                setup.execute(dialect.addColumnSql(table.name, f.name, dialect.columnType(f)));
+            if (i > 0 && f.type == db::ftAutoInc && !dialect.numberingSql(table.name, f.name).isEmpty())
+                setup.execute(dialect.numberingSql(table.name, f.name));
         }
     }
 }

@@ -1,17 +1,9 @@
 #pragma once
-// The SQL texts that differ between the engines the station talks to. Statements are written in
-// T-SQL; what the SQLite connection cannot translate word by word is built here, once per engine.
+// Forwarder to the connection's dialect (platform/db/Dialect.h), kept for code written against
+// the former module-side class; new code asks db::Connection::dialect() or db::dialectFor().
 
-#include <QDate>
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
-#include <QTime>
-
-namespace db {
-class Connection;
-enum class Engine;
-}
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 
 class SqlDialect
 {
@@ -19,31 +11,43 @@ public:
     enum Kind { SqlServer, SQLite };
 
     explicit SqlDialect(Kind kind = SqlServer)
-        : m_kind(kind)
+        : m_dialect(&db::dialectFor(kind == SqlServer ? db::Engine::SqlServer : db::Engine::SQLite))
     {
     }
-    // The dialect of the engine a connection text opens, as the connection decides it.
-    static SqlDialect forConnectionText(const QString &connectionText);
-    static SqlDialect forEngine(db::Engine engine);
+    SqlDialect(const db::Dialect &dialect)
+        : m_dialect(&dialect)
+    {
+    }
+    static SqlDialect forConnectionText(const QString &connectionText)
+    {
+        return db::dialectFor(db::engineOfConnectionText(connectionText));
+    }
+    static SqlDialect forEngine(db::Engine engine) { return db::dialectFor(engine); }
 
-    Kind kind() const { return m_kind; }
-    bool isSqlServer() const { return m_kind == SqlServer; }
+    operator const db::Dialect &() const { return *m_dialect; }
+    const db::Dialect &dialect() const { return *m_dialect; }
+    Kind kind() const { return isSqlServer() ? SqlServer : SQLite; }
+    bool isSqlServer() const { return m_dialect->engine() == db::Engine::SqlServer; }
 
-    // A whole day: 'yyyy-mm-dd' on both engines.
-    QString dateLiteral(const QDate &date) const;
-    // A time in the caller's format ("hh:nn:ss", "HH:MM"...).
-    QString timeLiteral(const QString &format, const QTime &time) const;
-    // SQL Server: 'mm.dd.yyyy hh:nn:ss' (the connection sets DATEFORMAT mdy); SQLite stores
-    // 'yyyy-mm-dd hh:nn:ss'.
-    QString dateTimeLiteral(const QDateTime &moment) const;
-    // String concatenation of SQL expressions: "+" or "||".
-    QString concat(const QStringList &parts) const;
-    // Position of `needle` in `haystack` (0 when absent): CHARINDEX or instr.
-    QString charIndex(const QString &needle, const QString &haystack) const;
-
-    // A time format of the station ("hh", "nn"/"mm" for minutes, "ss", "zzz") as a Qt pattern.
-    static QString qtTimeFormat(const QString &format);
+    QString dateLiteral(const QDate &date) const { return m_dialect->dateLiteral(date); }
+    QString timeLiteral(const QString &format, const QTime &time) const
+    {
+        return m_dialect->timeLiteral(format, time);
+    }
+    QString dateTimeLiteral(const QDateTime &moment) const
+    {
+        return m_dialect->dateTimeLiteral(moment);
+    }
+    QString concat(const QStringList &parts) const { return m_dialect->concat(parts); }
+    QString charIndex(const QString &needle, const QString &haystack) const
+    {
+        return m_dialect->charIndex(needle, haystack);
+    }
+    static QString qtTimeFormat(const QString &format)
+    {
+        return db::Dialect::qtTimeFormat(format);
+    }
 
 private:
-    Kind m_kind;
+    const db::Dialect *m_dialect;
 };

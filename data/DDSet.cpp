@@ -280,21 +280,10 @@ void TDDSet::InitDefaultValues()
             return;
         db::Query q;
         q.setConnection(connection());
-        const bool server = connection()->isSqlServer();
-        if (server) {
-            q.setSql(
-                QStringLiteral("SELECT COLUMN_NAME,COLUMN_DEFAULT,IS_NULLABLE,NUMERIC_PRECISION,"
-                               "NUMERIC_PRECISION_RADIX,NUMERIC_SCALE,"
-                               "COLUMNPROPERTY(OBJECT_ID(:T1),COLUMN_NAME,'Iscomputed') AS "
-                               "ISCOMPUTED FROM INFORMATION_SCHEMA.columns where "
-                               "TABLE_name=:T2"));
-            q.parameters().setValue(QStringLiteral("T1"), table);
-            q.parameters().setValue(QStringLiteral("T2"), table);
-        } else {
-            q.setSql(QStringLiteral("SELECT name AS COLUMN_NAME, dflt_value AS COLUMN_DEFAULT "
-                                    "FROM pragma_table_info(:T1)"));
-            q.parameters().setValue(QStringLiteral("T1"), table);
-        }
+        const db::Dialect &dialect = connection()->dialect();
+        q.setSql(dialect.columnDefaultsSql());
+        for (int i = 0; i < q.parameters().count(); ++i)
+            q.parameters().item(i)->setValue(table);
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             db::Field *def = q.fieldByName(QStringLiteral("COLUMN_DEFAULT"));
@@ -303,20 +292,7 @@ void TDDSet::InitDefaultValues()
             db::Field *f = findField(q.fieldByName(QStringLiteral("COLUMN_NAME"))->asString());
             if (!f || !f->defaultExpression().isEmpty() || f->readOnly())
                 continue;
-            QString text = def->asString();
-            if (!server) {
-                // SQLite keeps the default as written: quotes around texts, keywords for "now".
-                const QString up = text.trimmed().toUpper();
-                if (up == QLatin1String("CURRENT_TIMESTAMP") || up == QLatin1String("CURRENT_DATE")
-                    || up.contains(QLatin1String("'NOW'")))
-                    text = QStringLiteral("(getdate())");
-                else if (text.size() >= 2 && text.startsWith(QLatin1Char('\''))
-                    && text.endsWith(QLatin1Char('\'')))
-                    text = QStringLiteral("(N'")
-                        + text.mid(1, text.size() - 2)
-                              .replace(QLatin1String("''"), QLatin1String("'"))
-                        + QStringLiteral("')");
-            }
+            const QString text = dialect.serverDefaultText(def->asString());
             QString expr;
             switch (f->dataType()) {
             case db::ftGuid:
@@ -674,8 +650,7 @@ void TDDSet::insertLogRow(const QString &operation, const QString &table, const 
         return;
     const QDateTime now = sys::Clock::now();
     // Bound values: the key and the contents are record data and may hold quotes.
-    const QVariant date
-        = db->isSqlServer() ? QVariant(now.date()) : QVariant(sys::sqliteDate(now.date()));
+    const QVariant date = db->dialect().dateValue(now.date());
     const QString time = now.time().toString(sys::FormatSettings::current().longTimeFormat);
     try {
         db->execute(QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[USER],ISLEM,[TABLE],KAYITNO,"

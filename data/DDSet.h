@@ -5,6 +5,7 @@
 
 #include "data/DDTransaction.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Dialect.h"
 
 #include <QFlags>
 #include <QList>
@@ -15,12 +16,7 @@
 class TVorlaneDB;
 
 // A field the dataset is declared with (name, class, size), as schema definitions give them.
-struct TDDSetFieldDef
-{
-    QString name;
-    db::FieldType type = db::ftUnknown;
-    int size = 0;
-};
+using TDDSetFieldDef = db::FieldDef;
 
 class TDDSet : public db::DataSet
 {
@@ -225,7 +221,4 @@ QString DDSetTopOneSql(const QString &table);
 QString DDSetColumnTypeSql(const QString &table, const QString &field);
 QString DDSetWidenColumnSql(
     const QString &table, const QString &field, const QString &typeName, int size, bool notNull);
-QString DDSetAddColumnSql(
-    bool sqlServer, const QString &table, const QString &field, const QString &type);
-// The column type AlterTable adds a field with; empty for a field class it cannot add.
-QString DDSetColumnType(bool sqlServer, db::FieldType type, int size);
+

@@ -23,20 +23,6 @@ QString quoted(const QString &s)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-// Names of the columns the table has now.
-QStringList tableColumns(db::Connection &conn, const QString &table, db::Query &probe)
-{
-    if (conn.isSqlServer()) {
-        probe.setConnection(&conn);
-        probe.setSql(DDSetTopOneSql(table));
-        probe.open();
-        QStringList names;
-        for (db::Field *f : probe.fields())
-            names << f->fieldName();
-        return names;
-    }
-    return conn.fieldNames(table);
-}
 
 TVorlaneDB *setupConnection()
 {
@@ -123,65 +109,6 @@ QString DDSetWidenColumnSql(
         + (notNull ? QStringLiteral("NOT NULL ") : QString());
 }
 
-QString DDSetAddColumnSql(
-    bool sqlServer, const QString &table, const QString &field, const QString &type)
-{
-    if (sqlServer)
-        return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD  [") + field
-            + QStringLiteral("] ") + type;
-    return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD COLUMN [") + field
-        + QStringLiteral("] ") + type;
-}
-
-QString DDSetColumnType(bool sqlServer, db::FieldType type, int size)
-{
-    switch (type) {
-    case db::ftGuid:
-        return QStringLiteral("uniqueidentifier");
-    case db::ftString:
-    case db::ftWideString:
-    case db::ftFixedChar:
-    case db::ftFixedWideChar:
-        return sqlServer ? QStringLiteral("NVarChar (%1)").arg(size)
-                         : QStringLiteral("NVARCHAR(%1)").arg(size);
-    case db::ftMemo:
-    case db::ftWideMemo:
-    case db::ftFmtMemo:
-        return sqlServer ? QStringLiteral("NText") : QStringLiteral("NTEXT");
-    case db::ftBlob:
-    case db::ftGraphic:
-    case db::ftTypedBinary:
-    case db::ftParadoxOle:
-    case db::ftDBaseOle:
-    case db::ftOraBlob:
-    case db::ftOraClob:
-        return sqlServer ? QStringLiteral("IMAGE") : QStringLiteral("BLOB");
-    case db::ftAutoInc:
-        // SQLite cannot add an identity column to an existing table; the values stay plain.
-        return sqlServer ? QStringLiteral(" INT IDENTITY(1,1) NOT NULL ")
-                         : QStringLiteral("INTEGER");
-    case db::ftInteger:
-    case db::ftWord:
-        return QStringLiteral("INTEGER");
-    case db::ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case db::ftFloat:
-    case db::ftCurrency:
-        return QStringLiteral("FLOAT");
-    case db::ftDateTime:
-    case db::ftDate:
-    case db::ftTime:
-        return QStringLiteral("DATETIME");
-    case db::ftBoolean:
-        return QStringLiteral("BIT");
-    case db::ftFMTBcd:
-    case db::ftBCD:
-        return QStringLiteral("DECIMAL(18,2)");
-    default:
-        return {};
-    }
-}
-
 bool TDDSet::OpenFix()
 {
     if (active())
@@ -208,7 +135,8 @@ bool TDDSet::ModifyTable()
 {
     applyConnectionFallback();
     db::Connection *conn = connection();
-    if (conn && conn->isSqlServer()) {
+    // SQLite does not hold texts to their declared length, so there is nothing to widen.
+    if (conn && conn->dialect().holdsTextToItsSize()) {
         const QString table = m_tableName;
         db::Query probe;
         probe.setConnection(conn);
@@ -229,7 +157,6 @@ bool TDDSet::ModifyTable()
                 nullable.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0));
         }
     }
-    // SQLite does not hold texts to their declared length, so there is nothing to widen.
     if (!active())
         open();
     return true;
@@ -243,20 +170,18 @@ bool TDDSet::AlterTable()
         throw db::Error(db::Engine::SQLite, QStringLiteral("NOCONNECTION"),
             QStringLiteral("Bağlantı yok: %1").arg(objectName()));
     const QString table = m_tableName;
-    const bool server = conn->isSqlServer();
-    db::Query probe;
-    const QStringList existing = tableColumns(*conn, table, probe);
-    probe.close();
+    const db::Dialect &dialect = conn->dialect();
+    const QStringList existing = conn->fieldNames(table);
     for (const TDDSetFieldDef &f : repairFields(*this)) {
         if (existing.contains(f.name, Qt::CaseInsensitive))
             continue;
-        const QString type = DDSetColumnType(server, f.type, f.size);
+        const QString type = dialect.columnType(f);
         if (type.isEmpty()) {
             ui::showMessage(ui::MsgKind::Information,
                 QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :") + f.name);
             continue;
         }
-        conn->execute(DDSetAddColumnSql(server, table, f.name, type));
+        conn->execute(dialect.addColumnSql(table, f.name, type));
     }
     if (!active())
         open();

@@ -216,25 +216,14 @@ void TDDTransaction::applyChanges(TDDSet *ds, QList<TDDSet *> &applied)
                     + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
                     + marks.join(QLatin1Char(',')) + QLatin1Char(')');
                 const bool identity = key->isAutoIncrement();
-                const bool server = conn->isSqlServer();
-                if (identity && server)
-                    sql += QStringLiteral("\rSELECT @@IDENTITY");
-                q.setSql(sql);
+                const db::Dialect &dialect = conn->dialect();
+                q.setSql(identity ? dialect.insertReadingKeySql(sql) : sql);
                 bindFields(q, names);
                 if (!identity) {
                     q.execSQL();
                     return;
                 }
-                QVariant newKey;
-                if (server) {
-                    q.open();
-                    newKey = q.field(0)->value();
-                    q.close();
-                } else {
-                    q.execSQL();
-                    newKey = conn->scalar(QStringLiteral("SELECT last_insert_rowid()"));
-                }
-                ds->m_appliedKeys.append({ bm, newKey });
+                ds->m_appliedKeys.append({ bm, dialect.insertReadingKey(q) });
             });
 
         writeRows(ds->FUpdatedRecords, ds->FUpdRecords,

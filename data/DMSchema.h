@@ -3,7 +3,7 @@
 // (the first is the key) and the filter "1=0", so that opening one reads no rows.
 // CreateTablesFromModule creates what a module describes.
 
-#include "platform/db/Field.h"
+#include "platform/db/Dialect.h"
 
 #include <QList>
 #include <QObject>
@@ -11,12 +11,7 @@
 
 class TDDSet;
 
-struct TSchemaField
-{
-    QString name;
-    db::FieldType type = db::ftUnknown;
-    int size = 0;
-};
+using TSchemaField = db::FieldDef;
 
 struct TSchemaTable
 {

@@ -118,68 +118,7 @@ const QList<TFDMSETUPTABLO::TableDef> &TFDMSETUPTABLO::Tables()
     return tables;
 }
 
-QString TFDMSETUPTABLO::ColumnType(const FieldDef &field, bool sqlServer)
+QStringList TFDMSETUPTABLO::CreateTableSql(const TableDef &table, const db::Dialect &dialect)
 {
-    switch (field.type) {
-    case db::ftString:
-    case db::ftWideString:
-        // The server compares text without case in Turkish; SQLite does so with this collation.
-        return QStringLiteral("NVARCHAR(%1)").arg(field.size > 0 ? field.size : 20)
-            + (sqlServer ? QString() : QStringLiteral(" COLLATE TURKISH_CI"));
-    case db::ftAutoInc:
-        return sqlServer ? QStringLiteral("INT IDENTITY(1,1)") : QStringLiteral("INTEGER");
-    case db::ftInteger:
-        return sqlServer ? QStringLiteral("INT") : QStringLiteral("INTEGER");
-    case db::ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case db::ftDateTime:
-        return QStringLiteral("DATETIME");
-    case db::ftBoolean:
-        return QStringLiteral("BIT");
-    case db::ftMemo:
-    case db::ftWideMemo:
-        return sqlServer ? QStringLiteral("NTEXT") : QStringLiteral("NTEXT COLLATE TURKISH_CI");
-    case db::ftGuid:
-        return QStringLiteral("UNIQUEIDENTIFIER");
-    default:
-        return QStringLiteral("NVARCHAR(20)");
-    }
-}
-
-QString TFDMSETUPTABLO::CreateTableSql(const TableDef &table, bool sqlServer)
-{
-    QStringList columns;
-    for (int i = 0; i < table.fields.size(); ++i) {
-        const FieldDef &f = table.fields.at(i);
-        QString column = QStringLiteral("[%1] %2").arg(f.name, ColumnType(f, sqlServer));
-        if (i == 0) {
-            if (f.type == db::ftAutoInc && !sqlServer)
-                column += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-            else if (sqlServer)
-                column += QStringLiteral(" NOT NULL");
-            else
-                column += QStringLiteral(" NOT NULL PRIMARY KEY");
-            if (f.type == db::ftGuid)
-                column += sqlServer
-                    ? QStringLiteral(" DEFAULT (newid())")
-                    // a GUID text in the same 8-4-4-4-12 form
-                    : QStringLiteral(" DEFAULT (upper(hex(randomblob(4)) || '-' || "
-                                     "hex(randomblob(2)) || '-' || hex(randomblob(2)) "
-                                     "|| '-' || hex(randomblob(2)) || '-' || "
-                                     "hex(randomblob(6))))");
-        }
-        columns << column;
-    }
-    if (sqlServer) {
-        const QString key = table.fields.at(0).name;
-        columns << QStringLiteral("CONSTRAINT [PK_%1] PRIMARY KEY CLUSTERED ([%2])")
-                       .arg(table.name, key);
-        return QStringLiteral(
-            "if not exists (select * from sysobjects where id = object_id(N'[dbo].[%1]') "
-            "and OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[%1] ( %2 ) "
-            "ON [PRIMARY]")
-            .arg(table.name, columns.join(QStringLiteral(", ")));
-    }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] (%2)")
-        .arg(table.name, columns.join(QStringLiteral(", ")));
+    return dialect.createTableStatements(table.name, table.fields);
 }

@@ -2,7 +2,7 @@
 // The tables of the set-up database DARVOSETUP, in creation order (SAYACLAR first). The first
 // field of each table is its key.
 
-#include "platform/db/Field.h"
+#include "platform/db/Dialect.h"
 
 #include <QList>
 #include <QString>
@@ -11,12 +11,7 @@
 class TFDMSETUPTABLO
 {
 public:
-    struct FieldDef
-    {
-        QString name;
-        db::FieldType type;
-        int size = 0; // wide strings without a size are 20 characters
-    };
+    using FieldDef = db::FieldDef; // wide strings without a size are 20 characters
     struct TableDef
     {
         QString name;
@@ -25,8 +20,6 @@ public:
 
     static const QList<TableDef> &Tables();
 
-    // The CREATE statement of one table for an engine; the key is the first field.
-    static QString CreateTableSql(const TableDef &table, bool sqlServer);
-    // The column type of one field for an engine.
-    static QString ColumnType(const FieldDef &field, bool sqlServer);
+    // The statements that create one table on an engine (the key is the first field).
+    static QStringList CreateTableSql(const TableDef &table, const db::Dialect &dialect);
 };

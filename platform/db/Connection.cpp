@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DataSetStatement.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Error.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/sys/PrivateFile.h"
@@ -345,6 +346,11 @@ bool Connection::createIfMissing() const
 Engine Connection::engine() const
 {
     return d->db.isValid() ? d->openEngine : d->textEngine();
+}
+
+const Dialect &Connection::dialect() const
+{
+    return dialectFor(engine());
 }
 
 QString Connection::databaseName() const
@@ -1003,15 +1009,8 @@ QStringList Connection::tableNames(const QString &database)
     ensureOpen();
     const QString schema = catalogueSchema(database);
     QStringList names;
-    QSqlQuery q;
-    if (engine() == Engine::SQLite)
-        q = rawQuery(QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
-                                    "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
-                         .arg(schema.isEmpty() ? QString() : schema + u'.'));
-    else
-        q = rawQuery(QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
-                                    "WHERE TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
-                         .arg(schema.isEmpty() ? QString() : schema + u'.'));
+    QSqlQuery q
+        = rawQuery(dialect().tableNamesSql(schema.isEmpty() ? QString() : schema + u'.'));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -1023,17 +1022,7 @@ bool Connection::tableExists(const QString &table)
     const QualifiedName name = splitTableName(table);
     const QString schema = catalogueSchema(name.database);
     const QString prefix = schema.isEmpty() ? QString() : schema + u'.';
-    QSqlQuery q;
-    if (engine() == Engine::SQLite)
-        q = rawQuery(QStringLiteral("SELECT 1 FROM %1sqlite_master WHERE type='table' "
-                                    "AND name=? COLLATE NOCASE")
-                         .arg(prefix),
-            { name.table });
-    else
-        q = rawQuery(QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
-                                    "WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=?")
-                         .arg(prefix),
-            { name.table });
+    QSqlQuery q = rawQuery(dialect().tableExistsSql(prefix), { name.table });
     return q.next();
 }
 
@@ -1042,19 +1031,8 @@ QStringList Connection::fieldNames(const QString &table)
     ensureOpen();
     const QualifiedName name = splitTableName(table);
     const QString schema = catalogueSchema(name.database);
-    QSqlQuery q;
-    if (engine() == Engine::SQLite) {
-        QString unquoted = schema;
-        if (unquoted.startsWith(u'"'))
-            unquoted = unquoted.mid(1, unquoted.size() - 2);
-        q = rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"),
-            { name.table, unquoted.isEmpty() ? QStringLiteral("main") : unquoted });
-    } else {
-        q = rawQuery(QStringLiteral("SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
-                                    "WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION")
-                         .arg(schema.isEmpty() ? QString() : schema + u'.'),
-            { name.table });
-    }
+    const Statement columns = dialect().columnNames(schema, name.table);
+    QSqlQuery q = rawQuery(columns.sql, columns.values);
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

@@ -14,6 +14,7 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class Dialect;
 struct DataSetTableInfo;
 struct SqliteTranslation;
 
@@ -56,6 +57,8 @@ public:
 
     Engine engine() const;
     bool isSqlServer() const { return engine() == Engine::SqlServer; }
+    // The SQL of this connection's engine (of the text set, when not open).
+    const Dialect &dialect() const;
     // Initial Catalog for SQL Server and server folders; the file's base name for a single file.
     QString databaseName() const;
     // The SQLite file opened (empty for SQL Server).

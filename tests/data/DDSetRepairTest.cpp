@@ -9,7 +9,7 @@
 
 using namespace std::string_literals;
 
-TEST(DDSetRepairTexts, ServerStatementsAndColumnTypes)
+TEST(DDSetRepairTexts, ServerStatements)
 {
     EXPECT_EQ(DDSetTopOneSql("USERD"), "SELECT TOP 1 * FROM [USERD]");
     EXPECT_EQ(DDSetColumnTypeSql("USERD", "KODU"),
@@ -19,37 +19,6 @@ TEST(DDSetRepairTexts, ServerStatementsAndColumnTypes)
         "ALTER TABLE [USERD] ALTER COLUMN [KODU] nvarchar(60) ");
     EXPECT_EQ(DDSetWidenColumnSql("USERD", "KODU", "nvarchar", 60, true),
         "ALTER TABLE [USERD] ALTER COLUMN [KODU] nvarchar(60) NOT NULL ");
-    EXPECT_EQ(
-        DDSetAddColumnSql(true, "USERD", "NOTU", "NText"), "ALTER TABLE [USERD] ADD  [NOTU] NText");
-    EXPECT_EQ(DDSetAddColumnSql(false, "USERD", "NOTU", "NTEXT"),
-        "ALTER TABLE [USERD] ADD COLUMN [NOTU] NTEXT");
-
-    const struct
-    {
-        db::FieldType type;
-        const char *server;
-        const char *sqlite;
-    } cases[] = {
-        { db::ftGuid, "uniqueidentifier", "uniqueidentifier" },
-        { db::ftString, "NVarChar (40)", "NVARCHAR(40)" },
-        { db::ftWideString, "NVarChar (40)", "NVARCHAR(40)" },
-        { db::ftWideMemo, "NText", "NTEXT" },
-        { db::ftBlob, "IMAGE", "BLOB" },
-        { db::ftAutoInc, " INT IDENTITY(1,1) NOT NULL ", "INTEGER" },
-        { db::ftInteger, "INTEGER", "INTEGER" },
-        { db::ftSmallint, "SMALLINT", "SMALLINT" },
-        { db::ftCurrency, "FLOAT", "FLOAT" },
-        { db::ftDate, "DATETIME", "DATETIME" },
-        { db::ftBoolean, "BIT", "BIT" },
-        { db::ftFMTBcd, "DECIMAL(18,2)", "DECIMAL(18,2)" },
-        { db::ftLargeint, "", "" },
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(DDSetColumnType(true, c.type, 40), c.server)
-            << db::fieldTypeName(c.type).toStdString();
-        EXPECT_EQ(DDSetColumnType(false, c.type, 40), c.sqlite)
-            << db::fieldTypeName(c.type).toStdString();
-    }
 }
 
 class DDSetRepairTest : public DDSetFixture
@@ -84,6 +53,10 @@ TEST_F(DDSetRepairTest, OpenFixAddsTheColumnsTheTableLacks)
     t.close();
     t.AlterTable();
     EXPECT_EQ(db->fieldNames("OTEL").size(), 5) << "nothing twice";
+
+    // An added text column compares as a created one does: without case, in Turkish.
+    exec("UPDATE OTEL SET ADRES='İSTANBUL'");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OTEL WHERE ADRES='istanbul'").toInt(), 1);
 }
 
 TEST_F(DDSetRepairTest, OpenFixOnACompleteTableJustOpens)

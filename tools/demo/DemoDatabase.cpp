@@ -59,10 +59,8 @@ void addFrameworkTables(db::Connection &c)
     for (const TSchemaTable &table : TFDMSTDTABLO::Tables()) {
         if (c.tableExists(table.name))
             continue;
-        TFDMSETUPTABLO::TableDef def { table.name, {} };
-        for (const TSchemaField &f : table.fields)
-            def.fields.append({ f.name, f.type, f.size });
-        c.execute(TFDMSETUPTABLO::CreateTableSql(def, false));
+        for (const QString &sql : c.dialect().createTableStatements(table.name, table.fields))
+            c.execute(sql);
     }
 }
 

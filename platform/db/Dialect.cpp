@@ -1,0 +1,399 @@
+#include "platform/db/Dialect.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/sys/DateTimeValue.h"
+
+namespace db {
+
+namespace {
+
+QString quotedName(const QString &name)
+{
+    return u'[' + name + u']';
+}
+
+class SqlServerDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::SqlServer; }
+
+    QString dateTimeLiteral(const QDateTime &moment) const override
+    {
+        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm:ss")) + u'\'';
+    }
+    QString concat(const QStringList &parts) const override { return parts.join(u'+'); }
+    QString charIndex(const QString &needle, const QString &haystack) const override
+    {
+        return QStringLiteral("CHARINDEX(%1,%2)").arg(needle, haystack);
+    }
+    QString dayOf(const QString &column) const override
+    {
+        return QStringLiteral("CONVERT(NVARCHAR(10),") + column + QStringLiteral(",121)");
+    }
+    QString hoursMinutesOf(const QString &column) const override
+    {
+        return QStringLiteral("SUBSTRING(CONVERT(NVARCHAR(10),") + column
+            + QStringLiteral(",8),1,5)");
+    }
+
+    QVariant dateValue(const QDate &day) const override { return day; }
+    QVariant dateTimeValue(const QDateTime &moment) const override { return moment; }
+    QVariant timeOfDayValue(const QTime &time) const override
+    {
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    }
+
+    QString columnType(const FieldDef &field) const override
+    {
+        // The texts table repair has always added columns with.
+        switch (field.type) {
+        case ftString:
+        case ftWideString:
+        case ftFixedChar:
+        case ftFixedWideChar:
+            return QStringLiteral("NVarChar (%1)").arg(field.size > 0 ? field.size : 20);
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            return QStringLiteral("NText");
+        case ftBlob:
+        case ftGraphic:
+        case ftTypedBinary:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftOraBlob:
+        case ftOraClob:
+            return QStringLiteral("IMAGE");
+        case ftAutoInc:
+            return QStringLiteral(" INT IDENTITY(1,1) NOT NULL ");
+        default:
+            return commonType(field.type);
+        }
+    }
+    QString addColumnSql(
+        const QString &table, const QString &field, const QString &type) const override
+    {
+        return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD  [") + field
+            + QStringLiteral("] ") + type;
+    }
+    QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
+    {
+        QStringList columns;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields.at(i);
+            QString column = quotedName(f.name) + u' ' + columnType(f);
+            if (i == 0) {
+                if (!column.contains(QLatin1String("NOT NULL")))
+                    column += QStringLiteral(" NOT NULL");
+                if (f.type == ftGuid)
+                    column += QStringLiteral(" DEFAULT (newid())");
+            }
+            columns << column;
+        }
+        if (!fields.isEmpty())
+            columns << QStringLiteral("CONSTRAINT [PK_%1] PRIMARY KEY CLUSTERED ([%2])")
+                           .arg(table, fields.first().name);
+        return QStringLiteral(
+            "if not exists (select * from sysobjects where id = object_id(N'[dbo].[%1]') "
+            "and OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[%1] ( %2 ) "
+            "ON [PRIMARY]")
+            .arg(table, columns.join(QStringLiteral(", ")));
+    }
+    QString numberingSql(const QString &, const QString &) const override { return {}; }
+    bool holdsTextToItsSize() const override { return true; }
+
+    QString tableNamesSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
+                              "WHERE TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
+            .arg(prefix);
+    }
+    QString tableExistsSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
+                              "WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=?")
+            .arg(prefix);
+    }
+    Statement columnNames(const QString &schema, const QString &table) const override
+    {
+        return { QStringLiteral("SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
+                                "WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION")
+                     .arg(schema.isEmpty() ? QString() : schema + u'.'),
+            { table } };
+    }
+    QString columnDefaultsSql() const override
+    {
+        return QStringLiteral("SELECT COLUMN_NAME,COLUMN_DEFAULT,IS_NULLABLE,NUMERIC_PRECISION,"
+                              "NUMERIC_PRECISION_RADIX,NUMERIC_SCALE,"
+                              "COLUMNPROPERTY(OBJECT_ID(:T1),COLUMN_NAME,'Iscomputed') AS "
+                              "ISCOMPUTED FROM INFORMATION_SCHEMA.columns where "
+                              "TABLE_name=:T2");
+    }
+    QString serverDefaultText(const QString &stored) const override { return stored; }
+
+    QString insertReadingKeySql(const QString &insert) const override
+    {
+        return insert + QStringLiteral("\rSELECT @@IDENTITY");
+    }
+    QVariant insertReadingKey(Query &q) const override
+    {
+        q.open();
+        const QVariant key = q.field(0)->value();
+        q.close();
+        return key;
+    }
+
+    static QString commonType(FieldType type)
+    {
+        switch (type) {
+        case ftGuid:
+            return QStringLiteral("uniqueidentifier");
+        case ftInteger:
+        case ftWord:
+            return QStringLiteral("INTEGER");
+        case ftSmallint:
+            return QStringLiteral("SMALLINT");
+        case ftFloat:
+        case ftCurrency:
+            return QStringLiteral("FLOAT");
+        case ftDateTime:
+        case ftDate:
+        case ftTime:
+            return QStringLiteral("DATETIME");
+        case ftBoolean:
+            return QStringLiteral("BIT");
+        case ftFMTBcd:
+        case ftBCD:
+            return QStringLiteral("DECIMAL(18,2)");
+        default:
+            return {};
+        }
+    }
+};
+
+class SqliteDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::SQLite; }
+
+    QString dateTimeLiteral(const QDateTime &moment) const override
+    {
+        return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+    }
+    QString concat(const QStringList &parts) const override
+    {
+        return parts.join(QStringLiteral("||"));
+    }
+    QString charIndex(const QString &needle, const QString &haystack) const override
+    {
+        return QStringLiteral("instr(%1, %2)").arg(haystack, needle);
+    }
+    QString dayOf(const QString &column) const override
+    {
+        // Qt writes "yyyy-MM-ddTHH:mm:ss", the station "yyyy-MM-dd HH:mm:ss": both begin with
+        // the day.
+        return QStringLiteral("substr(") + column + QStringLiteral(",1,10)");
+    }
+    QString hoursMinutesOf(const QString &column) const override
+    {
+        return QStringLiteral("strftime('%H:%M',") + column + u')';
+    }
+
+    QVariant dateValue(const QDate &day) const override { return sys::sqliteDate(day); }
+    QVariant dateTimeValue(const QDateTime &moment) const override
+    {
+        return sys::sqliteDateTime(moment);
+    }
+    QVariant timeOfDayValue(const QTime &time) const override
+    {
+        return sys::sqliteTimeOfDay(time);
+    }
+
+    QString columnType(const FieldDef &field) const override
+    {
+        switch (field.type) {
+        case ftString:
+        case ftWideString:
+        case ftFixedChar:
+        case ftFixedWideChar:
+            // The server compares text without case in Turkish; SQLite does so with this
+            // collation, on created and added columns alike.
+            return QStringLiteral("NVARCHAR(%1) COLLATE TURKISH_CI")
+                .arg(field.size > 0 ? field.size : 20);
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            return QStringLiteral("NTEXT COLLATE TURKISH_CI");
+        case ftBlob:
+        case ftGraphic:
+        case ftTypedBinary:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftOraBlob:
+        case ftOraClob:
+            return QStringLiteral("BLOB");
+        case ftAutoInc:
+            // Numbered by itself only as the key (see createTableSql); added later, the values
+            // stay plain.
+            return QStringLiteral("INTEGER");
+        default:
+            return SqlServerDialect::commonType(field.type);
+        }
+    }
+    QString addColumnSql(
+        const QString &table, const QString &field, const QString &type) const override
+    {
+        return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD COLUMN [") + field
+            + QStringLiteral("] ") + type;
+    }
+    QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
+    {
+        QStringList columns;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields.at(i);
+            QString column = quotedName(f.name) + u' ' + columnType(f);
+            if (i == 0) {
+                column += f.type == ftAutoInc ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT")
+                                              : QStringLiteral(" NOT NULL PRIMARY KEY");
+                if (f.type == ftGuid)
+                    // a GUID text in the same 8-4-4-4-12 form
+                    column += QStringLiteral(" DEFAULT (upper(hex(randomblob(4)) || '-' || "
+                                             "hex(randomblob(2)) || '-' || hex(randomblob(2)) "
+                                             "|| '-' || hex(randomblob(2)) || '-' || "
+                                             "hex(randomblob(6))))");
+            }
+            columns << column;
+        }
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] (%2)")
+            .arg(table, columns.join(QStringLiteral(", ")));
+    }
+    QString numberingSql(const QString &table, const QString &field) const override
+    {
+        return QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
+                              "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
+                              "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
+            .arg(table, field);
+    }
+    bool holdsTextToItsSize() const override { return false; }
+
+    QString tableNamesSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
+                              "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
+            .arg(prefix);
+    }
+    QString tableExistsSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT 1 FROM %1sqlite_master WHERE type='table' "
+                              "AND name=? COLLATE NOCASE")
+            .arg(prefix);
+    }
+    Statement columnNames(const QString &schema, const QString &table) const override
+    {
+        QString unquoted = schema;
+        if (unquoted.startsWith(u'"'))
+            unquoted = unquoted.mid(1, unquoted.size() - 2);
+        return { QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"),
+            { table, unquoted.isEmpty() ? QStringLiteral("main") : unquoted } };
+    }
+    QString columnDefaultsSql() const override
+    {
+        return QStringLiteral("SELECT name AS COLUMN_NAME, dflt_value AS COLUMN_DEFAULT "
+                              "FROM pragma_table_info(:T1)");
+    }
+    QString serverDefaultText(const QString &stored) const override
+    {
+        // SQLite keeps the default as written: quotes around texts, keywords for "now".
+        const QString up = stored.trimmed().toUpper();
+        if (up == QLatin1String("CURRENT_TIMESTAMP") || up == QLatin1String("CURRENT_DATE")
+            || up.contains(QLatin1String("'NOW'")))
+            return QStringLiteral("(getdate())");
+        if (stored.size() >= 2 && stored.startsWith(u'\'') && stored.endsWith(u'\''))
+            return QStringLiteral("(N'")
+                + stored.mid(1, stored.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))
+                + QStringLiteral("')");
+        return stored;
+    }
+
+    QString insertReadingKeySql(const QString &insert) const override { return insert; }
+    QVariant insertReadingKey(Query &q) const override
+    {
+        q.execSQL();
+        return q.connection()->scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    }
+};
+
+} // namespace
+
+QString Dialect::stringLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString Dialect::dateLiteral(const QDate &date) const
+{
+    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
+QString Dialect::timeLiteral(const QString &format, const QTime &time) const
+{
+    return u'\'' + time.toString(qtTimeFormat(format)) + u'\'';
+}
+
+QStringList Dialect::createTableStatements(
+    const QString &table, const QList<FieldDef> &fields) const
+{
+    QStringList statements { createTableSql(table, fields) };
+    for (int i = 1; i < fields.size(); ++i) {
+        const QString numbering
+            = fields.at(i).type == ftAutoInc ? numberingSql(table, fields.at(i).name) : QString();
+        if (!numbering.isEmpty())
+            statements << numbering;
+    }
+    return statements;
+}
+
+QString Dialect::booleanLiteral(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString Dialect::qtTimeFormat(const QString &format)
+{
+    // In a time format an "m" means minutes, as "n" does.
+    QString out;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i).toLower();
+        int run = 1;
+        while (i + run < format.size() && format.at(i + run).toLower() == c)
+            ++run;
+        if (c == QLatin1Char('h'))
+            out += run >= 2 ? QStringLiteral("HH") : QStringLiteral("H");
+        else if (c == QLatin1Char('n') || c == QLatin1Char('m'))
+            out += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+        else if (c == QLatin1Char('s'))
+            out += run >= 2 ? QStringLiteral("ss") : QStringLiteral("s");
+        else if (c == QLatin1Char('z'))
+            out += QStringLiteral("zzz");
+        else if (c.isLetter())
+            out += u'\'' + format.mid(i, run) + u'\'';
+        else
+            out += format.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
+const Dialect &dialectFor(Engine engine)
+{
+    static const SqlServerDialect server;
+    static const SqliteDialect sqlite;
+    if (engine == Engine::SqlServer)
+        return server;
+    return sqlite;
+}
+
+} // namespace db

@@ -1,0 +1,113 @@
+#pragma once
+// What differs in SQL between the engines the station talks to, one object per engine, owned by
+// the connection (Connection::dialect()). Statements are written in T-SQL and the SQLite
+// connection translates them word by word; what cannot be translated that way is built here:
+// literals, string functions, column types, catalogue questions and how values are bound.
+
+#include "platform/db/Field.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+namespace db {
+
+enum class Engine;
+class Query;
+
+// A column as table creation and table repair declare it.
+struct FieldDef
+{
+    QString name;
+    FieldType type = ftUnknown;
+    int size = 0; // text columns without a size are 20 characters
+};
+
+// A statement with its positional values.
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    virtual Engine engine() const = 0;
+
+    // ---- literals
+    // 'text' with its quotes doubled; the same on both engines.
+    static QString stringLiteral(const QString &text);
+    // A whole day: 'yyyy-mm-dd' on both engines.
+    QString dateLiteral(const QDate &date) const;
+    // A time in the caller's format ("hh:nn:ss", "HH:MM"...).
+    QString timeLiteral(const QString &format, const QTime &time) const;
+    // SQL Server: 'mm.dd.yyyy hh:nn:ss' (the connection sets DATEFORMAT mdy); SQLite stores
+    // 'yyyy-mm-dd hh:nn:ss'.
+    virtual QString dateTimeLiteral(const QDateTime &moment) const = 0;
+    // BIT values: 1 and 0 on both engines.
+    static QString booleanLiteral(bool value);
+    // A time format of the station ("hh", "nn"/"mm" for minutes, "ss", "zzz") as a Qt pattern.
+    static QString qtTimeFormat(const QString &format);
+
+    // ---- expressions
+    // String concatenation of SQL expressions: "+" or "||".
+    virtual QString concat(const QStringList &parts) const = 0;
+    // Position of `needle` in `haystack` (0 when absent): CHARINDEX or instr.
+    virtual QString charIndex(const QString &needle, const QString &haystack) const = 0;
+    // The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
+    virtual QString dayOf(const QString &column) const = 0;
+    // Hours and minutes of a date-time column as 'hh:mm' text.
+    virtual QString hoursMinutesOf(const QString &column) const = 0;
+
+    // ---- bound values: what a parameter holds so the engine stores and compares it as its
+    // own date and time columns do.
+    virtual QVariant dateValue(const QDate &day) const = 0;
+    virtual QVariant dateTimeValue(const QDateTime &moment) const = 0;
+    // A time of day on its own (SQL Server: 'hh:mm:ss' text; SQLite: on the zero date).
+    virtual QVariant timeOfDayValue(const QTime &time) const = 0;
+
+    // ---- columns
+    // The type a column is created or added with; empty for a field class neither can hold.
+    virtual QString columnType(const FieldDef &field) const = 0;
+    // ALTER TABLE that adds one column of a given type.
+    virtual QString addColumnSql(
+        const QString &table, const QString &field, const QString &type) const = 0;
+    // CREATE TABLE for the fields, the first one the key; on SQL Server only when it is missing.
+    virtual QString createTableSql(const QString &table, const QList<FieldDef> &fields) const = 0;
+    // The statement that numbers a numbered column beside another key when a row comes without
+    // a value (SQLite numbers only its key); empty when the engine numbers it itself.
+    virtual QString numberingSql(const QString &table, const QString &field) const = 0;
+    // createTableSql and the numbering of every numbered column after the key.
+    QStringList createTableStatements(const QString &table, const QList<FieldDef> &fields) const;
+    // Whether a text longer than its column's declared size is refused (SQL Server), so that
+    // repair widens columns; SQLite keeps any length.
+    virtual bool holdsTextToItsSize() const = 0;
+
+    // ---- catalogue (a prefix is "" or a database qualifier with its dot: "[DB]." / "\"DB\".")
+    virtual QString tableNamesSql(const QString &prefix) const = 0;
+    // One row when the table (bound value) exists.
+    virtual QString tableExistsSql(const QString &prefix) const = 0;
+    // The column names of a table in table order; schema: the database as catalogueSchema gave it.
+    virtual Statement columnNames(const QString &schema, const QString &table) const = 0;
+    // COLUMN_NAME and COLUMN_DEFAULT of each column of a table, with :T1 (and :T2) the table.
+    virtual QString columnDefaultsSql() const = 0;
+    // A column default as the server writes it ("(getdate())", "(N'x')", "((0))").
+    virtual QString serverDefaultText(const QString &stored) const = 0;
+
+    // ---- writes
+    // Runs an INSERT prepared on `q` (parameters bound) and gives the engine's new key.
+    virtual QVariant insertReadingKey(Query &q) const = 0;
+    // The INSERT text to prepare for insertReadingKey.
+    virtual QString insertReadingKeySql(const QString &insert) const = 0;
+};
+
+// The one dialect of each engine.
+const Dialect &dialectFor(Engine engine);
+
+} // namespace db

@@ -1,0 +1,135 @@
+#include "support/TempProgramFolder.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const db::Dialect &server = db::dialectFor(db::Engine::SqlServer);
+const db::Dialect &sqlite = db::dialectFor(db::Engine::SQLite);
+
+} // namespace
+
+// The texts are written by the station (Database.Ini, the company list) and by hand; whatever the
+// provider, the dialect the SQL is built in is the engine the connection opens.
+TEST(Dialect, IsTheOneOfTheEngineTheConnectionOpens)
+{
+    const struct
+    {
+        const char *text;
+        db::Engine engine;
+    } cases[] = {
+        { "Provider=SQLOLEDB.1;Password=x;User ID=sa;Initial Catalog=OTEL;Data Source=SRV",
+            db::Engine::SqlServer },
+        { "Provider=SQLNCLI11;Integrated Security=SSPI;Initial Catalog=OTEL;Data Source=SRV",
+            db::Engine::SqlServer },
+        { "Provider=MSOLEDBSQL;User ID=sa;Initial Catalog=OTEL;Data Source=10.0.0.5,1433",
+            db::Engine::SqlServer },
+        { "Initial Catalog=OTEL;Data Source=SRV", db::Engine::SqlServer },
+        { "Provider=SQLOLEDB.1;Initial Catalog=OTEL;Data Source=sqlite:Data", db::Engine::SQLite },
+        { "Provider=SQLNCLI11;Initial Catalog=OTEL;Data Source=SQLITE:/srv/vorlane",
+            db::Engine::SQLite },
+        { "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=OTEL.sqlite;", db::Engine::SQLite },
+        { "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\\Otel\\OTEL.mdb", db::Engine::SQLite },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        db::Connection connection;
+        connection.setConnectionString(text);
+        EXPECT_EQ(db::engineOfConnectionText(text), c.engine);
+        EXPECT_EQ(connection.engine(), c.engine);
+        EXPECT_EQ(&connection.dialect(), &db::dialectFor(c.engine));
+        EXPECT_EQ(connection.dialect().engine(), c.engine);
+    }
+}
+
+TEST(Dialect, LiteralsAndStringFunctionsPerEngine)
+{
+    const QDateTime moment(QDate(2024, 5, 17), QTime(9, 5, 7));
+    EXPECT_EQ(server.dateTimeLiteral(moment), "'05.17.2024 09:05:07'");
+    EXPECT_EQ(sqlite.dateTimeLiteral(moment), "'2024-05-17 09:05:07'");
+    EXPECT_EQ(server.dateLiteral(moment.date()), "'2024-05-17'");
+    EXPECT_EQ(sqlite.dateLiteral(moment.date()), "'2024-05-17'");
+    EXPECT_EQ(sqlite.timeLiteral("hh:nn", moment.time()), "'09:05'");
+    EXPECT_EQ(db::Dialect::stringLiteral("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(server.concat({ "A", "' '", "B" }), "A+' '+B");
+    EXPECT_EQ(sqlite.concat({ "A", "' '", "B" }), "A||' '||B");
+    EXPECT_EQ(server.charIndex("','", "X"), "CHARINDEX(',',X)");
+    EXPECT_EQ(sqlite.charIndex("','", "X"), "instr(X, ',')");
+    // Bound values: SQLite stores the texts its date functions read.
+    EXPECT_EQ(server.dateValue(moment.date()), QVariant(moment.date()));
+    EXPECT_EQ(sqlite.dateValue(moment.date()), QVariant("2024-05-17"));
+    EXPECT_EQ(sqlite.dateTimeValue(moment), QVariant("2024-05-17 09:05:07"));
+    EXPECT_EQ(server.timeOfDayValue(moment.time()), QVariant("09:05:07"));
+    EXPECT_EQ(sqlite.timeOfDayValue(moment.time()), QVariant("1899-12-30 09:05:07"));
+}
+
+// One map for creation and repair alike. The server's texts are the ones table repair has always
+// added columns with; SQLite's texts carry the Turkish collation wherever text is stored.
+TEST(Dialect, ColumnTypesPerFieldClass)
+{
+    const struct
+    {
+        db::FieldType type;
+        const char *server;
+        const char *sqlite;
+    } cases[] = {
+        { db::ftGuid, "uniqueidentifier", "uniqueidentifier" },
+        { db::ftString, "NVarChar (40)", "NVARCHAR(40) COLLATE TURKISH_CI" },
+        { db::ftWideString, "NVarChar (40)", "NVARCHAR(40) COLLATE TURKISH_CI" },
+        { db::ftWideMemo, "NText", "NTEXT COLLATE TURKISH_CI" },
+        { db::ftBlob, "IMAGE", "BLOB" },
+        { db::ftAutoInc, " INT IDENTITY(1,1) NOT NULL ", "INTEGER" },
+        { db::ftInteger, "INTEGER", "INTEGER" },
+        { db::ftSmallint, "SMALLINT", "SMALLINT" },
+        { db::ftCurrency, "FLOAT", "FLOAT" },
+        { db::ftDate, "DATETIME", "DATETIME" },
+        { db::ftBoolean, "BIT", "BIT" },
+        { db::ftFMTBcd, "DECIMAL(18,2)", "DECIMAL(18,2)" },
+        { db::ftLargeint, "", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(db::fieldTypeName(c.type).toStdString());
+        EXPECT_EQ(server.columnType({ "F", c.type, 40 }), c.server);
+        EXPECT_EQ(sqlite.columnType({ "F", c.type, 40 }), c.sqlite);
+    }
+    EXPECT_EQ(sqlite.columnType({ "F", db::ftWideString, 0 }), "NVARCHAR(20) COLLATE TURKISH_CI");
+    EXPECT_EQ(server.addColumnSql("USERD", "NOTU", "NText"), "ALTER TABLE [USERD] ADD  [NOTU] NText");
+    EXPECT_EQ(sqlite.addColumnSql("USERD", "NOTU", "NTEXT"),
+        "ALTER TABLE [USERD] ADD COLUMN [NOTU] NTEXT");
+    EXPECT_EQ(server.createTableSql("T", { { "TID", db::ftAutoInc }, { "AD", db::ftWideString, 10 } }),
+        "if not exists (select * from sysobjects where id = object_id(N'[dbo].[T]') and "
+        "OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[T] ( [TID]  INT "
+        "IDENTITY(1,1) NOT NULL , [AD] NVarChar (10), CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED "
+        "([TID]) ) ON [PRIMARY]");
+}
+
+// A table the dialect creates, and a column it adds later, behave alike on SQLite: numbered
+// keys and numbered columns beside them fill themselves, texts compare in Turkish.
+TEST(Dialect, CreatedAndAddedColumnsWorkOnSqlite)
+{
+    TempProgramFolder folder;
+    db::Connection c;
+    c.setCreateIfMissing(true);
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
+                              .arg(folder.filePath(QStringLiteral("D.sqlite"))));
+    c.open();
+    const QList<db::FieldDef> fields = { { "GID", db::ftGuid }, { "NO", db::ftAutoInc },
+        { "AD", db::ftWideString, 10 }, { "NOTU", db::ftWideMemo } };
+    for (const QString &sql : sqlite.createTableStatements("T", fields))
+        c.execute(sql);
+    c.execute(sqlite.addColumnSql("T", "IL", sqlite.columnType({ "IL", db::ftWideString, 20 })));
+    c.execute("INSERT INTO T (AD, NOTU, IL) VALUES ('IŞIK', 'Çay', 'İZMİR')");
+    c.execute("INSERT INTO T (AD) VALUES ('b')");
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM T WHERE AD='ışık' AND NOTU='çay' AND IL='izmir'")
+                  .toInt(),
+        1);
+    EXPECT_EQ(c.scalar("SELECT MAX(NO) FROM T").toInt(), 2);
+    EXPECT_EQ(c.scalar("SELECT length(GID) FROM T WHERE AD='b'").toInt(), 36);
+    EXPECT_EQ(c.fieldNames("T"), QStringList({ "GID", "NO", "AD", "NOTU", "IL" }));
+    EXPECT_TRUE(c.tableExists("t"));
+}

@@ -45,6 +45,28 @@ QString AskText(const QString &heading)
     return installed(TextQuestion(), "The question window")(heading);
 }
 
+NumberEntryFn &NumberEntry()
+{
+    static NumberEntryFn fn;
+    return fn;
+}
+
+double AskNumber(const QString &message)
+{
+    return installed(NumberEntry(), "The number pad")(message);
+}
+
+CheckListFn &CheckList()
+{
+    static CheckListFn fn;
+    return fn;
+}
+
+bool ChooseFromList(const QString &title, const QStringList &items, QStringList &ticked)
+{
+    return installed(CheckList(), "The check list")(title, items, ticked);
+}
+
 WaitWindowFns &WaitWindow()
 {
     static WaitWindowFns fns;
@@ -125,6 +147,30 @@ MailComposerFn &MailComposer()
 bool ComposeMail(MailDraft &draft)
 {
     return installed(MailComposer(), "The mail compose dialog")(draft);
+}
+
+// ---- FTP transfer ----
+
+FtpTransferFns &FtpTransfer()
+{
+    static FtpTransferFns fns;
+    return fns;
+}
+
+bool FtpDownloadFiles(const QString &fileList, const QString &defaultFolder)
+{
+    return installed(FtpTransfer().downloadFiles, "The FTP download")(fileList, defaultFolder);
+}
+
+bool FtpUploadFiles(const QString &fileList, const QString &defaultFolder)
+{
+    return installed(FtpTransfer().uploadFiles, "The FTP upload")(fileList, defaultFolder);
+}
+
+bool FtpDownloadDirectory(const QString &remoteFolder, const QString &localFolder)
+{
+    return installed(FtpTransfer().downloadDirectory, "The FTP folder download")(
+        remoteFolder, localFolder);
 }
 
 // ---- printing and export ----

@@ -37,6 +37,18 @@ using TextQuestionFn = std::function<QString(const QString &heading)>;
 TextQuestionFn &TextQuestion();
 QString AskText(const QString &heading);
 
+// The number pad under `message`: the number typed, 0 when cancelled.
+using NumberEntryFn = std::function<double(const QString &message)>;
+NumberEntryFn &NumberEntry();
+double AskNumber(const QString &message);
+
+// The check list under `title`: `items` shown, those in `ticked` ticked; `ticked` holds the
+// ticked items afterwards. False when cancelled (`ticked` unchanged).
+using CheckListFn = std::function<bool(
+    const QString &title, const QStringList &items, QStringList &ticked)>;
+CheckListFn &CheckList();
+bool ChooseFromList(const QString &title, const QStringList &items, QStringList &ticked);
+
 // The wait form (one message line) and the loading window.
 struct WaitWindowFns
 {
@@ -91,6 +103,22 @@ struct MailDraft
 using MailComposerFn = std::function<bool(MailDraft &draft)>;
 MailComposerFn &MailComposer();
 bool ComposeMail(MailDraft &draft);
+
+// ---- FTP transfer ----
+
+// The FTP window's services: files of a ";" list (entries "folder\\name" or a name in the
+// default folder) down or up, and a remote folder tree down. False when the site could not be
+// reached; true when the user declined.
+struct FtpTransferFns
+{
+    std::function<bool(const QString &fileList, const QString &defaultFolder)> downloadFiles;
+    std::function<bool(const QString &fileList, const QString &defaultFolder)> uploadFiles;
+    std::function<bool(const QString &remoteFolder, const QString &localFolder)> downloadDirectory;
+};
+FtpTransferFns &FtpTransfer();
+bool FtpDownloadFiles(const QString &fileList, const QString &defaultFolder);
+bool FtpUploadFiles(const QString &fileList, const QString &defaultFolder);
+bool FtpDownloadDirectory(const QString &remoteFolder, const QString &localFolder);
 
 // ---- printing and export ----
 

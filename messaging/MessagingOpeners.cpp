@@ -2,6 +2,8 @@
 
 #include "core/Openers.h"
 #include "messaging/MailForm.h"
+#include "messaging/SoapHeaders.h"
+#include "messaging/StdFtp.h"
 #include "platform/ui/ModalResult.h"
 
 #include <QLineEdit>
@@ -28,4 +30,6 @@ bool composeMail(openers::MailDraft &draft)
 void RegisterMessagingOpeners()
 {
     openers::MailComposer() = composeMail;
+    openers::FtpTransfer() = { ::FtpDownloadFiles, ::FtpUploadFiles, ::FtpDownloadDirectory };
+    soap::RegisterSoapHeaderTypes();
 }

@@ -1,0 +1,534 @@
+#include "messaging/SendSMS.h"
+
+#include "core/Openers.h"
+#include "core/SDM.h"
+#include "messaging/SoapHeaders.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DateTimeValue.h"
+#include "platform/sys/PrivateFile.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString Crm = QStringLiteral("CRMSMS");
+const QString SmsSection = QStringLiteral("SMS");
+
+QString xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&apos;"));
+}
+
+// The template with each placeholder replaced by its value, XML-escaped so that no value can
+// change the request's structure.
+QString fillTemplate(QString text, const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &value : values)
+        text.replace(value.first, xmlEscaped(value.second));
+    return text;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+TFSendSMS::TFSendSMS(QWidget *parent)
+    : TFormML(parent ? parent : QApplication::activeWindow())
+{
+    setObjectName(QStringLiteral("FSendSMS"));
+    setWindowTitle(QStringLiteral("Mobilus SMS"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *message = new QGroupBox(QStringLiteral("Mesajınız"), this);
+    message->setObjectName(QStringLiteral("GroupBox1"));
+    auto *messageLayout = new QVBoxLayout(message);
+    memMsg = new QPlainTextEdit(message);
+    memMsg->setObjectName(QStringLiteral("memMsg"));
+    SpeedButton1 = button(message, "SpeedButton1", QStringLiteral("Adı Parametresini Ekle"));
+    // Kept for its place on the window: the name parameter is not offered by any route.
+    SpeedButton1->setEnabled(false);
+    messageLayout->addWidget(memMsg);
+    messageLayout->addWidget(SpeedButton1, 0, Qt::AlignLeft);
+    layout->addWidget(message, 1);
+
+    auto *account = new QGroupBox(QStringLiteral("Kullanıcı Bilgileri"), this);
+    account->setObjectName(QStringLiteral("GroupBox2"));
+    auto *accountLayout = new QFormLayout(account);
+    txtUser = edit(account, "txtUser");
+    txtPw = edit(account, "txtPw");
+    txtPw->setEchoMode(QLineEdit::Password);
+    txtCompany = edit(account, "txtCompany");
+    accountLayout->addRow(QStringLiteral("Kullanıcı"), txtUser);
+    accountLayout->addRow(QStringLiteral("Şifre"), txtPw);
+    accountLayout->addRow(QStringLiteral("Şirket"), txtCompany);
+    layout->addWidget(account);
+
+    auto *credit = new QGroupBox(QStringLiteral("Kredi - Originator Bilgileri"), this);
+    credit->setObjectName(QStringLiteral("GroupBox3"));
+    auto *creditLayout = new QFormLayout(credit);
+    txtCredit = edit(credit, "txtCredit");
+    txtCredit->setReadOnly(true);
+    cmbOriginator = new QComboBox(credit);
+    cmbOriginator->setObjectName(QStringLiteral("cmbOriginator"));
+    btnGetCreditOriginator
+        = button(credit, "btnGetCreditOriginator", QStringLiteral("Bilgileri İste"));
+    creditLayout->addRow(QStringLiteral("Kredi"), txtCredit);
+    creditLayout->addRow(QStringLiteral("Originator"), cmbOriginator);
+    creditLayout->addRow(QString(), btnGetCreditOriginator);
+    layout->addWidget(credit);
+
+    auto *single = new QGroupBox(QStringLiteral("Özel Mesaj"), this);
+    single->setObjectName(QStringLiteral("GroupBox4"));
+    auto *singleLayout = new QHBoxLayout(single);
+    txtGSMNu = edit(single, "txtGSMNu");
+    txtGSMNu->setPlaceholderText(QStringLiteral("GSM Numarası"));
+    btnSend = button(single, "btnSend", QStringLiteral("Gönder"));
+    singleLayout->addWidget(txtGSMNu, 1);
+    singleLayout->addWidget(btnSend);
+    layout->addWidget(single);
+
+    auto *buttons = new QHBoxLayout;
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("&Mesajı Gönder"));
+    BtnVazgec = button(this, "BtnVazgec", QStringLiteral("&Vazgeç"));
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BtnVazgec);
+    layout->addLayout(buttons);
+
+    connect(btnGetCreditOriginator, &QPushButton::clicked, this,
+        &TFSendSMS::btnGetCreditOriginatorClick);
+    connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TFSendSMS::BitBtn1Click);
+    connect(BtnVazgec, &QPushButton::clicked, this, &TFSendSMS::BtnVazgecClick);
+    resize(460, 560);
+    FormCreate();
+}
+
+QString TFSendSMS::UserAgent()
+{
+    return QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
+}
+
+void TFSendSMS::FormCreate()
+{
+    TFormML::FormCreate();
+    txtUser->clear();
+    txtPw->clear();
+    txtCompany->clear();
+    txtGSMNu->clear();
+    txtCredit->clear();
+    memMsg->clear();
+    cmbOriginator->clear();
+    if (!FSDM)
+        return;
+    auto read = [](const char *key, const QString &def = {}) {
+        return FSDM->ReadConfig(Crm, QString::fromUtf8(key), def);
+    };
+    URLPostAktif = read("URL Post SMS Aktif", QStringLiteral("0")) == u"1";
+    XMLPostAktif = read("XML Post SMS Aktif", QStringLiteral("0")) == u"1";
+    URLPostAdres = read("URL Post SMS Adresi");
+    URLBakiyeAdres = read("URL Bakiye SMS Adresi", URLPostAdres);
+    XMLSablon = read("SMS Mesaj XML Sablon",
+        QStringLiteral("<SMS><oturum><kullanici>[UNAME]</kullanici><sifre>[PWD]</sifre></oturum>"
+                       "<mesaj><baslik>[KONU]</baslik><metin>[MESAJ]</metin><alicilar>[TELNO]"
+                       "</alicilar></mesaj></SMS>"));
+    XMLKrediSablon = read("SMS Get Kredit XML Sablon",
+        QStringLiteral("<RAPOR><oturum><kullanici>[UNAME]</kullanici><sifre>[PWD]</sifre>"
+                       "</oturum></RAPOR>"));
+    SMSFirma = read("SMS Firma");
+    TTMesajAdres = read("TTMesaj Servis Adresi");
+    MobilusAdres = read("Mobilus Gateway Adresi");
+    TTMesajNamespace = read("TTMesaj Servis Namespace", QStringLiteral("http://tempuri.org/"));
+    CAFile = read("SMS CA Sertifika Dosyası");
+    Charset = read("URL Post Karakter Kümesi", QStringLiteral("UTF-8")).trimmed().toLatin1();
+}
+
+QString TFSendSMS::GatewayCodeText(const QString &reply)
+{
+    static const QStringList texts {
+        QStringLiteral("Hatalı Kullanıcı Adı/Parola"),
+        QStringLiteral("Yetersiz kredi"),
+        QStringLiteral("Tanımsız Action değeri"),
+        QStringLiteral("Gelen XML Yok"),
+        QStringLiteral("XML Düğümü eksik ve ya hatalı"),
+        QStringLiteral("Tanımsız Originator"),
+        QStringLiteral("MsgId yok"),
+        QStringLiteral("Verilen tarihlerde gönderilmiş rapor yok"),
+        QStringLiteral("Tarih alanları boş hatalı"),
+        QStringLiteral("SMS gönderilemedi"),
+        QStringLiteral("Tanımlanamayan hata!!!"),
+        QStringLiteral("Admin yetkisiyle ulaşılan bir alana Adminden başkası ulaşmaya çalıştı"),
+        QStringLiteral("Rapor istenen User yok"),
+        QStringLiteral("Eksik bilgi girişi.Yeni User oluşturulamadı"),
+        QStringLiteral("Eklenmeye çalışılan User mevcut"),
+        QStringLiteral("User başarıyla eklendi"),
+    };
+    const QString code = reply.trimmed();
+    if (code.size() != 2 || !code[0].isDigit() || !code[1].isDigit())
+        return {};
+    const int n = code.toInt();
+    return n >= 1 && n <= texts.size() ? texts[n - 1] : QString();
+}
+
+void TFSendSMS::checkAddress(const QString &address, const QString &key)
+{
+    if (address.trimmed().isEmpty())
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("SMS adresi ayarlanmamış: [CRMSMS] \"%1\"").arg(key));
+    const QUrl url(address.trimmed());
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0
+        || url.host().isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("<%1> güvenli bir adres değil: kullanıcı bilgileri "
+                                               "yalnız https:// adreslerine gönderilir.")
+                                    .arg(address));
+}
+
+QString TFSendSMS::post(const QString &address, const QByteArray &method, const QByteArray &body,
+    const QByteArray &contentType, const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    net::HttpRequest request;
+    request.url = address.trimmed();
+    request.method = method;
+    request.body = body;
+    request.contentType = contentType;
+    request.headers = headers;
+    request.userAgent = UserAgent().toLatin1();
+    request.caFile = CAFile;
+    request.timeoutMs = 5000;
+    net::HttpReply reply;
+    try {
+        reply = net::sendHttp(request);
+    } catch (const net::HttpError &e) {
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("<") + address + QStringLiteral("> Sayfa Açılamadı.") + e.text());
+    }
+    const QString text = QString::fromUtf8(reply.body);
+    if (reply.status < 200 || reply.status >= 300)
+        FSDM->ShowErrorAndAbort(QStringLiteral("<") + address + QStringLiteral("> Sayfa Açılamadı.")
+            + QStringLiteral("HTTP ") + QString::number(reply.status) + u' ' + text.left(200));
+    return text;
+}
+
+QString TFSendSMS::masked(const QString &text) const
+{
+    QString out = text;
+    const QString password = txtPw->text();
+    if (!password.isEmpty()) {
+        out.replace(xmlEscaped(password), QStringLiteral("****"));
+        out.replace(password, QStringLiteral("****"));
+    }
+    return out;
+}
+
+void TFSendSMS::writeSmsLog(const QString &text)
+{
+    // Without a phone-book send there is no log file to write to; the entry is dropped.
+    if (!SmsLogFile.isEmpty())
+        FSDM->WriteActionLog(SmsLogFile, masked(text));
+}
+
+// ---- routes ----
+
+QString TFSendSMS::soapCall(
+    const QString &operation, const QList<QPair<QString, QString>> &arguments)
+{
+    checkAddress(TTMesajAdres, QStringLiteral("TTMesaj Servis Adresi"));
+    QDomDocument envelope = soap::newEnvelope();
+    QDomElement body = soap::bodyOf(envelope);
+    QDomElement call = envelope.createElementNS(TTMesajNamespace, operation);
+    body.appendChild(call);
+    for (const auto &argument : arguments) {
+        QDomElement element = envelope.createElementNS(TTMesajNamespace, argument.first);
+        element.appendChild(envelope.createTextNode(argument.second));
+        call.appendChild(element);
+    }
+    const QString reply
+        = post(TTMesajAdres, "POST", envelope.toByteArray(-1), "text/xml; charset=utf-8",
+            { { "SOAPAction", '"' + (TTMesajNamespace + operation).toUtf8() + '"' } });
+    QDomDocument answer;
+    if (!answer.setContent(reply, true))
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("SMS servisinin cevabı okunamadı: ") + reply.left(200));
+    const QDomNodeList results
+        = answer.elementsByTagNameNS(TTMesajNamespace, operation + QStringLiteral("Result"));
+    if (results.isEmpty()) {
+        const QDomNodeList faults
+            = answer.elementsByTagNameNS(soap::Soap11Envelope, QStringLiteral("Fault"));
+        const QString why = faults.isEmpty() ? reply.left(200) : faults.at(0).toElement().text();
+        FSDM->ShowErrorAndAbort(QStringLiteral("SMS servisi hata bildirdi: ") + why);
+    }
+    return results.at(0).toElement().text();
+}
+
+QString TFSendSMS::TTMesajSendSMS(const QString &message, const QString &number, const QString &id)
+{
+    Q_UNUSED(id);
+    const QString answer = soapCall(QStringLiteral("sendSingleSMS"),
+        { { QStringLiteral("username"), txtUser->text() },
+            { QStringLiteral("password"), txtPw->text() }, { QStringLiteral("numbers"), number },
+            { QStringLiteral("message"), message },
+            { QStringLiteral("origin"), txtCompany->text() },
+            { QStringLiteral("sd"), QStringLiteral("0") },
+            { QStringLiteral("ed"), QStringLiteral("0") } });
+    if (answer.startsWith(QLatin1String("WP:"))) {
+        // The service refused the message: said and logged as such, never as sent.
+        m_lastFailed = true;
+        writeSmsLog(number + u' ' + answer);
+        FSDM->ShowMsg(QStringLiteral("SMS gönderilemedi: ") + number + u' ' + answer);
+        return {};
+    }
+    return QString(answer).remove(QStringLiteral("*OK*"));
+}
+
+QString TFSendSMS::TTMesajSMSDurum(const QString &messageId)
+{
+    return soapCall(QStringLiteral("getSmsDetailFromID"),
+        { { QStringLiteral("username"), txtUser->text() },
+            { QStringLiteral("password"), txtPw->text() },
+            { QStringLiteral("msgid"), messageId } });
+}
+
+QString TFSendSMS::URLPostSMS(const QList<QPair<QString, QString>> &fields)
+{
+    checkAddress(URLPostAdres, QStringLiteral("URL Post SMS Adresi"));
+    QByteArray body;
+    try {
+        body = net::formBody(fields, Charset);
+    } catch (const std::exception &) {
+        FSDM->ShowErrorAndAbort(QStringLiteral("[CRMSMS] \"URL Post Karakter Kümesi\" bilinmiyor: ")
+            + QString::fromLatin1(Charset));
+    }
+    return post(URLPostAdres, "POST", body,
+        "application/x-www-form-urlencoded; charset=" + (Charset.isEmpty() ? "UTF-8" : Charset));
+}
+
+QString TFSendSMS::XMLPOST(const QString &body, const QString &address)
+{
+    checkAddress(address, QStringLiteral("URL Post SMS Adresi"));
+    const QString log = QStringLiteral("Sms_")
+        + sys::Clock::now().date().toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(".log");
+    FSDM->WriteActionLog(log, QStringLiteral("Gönderilen :") + masked(body));
+    const QString reply = post(address, "POST", body.toUtf8(), "text/xml; charset=UTF-8");
+    FSDM->WriteActionLog(log, QStringLiteral("Sms Sonuç:") + masked(reply));
+    return reply;
+}
+
+QString TFSendSMS::GetInfo(const QString &body)
+{
+    checkAddress(MobilusAdres, QStringLiteral("Mobilus Gateway Adresi"));
+    // The gateway reads the XML from the body of a GET.
+    const QString reply = post(MobilusAdres, "GET", body.toUtf8(), "text/xml; charset=UTF-8");
+    const QString meaning = GatewayCodeText(reply);
+    if (!meaning.isEmpty()) {
+        // "16" answers only the user-creation action; for everything here a code is a refusal.
+        m_lastFailed = true;
+        FSDM->ShowMsg(meaning);
+        return {};
+    }
+    return reply;
+}
+
+// ---- buttons ----
+
+void TFSendSMS::btnGetCreditOriginatorClick()
+{
+    if (txtUser->text().isEmpty() || txtPw->text().isEmpty() || txtCompany->text().isEmpty()) {
+        FSDM->ShowMsg(
+            QStringLiteral("Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz"));
+        return;
+    }
+    if (URLPostAktif) {
+        txtCredit->setText(URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("2") },
+                                          { QStringLiteral("user"), txtUser->text() },
+                                          { QStringLiteral("pass"), txtPw->text() } })
+                               .trimmed());
+        return;
+    }
+    if (XMLPostAktif) {
+        txtCredit->setText(XMLPOST(fillTemplate(XMLKrediSablon,
+                                       { { QStringLiteral("[UNAME]"), txtUser->text() },
+                                           { QStringLiteral("[PWD]"), txtPw->text() } }),
+            URLBakiyeAdres)
+                               .trimmed());
+        return;
+    }
+    const QString request = QStringLiteral("<MainReportRoot><UserName>")
+        + xmlEscaped(txtUser->text() + u'-' + txtCompany->text()) + QStringLiteral("</UserName>")
+        + QStringLiteral("<PassWord>") + xmlEscaped(txtPw->text()) + QStringLiteral("</PassWord>")
+        + QStringLiteral("<Action>4</Action>") + QStringLiteral("</MainReportRoot>");
+    m_lastFailed = false;
+    QString answer;
+    try {
+        answer = GetInfo(request);
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        FSDM->ShowErrorAndAbort(QStringLiteral("Sunucudan bilgi alınamıyor. (393)"));
+    }
+    if (answer.isEmpty())
+        return;
+    const int firstBreak = answer.indexOf(u'\n');
+    txtCredit->setText((firstBreak < 0 ? answer : answer.left(firstBreak)).trimmed());
+    cmbOriginator->clear();
+    // Every further line that ends with a line feed is one originator.
+    int from = firstBreak + 1;
+    while (firstBreak >= 0 && from < answer.size()) {
+        const int end = answer.indexOf(u'\n', from);
+        if (end < 0)
+            break;
+        const QString name = answer.mid(from, end - from).trimmed();
+        if (!name.isEmpty())
+            cmbOriginator->addItem(name);
+        from = end + 1;
+    }
+    if (cmbOriginator->count() > 0)
+        cmbOriginator->setCurrentIndex(0);
+}
+
+bool TFSendSMS::btnSendClick()
+{
+    m_lastFailed = false;
+    if (txtUser->text().isEmpty() || txtPw->text().isEmpty()
+        || (!XMLPostAktif && txtCompany->text().isEmpty())) {
+        FSDM->ShowMsg(QStringLiteral("Lütfen kullanıcı bilgilerinizi tam olarak giriniz"));
+        return false;
+    }
+    if (!XMLPostAktif && (txtCredit->text().isEmpty() || cmbOriginator->currentText().isEmpty())) {
+        FSDM->ShowMsg(QStringLiteral("Lütfen \"Bilgileri İste\" butonuna basarak\n"
+                                     "Kredi ve Originator bilgilerinizi ayarlayınız"));
+        return false;
+    }
+    const QString message = memMsg->toPlainText();
+    if (message.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Lütfen mesajınızı giriniz"));
+        return false;
+    }
+    const QString number = txtGSMNu->text().trimmed();
+    if (number.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Lütfen telefon numarasını giriniz"));
+        return false;
+    }
+
+    if (SMSFirma.trimmed().compare(QLatin1String("ttmesaj"), Qt::CaseInsensitive) == 0) {
+        const QString result = TTMesajSendSMS(message, number, QStringLiteral("0"));
+        if (m_lastFailed)
+            return false;
+        writeSmsLog(number + u' ' + result);
+        return true;
+    }
+    if (URLPostAktif) {
+        const QString reply = URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("1") },
+            { QStringLiteral("user"), txtUser->text() }, { QStringLiteral("pass"), txtPw->text() },
+            { QStringLiteral("mesaj"), message }, { QStringLiteral("numaralar"), number },
+            { QStringLiteral("baslik"), cmbOriginator->currentText() } });
+        writeSmsLog(number + u' ' + reply.trimmed());
+        return true;
+    }
+    if (XMLPostAktif) {
+        XMLPOST(fillTemplate(XMLSablon,
+                    { { QStringLiteral("[UNAME]"), txtUser->text() },
+                        { QStringLiteral("[PWD]"), txtPw->text() },
+                        { QStringLiteral("[KONU]"), txtCompany->text() },
+                        { QStringLiteral("[MESAJ]"), message },
+                        { QStringLiteral("[TELNO]"), number } }),
+            URLPostAdres);
+        writeSmsLog(number);
+        return true;
+    }
+    const QString request = QStringLiteral("<MainmsgBody><UserName>")
+        + xmlEscaped(txtUser->text() + u'-' + txtCompany->text()) + QStringLiteral("</UserName>")
+        + QStringLiteral("<PassWord>") + xmlEscaped(txtPw->text()) + QStringLiteral("</PassWord>")
+        + QStringLiteral("<Action>0</Action>") + QStringLiteral("<Mesgbody>") + xmlEscaped(message)
+        + QStringLiteral("</Mesgbody>") + QStringLiteral("<Numbers>") + xmlEscaped(number)
+        + QStringLiteral("</Numbers>") + QStringLiteral("<Originator></Originator>")
+        + QStringLiteral("<SDate></SDate>") + QStringLiteral("</MainmsgBody>");
+    GetInfo(request);
+    if (m_lastFailed)
+        return false;
+    writeSmsLog(number);
+    return true;
+}
+
+void TFSendSMS::BitBtn1Click()
+{
+    if (!PhoneBookNumbers)
+        return; // opened without a phone book: only "Gönder" sends
+    if (memMsg->toPlainText().isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Lütfen mesajınızı giriniz"));
+        return;
+    }
+    if (!FSDM->ConfirmMsg(QStringLiteral("Mesaj Seçili Tüm Kişilere Gönderilecektir")))
+        return;
+    txtUser->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Kullanıcı Kodu"), QString()));
+    txtCompany->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Şirket"), QString()));
+    const QString store = FSDM->IniFilePath(QStringLiteral("SMS"));
+    sys::createPrivateFile(store);
+    QString password = FSDM->ReadIniValue(
+        QStringLiteral("SMS"), SmsSection, QStringLiteral("SMS Şifre"), QString());
+    if (password.isEmpty()) {
+        // Asked for this send only; the typed password is not stored.
+        const QString caption = FSDM->TranslateOrKeep(QStringLiteral("Şifre"));
+        if (!openers::AskPassword(caption, password) || password.isEmpty())
+            return;
+    }
+    txtPw->setText(password);
+    btnGetCreditOriginatorClick();
+
+    SmsLogFile = QStringLiteral("SMS")
+        + QString::number(qint64(std::floor(sys::toDateTimeValue(sys::Clock::now()) * 1000)))
+        + QStringLiteral(".Txt");
+    writeSmsLog(memMsg->toPlainText());
+    int sent = 0;
+    bool failed = false;
+    for (const QString &number : PhoneBookNumbers()) {
+        if (number.trimmed().isEmpty())
+            continue;
+        txtGSMNu->setText(number.trimmed());
+        // A failure stops the remaining rows; it has been shown by then.
+        if (!btnSendClick()) {
+            failed = true;
+            break;
+        }
+        ++sent;
+    }
+    FSDM->OpenInNotepad(FSDM->GetProgramFolder(QStringLiteral("Actions")) + SmsLogFile);
+    if (failed) {
+        FSDM->ShowMsg(QString::number(sent)
+            + QStringLiteral(" kişiye gönderildi; gönderim bir hata "
+                             "yüzünden durdu."));
+        return;
+    }
+    done(mrOk);
+}
+
+void TFSendSMS::BtnVazgecClick()
+{
+    done(mrCancel);
+}

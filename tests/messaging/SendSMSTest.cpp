@@ -1,0 +1,313 @@
+// The SMS window's four routes against a local HTTPS server that records each request.
+#include "messaging/SendSMS.h"
+#include "core/Openers.h"
+#include "core/SDM.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
+#include "tests/support/HotelFixture.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/OpenCommandRecorder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Message = QStringLiteral("Sayın misafir <b> & 'özel' indirim");
+
+class SendSMS : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        set("SMS CA Sertifika Dosyası", server.caFile());
+        m_prompt = openers::PasswordPrompt();
+    }
+    void TearDown() override
+    {
+        openers::PasswordPrompt() = m_prompt;
+        HotelFixture::TearDown();
+    }
+    void set(const char *key, const QString &value)
+    {
+        sdm().WriteConfig(QStringLiteral("CRMSMS"), QString::fromUtf8(key), value);
+    }
+    // A window on the account, with the message and number typed.
+    std::unique_ptr<TFSendSMS> window()
+    {
+        auto form = std::make_unique<TFSendSMS>();
+        form->txtUser->setText(QStringLiteral("otel"));
+        form->txtPw->setText(QStringLiteral("p<&>w"));
+        form->txtCompany->setText(QStringLiteral("DV1"));
+        form->memMsg->setPlainText(Message);
+        form->txtGSMNu->setText(QStringLiteral("5321112233"));
+        return form;
+    }
+    static void withCredit(TFSendSMS &form)
+    {
+        form.txtCredit->setText(QStringLiteral("100"));
+        form.cmbOriginator->addItem(QStringLiteral("OTEL"));
+    }
+    QString lastMessage() const
+    {
+        const auto &messages = const_cast<SendSMS *>(this)->recorder().messages;
+        return messages.isEmpty() ? QString() : messages.last().text;
+    }
+    QString actionLog(const QString &name) const
+    {
+        QFile f(path(QStringLiteral("Actions/") + name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    HttpServer server { HttpServer::Mode::Tls };
+
+private:
+    openers::PasswordPromptFn m_prompt;
+};
+
+TEST_F(SendSMS, GatewayGetsItsXmlInAGetBodyAndSplitsCreditAndOriginators)
+{
+    set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));
+    server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("120\nSAHIL\nOTEL\n"));
+    auto form = window();
+    form->btnGetCreditOriginatorClick();
+    EXPECT_EQ(form->txtCredit->text(), u"120");
+    ASSERT_EQ(form->cmbOriginator->count(), 2);
+    EXPECT_EQ(form->cmbOriginator->itemText(1), u"OTEL");
+    EXPECT_EQ(form->cmbOriginator->currentText(), u"SAHIL");
+
+    server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("MSGID-77"));
+    EXPECT_TRUE(form->btnSendClick());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(QString::fromUtf8(requests[0].body),
+        u"<MainReportRoot><UserName>otel-DV1</UserName><PassWord>p&lt;&amp;&gt;w</PassWord>"
+        u"<Action>4</Action></MainReportRoot>");
+    EXPECT_EQ(QString::fromUtf8(requests[1].body),
+        u"<MainmsgBody><UserName>otel-DV1</UserName><PassWord>p&lt;&amp;&gt;w</PassWord>"
+        u"<Action>0</Action><Mesgbody>Sayın misafir &lt;b&gt; &amp; &apos;özel&apos; indirim"
+        u"</Mesgbody><Numbers>5321112233</Numbers><Originator></Originator><SDate></SDate>"
+        u"</MainmsgBody>");
+    EXPECT_TRUE(requests[1].headers.value(QStringLiteral("content-type")).startsWith(u"text/xml"));
+}
+
+TEST_F(SendSMS, GatewayCodesAreShownWithTheirMeaningNeverAsSuccess)
+{
+    set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));
+    struct Case
+    {
+        const char *reply;
+        const char *meaning;
+    } cases[] = { { "01", "Hatalı Kullanıcı Adı/Parola" }, { "02", "Yetersiz kredi" },
+        { "10", "SMS gönderilemedi" }, { "15", "Eklenmeye çalışılan User mevcut" } };
+    for (const Case &c : cases) {
+        server.reply(QStringLiteral("/com.mobilus"), 200, QString::fromLatin1(c.reply));
+        auto form = window();
+        withCredit(*form);
+        recorder().clear();
+        EXPECT_FALSE(form->btnSendClick()) << c.reply;
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.meaning));
+        form->btnGetCreditOriginatorClick();
+        EXPECT_EQ(form->txtCredit->text(), u"100") << "a code is no credit";
+    }
+    EXPECT_EQ(TFSendSMS::GatewayCodeText(QStringLiteral("120")), QString());
+}
+
+TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFailure)
+{
+    set("URL Post SMS Aktif", QStringLiteral("1"));
+    set("URL Post SMS Adresi", server.url(QStringLiteral("/api-center/")));
+    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
+    auto form = window();
+    form->btnGetCreditOriginatorClick();
+    EXPECT_EQ(form->txtCredit->text(), u"450");
+    form->cmbOriginator->addItem(QStringLiteral("OTEL & SPA"));
+    EXPECT_TRUE(form->btnSendClick());
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    const QUrlQuery credit(QString::fromLatin1(requests[0].body));
+    EXPECT_EQ(credit.queryItemValue(QStringLiteral("apiNo")), u"2");
+    EXPECT_EQ(credit.queryItemValue(QStringLiteral("pass"), QUrl::FullyDecoded), u"p<&>w");
+    EXPECT_EQ(requests[1].headers.value(QStringLiteral("user-agent")), TFSendSMS::UserAgent());
+    QUrlQuery send;
+    send.setQuery(QString::fromLatin1(requests[1].body));
+    EXPECT_EQ(send.queryItemValue(QStringLiteral("apiNo")), u"1");
+    EXPECT_EQ(send.queryItemValue(QStringLiteral("mesaj"), QUrl::FullyDecoded), Message);
+    EXPECT_EQ(send.queryItemValue(QStringLiteral("numaralar")), u"5321112233");
+    EXPECT_EQ(send.queryItemValue(QStringLiteral("baslik"), QUrl::FullyDecoded), u"OTEL & SPA");
+
+    server.reply(QStringLiteral("/api-center/"), 500, QStringLiteral("sunucu hatası"));
+    EXPECT_THROW(form->btnSendClick(), ui::SilentAbort);
+    EXPECT_TRUE(lastMessage().contains(u"Sayfa Açılamadı.")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(u"500"));
+}
+
+TEST_F(SendSMS, XmlPostEscapesEveryValueAndLogsWithoutThePassword)
+{
+    set("XML Post SMS Aktif", QStringLiteral("1"));
+    set("URL Post SMS Adresi", server.url(QStringLiteral("/xml")));
+    set("SMS Mesaj XML Sablon",
+        QStringLiteral("<SMS><u>[UNAME]</u><p>[PWD]</p><k>[KONU]</k><m>[MESAJ]</m><t>[TELNO]</t>"
+                       "<yine>[PWD]</yine></SMS>"));
+    server.reply(QStringLiteral("/xml"), 200, QStringLiteral("<OK/>"));
+    auto form = window();
+    // This route needs no credit, originator or company.
+    form->txtCompany->clear();
+    EXPECT_TRUE(form->btnSendClick());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(requests[0].body),
+        u"<SMS><u>otel</u><p>p&lt;&amp;&gt;w</p><k></k><m>Sayın misafir &lt;b&gt; &amp; "
+        u"&apos;özel&apos; indirim</m><t>5321112233</t><yine>p&lt;&amp;&gt;w</yine></SMS>");
+    QDomDocument parsed;
+    EXPECT_TRUE(parsed.setContent(requests[0].body));
+    const QString log = actionLog(QStringLiteral("Sms_17.05.24.log"));
+    EXPECT_TRUE(log.contains(u"Gönderilen :")) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Sms Sonuç:<OK/>"));
+    EXPECT_FALSE(log.contains(u"p&lt;&amp;&gt;w"));
+    EXPECT_FALSE(log.contains(u"p<&>w"));
+}
+
+TEST_F(SendSMS, SoapRouteCallsSendSingleSmsAndAWpAnswerIsAFailure)
+{
+    set("SMS Firma", QStringLiteral("ttmesaj"));
+    set("URL Post SMS Aktif", QStringLiteral("1")); // the SOAP route still sends
+    set("TTMesaj Servis Adresi", server.url(QStringLiteral("/service1.asmx")));
+    const QString reply = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<sendSingleSMSResponse xmlns=\"http://tempuri.org/\"><sendSingleSMSResult>%1"
+        "</sendSingleSMSResult></sendSingleSMSResponse></soap:Body></soap:Envelope>");
+    server.reply(QStringLiteral("/service1.asmx"), 200, reply.arg(QStringLiteral("*OK*4711")));
+    auto form = window();
+    withCredit(*form);
+    EXPECT_TRUE(form->btnSendClick());
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].headers.value(QStringLiteral("soapaction")),
+        u"\"http://tempuri.org/sendSingleSMS\"");
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(requests[0].body, true));
+    const QDomElement call
+        = sent.documentElement().firstChildElement().nextSiblingElement().firstChildElement();
+    EXPECT_EQ(call.localName(), u"sendSingleSMS");
+    EXPECT_EQ(call.namespaceURI(), u"http://tempuri.org/");
+    QStringList fields;
+    for (QDomElement e = call.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        fields << e.localName() + u'=' + e.text();
+    EXPECT_EQ(fields,
+        (QStringList { QStringLiteral("username=otel"), QStringLiteral("password=p<&>w"),
+            QStringLiteral("numbers=5321112233"), QStringLiteral("message=") + Message,
+            QStringLiteral("origin=DV1"), QStringLiteral("sd=0"), QStringLiteral("ed=0") }));
+    EXPECT_EQ(form->TTMesajSendSMS(Message, QStringLiteral("1"), QStringLiteral("0")), u"4711");
+
+    server.reply(
+        QStringLiteral("/service1.asmx"), 200, reply.arg(QStringLiteral("WP:Numara hatalı")));
+    recorder().clear();
+    EXPECT_FALSE(form->btnSendClick());
+    EXPECT_EQ(lastMessage(), u"SMS gönderilemedi: 5321112233 WP:Numara hatalı");
+}
+
+TEST_F(SendSMS, ChecksStopBeforeAnyRequestAndPlainHttpIsRefused)
+{
+    set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));
+    struct Case
+    {
+        std::function<void(TFSendSMS &)> change;
+        const char *message;
+    } cases[] = {
+        { [](TFSendSMS &f) { f.txtPw->clear(); },
+            "Lütfen kullanıcı bilgilerinizi tam olarak giriniz" },
+        { [](TFSendSMS &f) { f.txtCompany->clear(); },
+            "Lütfen kullanıcı bilgilerinizi tam olarak giriniz" },
+        { [](TFSendSMS &f) { f.txtCredit->clear(); },
+            "Lütfen \"Bilgileri İste\" butonuna basarak\nKredi ve Originator bilgilerinizi "
+            "ayarlayınız" },
+        { [](TFSendSMS &f) { f.memMsg->clear(); }, "Lütfen mesajınızı giriniz" },
+        { [](TFSendSMS &f) { f.txtGSMNu->clear(); }, "Lütfen telefon numarasını giriniz" },
+    };
+    for (const Case &c : cases) {
+        auto form = window();
+        withCredit(*form);
+        c.change(*form);
+        recorder().clear();
+        EXPECT_FALSE(form->btnSendClick());
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message));
+    }
+    auto form = window();
+    form->txtCompany->clear();
+    form->btnGetCreditOriginatorClick();
+    EXPECT_EQ(lastMessage(), u"Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz");
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    set("Mobilus Gateway Adresi",
+        QStringLiteral("http://127.0.0.1:%1/com.mobilus").arg(server.port()));
+    auto plain = window();
+    withCredit(*plain);
+    EXPECT_THROW(plain->btnSendClick(), ui::SilentAbort);
+    EXPECT_TRUE(lastMessage().contains(u"güvenli bir adres değil")) << lastMessage().toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(SendSMS, PhoneBookSendGoesLastSelectedFirstSkipsEmptyNumbersAndAsksThePasswordOnce)
+{
+    set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));
+    server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("50\nOTEL\n"));
+    sdm().WriteConfig(
+        QStringLiteral("SMS"), QStringLiteral("SMS Kullanıcı Kodu"), QStringLiteral("otel"));
+    sdm().WriteConfig(QStringLiteral("SMS"), QStringLiteral("SMS Şirket"), QStringLiteral("DV1"));
+    int asked = 0;
+    openers::PasswordPrompt() = [&](const QString &caption, QString &typed) {
+        ++asked;
+        EXPECT_EQ(caption, u"Şifre");
+        typed = QStringLiteral("gizli");
+        return true;
+    };
+    OpenCommandRecorder opened(folder());
+    auto form = window();
+    form->PhoneBookNumbers = [] {
+        return QStringList { QStringLiteral("5553"), QString(), QStringLiteral("5551") };
+    };
+    recorder().answer(mrYes);
+    form->BitBtn1Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->result(), mrOk);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3); // credit, then two numbers
+    EXPECT_TRUE(requests[1].body.contains("<Numbers>5553</Numbers>"));
+    EXPECT_TRUE(requests[2].body.contains("<Numbers>5551</Numbers>"));
+    // The password the user typed is not kept.
+    EXPECT_EQ(sdm().ReadIniValue(QStringLiteral("SMS"), QStringLiteral("SMS"),
+                  QStringLiteral("SMS Şifre"), QString()),
+        QString());
+    EXPECT_TRUE(form->SmsLogFile.startsWith(u"SMS")) << form->SmsLogFile.toStdString();
+    const QString log = actionLog(form->SmsLogFile);
+    EXPECT_TRUE(log.contains(Message));
+    EXPECT_TRUE(log.contains(u"5553"));
+    EXPECT_FALSE(log.contains(u"gizli"));
+    EXPECT_TRUE(opened.waitForArguments().contains(form->SmsLogFile.toUtf8()));
+    EXPECT_EQ(QFile::permissions(sdm().IniFilePath(QStringLiteral("SMS")))
+            & (QFile::ReadGroup | QFile::ReadOther),
+        QFile::Permissions());
+
+    // A refused number stops the rest and keeps the window open.
+    server.clearRequests();
+    server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("02"));
+    auto second = window();
+    second->PhoneBookNumbers = form->PhoneBookNumbers;
+    second->txtCredit->setText(QStringLiteral("1"));
+    recorder().answer(mrYes);
+    second->BitBtn1Click();
+    EXPECT_NE(second->result(), mrOk);
+    EXPECT_EQ(server.requests().size(), 1); // the credit request only: it refused already
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "messaging/MessagingOpeners.h"
 
 #include "core/Openers.h"
+#include "forms/FormLinks.h"
 #include "messaging/MailForm.h"
+#include "messaging/Rehber.h"
 #include "messaging/SoapHeaders.h"
 #include "messaging/StdFtp.h"
 #include "platform/ui/ModalResult.h"
@@ -31,5 +33,6 @@ void RegisterMessagingOpeners()
 {
     openers::MailComposer() = composeMail;
     openers::FtpTransfer() = { ::FtpDownloadFiles, ::FtpUploadFiles, ::FtpDownloadDirectory };
+    links::PhoneBookOpener() = ShowPhoneBook;
     soap::RegisterSoapHeaderTypes();
 }

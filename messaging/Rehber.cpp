@@ -1,0 +1,371 @@
+#include "messaging/Rehber.h"
+
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
+#include "messaging/SendSMS.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/sys/Launcher.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalResult.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+TFRehber *FRehber = nullptr;
+
+bool editOptionFile(QWidget *parent, const QString &file)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("FOptEditor"));
+    dialog.setWindowTitle(QFileInfo(file).fileName());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *text = new QPlainTextEdit(&dialog);
+    text->setObjectName(QStringLiteral("memOpt"));
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly))
+        text->setPlainText(QString::fromUtf8(in.readAll()));
+    auto *buttons
+        = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Kaydet"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(360, 420);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QSaveFile out(file);
+    QString content = text->toPlainText();
+    if (!content.isEmpty() && !content.endsWith(u'\n'))
+        content += u'\n';
+    if (!out.open(QIODevice::WriteOnly) || out.write(content.toUtf8()) < 0 || !out.commit()) {
+        FSDM->ShowMsg(QStringLiteral("Dosya kaydedilemedi: ") + file);
+        return false;
+    }
+    return true;
+}
+
+QPushButton *smallButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+std::function<int(TFSendSMS &form)> &TFRehber::SmsWindowRunner()
+{
+    static std::function<int(TFSendSMS &)> runner = [](TFSendSMS &form) { return form.exec(); };
+    return runner;
+}
+
+std::function<bool(QWidget *, const QString &)> &TFRehber::OptionFileEditor()
+{
+    static std::function<bool(QWidget *, const QString &)> editor = editOptionFile;
+    return editor;
+}
+
+TFRehber::TFRehber(QWidget *parent)
+    : TFStdDev(parent)
+{
+    setObjectName(QStringLiteral("FRehber"));
+    setWindowTitle(QStringLiteral("Rehber"));
+    tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
+    tDBG->seteTableName(QStringLiteral("REHBER"));
+    tDBG->seteOrder(QStringLiteral("ADISOYADI"));
+
+    auto action = [this](QAction *&slot, const char *name, const QString &caption,
+                      void (TFRehber::*handler)(), const QKeySequence &key = {}) {
+        slot = new QAction(caption, this);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            slot->setShortcut(key);
+            slot->setShortcutContext(Qt::WindowShortcut);
+            addAction(slot);
+        }
+        connect(slot, &QAction::triggered, this,
+            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+    };
+    auto *print = new QMenu(QStringLiteral("&1 Adres Yazdır"), this);
+    print->setObjectName(QStringLiteral("EtiketBastr1Menu"));
+    EtiketBastr1 = print->menuAction();
+    EtiketBastr1->setObjectName(QStringLiteral("EtiketBastr1"));
+    action(
+        ekEtiketBas1, "ekEtiketBas1", QStringLiteral("Etiket Bas"), &TFRehber::ekEtiketBas1Click);
+    action(KkZarfBas1, "KkZarfBas1", QStringLiteral("Küçük Zarf Bas"), &TFRehber::KkZarfBas1Click);
+    action(
+        BykZarfBas1, "BykZarfBas1", QStringLiteral("Büyük Zarf Bas"), &TFRehber::BykZarfBas1Click);
+    print->addActions({ ekEtiketBas1, KkZarfBas1, BykZarfBas1 });
+    action(F2SMSGnder1, "F2SMSGnder1", QStringLiteral("F2 SMS Gönder"), &TFRehber::F2SMSGnder1Click,
+        QKeySequence(Qt::Key_F2));
+    action(MCari, "MCari", QStringLiteral("F3 Cari Kartları Ekle"), &TFRehber::MCariClick,
+        QKeySequence(Qt::Key_F3));
+    action(F4EMailAt1, "F4EMailAt1", QStringLiteral("F4 EMail At"), &TFRehber::F4EMailAt1Click,
+        QKeySequence(Qt::Key_F4));
+    for (QMenu *menu : { bbislem, DBGPopup }) {
+        menu->addAction(EtiketBastr1);
+        menu->addActions({ F2SMSGnder1, MCari, F4EMailAt1 });
+    }
+
+    // The group, sex and address buttons sit above the list.
+    auto *strip = new QWidget(TSG);
+    strip->setObjectName(QStringLiteral("pnlRehber"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    DBGrup = new QComboBox(strip);
+    DBGrup->setObjectName(QStringLiteral("DBGrup"));
+    DBCins = new QComboBox(strip);
+    DBCins->setObjectName(QStringLiteral("DBCins"));
+    SpeedButton1 = smallButton(strip, "SpeedButton1", QStringLiteral("..."));
+    btnWeb = smallButton(strip, "btnWeb", QStringLiteral("Web"));
+    btnEmail = smallButton(strip, "btnEmail", QStringLiteral("e-mail"));
+    row->addWidget(new QLabel(QStringLiteral("Grubu"), strip));
+    row->addWidget(DBGrup, 1);
+    row->addWidget(SpeedButton1);
+    row->addWidget(new QLabel(QStringLiteral("Cins."), strip));
+    row->addWidget(DBCins);
+    row->addStretch();
+    row->addWidget(btnWeb);
+    row->addWidget(btnEmail);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+        layout->insertWidget(0, strip);
+    connect(SpeedButton1, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { SpeedButton1Click(); }); });
+    connect(
+        btnWeb, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnWebClick(); }); });
+    connect(btnEmail, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { btnEmailClick(); }); });
+    // A choice goes into the row being edited; browsing shows the row's own values.
+    auto choose = [this](QComboBox *combo, const char *field) {
+        connect(combo, &QComboBox::activated, this, [this, combo, field] {
+            if (tDBG->state() == db::dsBrowse)
+                return;
+            if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(field)))
+                f->setValue(combo->currentText());
+        });
+    };
+    choose(DBGrup, "GRUBU");
+    choose(DBCins, "CINSIYETI");
+    connect(dsDBG, &db::DataSource::dataChanged, this, [this] { showCurrentChoices(); });
+}
+
+void TFRehber::FormShow()
+{
+    MCari->setVisible(ActiveModuleNo != 1);
+    loadChoiceLists();
+    TFStdDev::FormShow();
+}
+
+void TFRehber::loadChoiceLists()
+{
+    DBGrup->clear();
+    DBGrup->addItems({ QStringLiteral("VIP"), QStringLiteral("TOP VIP"), QStringLiteral("BASIN"),
+        QStringLiteral("PROTOKOL"), QStringLiteral("YURTDISI"), QStringLiteral("YONETICI"),
+        QStringLiteral("BLACK"), QStringLiteral("SAHIBI"), QStringLiteral("ÖĞRENCİ"),
+        QStringLiteral("ÖĞRETMEN"), QStringLiteral("İŞADAMI"), QStringLiteral("MÜHENDİS"),
+        QStringLiteral("AKADEMISYEN") });
+    DBCins->clear();
+    DBCins->addItems({ QStringLiteral("Bay"), QStringLiteral("Bayan") });
+    FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
+    FSDM->LoadComboItems(DBCins, QStringLiteral("Cins.txt"));
+    showCurrentChoices();
+}
+
+void TFRehber::showCurrentChoices()
+{
+    if (!tDBG->active() || tDBG->isEmpty())
+        return;
+    for (auto [combo, field] : { std::pair { DBGrup, "GRUBU" }, std::pair { DBCins, "CINSIYETI" } })
+        if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(field)))
+            combo->setCurrentIndex(combo->findText(f->asString()));
+}
+
+QString TFRehber::CariImportSql()
+{
+    return QStringLiteral(
+        "INSERT INTO REHBER ( ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
+        "ISTEL2,GRUBU,ISADRES3 )  SELECT CARI.UNVANI, CARI.ADRES1, CARI.ADRES2, CARI.EMAIL, "
+        "CARI.GSM, CARI.FAX, CARI.TEL1, CARI.TEL2,CARI.GRUBU,CARI.STATUSU FROM CARI WHERE  NOT "
+        "EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI )");
+}
+
+QStringList TFRehber::SelectedValues(const QString &field)
+{
+    QStringList values;
+    if (!tDBG->active())
+        return values;
+    QList<int> rows = DBG->selectedRows();
+    if (rows.isEmpty() && tDBG->recNo() > 0)
+        rows << tDBG->recNo() - 1;
+    std::sort(rows.rbegin(), rows.rend());
+    for (int row : rows) {
+        tDBG->setRecNo(row + 1);
+        const db::Field *f = tDBG->fieldByName(field);
+        values << (f ? f->asString().trimmed() : QString());
+    }
+    return values;
+}
+
+QString TFRehber::MailtoFor(const QStringList &addresses, const QString &body)
+{
+    // One plain address each: nothing that could add a header or another part to the link.
+    static const QRegularExpression plain(
+        QStringLiteral("^[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/]+@[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/"
+                       "]+\\.[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/]+$"));
+    QStringList usable;
+    for (const QString &address : addresses)
+        if (plain.match(address.trimmed()).hasMatch())
+            usable << address.trimmed();
+    if (usable.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(usable.join(u','));
+    if (!body.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(
+            QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
+        url.setQuery(query);
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString TFRehber::WebUrlFor(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QStringLiteral("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void TFRehber::F2SMSGnder1Click()
+{
+    const int count = std::max<int>(int(DBG->selectedRows().size()), tDBG->isEmpty() ? 0 : 1);
+    if (!FSDM->AskYesNoCancel(QString::number(count)
+            + FSDM->TranslateOrKeep(
+                QStringLiteral(" Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? "))))
+        return;
+    TFSendSMS form(this);
+    form.PhoneBookNumbers = [this] { return SelectedValues(QStringLiteral("CEPTEL")); };
+    SmsWindowRunner()(form);
+}
+
+void TFRehber::MCariClick()
+{
+    if (!FSDM->ConfirmMsg(
+            QStringLiteral("Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?")))
+        return;
+    tDBG->close();
+    FSDM->RunSql(CariImportSql());
+    tDBG->open();
+}
+
+void TFRehber::F4EMailAt1Click()
+{
+    const QStringList addresses = SelectedValues(QStringLiteral("EMAIL"));
+    const QString url = MailtoFor(addresses);
+    if (url.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Seçili kayıtlarda geçerli bir e-posta adresi yok."));
+        return;
+    }
+    sys::openUrl(url);
+}
+
+void TFRehber::printDesign(const QString &design, const QString &question)
+{
+    if (!FSDM->ConfirmMsg(question))
+        return;
+    FSDM->RunFastReportForList(design, tDBG);
+}
+
+void TFRehber::ekEtiketBas1Click()
+{
+    printDesign(QStringLiteral("Etiket"),
+        QStringLiteral("Listedeki Kayıtlara Etiket Basılacaktır ; Onaylar mısınız ?"));
+}
+
+void TFRehber::KkZarfBas1Click()
+{
+    printDesign(QStringLiteral("KZarf"),
+        QStringLiteral("Listedeki Kayıtlara Küçük Zarf Basılacaktır ; Onaylar mısınız ?"));
+}
+
+void TFRehber::BykZarfBas1Click()
+{
+    printDesign(QStringLiteral("BZarf"),
+        QStringLiteral("Listedeki Kayıtlara Büyük Zarf Basılacaktır ; Onaylar mısınız ?"));
+}
+
+void TFRehber::btnWebClick()
+{
+    const db::Field *field = tDBG->active() ? tDBG->fieldByName(QStringLiteral("WEB")) : nullptr;
+    const QString value = field ? field->asString() : QString();
+    if (value.trimmed().isEmpty())
+        return;
+    const QString url = WebUrlFor(value);
+    if (url.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Yalnız http ve https adresleri açılır: ") + value);
+        return;
+    }
+    sys::openUrl(url);
+}
+
+void TFRehber::btnEmailClick()
+{
+    const db::Field *field = tDBG->active() ? tDBG->fieldByName(QStringLiteral("EMAIL")) : nullptr;
+    const QString value = field ? field->asString() : QString();
+    if (value.trimmed().isEmpty())
+        return;
+    const QString url = MailtoFor({ value }, FSDM->UserName);
+    if (url.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("Geçerli bir e-posta adresi değil: ") + value);
+        return;
+    }
+    sys::openUrl(url);
+}
+
+void TFRehber::SpeedButton1Click()
+{
+    const QString file = FSDM->GetOptFolder() + QStringLiteral("TelGrup.txt");
+    if (!QFileInfo::exists(file))
+        FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
+    if (OptionFileEditor()(this, file))
+        FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
+}
+
+int ShowPhoneBook(QWidget *opener, int mode, const QString &filter)
+{
+    if (!FSDM)
+        return 0;
+    return FSDM->ShowChildForm(FRehber, mode, opener, false, filter);
+}

@@ -1,0 +1,203 @@
+// The phone book over the hotel's REHBER table, and every button of the messaging windows.
+#include "messaging/Rehber.h"
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
+#include "messaging/SendSMS.h"
+#include "messaging/StdFtp.h"
+#include "platform/db/Query.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalResult.h"
+#include "tests/support/HotelFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Rehber : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+        UserLevel = 5;
+        sdm().UserG = QStringLiteral("TEST");
+    }
+    void TearDown() override
+    {
+        UserLevel = 0;
+        HotelFixture::TearDown();
+    }
+    void run(const QString &sql) { sdm().DB->execute(sql); }
+    QStringList names()
+    {
+        QStringList out;
+        std::unique_ptr<db::Query> q = (sdm().OpenQuery(
+            QStringLiteral("SELECT IFNULL(ADISOYADI,'(boş)') FROM REHBER ORDER BY 1")));
+        for (; !q->eof(); q->next())
+            out << q->field(0)->asString();
+        return out;
+    }
+};
+
+TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
+{
+    EXPECT_EQ(TFRehber::CariImportSql(),
+        u"INSERT INTO REHBER ( ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
+        u"ISTEL2,GRUBU,ISADRES3 )  SELECT CARI.UNVANI, CARI.ADRES1, CARI.ADRES2, CARI.EMAIL, "
+        u"CARI.GSM, CARI.FAX, CARI.TEL1, CARI.TEL2,CARI.GRUBU,CARI.STATUSU FROM CARI WHERE  NOT "
+        u"EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI )");
+    run(QStringLiteral(
+        "CREATE TABLE CARI (UNVANI NVARCHAR(50), ADRES1 NVARCHAR(50), ADRES2 "
+        "NVARCHAR(50), EMAIL NVARCHAR(50), GSM NVARCHAR(20), FAX NVARCHAR(20), TEL1 "
+        "NVARCHAR(20), TEL2 NVARCHAR(20), GRUBU NVARCHAR(20), STATUSU NVARCHAR(20))"));
+    run(QStringLiteral("INSERT INTO REHBER (ADISOYADI) VALUES (NULL), ('Var Olan')"));
+    run(QStringLiteral("INSERT INTO CARI (UNVANI, GSM) VALUES ('Var Olan','1'), ('Yeni A','2'), "
+                       "('Yeni A','3')"));
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    recorder().answer(mrYes);
+    ui::guarded([&] { form.MCariClick(); });
+    EXPECT_EQ(names(),
+        (QStringList { QStringLiteral("(boş)"), QStringLiteral("Var Olan"),
+            QStringLiteral("Yeni A"), QStringLiteral("Yeni A") }));
+    EXPECT_TRUE(form.tDBG->active());
+    EXPECT_EQ(form.tDBG->recordCount(), 4);
+}
+
+TEST_F(Rehber, MailAndWebLinksTakeOnlyPlainAddresses)
+{
+    EXPECT_EQ(TFRehber::MailtoFor({ QStringLiteral("a@otel.example"), QString(),
+                  QStringLiteral("b@otel.example") }),
+        u"mailto:a@otel.example,b@otel.example");
+    EXPECT_EQ(
+        TFRehber::MailtoFor({ QStringLiteral("x@y.example?cc=z@w.example"),
+            QStringLiteral("k@y.example&attach=/etc/passwd"), QStringLiteral("c@d.example") }),
+        u"mailto:c@d.example");
+    EXPECT_EQ(TFRehber::MailtoFor({ QStringLiteral("bozuk") }), QString());
+    EXPECT_EQ(TFRehber::MailtoFor({ QStringLiteral("a@b.example") }, QStringLiteral("Ali & Ayşe")),
+        u"mailto:a@b.example?body=Ali%20%26%20Ay%C5%9Fe");
+    struct Case
+    {
+        const char *value;
+        const char *url;
+    } cases[] = { { "www.otel.example", "http://www.otel.example" },
+        { "https://otel.example/a b", "https://otel.example/a%20b" }, { "javascript:alert(1)", "" },
+        { "file:///etc/passwd", "" }, { "ftp://x.example", "" }, { "", "" } };
+    for (const Case &c : cases)
+        EXPECT_EQ(TFRehber::WebUrlFor(QString::fromUtf8(c.value)), QString::fromUtf8(c.url))
+            << c.value;
+}
+
+TEST_F(Rehber, SmsGoesToTheSelectedRowsLastFirstAndNoOpensNothing)
+{
+    run(QStringLiteral("INSERT INTO REHBER (ADISOYADI, CEPTEL) VALUES ('A','5551'), ('B',''), "
+                       "('C','5553')"));
+    QStringList numbers;
+    int opened = 0;
+    auto previous = TFRehber::SmsWindowRunner();
+    TFRehber::SmsWindowRunner() = [&](TFSendSMS &sms) {
+        ++opened;
+        numbers = sms.PhoneBookNumbers();
+        return int(mrCancel);
+    };
+    {
+        TFRehber form;
+        form.show();
+        QApplication::processEvents();
+        form.DBG->selectAll();
+        recorder().answer(mrNo);
+        form.F2SMSGnder1Click();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(recorder().messages.last().text,
+            u"3 Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? ");
+        recorder().answer(mrYes);
+        form.F2SMSGnder1Click();
+        EXPECT_EQ(opened, 1);
+    }
+    TFRehber::SmsWindowRunner() = previous;
+    EXPECT_EQ(numbers, (QStringList { QStringLiteral("5553"), QString(), QStringLiteral("5551") }));
+}
+
+TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)
+{
+    const int before = ActiveModuleNo;
+    ActiveModuleNo = 1;
+    {
+        TFRehber form;
+        form.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.MCari->isVisible());
+        EXPECT_EQ(form.DBCins->count(), 2);
+        EXPECT_EQ(form.DBGrup->itemText(8), u"ÖĞRENCİ");
+        EXPECT_TRUE(QFileInfo::exists(sdm().GetOptFolder() + QStringLiteral("TelGrup.txt")));
+        auto previous = TFRehber::OptionFileEditor();
+        TFRehber::OptionFileEditor() = [](QWidget *, const QString &file) {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write("MISAFIR\nPERSONEL\n");
+            return true;
+        };
+        form.SpeedButton1->click();
+        TFRehber::OptionFileEditor() = previous;
+        EXPECT_EQ(form.DBGrup->count(), 2);
+        EXPECT_EQ(form.DBGrup->itemText(1), u"PERSONEL");
+    }
+    ActiveModuleNo = before;
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.MCari->isVisible());
+}
+
+// Every button and command of the windows, pressed with nothing filled in and every question
+// answered No: each answers with a message or does nothing, and the windows stay usable.
+TEST_F(Rehber, EveryButtonOfTheMessagingWindowsAnswersWithoutHarm)
+{
+    auto previous = TFRehber::SmsWindowRunner();
+    TFRehber::SmsWindowRunner() = [](TFSendSMS &) { return int(mrCancel); };
+    {
+        TFRehber form;
+        form.show();
+        QApplication::processEvents();
+        for (QAction *action : { form.ekEtiketBas1, form.KkZarfBas1, form.BykZarfBas1,
+                 form.F2SMSGnder1, form.MCari, form.F4EMailAt1 }) {
+            recorder().answer(mrNo);
+            action->trigger();
+        }
+        for (QPushButton *button : { form.btnWeb, form.btnEmail })
+            button->click();
+        EXPECT_TRUE(form.isVisible());
+    }
+    TFRehber::SmsWindowRunner() = previous;
+
+    TFSendSMS sms;
+    sms.show();
+    for (QPushButton *button : sms.findChildren<QPushButton *>()) {
+        if (button == sms.BtnVazgec)
+            continue;
+        recorder().clear();
+        ui::guarded([&] { button->click(); });
+        SCOPED_TRACE(button->objectName().toStdString());
+        if (button->isEnabled() && button != sms.BitBtn1) {
+            EXPECT_FALSE(recorder().messages.isEmpty());
+        }
+    }
+    sms.BtnVazgec->click();
+    EXPECT_EQ(sms.result(), mrCancel);
+
+    TFStdFtp ftp;
+    ftp.show();
+    ftp.btnKapat->click();
+    EXPECT_FALSE(ftp.isVisible());
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace db {
 class Connection;
@@ -58,6 +59,14 @@ public:
     static TVorGridSumItem CreateItem(
         const QString &AColumnName, const QString &AFormat, int AKind, int APosition);
     bool operator==(const TVorGridSumItem &other) const = default;
+};
+
+// A report definition that cannot be loaded or saved, with the text the user reads.
+class TVorReportError : public std::runtime_error
+{
+public:
+    explicit TVorReportError(const QString &message);
+    QString text() const { return QString::fromUtf8(what()); }
 };
 
 // The registry form of a GUID: 38 characters, braces, upper-case hexadecimal.
@@ -195,10 +204,12 @@ public:
     // ---- class operations
     // Creates RT_USERRIGHTS and RT_REPORTS in DARVOSETUP on Cnn; errors (existing tables) reach
     // the caller.
-    static void DBBakim(db::Connection *Cnn);
+    // dbName: the database the tables go into ("STD_REPORTS" makes the central store's).
+    static void DBBakim(db::Connection *Cnn, const QString &dbName = QStringLiteral("DARVOSETUP"));
     // The statements DBBakim runs on an engine's connection: SQL Server one batch, SQLite one
     // statement each.
-    static QStringList DBBakimSql(bool sqlServer);
+    static QStringList DBBakimSql(
+        bool sqlServer, const QString &dbName = QStringLiteral("DARVOSETUP"));
     static std::unique_ptr<TVorReportDesigner> CreateNewReport(
         int AAktif_Modul, const QString &AReportTitle, const QString &AMasterGuid);
     // Without a file name the user picks one; none when no .rpr file was chosen or it cannot be

@@ -43,6 +43,8 @@ struct TVorGridColumn
     // Header hint; for a lookup column its source: a table or view name, or one SELECT.
     QString AlternateCaption;
     int Tag = 0; // 1: offered first by the filter
+    QString DefaultValue1; // default first and last filter values (expressions)
+    QString DefaultValue2;
     QString Properties; // editor class name, empty when none
     QString KeyFieldNames;
     QString ListFieldNames;

@@ -2,6 +2,7 @@
 
 #include "core/Openers.h"
 #include "forms/FormLinks.h"
+#include "forms/StdBelge.h"
 #include "messaging/MailForm.h"
 #include "messaging/Rehber.h"
 #include "messaging/SoapHeaders.h"
@@ -34,5 +35,6 @@ void RegisterMessagingOpeners()
     openers::MailComposer() = composeMail;
     openers::FtpTransfer() = { ::FtpDownloadFiles, ::FtpUploadFiles, ::FtpDownloadDirectory };
     links::PhoneBookOpener() = ShowPhoneBook;
+    links::DocumentsOpener() = OpenStdBelge;
     soap::RegisterSoapHeaderTypes();
 }

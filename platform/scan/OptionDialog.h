@@ -1,0 +1,25 @@
+#pragma once
+// The settings of an open scanner as a dialog made from its own option list: a check box,
+// number box, list or text field per option the device lets the user set.
+
+#include <QDialog>
+#include <QHash>
+
+namespace scan {
+
+class Session;
+
+class OptionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    OptionDialog(Session &session, QWidget *parent = nullptr);
+    // Sets every changed value on the device; the names of those it refused.
+    QStringList apply();
+
+private:
+    Session &m_session;
+    QHash<QString, QWidget *> m_editors; // by option name
+};
+
+} // namespace scan

@@ -1,0 +1,346 @@
+// The record documents window and its scanner window, with SANE's test backend as the scanner.
+#include "forms/StdBelge.h"
+#include "core/SDM.h"
+#include "data/DMStdTablo.h"
+#include "data/VorlaneDB.h"
+#include "platform/db/Query.h"
+#include "platform/scan/Scanner.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
+#include "tests/support/HotelFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// SANE reads its configuration from a dll.conf naming `backends` ("test", or nothing) while
+// this lives. SANE keeps the folder it first read for the whole process, so every test shares
+// one folder and only the file changes.
+class SaneConfig
+{
+public:
+    explicit SaneConfig(const QByteArray &backends)
+        : m_previous(qgetenv("SANE_CONFIG_DIR"))
+    {
+        static QTemporaryDir folder;
+        QFile f(folder.filePath(QStringLiteral("dll.conf")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(backends + '\n');
+        f.close();
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder.path()));
+    }
+    ~SaneConfig()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("SANE_CONFIG_DIR");
+        else
+            qputenv("SANE_CONFIG_DIR", m_previous);
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+class Documents : public HotelFixture
+{
+protected:
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+        m_chooser = TFStdBelge::OpenFileChooser();
+        folderPath = path(QStringLiteral("BELGELER/FKartlar/7/"));
+    }
+    void TearDown() override
+    {
+        TFStdBelge::OpenFileChooser() = m_chooser;
+        HotelFixture::TearDown();
+    }
+    std::unique_ptr<TFStdBelge> dialog(const QString &mask = {})
+    {
+        auto d = std::make_unique<TFStdBelge>();
+        d->Modal = true;
+        d->HedefDizin = mask.isEmpty() ? folderPath : path(QStringLiteral("BELGELER/"));
+        d->HdfFilterFileExt = mask;
+        d->TableName = QStringLiteral("KARTLAR");
+        d->RecordID = QStringLiteral("7");
+        d->show();
+        QApplication::processEvents();
+        return d;
+    }
+    void chooseFile(const QString &file)
+    {
+        TFStdBelge::OpenFileChooser()
+            = [file](QWidget *, const QString &, const QString &, const QString &) { return file; };
+    }
+    QString source(const QString &name, const QByteArray &data)
+    {
+        QDir().mkpath(path(QStringLiteral("kaynak")));
+        QFile f(path(QStringLiteral("kaynak/") + name));
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return f.fileName();
+    }
+    // The LOG rows of the documents, "ISLEM|TABLE|KAYITNO|DEGISIKLIK".
+    QStringList logRows()
+    {
+        QStringList out;
+        auto q
+            = sdm().OpenQuery(QStringLiteral("SELECT ISLEM, [TABLE], KAYITNO, DEGISIKLIK FROM LOG "
+                                             "WHERE DEGISIKLIK LIKE 'BELGE%' ORDER BY LOGID"));
+        for (; !q->eof(); q->next())
+            out << QStringList { q->field(0)->asString(), q->field(1)->asString(),
+                q->field(2)->asString(), q->field(3)->asString() }
+                       .join(u'|');
+        return out;
+    }
+    QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+    }
+
+    QString folderPath;
+
+private:
+    TFStdBelge::FileChooser m_chooser;
+};
+
+TEST_F(Documents, ScanFromTheTestBackendSavesAJpegInTheRecordsFolderWithOneLogRow)
+{
+    SaneConfig sane("test");
+    auto documents = dialog();
+    documents->BBTara->click();
+    ASSERT_TRUE(documents->FStdBelgeTara);
+    TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
+    QApplication::processEvents();
+    ASSERT_GE(scanner.CB_TARAYICISec->count(), 1);
+    EXPECT_EQ(scanner.CB_TARAYICISec->currentData().toString(), u"test:0");
+
+    scanner.btntara->click();
+    ASSERT_FALSE(scanner.Image.isNull()) << recorder().texts().join(u'\n').toStdString();
+    const QRegularExpression proposed(QStringLiteral("^Form1(\\d{5})$"));
+    const auto match = proposed.match(scanner.EFormAdi->text());
+    ASSERT_TRUE(match.hasMatch()) << scanner.EFormAdi->text().toStdString();
+
+    // "No" saves nothing and logs nothing.
+    recorder().answer(mrNo);
+    scanner.btnkaydet->click();
+    EXPECT_TRUE(documents->ListedFiles().isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+
+    recorder().answer(mrYes);
+    scanner.btnkaydet->click();
+    const QString file = folderPath + scanner.EFormAdi->text() + QStringLiteral(".jpg");
+    EXPECT_EQ(documents->ListedFiles(), QStringList { QFileInfo(file).fileName() });
+    QImage saved(file);
+    EXPECT_FALSE(saved.isNull());
+    EXPECT_EQ(logRows(), QStringList { QStringLiteral("EKLE|KARTLAR|7|BELGE -> ") + file });
+
+    // The next scan takes the next number.
+    scanner.btntara->click();
+    EXPECT_EQ(scanner.EFormAdi->text(),
+        QStringLiteral("Form%1").arg(match.captured(0).mid(4).toInt() + 1));
+
+    // A typed name stays a name in the folder.
+    for (const char *name : { "../kacak", "alt/kacak", "..", "" }) {
+        recorder().clear();
+        scanner.EFormAdi->setText(QString::fromUtf8(name));
+        recorder().answer(mrYes);
+        scanner.btnkaydet->click();
+        EXPECT_FALSE(recorder().messages.isEmpty()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("BELGELER/FKartlar/kacak.jpg"))));
+    EXPECT_EQ(logRows().size(), 1);
+}
+
+TEST_F(Documents, WithoutADeviceTheListStaysEmptyAndScanningStopsWithTheMessage)
+{
+    SaneConfig sane("");
+    auto documents = dialog();
+    documents->BBTara->click();
+    TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
+    QApplication::processEvents();
+    EXPECT_EQ(scanner.CB_TARAYICISec->count(), 0);
+    EXPECT_THROW(scanner.btntaraClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().messages.last().text, u"Önce Tarayıcı veya KamerayıSeçiniz");
+    recorder().clear();
+    scanner.btnkaydet->click();
+    EXPECT_EQ(recorder().messages.last().text, u"Önce Form Adını Giriniz !");
+    scanner.EFormAdi->setText(QStringLiteral("Form1"));
+    scanner.btnkaydet->click();
+    EXPECT_EQ(recorder().messages.last().text, u"Önce belgeyi taratınız.");
+}
+
+TEST_F(Documents, AddCopiesInAsksBeforeReplacingAndLogsOnlyWhatHappened)
+{
+    auto documents = dialog();
+    const QString file = source(QStringLiteral("Sözleşme.pdf"), "ilk");
+    TFStdBelge::OpenFileChooser()
+        = [&](QWidget *, const QString &title, const QString &filter, const QString &) {
+              EXPECT_EQ(title, u"Dosyayı Seçiniz");
+              EXPECT_TRUE(filter.startsWith(u"Word Belge (*.doc*);;Excel Belge (*.xls*);;"))
+                  << filter.toStdString();
+              return file;
+          };
+    documents->BBEkle->click();
+    EXPECT_EQ(read(folderPath + QStringLiteral("Sözleşme.pdf")), "ilk");
+    EXPECT_EQ(logRows(),
+        QStringList { QStringLiteral("EKLE|KARTLAR|7|BELGE -> ") + folderPath
+            + QStringLiteral("Sözleşme.pdf") });
+
+    source(QStringLiteral("Sözleşme.pdf"), "ikinci");
+    recorder().answer(mrNo);
+    documents->BBEkle->click();
+    EXPECT_EQ(read(folderPath + QStringLiteral("Sözleşme.pdf")), "ilk");
+    EXPECT_EQ(logRows().size(), 1);
+    recorder().answer(mrYes);
+    documents->BBEkle->click();
+    EXPECT_EQ(read(folderPath + QStringLiteral("Sözleşme.pdf")), "ikinci");
+    EXPECT_EQ(logRows().size(), 2);
+
+    // A file that went away before the copy: said, not logged.
+    chooseFile(path(QStringLiteral("kaynak/yok.pdf")));
+    recorder().clear();
+    documents->BBEkle->click();
+    EXPECT_FALSE(recorder().messages.isEmpty());
+    EXPECT_EQ(logRows().size(), 2);
+    chooseFile(QString());
+    documents->BBEkle->click();
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(Documents, SharedFolderListsTheRecordsFilesWhateverTheirCaseAndNamesNewOnesForIt)
+{
+    QDir().mkpath(path(QStringLiteral("BELGELER")));
+    for (const char *name : { "125a.JPG", "125-B.txt", "99.txt", "1250.txt" }) {
+        QFile f(path(QStringLiteral("BELGELER/")) + QString::fromUtf8(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    auto documents = dialog(QStringLiteral("125*"));
+    EXPECT_EQ(documents->ListedFiles(),
+        (QStringList {
+            QStringLiteral("125-B.txt"), QStringLiteral("1250.txt"), QStringLiteral("125a.JPG") }));
+    chooseFile(source(QStringLiteral("rapor.pdf"), "r"));
+    documents->BBEkle->click();
+    EXPECT_TRUE(documents->ListedFiles().contains(u"125_rapor.pdf"));
+    EXPECT_EQ(documents->DocumentName(QStringLiteral("125x.pdf")), u"125x.pdf");
+
+    auto pictures = dialog(QStringLiteral("*.jpg"));
+    EXPECT_EQ(pictures->ListedFiles(), QStringList { QStringLiteral("125a.JPG") });
+}
+
+TEST_F(Documents, DeleteAsksOncePerFileAndLogsOnlyTheFilesDeleted)
+{
+    QDir().mkpath(folderPath);
+    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+        QStringLiteral("c.txt") };
+    for (const QString &name : names) {
+        QFile f(folderPath + name);
+        f.open(QIODevice::WriteOnly);
+    }
+    auto documents = dialog();
+    // The list fills in the background.
+    for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    documents->SelectFiles(names);
+    ASSERT_EQ(documents->SLV->selectionModel()->selectedRows().size(), 3);
+    recorder().answer(mrYes);
+    recorder().answer(mrNo);
+    recorder().answer(mrYes);
+    documents->BBSil->click();
+    int asked = 0;
+    for (const auto &m : recorder().messages) {
+        EXPECT_EQ(m.text, u"Seçilen dosya(lar) silinecektir emin misiniz?");
+        EXPECT_EQ(m.caption, u"Dikkat");
+        ++asked;
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(documents->ListedFiles(), QStringList { QStringLiteral("b.txt") });
+    EXPECT_EQ(logRows(),
+        (QStringList {
+            QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("a.txt"),
+            QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("c.txt") }));
+}
+
+TEST(ScanCrop, WhiteBorderIsCutAroundWhatIsOnThePage)
+{
+    QImage page(100, 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    EXPECT_EQ(scan::cropWhiteBorder(page).size(), page.size()) << "an empty page stays whole";
+    QPainter p(&page);
+    p.fillRect(QRect(10, 20, 30, 30), Qt::black);
+    p.fillRect(QRect(70, 60, 5, 5), QColor(200, 200, 200)); // light grey counts as content
+    p.end();
+    const QImage cropped = scan::cropWhiteBorder(page);
+    EXPECT_EQ(cropped.size(), QSize(65, 45));
+    EXPECT_EQ(QColor(cropped.pixel(0, 0)), QColor(Qt::black));
+}
+
+TEST_F(Documents, EveryButtonOfTheDocumentWindowsAnswers)
+{
+    SaneConfig sane("test");
+    chooseFile(QString());
+    auto documents = dialog();
+    for (QRadioButton *kind :
+        { documents->rgtipResim, documents->rgtipDetay, documents->rgtipListe }) {
+        kind->click();
+        EXPECT_EQ(documents->SLVDetay->isVisible(), kind == documents->rgtipDetay);
+    }
+    documents->BBEkle->click();
+    documents->BBSil->click();
+    documents->BBTara->click();
+    ASSERT_TRUE(documents->FStdBelgeTara);
+    TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
+    scanner.Label7->click();
+    EXPECT_GE(scanner.CB_TARAYICISec->count(), 1);
+    // The settings dialog is made from the device's options; it is closed as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    scanner.BtnAyar->click();
+    recorder().answer(mrNo);
+    scanner.btntara->click();
+    scanner.btnkaydet->click();
+    scanner.btnKapat->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(documents->FStdBelgeTara);
+    documents->BtnVazgec->click();
+    EXPECT_FALSE(documents->isVisible());
+
+    TFBelge older;
+    older.Modal = true;
+    older.HedefDizin = folderPath;
+    older.show();
+    EXPECT_FALSE(older.BBSil->isEnabled());
+    EXPECT_FALSE(older.BBTara->isVisibleTo(&older));
+    const QString file = source(QStringLiteral("eski.txt"), "e");
+    TFStdBelge::OpenFileChooser()
+        = [&](QWidget *, const QString &, const QString &, const QString &ok) {
+              EXPECT_EQ(ok, u"Seç ve Ekle");
+              return file;
+          };
+    older.BBEkle->click();
+    EXPECT_EQ(read(folderPath + QStringLiteral("eski.txt")), "e");
+    EXPECT_TRUE(logRows().isEmpty()) << "the older dialog writes no log";
+}
+
+} // namespace

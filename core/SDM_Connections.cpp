@@ -247,10 +247,9 @@ bool canWrite(const QFileInfo &info)
 // each of them into an error.
 void refuseUnwritableDatabase(db::Connection &connection)
 {
-    if (connection.connectionString().isEmpty() || connection.isSqlServer())
-        return;
-    const QString file = connection.databaseFile();
-    if (TFSDM::UnwritableDatabasePath(file).isEmpty())
+    const QString file = connection.connectionString().isEmpty() ? QString()
+                                                                 : connection.databaseFile();
+    if (file.isEmpty() || TFSDM::UnwritableDatabasePath(file).isEmpty())
         return;
     connection.close();
     throw db::Error(db::Engine::SQLite, QStringLiteral("8"),

@@ -25,8 +25,9 @@ QString TFSDM::NetworkDatabaseFolderText(const QString &folder, const QString &f
 
 void TFSDM::WarnOfNetworkDatabaseFolder()
 {
-    if (!DB || !DB->isOpen() || DB->isSqlServer())
+    if (!DB || !DB->isOpen())
         return;
+    // Only a database in a file can sit in a network folder.
     const QString file = DB->databaseFile();
     if (file.isEmpty())
         return;

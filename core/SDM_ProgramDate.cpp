@@ -23,13 +23,8 @@ const QString DateQuery = QStringLiteral("SELECT TARIH FROM PTARIH WITH (NOLOCK)
 
 QString TFSDM::ProgramDateSeedSql(const QDate &today) const
 {
-    if (Dialect().isSqlServer())
-        return QStringLiteral(
-                   "IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES(")
-            + SqlDateLiteral(today) + QStringLiteral(")");
-    // SQLite runs no IF batch; the same "only when empty" in one statement.
-    return QStringLiteral("INSERT INTO PTARIH (TARIH) SELECT ") + SqlDateLiteral(today)
-        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM PTARIH)");
+    return Dialect().dialect().insertWhenEmptySql(
+        QStringLiteral("PTARIH"), QStringLiteral("TARIH"), SqlDateLiteral(today));
 }
 
 QDate TFSDM::GetProgramDate()

@@ -239,7 +239,7 @@ void TFSDM::CreateModuleDataSets()
     tFaaliyetPlan = set("tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
     tFaaliyetPlan->seteOrder(QStringLiteral("KODU"));
     // SQLite would add the texts as numbers: the code and its text are joined per engine.
-    const SqlDialect dialect(DB && !DB->isSqlServer() ? SqlDialect::SQLite : SqlDialect::SqlServer);
+    const db::Dialect &dialect = DB ? DB->dialect() : db::dialectFor(db::Engine::SqlServer);
     tFaaliyetPlan->seteColumns(QStringLiteral("FAALIYETID,KODU,ACIKLAMA,")
         + dialect.concat(
             { QStringLiteral("KODU"), QStringLiteral("' '"), QStringLiteral("ACIKLAMA") })

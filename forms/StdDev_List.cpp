@@ -41,10 +41,7 @@ QString config(const QString &section, const QString &key, const QString &def)
 // The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
 QString dayOf(const QString &column, const SqlDialect &dialect)
 {
-    if (dialect.isSqlServer())
-        return QStringLiteral("CONVERT(NVARCHAR(10),") + column + QStringLiteral(",121)");
-    // Qt writes "yyyy-MM-ddTHH:mm:ss", the station "yyyy-MM-dd HH:mm:ss": both begin with the day.
-    return QStringLiteral("substr(") + column + QStringLiteral(",1,10)");
+    return dialect.dialect().dayOf(column);
 }
 
 // The dates of the editors when there is no range.
@@ -73,7 +70,7 @@ QString TFStdDev::GridFilterSql(const SqlDialect &dialect) const
     if (!DBG->filterHasText() || !DBG->filterActive())
         return QString();
     grid::FilterSqlOptions options;
-    options.sqlServer = dialect.isSqlServer();
+    options.dialect = &dialect.dialect();
     options.dateLiteral
         = [dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
     // The root's NOT is written by filterWhere; booleans are written per column there too.

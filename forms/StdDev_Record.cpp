@@ -102,20 +102,15 @@ TFStdDev::TDbFault TFStdDev::DbFaultOf(const std::exception &error)
     const auto *e = dynamic_cast<const db::Error *>(&error);
     if (!e)
         return dfOther;
-    const QStringList codes = codesOf(e->nativeCode());
-    const bool server = e->engine() == db::Engine::SqlServer;
-    for (const QString &code : codes) {
-        if (server) {
-            if (code == u"547")
-                return dfReference;
-            if (code == u"2627" || code == u"2601")
-                return dfDuplicateKey;
-        } else {
-            // SQLite's extended constraint codes.
-            if (code == u"787")
-                return dfReference;
-            if (code == u"1555" || code == u"2067")
-                return dfDuplicateKey;
+    const db::Dialect &dialect = db::dialectFor(e->engine());
+    for (const QString &code : codesOf(e->nativeCode())) {
+        switch (dialect.constraintFault(code)) {
+        case db::Dialect::ConstraintFault::Reference:
+            return dfReference;
+        case db::Dialect::ConstraintFault::DuplicateKey:
+            return dfDuplicateKey;
+        case db::Dialect::ConstraintFault::None:
+            break;
         }
     }
     return dfOther;
@@ -126,33 +121,21 @@ QString TFStdDev::ReferringTable(const std::exception &error, const QString &tab
     const auto *e = dynamic_cast<const db::Error *>(&error);
     if (!e)
         return {};
-    if (e->engine() == db::Engine::SqlServer) {
-        // Older servers quote the table with ', newer ones with ".
-        static const QRegularExpression named(QStringLiteral("table [\"']([^\"']+)[\"']"));
-        const auto m = named.match(e->serverMessage());
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
-    // SQLite does not name the table: the catalogue tells which tables refer to this one.
+    const QString named = db::dialectFor(e->engine()).referringTable(e->serverMessage());
+    if (!named.isEmpty())
+        return named;
+    // An engine that does not name the table: the catalogue tells which tables refer to this one.
     if (!FSDM || !FSDM->DB || table.isEmpty())
         return {};
     try {
         QStringList referring;
-        for (const QString &name : FSDM->DB->tableNames()) {
-            db::Query keys;
-            keys.setConnection(FSDM->DB);
-            keys.setSql(QStringLiteral("SELECT * FROM pragma_foreign_key_list(:T)"));
-            keys.parameters().setValue(QStringLiteral("T"), name);
-            keys.open();
-            for (; !keys.eof(); keys.next()) {
-                if (keys.fieldByName(QStringLiteral("table"))
-                        ->asString()
-                        .compare(table, Qt::CaseInsensitive)
-                    == 0) {
-                    referring << name;
-                    break;
-                }
-            }
-        }
+        db::Query keys;
+        keys.setConnection(FSDM->DB);
+        keys.setSql(FSDM->DB->dialect().referringTablesSql());
+        keys.parameters().setValue(QStringLiteral("T"), table);
+        keys.open();
+        for (; !keys.eof(); keys.next())
+            referring << keys.field(0)->asString();
         return referring.join(QStringLiteral(", "));
     } catch (const std::exception &) {
         // The message goes out without the table rather than not at all.

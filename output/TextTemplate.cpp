@@ -35,7 +35,8 @@ QString reportTitle()
     if (!FSDM || !FSDM->DB)
         return {};
     QString name = TFSDM::ConnectionDatabaseName(FSDM->DB);
-    if (!FSDM->DB->isSqlServer())
+    // A database in a file goes by the file's base name.
+    if (!FSDM->DB->databaseFile().isEmpty())
         name = QFileInfo(name).completeBaseName();
     return FSDM->ReadConfig(QStringLiteral("Rapor Baslik"), name, name);
 }

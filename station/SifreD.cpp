@@ -130,7 +130,7 @@ void TFSifreD::BtnPostClick()
         if (old != EESifre->text())
             FSDM->ShowErrorAndAbort(QStringLiteral("Eski şifreniz hatalı!"));
         // SQLite holds any length; the server's column its declared width.
-        const int width = FSDM->DB->isSqlServer() && stored->size() > 0
+        const int width = FSDM->DB->dialect().holdsTextToItsSize() && stored->size() > 0
             ? stored->size()
             : TFSDM::PasswordColumnWidth;
         const int perChar = flag ? 3 : 1;

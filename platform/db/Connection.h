@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Dialect.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,11 +16,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
-class Dialect;
 struct DataSetTableInfo;
 struct SqliteTranslation;
-
-enum class Engine { SqlServer, SQLite };
 
 QString engineName(Engine engine);
 

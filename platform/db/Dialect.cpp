@@ -4,6 +4,8 @@
 #include "platform/db/Query.h"
 #include "platform/sys/DateTimeValue.h"
 
+#include <QRegularExpression>
+
 namespace db {
 
 namespace {
@@ -135,6 +137,33 @@ public:
     QString insertReadingKeySql(const QString &insert) const override
     {
         return insert + QStringLiteral("\rSELECT @@IDENTITY");
+    }
+    QString insertWhenEmptySql(
+        const QString &table, const QString &columns, const QString &values) const override
+    {
+        return QStringLiteral("IF (SELECT COUNT(*) FROM %1)=0 \r\nINSERT INTO %1 (%2) VALUES(%3)")
+            .arg(table, columns, values);
+    }
+    ConstraintFault constraintFault(const QString &code) const override
+    {
+        if (code == u"547")
+            return ConstraintFault::Reference;
+        if (code == u"2627" || code == u"2601")
+            return ConstraintFault::DuplicateKey;
+        return ConstraintFault::None;
+    }
+    QString referringTable(const QString &serverMessage) const override
+    {
+        // Older servers quote the table with ', newer ones with ".
+        static const QRegularExpression named(QStringLiteral("table [\"']([^\"']+)[\"']"));
+        const auto m = named.match(serverMessage);
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    QString referringTablesSql() const override
+    {
+        return QStringLiteral("SELECT DISTINCT OBJECT_NAME(parent_object_id) AS NAME FROM "
+                              "sys.foreign_keys WHERE referenced_object_id = OBJECT_ID(:T) "
+                              "ORDER BY 1");
     }
     QVariant insertReadingKey(Query &q) const override
     {
@@ -317,6 +346,30 @@ public:
     }
 
     QString insertReadingKeySql(const QString &insert) const override { return insert; }
+    QString insertWhenEmptySql(
+        const QString &table, const QString &columns, const QString &values) const override
+    {
+        // SQLite runs no IF batch; the same "only when empty" in one statement.
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1)")
+            .arg(table, columns, values);
+    }
+    ConstraintFault constraintFault(const QString &code) const override
+    {
+        // The extended constraint codes.
+        if (code == u"787")
+            return ConstraintFault::Reference;
+        if (code == u"1555" || code == u"2067")
+            return ConstraintFault::DuplicateKey;
+        return ConstraintFault::None;
+    }
+    // SQLite does not name the table: the catalogue tells which tables refer to one.
+    QString referringTable(const QString &) const override { return {}; }
+    QString referringTablesSql() const override
+    {
+        return QStringLiteral("SELECT DISTINCT m.name FROM sqlite_master m JOIN "
+                              "pragma_foreign_key_list(m.name) k WHERE m.type='table' AND "
+                              "k.[table] = :T COLLATE NOCASE ORDER BY m.name");
+    }
     QVariant insertReadingKey(Query &q) const override
     {
         q.execSQL();

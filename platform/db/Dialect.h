@@ -16,7 +16,7 @@
 
 namespace db {
 
-enum class Engine;
+enum class Engine { SqlServer, SQLite };
 class Query;
 
 // A column as table creation and table repair declare it.
@@ -101,10 +101,22 @@ public:
     virtual QString serverDefaultText(const QString &stored) const = 0;
 
     // ---- writes
+    // An INSERT of one row that runs only while the table is empty.
+    virtual QString insertWhenEmptySql(
+        const QString &table, const QString &columns, const QString &values) const = 0;
     // Runs an INSERT prepared on `q` (parameters bound) and gives the engine's new key.
     virtual QVariant insertReadingKey(Query &q) const = 0;
     // The INSERT text to prepare for insertReadingKey.
     virtual QString insertReadingKeySql(const QString &insert) const = 0;
+
+    // ---- errors
+    enum class ConstraintFault { None, Reference, DuplicateKey };
+    // What broke, by one of an error's native codes.
+    virtual ConstraintFault constraintFault(const QString &nativeCode) const = 0;
+    // The table named by a reference error's message; empty when the engine names none.
+    virtual QString referringTable(const QString &serverMessage) const = 0;
+    // The names of the tables whose foreign keys refer to table :T, in name order.
+    virtual QString referringTablesSql() const = 0;
 };
 
 // The one dialect of each engine.

@@ -177,10 +177,7 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
         // Midnight is what an untouched time editor holds; a range may start there.
         if (!range && t == quoted(QStringLiteral("00:00")))
             return QString();
-        const QString hoursMinutes = options.sqlServer
-            ? QStringLiteral("SUBSTRING(CONVERT(NVARCHAR(10),") + column
-                + QStringLiteral(",8),1,5)")
-            : QStringLiteral("strftime('%H:%M',") + column + QLatin1Char(')');
+        const QString hoursMinutes = options.dialect->hoursMinutesOf(column);
         if (range)
             return QStringLiteral(" ( ") + hoursMinutes + QLatin1Char(' ') + op + QLatin1Char(' ')
                 + t + QStringLiteral(" AND ") + timeLiteral(c.value2) + QLatin1Char(')');

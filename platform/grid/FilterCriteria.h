@@ -2,6 +2,8 @@
 // The grid's filter row and filter box as a criteria tree, written as a WHERE text for the
 // database.
 
+#include "platform/db/Dialect.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -73,7 +75,8 @@ struct FilterGroup
 
 struct FilterSqlOptions
 {
-    bool sqlServer = true;
+    // The engine's SQL for the parts of a time.
+    const db::Dialect *dialect = &db::dialectFor(db::Engine::SqlServer);
     // Literal of a date or date-time value; default 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss'.
     std::function<QString(const QDateTime &)> dateLiteral;
 };

@@ -83,7 +83,7 @@ TEST(GridFilter, ConditionsAsText)
 TEST(GridFilter, SqliteTimeAndCustomDateLiteral)
 {
     FilterSqlOptions o;
-    o.sqlServer = false;
+    o.dialect = &db::dialectFor(db::Engine::SQLite);
     o.dateLiteral
         = [](const QDateTime &m) { return "DATEVALUE('" + m.date().toString("dd.MM.yyyy") + "')"; };
     EXPECT_EQ(
@@ -139,7 +139,7 @@ TEST(GridFilter, WhereRunsOnSqlite)
         ASSERT_TRUE(q.exec("INSERT INTO T VALUES ('FALSETTO',1,'1899-12-30 14:05:00'),"
                            "('FALSE',0,'1899-12-30 09:00:00'),('O''Neil',1,NULL)"));
         FilterSqlOptions o;
-        o.sqlServer = false;
+        o.dialect = &db::dialectFor(db::Engine::SQLite);
         auto count = [&](const FilterGroup &g) {
             QSqlQuery c(sql);
             EXPECT_TRUE(c.exec("SELECT COUNT(*) FROM T WHERE " + filterWhere(g, o)))
@@ -292,7 +292,7 @@ TEST(GridFilter, EveryOperatorOnEveryKindIsSql)
             { 1, 2, 1, 1, 1, 1, 1, 2, 1, 1 } },
     };
     FilterSqlOptions sqlite;
-    sqlite.sqlServer = false;
+    sqlite.dialect = &db::dialectFor(db::Engine::SQLite);
     for (const KindCase &k : cases) {
         for (int i = 0; i < 10; ++i) {
             FilterCondition c;

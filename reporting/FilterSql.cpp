@@ -1,0 +1,296 @@
+#include "reporting/FilterSql.h"
+
+#include "platform/sys/DateTimeValue.h"
+#include "platform/sys/FormatSettings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+
+namespace reporting {
+
+CriterionKind criterionKind(db::FieldType type)
+{
+    switch (type) {
+    case db::ftString:
+    case db::ftWideString:
+    case db::ftFixedChar:
+    case db::ftFixedWideChar:
+    case db::ftMemo:
+    case db::ftWideMemo:
+    case db::ftFmtMemo:
+    case db::ftGuid:
+        return CriterionKind::Text;
+    case db::ftDate:
+        return CriterionKind::Date;
+    case db::ftDateTime:
+    case db::ftTimeStamp:
+        return CriterionKind::DateTime;
+    case db::ftTime:
+        return CriterionKind::Time;
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftWord:
+    case db::ftLargeint:
+    case db::ftAutoInc:
+        return CriterionKind::Integer;
+    case db::ftFloat:
+    case db::ftCurrency:
+    case db::ftBCD:
+    case db::ftFMTBcd:
+        return CriterionKind::Decimal;
+    case db::ftBoolean:
+        return CriterionKind::Boolean;
+    default:
+        return CriterionKind::None;
+    }
+}
+
+QString quotedFieldName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+namespace {
+
+bool isEmptyValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().isEmpty();
+    return false;
+}
+
+QString quoted(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+[[noreturn]] void refuse(const QString &fieldName, const QString &what, const QVariant &value)
+{
+    throw FilterValueError {
+        QStringLiteral("%1 alanı için geçersiz %2: %3").arg(fieldName, what, value.toString())
+    };
+}
+
+// A number typed as text: the format settings' form first ("1.234,5"), then a plain one ("1234.5").
+double readNumber(const QString &fieldName, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+        refuse(fieldName, QStringLiteral("sayı"), value);
+    }
+    const QString text = value.toString().trimmed();
+    const sys::FormatSettings &fs = sys::FormatSettings::current();
+    bool ok = false;
+    QString local = text;
+    local.remove(fs.thousandSeparator);
+    local.replace(fs.decimalSeparator, QLatin1Char('.'));
+    double d = local.toDouble(&ok);
+    if (!ok)
+        d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        refuse(fieldName, QStringLiteral("sayı"), value);
+    return d;
+}
+
+QString integerLiteral(const QString &fieldName, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+        || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt)
+        return value.toString();
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 v = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return QString::number(v);
+    }
+    const double d = readNumber(fieldName, value);
+    if (d != std::floor(d) || std::fabs(d) > 9.0e15)
+        refuse(fieldName, QStringLiteral("tam sayı"), value);
+    return QString::number(qint64(d));
+}
+
+QString decimalLiteral(const QString &fieldName, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return value.toString();
+    return QString::number(readNumber(fieldName, value), 'g', 15);
+}
+
+QDate readDate(const QString &fieldName, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+        return value.toDateTime().date();
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        QDate d = QDate::fromString(t, sys::FormatSettings::current().shortDateFormat);
+        if (!d.isValid())
+            d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            return d;
+    }
+    refuse(fieldName, QStringLiteral("tarih"), value);
+}
+
+QTime readTime(const QString &fieldName, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QTime && value.toTime().isValid())
+        return value.toTime();
+    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+        return value.toDateTime().time();
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        for (const QString &f : { sys::FormatSettings::current().longTimeFormat,
+                 QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm") }) {
+            const QTime time = QTime::fromString(t, f);
+            if (time.isValid())
+                return time;
+        }
+    }
+    refuse(fieldName, QStringLiteral("saat"), value);
+}
+
+QString timeLiteral(const QTime &time, const SqlDialect &dialect)
+{
+    // SQLite keeps a time of day on the zero date; SQL Server reads the bare time.
+    if (dialect.isSqlServer())
+        return quoted(time.toString(QStringLiteral("HH:mm:ss")));
+    return quoted(sys::sqliteTimeOfDay(time));
+}
+
+} // namespace
+
+QString fieldConditionSql(const QString &fieldName, db::FieldType type, const QVariant &first,
+    const QVariant &last, const SqlDialect &dialect)
+{
+    const QString name = quotedFieldName(fieldName);
+    const bool hasLast = !isEmptyValue(last);
+    switch (criterionKind(type)) {
+    case CriterionKind::Text: {
+        const QString a = quoted(first.toString());
+        return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
+                + quoted(last.toString())
+                       : name + QStringLiteral(" like ") + a;
+    }
+    case CriterionKind::Date: {
+        const QString a = dialect.dateLiteral(readDate(fieldName, first));
+        return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
+                + dialect.dateLiteral(readDate(fieldName, last))
+                       : name + QStringLiteral(" = ") + a;
+    }
+    case CriterionKind::DateTime: {
+        // A day of a date-time column runs up to the next midnight, so times on the last day count.
+        const QDate from = readDate(fieldName, first);
+        const QDate to = hasLast ? readDate(fieldName, last) : from;
+        return name + QStringLiteral(" >= ") + dialect.dateLiteral(from) + QStringLiteral(" and ")
+            + name + QStringLiteral(" < ") + dialect.dateLiteral(to.addDays(1));
+    }
+    case CriterionKind::Time: {
+        const QString a = timeLiteral(readTime(fieldName, first), dialect);
+        return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
+                + timeLiteral(readTime(fieldName, last), dialect)
+                       : name + QStringLiteral(" = ") + a;
+    }
+    case CriterionKind::Integer:
+    case CriterionKind::Decimal: {
+        const auto literal
+            = criterionKind(type) == CriterionKind::Integer ? integerLiteral : decimalLiteral;
+        const QString a = literal(fieldName, first);
+        return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
+                + literal(fieldName, last)
+                       : name + QStringLiteral(" = ") + a;
+    }
+    case CriterionKind::Boolean: {
+        const auto bit = [&](const QVariant &v) {
+            if (v.typeId() == QMetaType::Bool)
+                return v.toBool() ? 1 : 0;
+            const QString t = v.toString().trimmed().toLower();
+            if (t == u"1" || t == u"true" || t == u"evet")
+                return 1;
+            if (t == u"0" || t == u"false" || t == u"hayır" || t == u"hayir")
+                return 0;
+            refuse(fieldName, QStringLiteral("değer"), v);
+        };
+        const int a = bit(first);
+        if (!hasLast || bit(last) == a)
+            return name + QStringLiteral(" = ") + QString::number(a);
+        return name + QStringLiteral(" between 0 and 1");
+    }
+    case CriterionKind::None:
+        break;
+    }
+    return {};
+}
+
+QString filterWhereSql(const QList<FilterRowCondition> &rows, const QString &freeJoin,
+    const QString &freeCondition, const QString &hotels)
+{
+    QString text;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].condition.isEmpty())
+            continue;
+        if (i == 0)
+            text += QStringLiteral(" and (") + rows[i].condition + QLatin1Char(')');
+        else
+            text += rows[i].join + QStringLiteral(" (") + rows[i].condition + QLatin1Char(')');
+    }
+    if (!freeCondition.trimmed().isEmpty()) {
+        if (!text.trimmed().isEmpty())
+            text += QLatin1Char(' ') + freeJoin;
+        else
+            text = QStringLiteral(" AND ");
+        text += QStringLiteral(" (") + freeCondition + QLatin1Char(')');
+    }
+    QStringList codes;
+    for (const QString &code : hotels.split(QLatin1Char(','))) {
+        if (!code.trimmed().isEmpty())
+            codes << quoted(code.trimmed());
+    }
+    if (!codes.isEmpty())
+        text += QStringLiteral(" AND ( OTEL IN(") + codes.join(QLatin1Char(','))
+            + QStringLiteral(") )");
+    if (text.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("  ( 1=1 ") + text + QStringLiteral(" )");
+}
+
+bool isSingleCondition(const QString &condition)
+{
+    QChar quote;
+    for (int i = 0; i < condition.size(); ++i) {
+        const QChar c = condition.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'[')
+            quote = u']';
+        else if (c == u';')
+            return false;
+        else if (c == u'-' && i + 1 < condition.size() && condition.at(i + 1) == u'-')
+            return false; // a comment would swallow the closing parentheses
+        else if (c == u'/' && i + 1 < condition.size() && condition.at(i + 1) == u'*')
+            return false;
+    }
+    return quote.isNull();
+}
+
+} // namespace reporting

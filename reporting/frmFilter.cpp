@@ -1,0 +1,778 @@
+#include "reporting/frmFilter.h"
+
+#include "core/SDM.h"
+#include "data/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/SilentAbort.h"
+#include "reporting/FilterExpression.h"
+#include "reporting/FilterSql.h"
+#include "reporting/ReportDesigner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+// The editor kinds the frame makes, kept on each editor so values are read the same way.
+enum class EditorKind { Text, Date, DateTime, Time, Check, Currency, Integer, BigInteger, Lookup };
+const char *const kEditorKind = "vorlaneFilterEditor";
+
+EditorKind kindOf(const QWidget *editor)
+{
+    return EditorKind(editor->property(kEditorKind).toInt());
+}
+
+// Date and number editors show their minimum as an empty box: a row without a first value
+// does not count.
+QDate emptyDate()
+{
+    return QDate(1899, 12, 30);
+}
+constexpr double kEmptyCurrency = -1.0e15;
+
+} // namespace
+
+TFixFilterCriteria TFixFilterCriteria::CreateCriteria(
+    const QString &AFieldName, const QString &AValue)
+{
+    TFixFilterCriteria c;
+    c.SetFieldName(AFieldName);
+    c.SetValue(AValue);
+    return c;
+}
+
+bool MayDesignReports()
+{
+    if (TVorReportDesigner::CanDesignReports)
+        return TVorReportDesigner::CanDesignReports();
+    return FSDM && FSDM->HasEditRight(FSDM->UserG, QStringLiteral("Raporlama Aracı"));
+}
+
+std::function<bool()> &TfrmFilter::CanUseFreeCondition()
+{
+    static std::function<bool()> hook = [] { return MayDesignReports(); };
+    return hook;
+}
+
+TfrmFilter::TfrmFilter(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFilter"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    auto *title = new QHBoxLayout;
+    lblReportTitle = new QLabel(this);
+    lblReportTitle->setObjectName(QStringLiteral("lblReportTitle"));
+    QFont bold = lblReportTitle->font();
+    bold.setBold(true);
+    lblReportTitle->setFont(bold);
+    // The rights button of the report has nothing to do here: report rights are edited in the
+    // tree. It stays for the layouts that name it, hidden.
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(QStringLiteral("Raporun Yetkilerini Düzenle"));
+    SpeedButton1->setVisible(false);
+    title->addWidget(lblReportTitle, 1);
+    title->addWidget(SpeedButton1);
+    outer->addLayout(title);
+
+    GBKosul = new QGroupBox(this);
+    GBKosul->setObjectName(QStringLiteral("GBKosul"));
+    auto *grid = new QGridLayout(GBKosul);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    const QString headings[]
+        = { QStringLiteral("Alan Adı"), QStringLiteral("İlk Değer"), QStringLiteral("Son Değer") };
+    const int headingColumns[] = { 1, 2, 4 };
+    for (int i = 0; i < 3; ++i) {
+        auto *l = new QLabel(headings[i], GBKosul);
+        l->setObjectName(QStringLiteral("lblHeading%1").arg(i));
+        grid->addWidget(l, 0, headingColumns[i]);
+    }
+    for (int row = 0; row < RowCount; ++row)
+        buildRow(row);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(4, 2);
+
+    cxButton1 = new QPushButton(QStringLiteral("AND"), GBKosul);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setVisible(false);
+    connect(cxButton1, &QPushButton::clicked, this, &TfrmFilter::butOp1Click);
+    txtEkKosul = new QLineEdit(GBKosul);
+    txtEkKosul->setObjectName(QStringLiteral("txtEkKosul"));
+    txtEkKosul->setPlaceholderText(
+        QStringLiteral("<Özel Filtreleme Yapmak İçin Buraya Tıklayın.>"));
+    txtOtelAdi = new QLineEdit(GBKosul);
+    txtOtelAdi->setObjectName(QStringLiteral("txtOtelAdi"));
+    txtOtelAdi->setPlaceholderText(QStringLiteral("<Otel Seçimi>"));
+    grid->addWidget(cxButton1, RowCount + 1, 0);
+    grid->addWidget(txtEkKosul, RowCount + 1, 1, 1, 4);
+    grid->addWidget(txtOtelAdi, RowCount + 2, 1, 1, 4);
+    outer->addWidget(GBKosul);
+
+    mnuProgress = new QProgressBar(this);
+    mnuProgress->setObjectName(QStringLiteral("mnuProgress"));
+    mnuProgress->setVisible(false);
+    outer->addWidget(mnuProgress);
+    outer->addStretch(1);
+
+    Q = new db::Query(this);
+    Q->setObjectName(QStringLiteral("Q"));
+    updateFreeConditionAccess();
+}
+
+TfrmFilter::~TfrmFilter()
+{
+    FreeAll();
+}
+
+void TfrmFilter::buildRow(int row)
+{
+    auto *grid = static_cast<QGridLayout *>(GBKosul->layout());
+    Row &r = FRows[row];
+    const int line = row + 1;
+    if (row > 0) {
+        r.join = new QPushButton(QStringLiteral("AND"), GBKosul);
+        r.join->setObjectName(QStringLiteral("butOp%1").arg(row));
+        r.join->setVisible(false);
+        connect(r.join, &QPushButton::clicked, this, &TfrmFilter::butOp1Click);
+        grid->addWidget(r.join, line, 0);
+    }
+    r.box = new QComboBox(GBKosul);
+    r.box->setObjectName(QStringLiteral("TableCB%1").arg(row));
+    r.box->setProperty("Tag", row);
+    r.box->setMinimumContentsLength(16);
+    connect(r.box, &QComboBox::currentIndexChanged, this,
+        &TfrmFilter::repFieldsPropertiesEditValueChanged);
+    grid->addWidget(r.box, line, 1);
+
+    // The panels keep the names the layouts gave them.
+    static const char *const firstNames[]
+        = { "Edeger0", "EDeger1", "EDeger2", "EDeger3", "EDeger4", "EDeger5", "EDeger6" };
+    static const char *const lastNames[]
+        = { "Edeger0s", "Edeger1s", "EDeger2s", "EDeger3s", "EDeger4s", "EDeger5s", "EDeger6s" };
+    const auto panel = [&](const char *name) {
+        auto *p = new QWidget(GBKosul);
+        p->setObjectName(QString::fromLatin1(name));
+        auto *l = new QHBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        p->setMinimumHeight(24);
+        return p;
+    };
+    r.firstPanel = panel(firstNames[row]);
+    r.lastPanel = panel(lastNames[row]);
+    r.copy = new QPushButton(QStringLiteral(">"), GBKosul);
+    r.copy->setObjectName(QStringLiteral("BtnCopy%1").arg(row));
+    r.copy->setProperty("Tag", row);
+    r.copy->setFixedWidth(28);
+    connect(r.copy, &QPushButton::clicked, this, &TfrmFilter::BtnCopyClick);
+    grid->addWidget(r.firstPanel, line, 2);
+    grid->addWidget(r.copy, line, 3);
+    grid->addWidget(r.lastPanel, line, 4);
+}
+
+void TfrmFilter::updateFreeConditionAccess()
+{
+    // A free condition is SQL the user writes into the report's query.
+    const bool allowed = CanUseFreeCondition() && CanUseFreeCondition()();
+    txtEkKosul->setEnabled(allowed);
+    if (!allowed)
+        txtEkKosul->clear();
+}
+
+bool TfrmFilter::OpenQ(db::Query *query)
+{
+    try {
+        query->open();
+        return true;
+    } catch (const db::Error &e) {
+        FSDM->ShowMsg(e.text());
+    }
+    return false;
+}
+
+void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
+{
+    FFields.clear();
+    FFieldList.clear();
+    FixedFilterCriteria.clear();
+    FDesigner = ADesigner;
+    lblReportTitle->setText(ADesigner ? ADesigner->ReportCaption() : QString());
+    updateFreeConditionAccess();
+
+    Q->close();
+    FStepLimit = 1;
+    FSql.clear();
+    if (ADesigner) {
+        Q->setConnection(ADesigner->Cnn());
+        Q->setFetchSize(1);
+        const QString sql = ADesigner->GetSql();
+        if (!sql.trimmed().isEmpty()) {
+            FSql = QStringLiteral("--- filtre hazırlığı toplam 1 kayıt \r\n") + sql;
+            Q->setSql(FSql);
+            OpenQ(Q);
+        }
+    }
+
+    releaseGridView();
+    FGridView = CreateServerModeGridView(this);
+    FGridView->setVisible(false);
+    FOwnsGridView = true;
+    if (ADesigner) {
+        RestoreGridLayoutFromDesigner(FGridView, ADesigner);
+        PrepareLookupColumns(FGridView, ADesigner);
+    }
+    clearRows();
+
+    QList<int> offered; // fields whose column is tagged 1, in result order
+    if (Q->active()) {
+        for (db::Field *f : Q->fields()) {
+            FieldEntry e;
+            e.name = f->fieldName();
+            e.type = f->dataType();
+            if (const TVorGridColumn *c = FGridView->Column(e.name)) {
+                e.hasColumn = true;
+                e.column = *c;
+                e.caption = c->Caption.isEmpty() ? e.name : c->Caption;
+                if (c->Tag == 1)
+                    offered << int(FFieldList.size());
+            } else {
+                e.caption = e.name;
+            }
+            FFields.insert(e.name.toUpper(), int(FFieldList.size()));
+            FFieldList << e;
+        }
+        // The stepping query reads again when a text row first steps.
+        Q->close();
+    }
+    fillFieldBoxes();
+    // Columns tagged beyond the seventh row are not offered: the frame has seven rows.
+    for (int i = 0; i < offered.size() && i < RowCount; ++i)
+        FRows[i].box->setCurrentIndex(offered[i] + 1);
+}
+
+void TfrmFilter::fillFieldBoxes()
+{
+    for (Row &r : FRows) {
+        const QSignalBlocker block(r.box);
+        r.box->clear();
+        r.box->addItem(QString()); // no field
+        for (const FieldEntry &e : FFieldList)
+            r.box->addItem(e.caption, e.name);
+        r.box->setCurrentIndex(0);
+    }
+}
+
+void TfrmFilter::clearRows()
+{
+    for (Row &r : FRows) {
+        delete r.first;
+        delete r.last;
+        r.first = r.last = nullptr;
+        r.field = -1;
+        const QSignalBlocker block(r.box);
+        r.box->setCurrentIndex(r.box->count() ? 0 : -1);
+    }
+}
+
+bool TfrmFilter::ChooseField(int row, const QString &captionOrName)
+{
+    QComboBox *box = FRows[row].box;
+    int index = box->findText(captionOrName);
+    if (index < 0)
+        index = box->findData(captionOrName);
+    if (index < 0) {
+        for (int i = 1; i < box->count(); ++i) {
+            if (box->itemData(i).toString().compare(captionOrName, Qt::CaseInsensitive) == 0)
+                index = i;
+        }
+    }
+    if (index < 0)
+        return false;
+    if (box->currentIndex() == index)
+        fieldChosen(row);
+    else
+        box->setCurrentIndex(index);
+    return true;
+}
+
+void TfrmFilter::repFieldsPropertiesEditValueChanged()
+{
+    const QObject *s = sender();
+    if (!s)
+        return;
+    fieldChosen(s->property("Tag").toInt());
+}
+
+void TfrmFilter::fieldChosen(int row)
+{
+    Row &r = FRows[row];
+    delete r.first;
+    delete r.last;
+    r.first = r.last = nullptr;
+    r.field = -1;
+    const int index = r.box->currentIndex() - 1;
+    if (index < 0 || index >= FFieldList.size())
+        return;
+    r.field = index;
+    const FieldEntry &field = FFieldList[index];
+    r.first = createEditor(field, r.firstPanel, true);
+    r.last = createEditor(field, r.lastPanel, false);
+    r.firstPanel->layout()->addWidget(r.first);
+    r.lastPanel->layout()->addWidget(r.last);
+    applyDefault(row, true);
+    applyDefault(row, false);
+}
+
+QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool first)
+{
+    EditorKind kind = EditorKind::Text;
+    const reporting::CriterionKind byType = reporting::criterionKind(field.type);
+    const TVorColumnEditor editor
+        = field.hasColumn ? ColumnEditorOf(field.column.Properties) : TVorColumnEditor::None;
+    switch (editor) {
+    case TVorColumnEditor::Date:
+        kind = byType == reporting::CriterionKind::Time ? EditorKind::Time : EditorKind::Date;
+        break;
+    case TVorColumnEditor::Check:
+        kind = EditorKind::Check;
+        break;
+    case TVorColumnEditor::Number:
+        kind = EditorKind::Currency;
+        break;
+    case TVorColumnEditor::Lookup:
+        kind = EditorKind::Lookup;
+        break;
+    case TVorColumnEditor::Text:
+    case TVorColumnEditor::Other:
+        kind = EditorKind::Text;
+        break;
+    case TVorColumnEditor::None:
+        switch (byType) {
+        case reporting::CriterionKind::Date:
+        case reporting::CriterionKind::DateTime:
+            kind = EditorKind::Date;
+            break;
+        case reporting::CriterionKind::Time:
+            kind = EditorKind::Time;
+            break;
+        case reporting::CriterionKind::Integer:
+            kind = field.type == db::ftLargeint ? EditorKind::BigInteger : EditorKind::Integer;
+            break;
+        case reporting::CriterionKind::Boolean:
+            kind = EditorKind::Check;
+            break;
+        default:
+            kind = EditorKind::Text;
+        }
+        break;
+    }
+    // A lookup column without a list to show falls back to typing the key.
+    db::DataSource *lookup = nullptr;
+    if (kind == EditorKind::Lookup) {
+        lookup = FGridView ? FGridView->LookupSource(field.name) : nullptr;
+        if (!lookup || !lookup->dataSet() || !lookup->dataSet()->active())
+            kind = EditorKind::Text;
+    }
+
+    QWidget *w = nullptr;
+    switch (kind) {
+    case EditorKind::Date:
+    case EditorKind::DateTime: {
+        auto *d = new QDateEdit(panel);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
+        d->setMinimumDate(emptyDate());
+        d->setSpecialValueText(QStringLiteral(" "));
+        d->setDate(emptyDate());
+        d->installEventFilter(this);
+        w = d;
+        break;
+    }
+    case EditorKind::Time: {
+        auto *t = new QTimeEdit(panel);
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        t->setTime(QTime(0, 0));
+        w = t;
+        break;
+    }
+    case EditorKind::Check: {
+        // The third state is "no value": a Boolean row counts only once the user set it.
+        auto *c = new QCheckBox(panel);
+        c->setTristate(true);
+        c->setCheckState(Qt::PartiallyChecked);
+        w = c;
+        break;
+    }
+    case EditorKind::Currency: {
+        auto *s = new QDoubleSpinBox(panel);
+        s->setDecimals(2);
+        s->setRange(kEmptyCurrency, 1.0e15);
+        s->setSpecialValueText(QStringLiteral(" "));
+        s->setValue(kEmptyCurrency);
+        s->setGroupSeparatorShown(true);
+        w = s;
+        break;
+    }
+    case EditorKind::Integer: {
+        auto *s = new QSpinBox(panel);
+        s->setRange(INT_MIN, INT_MAX);
+        s->setSpecialValueText(QStringLiteral(" "));
+        s->setValue(INT_MIN);
+        w = s;
+        break;
+    }
+    case EditorKind::BigInteger: {
+        auto *e = new QLineEdit(panel);
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), e));
+        w = e;
+        break;
+    }
+    case EditorKind::Lookup: {
+        auto *c = new QComboBox(panel);
+        c->addItem(QString());
+        db::DataSet *list = lookup->dataSet();
+        const QString keyName = field.column.KeyFieldNames.section(u';', 0, 0).trimmed();
+        const QString listName = field.column.ListFieldNames.section(u';', 0, 0).trimmed();
+        db::Field *key = list->findField(keyName);
+        db::Field *text = list->findField(listName);
+        if (!key && list->fieldCount() > 0)
+            key = list->field(0);
+        if (!text)
+            text = list->fieldCount() > 1 ? list->field(1) : key;
+        const db::Bookmark mark = list->bookmark();
+        list->disableControls();
+        for (list->first(); key && !list->eof(); list->next())
+            c->addItem(text->asString(), key->value());
+        if (list->bookmarkValid(mark))
+            list->gotoBookmark(mark);
+        list->enableControls();
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        w = c;
+        break;
+    }
+    case EditorKind::Text: {
+        auto *e = new QLineEdit(panel);
+        // The field name lets Up and Down step through the report's own values of the field.
+        e->setProperty("FieldName", field.name);
+        e->installEventFilter(this);
+        w = e;
+        break;
+    }
+    }
+    w->setProperty(kEditorKind, int(kind));
+    w->setObjectName(QStringLiteral("%1Editor").arg(panel->objectName()));
+    Q_UNUSED(first);
+    return w;
+}
+
+void TfrmFilter::applyDefault(int row, bool first)
+{
+    Row &r = FRows[row];
+    if (!FDesigner || r.field < 0)
+        return;
+    const QString name = FFieldList[r.field].name;
+    const auto &list = first ? FDesigner->DefaultValues() : FDesigner->DefaultValues2();
+    QString expression;
+    for (const auto &[column, value] : list) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            expression = value;
+    }
+    if (expression.trimmed().isEmpty())
+        return;
+    reporting::ExpressionContext context;
+    context.now = sys::Clock::now();
+    try {
+        context.programDate = FSDM->GetProgramDate();
+    } catch (const std::exception &) {
+        // Without PTARIH only the program date is missing; the evaluator says so if it is used.
+    }
+    QString error;
+    const QVariant value = reporting::evaluateExpression(expression, context, &error);
+    if (!error.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("%1 alanının varsayılan değeri hesaplanamadı: %2\n%3")
+                          .arg(FFieldList[r.field].caption, expression, error));
+        return;
+    }
+    SetEditorValue(first ? r.first : r.last, value);
+}
+
+QVariant TfrmFilter::EditorValue(const QWidget *editor)
+{
+    if (!editor)
+        return {};
+    switch (kindOf(editor)) {
+    case EditorKind::Date:
+    case EditorKind::DateTime: {
+        const QDate d = static_cast<const QDateEdit *>(editor)->date();
+        return d == emptyDate() ? QVariant() : QVariant(d);
+    }
+    case EditorKind::Time:
+        return static_cast<const QTimeEdit *>(editor)->time();
+    case EditorKind::Check: {
+        const Qt::CheckState state = static_cast<const QCheckBox *>(editor)->checkState();
+        return state == Qt::PartiallyChecked ? QVariant() : QVariant(state == Qt::Checked);
+    }
+    case EditorKind::Currency: {
+        const double v = static_cast<const QDoubleSpinBox *>(editor)->value();
+        return v == kEmptyCurrency ? QVariant() : QVariant(v);
+    }
+    case EditorKind::Integer: {
+        const int v = static_cast<const QSpinBox *>(editor)->value();
+        return v == INT_MIN ? QVariant() : QVariant(qint64(v));
+    }
+    case EditorKind::Lookup: {
+        const auto *c = static_cast<const QComboBox *>(editor);
+        return c->currentIndex() > 0 ? c->currentData() : QVariant();
+    }
+    case EditorKind::BigInteger:
+    case EditorKind::Text: {
+        const QString t = static_cast<const QLineEdit *>(editor)->text();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    }
+    return {};
+}
+
+void TfrmFilter::SetEditorValue(QWidget *editor, const QVariant &value)
+{
+    if (!editor)
+        return;
+    const bool empty = !value.isValid() || value.isNull();
+    switch (kindOf(editor)) {
+    case EditorKind::Date:
+    case EditorKind::DateTime: {
+        auto *d = static_cast<QDateEdit *>(editor);
+        QDate day
+            = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        if (!empty && !day.isValid() && value.typeId() == QMetaType::QString)
+            day = QDate::fromString(
+                value.toString(), sys::FormatSettings::current().shortDateFormat);
+        d->setDate(empty || !day.isValid() ? emptyDate() : day);
+        break;
+    }
+    case EditorKind::Time: {
+        const QTime t
+            = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        static_cast<QTimeEdit *>(editor)->setTime(t.isValid() ? t : QTime(0, 0));
+        break;
+    }
+    case EditorKind::Check:
+        static_cast<QCheckBox *>(editor)->setCheckState(empty ? Qt::PartiallyChecked
+                : value.toBool()                              ? Qt::Checked
+                                                              : Qt::Unchecked);
+        break;
+    case EditorKind::Currency: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        static_cast<QDoubleSpinBox *>(editor)->setValue(empty || !ok ? kEmptyCurrency : v);
+        break;
+    }
+    case EditorKind::Integer: {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        static_cast<QSpinBox *>(editor)->setValue(
+            empty || !ok || v <= INT_MIN || v > INT_MAX ? INT_MIN : int(v));
+        break;
+    }
+    case EditorKind::Lookup: {
+        auto *c = static_cast<QComboBox *>(editor);
+        int index = empty ? 0 : c->findData(value);
+        if (index < 0)
+            index = c->findText(value.toString());
+        c->setCurrentIndex(qMax(0, index));
+        break;
+    }
+    case EditorKind::BigInteger:
+    case EditorKind::Text: {
+        QString t;
+        if (value.typeId() == QMetaType::QDate)
+            t = value.toDate().toString(sys::FormatSettings::current().shortDateFormat);
+        else if (!empty)
+            t = value.toString();
+        static_cast<QLineEdit *>(editor)->setText(t);
+        break;
+    }
+    }
+}
+
+bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && editor->property(kEditorKind).isValid()) {
+            const EditorKind kind = kindOf(editor);
+            if (kind == EditorKind::Date || kind == EditorKind::DateTime)
+                return DateEditKeyDown(editor, key);
+            if (kind == EditorKind::Text)
+                return TextEditKeyDown(editor, key);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmFilter::DateEditKeyDown(QWidget *editor, QKeyEvent *event)
+{
+    auto *d = static_cast<QDateEdit *>(editor);
+    // An empty box stays empty; a date moves by whole days whatever part the cursor is on.
+    if (d->date() != emptyDate())
+        d->setDate(d->date().addDays(event->key() == Qt::Key_Up ? 1 : -1));
+    return true;
+}
+
+bool TfrmFilter::TextEditKeyDown(QWidget *editor, QKeyEvent *event)
+{
+    if (FSql.isEmpty())
+        return true;
+    if (FStepLimit == 1 || !Q->active()) {
+        // The values stepped through are the report's first 50,000 rows.
+        Q->close();
+        FStepLimit = 50000;
+        Q->setFetchSize(1000);
+        Q->setSql(FSql);
+        if (!OpenQ(Q))
+            return true;
+    }
+    db::Field *field = Q->findField(editor->property("FieldName").toString());
+    if (!field || Q->isEmpty())
+        return true;
+    static_cast<QLineEdit *>(editor)->setText(field->asString());
+    if (event->key() == Qt::Key_Up)
+        Q->prior();
+    else if (Q->recNo() < FStepLimit)
+        Q->next();
+    return true;
+}
+
+void TfrmFilter::BtnCopyClick()
+{
+    const QObject *s = sender();
+    if (!s)
+        return;
+    const Row &r = FRows[s->property("Tag").toInt()];
+    if (r.first && r.last)
+        SetEditorValue(r.last, EditorValue(r.first));
+}
+
+void TfrmFilter::butOp1Click()
+{
+    auto *b = qobject_cast<QPushButton *>(sender());
+    if (!b)
+        return;
+    b->setText(b->text() == u"AND" ? QStringLiteral("OR") : QStringLiteral("AND"));
+}
+
+QString TfrmFilter::GetWhere()
+{
+    const SqlDialect dialect = FDesigner && FDesigner->Cnn()
+        ? SqlDialect::forEngine(FDesigner->Cnn()->engine())
+        : FSDM->Dialect();
+    QList<reporting::FilterRowCondition> rows;
+    for (int i = 0; i < RowCount; ++i) {
+        const Row &r = FRows[i];
+        reporting::FilterRowCondition c;
+        c.join = r.join ? r.join->text() : QString();
+        const QVariant first = EditorValue(r.first);
+        if (r.field >= 0 && first.isValid() && !first.toString().isEmpty()) {
+            const FieldEntry &f = FFieldList[r.field];
+            try {
+                c.condition = reporting::fieldConditionSql(
+                    f.name, f.type, first, EditorValue(r.last), dialect);
+            } catch (const reporting::FilterValueError &e) {
+                FSDM->ShowErrorAndAbort(e.text);
+            }
+        }
+        rows << c;
+    }
+    QString free;
+    if (CanUseFreeCondition() && CanUseFreeCondition()()) {
+        free = txtEkKosul->text();
+        if (!reporting::isSingleCondition(free))
+            FSDM->ShowErrorAndAbort(QStringLiteral(
+                "Özel filtre tek bir koşul olmalı: ';', açıklama ve kapanmayan tırnak olamaz."));
+    }
+    return reporting::filterWhereSql(rows, cxButton1->text(), free, txtOtelAdi->text());
+}
+
+void TfrmFilter::AssingSettings(TfrmFilter *AMaster)
+{
+    if (!AMaster)
+        return;
+    for (int i = 0; i < RowCount; ++i) {
+        const QString name = AMaster->FRows[i].field >= 0
+            ? AMaster->FFieldList[AMaster->FRows[i].field].name
+            : QString();
+        if (name.isEmpty() || !ChooseField(i, name)) {
+            FRows[i].box->setCurrentIndex(0);
+            fieldChosen(i);
+        }
+        if (FRows[i].join && AMaster->FRows[i].join)
+            FRows[i].join->setText(AMaster->FRows[i].join->text());
+    }
+    cxButton1->setText(AMaster->cxButton1->text());
+    txtOtelAdi->setText(AMaster->txtOtelAdi->text());
+    if (txtEkKosul->isEnabled())
+        txtEkKosul->setText(AMaster->txtEkKosul->text());
+    for (int i = 0; i < RowCount; ++i) {
+        const Row &mine = FRows[i];
+        const Row &theirs = AMaster->FRows[i];
+        if (mine.first && theirs.first && kindOf(mine.first) == kindOf(theirs.first))
+            SetEditorValue(mine.first, EditorValue(theirs.first));
+        if (mine.last && theirs.last && kindOf(mine.last) == kindOf(theirs.last))
+            SetEditorValue(mine.last, EditorValue(theirs.last));
+    }
+}
+
+void TfrmFilter::CopyFrom(TfrmFilter *Source)
+{
+    if (!Source || Source == this)
+        return;
+    releaseGridView();
+    FDesigner = Source->FDesigner;
+    FGridView = Source->FGridView;
+    FOwnsGridView = false;
+}
+
+void TfrmFilter::FreeAll()
+{
+    FixedFilterCriteria.clear();
+    releaseGridView();
+}
+
+void TfrmFilter::releaseGridView()
+{
+    if (FOwnsGridView && FGridView) {
+        TVorReportGridView *view = FGridView;
+        FreeGridView(view);
+    }
+    FGridView = nullptr;
+    FOwnsGridView = false;
+}

@@ -153,4 +153,32 @@ bool ExportDataSet(QWidget *opener, db::DataSet *dataset, const QString &title)
     return false;
 }
 
+OutputChoiceFn &ListOutputChooser()
+{
+    static OutputChoiceFn chooser;
+    return chooser;
+}
+
+bool ChooseListOutput(QWidget *opener)
+{
+    if (ListOutputChooser())
+        return ListOutputChooser()(opener);
+    notAvailable(QStringLiteral("Çıktı türü seçimi"));
+    return false;
+}
+
+ReportDesignerFn &ReportDesignerOpener()
+{
+    static ReportDesignerFn opener;
+    return opener;
+}
+
+bool OpenReportDesigner(QWidget *opener, const QString &sql)
+{
+    if (ReportDesignerOpener())
+        return ReportDesignerOpener()(opener, sql);
+    notAvailable(QStringLiteral("Rapor tasarımı"));
+    return false;
+}
+
 } // namespace links

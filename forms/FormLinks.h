@@ -61,6 +61,16 @@ using DataSetExportFn
 DataSetExportFn &DataSetExporter();
 bool ExportDataSet(QWidget *opener, db::DataSet *dataset, const QString &title);
 
+// The output-kind choice before a list prints; false when cancelled or not there.
+using OutputChoiceFn = std::function<bool(QWidget *opener)>;
+OutputChoiceFn &ListOutputChooser();
+bool ChooseListOutput(QWidget *opener);
+
+// The report designer over a SELECT text.
+using ReportDesignerFn = std::function<bool(QWidget *opener, const QString &sql)>;
+ReportDesignerFn &ReportDesignerOpener();
+bool OpenReportDesigner(QWidget *opener, const QString &sql);
+
 // The text of the "not available" message for a window or service.
 QString NotAvailableText(const QString &what);
 

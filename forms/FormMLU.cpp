@@ -279,7 +279,7 @@ void TFormML::FormShow()
     }
     if (TFormML *opener = openerForm(); opener && opener->StdFormOnShow)
         opener->StdFormOnShow(this);
-    if (FSDM)
+    if (FSDM && TranslatesOnShow())
         FSDM->TranslateComponentTree(this);
     if (!NoShowInWindowList) {
         if (QObject *caption = findChild<QObject *>(QStringLiteral("mnuFormCaption")))
@@ -326,7 +326,8 @@ void TFormML::FormClose()
     // A dialog driven without being shown has no size to keep and belongs to whoever holds it.
     if (!isVisible())
         return;
-    if (config(
+    if (SavesSizeOnClose()
+        && config(
             QStringLiteral("StdForm"), QStringLiteral("Form Boyutu Max Olsun"), QStringLiteral("0"))
             == QLatin1String("0")
         && config(QStringLiteral("StdForm"), QStringLiteral("Form Boyutlarını Otomatik Kaydet"),

@@ -69,6 +69,9 @@ protected:
 
     // A modal window is freed by its opener; set by the openers through the "Modal" property.
     bool isShownModally() const;
+    // A form that lays out its own captions and size (the older standard form) turns these off.
+    virtual bool TranslatesOnShow() const { return true; }
+    virtual bool SavesSizeOnClose() const { return true; }
 
 private:
     QObject *sender_() const { return FCSRSender.data(); }

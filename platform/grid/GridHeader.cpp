@@ -51,6 +51,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect.adjusted(0, 0, 0, -m_extra);
+    opt.text = m_grid->columnCaption(logicalIndex);
     opt.sortIndicator = QStyleOptionHeader::None;
     const QList<SortedColumn> sorted = m_grid->sortedColumns();
     db::Field *field = m_grid->columnField(logicalIndex);

@@ -521,14 +521,63 @@ void GridView::applyColumnState()
     }
     for (int col = 0; col < columnCount(); ++col) {
         const auto it = m_columnState.constFind(columnField(col)->fieldName().toUpper());
-        if (it == m_columnState.cend())
+        if (it == m_columnState.cend()) {
+            if (m_fixedColumns)
+                m_header->setSectionHidden(col, true);
             continue;
+        }
         m_header->setSectionHidden(col, it->hidden);
         if (it->width > 0)
             m_header->resizeSection(col, it->width);
     }
     m_applyingColumns = false;
     relayoutStrips();
+}
+
+void GridView::setColumnLayout(const QList<ColumnSpec> &columns)
+{
+    QStringList order;
+    QHash<QString, ColumnState> state;
+    for (const ColumnSpec &c : columns) {
+        const QString key = c.fieldName.trimmed().toUpper();
+        if (key.isEmpty() || state.contains(key))
+            continue;
+        order << key;
+        ColumnState st = m_columnState.value(key);
+        st.hidden = false;
+        if (c.width > 0)
+            st.width = c.width;
+        state.insert(key, st);
+    }
+    m_columnState = state;
+    m_columnOrder = order;
+    m_fixedColumns = true;
+    applyColumnState();
+    fitAutoWidth();
+}
+
+void GridView::setColumnCaption(const QString &fieldName, const QString &caption)
+{
+    const QString key = fieldName.trimmed().toUpper();
+    if (caption.isEmpty())
+        m_captions.remove(key);
+    else
+        m_captions.insert(key, caption);
+    m_header->viewport()->update();
+}
+
+QString GridView::columnCaption(int col) const
+{
+    db::Field *f = columnField(col);
+    if (!f)
+        return m_model->headerData(col, Qt::Horizontal).toString();
+    const auto it = m_captions.constFind(f->fieldName().toUpper());
+    return it != m_captions.cend() ? *it : m_model->headerData(col, Qt::Horizontal).toString();
+}
+
+int GridView::columnWidth(int col) const
+{
+    return col >= 0 && col < columnCount() ? m_header->sectionSize(col) : 0;
 }
 
 // ---- editing

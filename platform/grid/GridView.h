@@ -169,6 +169,20 @@ public:
     FilterRow *filterRow();
     FilterBox *filterBox() const;
 
+    // A fixed column list: exactly these fields are shown, in this order, with these widths (0
+    // keeps the width); any other field of the dataset stays hidden, also after a reopen. An
+    // empty list shows no column at all.
+    struct ColumnSpec
+    {
+        QString fieldName;
+        int width = 0;
+    };
+    void setColumnLayout(const QList<ColumnSpec> &columns);
+    // A title shown in place of the field's display label (empty: the label again).
+    void setColumnCaption(const QString &fieldName, const QString &caption);
+    QString columnCaption(int col) const;
+    int columnWidth(int col) const;
+
     // layouts (column order, widths, visibility, sort, grouping, summaries) in an INI section
     void saveLayout(ini::IniFile &ini, const QString &section) const;
     // The saved sort is taken without sortingChanged(): the owner reads sortedColumns() after.
@@ -263,6 +277,8 @@ private:
     bool m_refitQueued = false;
     int m_providerLock = 0;
     QHash<QString, ColumnState> m_columnState; // by upper-case field name
+    QHash<QString, QString> m_captions; // by upper-case field name
+    bool m_fixedColumns = false; // setColumnLayout: unlisted fields hidden
     QStringList m_columnOrder; // upper-case field names in the order shown
     QStringList m_columnNames; // the model's columns at the last reset
     QMetaObject::Connection m_viewReset;

@@ -98,6 +98,7 @@ void IniFile::load() const
     m_dirty = false;
     m_crlf = false;
     m_bom = false;
+    m_cp1254 = false;
     const FileStamp s = stampOf(m_path);
     m_loadedSize = s.size;
     m_loadedTime = s.stamp;
@@ -121,8 +122,10 @@ void IniFile::load() const
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = utf8.decode(bytes);
-        if (utf8.hasError())
+        if (utf8.hasError()) {
             text = sys::decode(bytes, "CP1254"); // written by the Windows station
+            m_cp1254 = true;
+        }
     }
     m_crlf = text.contains(QLatin1String("\r\n"));
 
@@ -209,6 +212,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     const int i = findKey(*s, k);
     if (i >= 0) {
+        if (s->lines.at(i).text == value.trimmed())
+            return;
         s->lines[i].text = value.trimmed();
     } else {
         // A new key goes after the section's last key; in a section without keys, before the
@@ -352,7 +357,14 @@ void IniFile::updateFile()
         for (const Line &l : s.lines)
             text += (l.key.isEmpty() ? l.text : l.key + QLatin1Char('=') + l.text) + eol;
     }
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes;
+    if (m_cp1254) {
+        bytes = sys::encode(text, "CP1254");
+        if (sys::decode(bytes, "CP1254") != text)
+            bytes.clear(); // a letter the code page lacks: UTF-8 keeps it
+    }
+    if (bytes.isEmpty())
+        bytes = text.toUtf8();
     if (m_bom)
         bytes.prepend("\xEF\xBB\xBF");
 

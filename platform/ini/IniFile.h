@@ -1,7 +1,9 @@
 #pragma once
 // INI files with the Windows profile rules: sections and keys case-insensitive, a missing key gives
 // the default, order kept on write, keys with blanks and Turkish letters kept as they are. Reads
-// UTF-8 (with or without BOM) or, when the file is not valid UTF-8, Windows-1254; writes UTF-8.
+// UTF-8 (with or without BOM) or, when the file is not valid UTF-8, Windows-1254; writes a file
+// back in the code page and line ends it was read in (UTF-8 for a new file, or when a new text
+// has letters Windows-1254 lacks). Writing the value a key already holds leaves the file as it is.
 // Each write saves at once through a temporary file renamed into place, so a crash never leaves a
 // half-written file. Lines that are neither a section header nor key=value (comments, stray text)
 // are kept on rewrite.
@@ -93,6 +95,7 @@ private:
     mutable bool m_dirty = false;
     mutable bool m_crlf = false;
     mutable bool m_bom = false;
+    mutable bool m_cp1254 = false;
     mutable qint64 m_loadedSize = -1;
     mutable qint64 m_loadedTime = -1;
 };

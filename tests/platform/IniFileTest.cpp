@@ -120,16 +120,17 @@ TEST(IniFile, ReadsWindowsFilesAndKeepsTheirLineEndsAndStrayLines)
         QByteArray input;
         QByteArray expectedAfterWrite;
     } cases[] = {
+        // Written back in the code page it was read in.
         { "cp1254 with CRLF", cp1254,
-            str("[Otel]\r\n"
-                "; yorum satırı\r\n"
-                "Otel Adı=Güneş Işığı\r\n"
-                "Yıldız=5\r\n"
-                "bozuk satır\r\n"
-                "\r\n"
-                "[Diğer]\r\n"
-                "Şehir=İzmir\r\n")
-                .toUtf8() },
+            sys::encode(str("[Otel]\r\n"
+                            "; yorum satırı\r\n"
+                            "Otel Adı=Güneş Işığı\r\n"
+                            "Yıldız=5\r\n"
+                            "bozuk satır\r\n"
+                            "\r\n"
+                            "[Diğer]\r\n"
+                            "Şehir=İzmir\r\n"),
+                "CP1254") },
         { "UTF-8 with BOM and LF, no final line end", bomUtf8,
             QByteArray("\xEF\xBB\xBF")
                 + str("[Otel]\n"
@@ -154,6 +155,20 @@ TEST(IniFile, ReadsWindowsFilesAndKeepsTheirLineEndsAndStrayLines)
         f.writeString("Otel", str("Yıldız"), "5");
         EXPECT_EQ(folder.readFile("Otel.ini"), c.expectedAfterWrite);
     }
+}
+
+TEST(IniFile, WindowsFileIsLeftAsItIsUntilAValueChanges)
+{
+    TempProgramFolder folder;
+    const QByteArray cp1254 = sys::encode(str("[Başlık]\r\nListe Başlığı = Kartlar\r\n"), "CP1254");
+    const QString path = folder.writeFile("Kart.tnm", cp1254);
+    ini::IniFile f(path);
+    f.writeString(str("Başlık"), str("Liste Başlığı"), "Kartlar");
+    EXPECT_EQ(folder.readFile("Kart.tnm"), cp1254);
+    // A letter the code page lacks is kept: the file becomes UTF-8 rather than lose it.
+    f.writeString(str("Başlık"), str("Liste Başlığı"), str("Карты"));
+    EXPECT_EQ(folder.readFile("Kart.tnm"), str("[Başlık]\r\nListe Başlığı=Карты\r\n").toUtf8());
+    EXPECT_EQ(ini::IniFile(path).readString(str("Başlık"), str("Liste Başlığı")), str("Карты"));
 }
 
 TEST(IniFile, MissingKeysGiveDefaultsAndWrittenBackDefaultsJoinTheirSection)

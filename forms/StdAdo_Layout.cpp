@@ -1,0 +1,608 @@
+// The layout file of the older standard form: the columns of its three grids, the filter row,
+// the titles, the date filter and the tab strip, and the commands that change the file.
+
+#include "forms/StdAdo.h"
+
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "forms/FormLinks.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/grid/GridView.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QTableView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTabBar>
+
+namespace {
+
+const char *const General = "Genel";
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool isDateTimeType(int type)
+{
+    return type == db::ftDate || type == db::ftDateTime || type == db::ftTimeStamp;
+}
+
+// The layout's colours are Delphi $BBGGRR values.
+QColor fromBgr(unsigned bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+} // namespace
+
+void AdoSplitColumnValue(const QString &value, QString &caption, int &width)
+{
+    const int comma = int(value.indexOf(QLatin1Char(',')));
+    const QString widthText = comma < 0 ? value : value.mid(comma + 1);
+    caption = comma < 0 ? QString() : value.left(comma);
+    bool ok = false;
+    width = widthText.trimmed().toInt(&ok);
+    if (!ok)
+        width = 30;
+}
+
+QList<int> AdoChosenWidths(int count, int gridWidth)
+{
+    // Up to 15 columns share the grid; more get the width of one in 20 each, and without the
+    // last column's remainder when fewer than 20 were chosen.
+    QList<int> widths;
+    if (count <= 0)
+        return widths;
+    const int n = count > 15 ? 20 : count;
+    int sum = 0;
+    for (int i = 0; i < qMin(count, n); ++i) {
+        int w = (gridWidth - 39) / n;
+        if (i == n - 1)
+            w = gridWidth - sum - 45;
+        widths << w;
+        sum += w;
+    }
+    return widths;
+}
+
+QString TFStdAdo::LayoutName() const
+{
+    const QString name
+        = objectName() == QLatin1String("FGeneric") ? windowTitle() : objectName();
+    return name.left(8);
+}
+
+QString TFStdAdo::LayoutFilePath() const
+{
+    return FSDM ? FSDM->TnmFilePath(LayoutName()) : QString();
+}
+
+ini::IniFile &TFStdAdo::layout()
+{
+    const QString path = LayoutFilePath();
+    if (!m_layout || m_layoutPath != path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_layout = std::make_unique<ini::IniFile>(path);
+        m_layoutPath = path;
+    }
+    return *m_layout;
+}
+
+QString TFStdAdo::TemplateName8() const
+{
+    return objectName().left(8);
+}
+
+QString TFStdAdo::TemplateName7() const
+{
+    return objectName().left(7);
+}
+
+QLineEdit *TFStdAdo::FilterBox(const QString &field) const
+{
+    for (QObject *child : PFilter->children())
+        if (auto *edit = qobject_cast<QLineEdit *>(child))
+            if (edit->objectName().compare(field, Qt::CaseInsensitive) == 0)
+                return edit;
+    return nullptr;
+}
+
+// Runs `work` with the dataset's fields in place: a closed dataset without fields is opened on
+// no rows and closed again afterwards.
+void TFStdAdo::openWithFieldsOnly(TDDSet *set, const std::function<void()> &work)
+{
+    if (!set || set->active() || set->fieldCount() > 0) {
+        work();
+        return;
+    }
+    const QString filter = set->eFilter();
+    set->seteFilter(QStringLiteral("1=0"));
+    struct Restore
+    {
+        TDDSet *set;
+        QString filter;
+        ~Restore()
+        {
+            try {
+                set->close();
+            } catch (...) {
+            }
+            set->seteFilter(filter);
+        }
+    } restore { set, filter };
+    set->open();
+    work();
+}
+
+void TFStdAdo::AlanlariOku()
+{
+    if (!FSDM)
+        return;
+    ini::IniFile &file = layout();
+    // The window size and list limit are written into the same file when the form is made, so
+    // a file without a column section is a first run too.
+    if (!QFileInfo::exists(file.fileName()) || !file.sectionExists(s("Alanlar"))) {
+        writeFirstLayout(file);
+        return;
+    }
+
+    // the date filter
+    TarihFiltresiAktif = false;
+    const QString dateOn = file.readString(s(General), s("Tarih Filitresi Aktif"));
+    if (dateOn.isEmpty())
+        file.writeString(s(General), s("Tarih Filitresi Aktif"), QStringLiteral("0"));
+    if (dateOn == QLatin1String("1")) {
+        TarihFiltresiAktif = true;
+        TarihFilitrelemeAlani = file.readString(s(General), s("Tablodaki Tarih Alaninin Adi"));
+        if (TarihFilitrelemeAlani.isEmpty()) {
+            TarihFilitrelemeAlani = QStringLiteral("TARIH");
+            file.writeString(s(General), s("Tablodaki Tarih Alaninin Adi"), TarihFilitrelemeAlani);
+        }
+        const QString hasTime = file.readString(
+            s(General), s("Tablodaki Tarih Filtresi Alanı Saat Bilgisi İçeriyor"));
+        if (hasTime.isEmpty())
+            file.writeString(s(General), s("Tablodaki Tarih Filtresi Alanı Saat Bilgisi İçeriyor"),
+                QStringLiteral("0"));
+        TarihFiltreAlanSaatIceriyor = hasTime == QLatin1String("1");
+        cbTarihFiltreVar->setVisible(true);
+    }
+
+    ZorunluAlanlar = file.readSection(s("Zorunlu Alanlar"));
+
+    openWithFieldsOnly(listSet(), [&] { buildListColumns(file); });
+
+    // titles
+    auto title = [&](const char *key) {
+        QString t = file.readString(s("Başlık"), s(key));
+        if (t.isEmpty()) {
+            t = windowTitle();
+            file.writeString(s("Başlık"), s(key), t);
+        }
+        return t;
+    };
+    CTSG = title("Liste Başlığı");
+    CTSR = title("Kart Başlığı");
+    CTSD = title("Detay Başlığı");
+
+    const bool listReadOnly
+        = file.readString(s(General), s("Listeden Bilgi Girilemesin"), QStringLiteral("0"))
+        == QLatin1String("1");
+    file.writeString(s(General), s("Listeden Bilgi Girilemesin"),
+        listReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+    DBG->setEditing(!listReadOnly);
+
+    // detail grid
+    if (!findChild<QObject *>(QStringLiteral("DBD"), Qt::FindChildrenRecursively))
+        BtnDetay->setEnabled(false);
+    if (DBD->dataSource()) {
+        const bool detailReadOnly
+            = file.readString(s(General), s("Detay Listeden Bilgi Girilemesin"), QStringLiteral("0"))
+            == QLatin1String("1");
+        file.writeString(s(General), s("Detay Listeden Bilgi Girilemesin"),
+            detailReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+        DBD->setEditing(!detailReadOnly);
+        buildDetailColumns(file, DBD, s("Detay Alanlar"), false);
+    }
+    if (RDBD->dataSource())
+        buildDetailColumns(file, RDBD, s("Record Form Detay Alanlar"), true);
+
+    buildTabs(file);
+}
+
+void TFStdAdo::writeFirstLayout(ini::IniFile &file)
+{
+    // The first run writes the grid's default columns; they are applied from the next show on.
+    file.setAutoSave(false);
+    openWithFieldsOnly(listSet(), [&] {
+        for (int col = 0; col < DBG->columnCount(); ++col) {
+            db::Field *f = DBG->columnField(col);
+            if (!f || !DBG->columnVisible(col))
+                continue;
+            int width = DBG->columnWidth(col);
+            if (width <= 0)
+                width = DBG->tableView()->horizontalHeader()->defaultSectionSize();
+            file.writeString(s("Alanlar"), f->fieldName(),
+                f->displayLabel() + QLatin1Char(',') + QString::number(width));
+            if (f->required())
+                file.writeString(s("Zorunlu Alanlar"), f->fieldName(), DBG->columnCaption(col));
+        }
+    });
+    file.setAutoSave(true);
+    file.updateFile();
+}
+
+void TFStdAdo::buildListColumns(ini::IniFile &file)
+{
+    const QStringList keys = file.readSection(s("Alanlar"));
+    db::DataSet *list = listDataSet();
+    QList<grid::GridView::ColumnSpec> specs;
+    // Filter boxes of an earlier build go; the clear button stays.
+    delete m_datePicker;
+    m_datePicker = nullptr;
+    const QObjectList boxes = PFilter->children();
+    for (QObject *child : boxes)
+        if (child != static_cast<QObject *>(SBSil) && child->isWidgetType())
+            delete child;
+    m_colours.clear();
+    int previousWidth = 0;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString &name = keys.at(i);
+        QString caption;
+        int width = 30;
+        AdoSplitColumnValue(file.readString(s("Alanlar"), name, QStringLiteral("Alan")), caption, width);
+        specs.append({ name, width });
+        DBG->setColumnCaption(name, caption);
+        db::Field *f = list ? list->findField(name) : nullptr;
+        PMargin = i == 0 ? 13 : PMargin + previousWidth + 1;
+        previousWidth = width;
+        if (!f) {
+            // A column the dataset does not have: the status bar says so and its box is dead.
+            if (FSDM)
+                FSDM->SetStatusText(QStringLiteral("Alan bulunamadı: ") + name);
+            auto *dead = new QLineEdit(PFilter);
+            dead->setObjectName(name);
+            dead->setGeometry(PMargin, 1, width, 22);
+            dead->setStyleSheet(QStringLiteral("background: #FF8080; border: none;"));
+            dead->setEnabled(false);
+            dead->show();
+            continue;
+        }
+        if (isDateTimeType(f->dataType()) && !f->fieldName().toUpper().contains(QLatin1String("SAAT"))
+            && f->property("Tag").toInt() != 9)
+            f->setProperty("EditMask", QStringLiteral("00/00/9999;_"));
+        if (f->dataType() == db::ftBoolean && f->property("DisplayValues").toString().isEmpty())
+            f->setProperty("DisplayValues", s("Evet;Hayır"));
+        if (f->fieldKind() == db::fkLookup)
+            m_colours.insert(name.toUpper(), fromBgr(0x80FFFF));
+        else if (f->isCalculated())
+            m_colours.insert(name.toUpper(), fromBgr(0xFFFF80));
+        else
+            m_colours.insert(name.toUpper(), QColor(Qt::white));
+        buildFilterBox(f, i, width, i == 0);
+    }
+    if (!m_sortField.isEmpty() && m_colours.contains(m_sortField.toUpper()))
+        m_colours.insert(m_sortField.toUpper(), fromBgr(0xBBFFFF));
+    else
+        m_sortField.clear();
+    DBG->setColumnLayout(specs);
+}
+
+void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
+{
+    auto *edit = new QLineEdit(PFilter);
+    edit->setObjectName(f->fieldName());
+    const bool dateBox = isDateTimeType(f->dataType()) && width > 55;
+    edit->setProperty("Tag", dateBox ? 99 : 0);
+    edit->setFrame(false);
+    edit->setGeometry(PMargin, 5, width + 1, 22);
+    const bool usable = f->fieldKind() == db::fkData || f->fieldKind() == db::fkLookup;
+    edit->setEnabled(usable);
+    edit->setStyleSheet(usable ? QStringLiteral("background: #FCFDC8; border: none;")
+                               : QStringLiteral("border: none;"));
+    if (usable)
+        edit->setToolTip(s("Aramak istediğiniz bilgiyi yazarak Enter a basınız. ") + f->fieldName());
+    edit->installEventFilter(this);
+    edit->show();
+    if (AP == 0 && TarihFiltresiAktif
+        && f->fieldName().toUpper() == TarihFilitrelemeAlani.toUpper()) {
+        edit->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        m_datePicker = new QDateEdit(QDate::currentDate(), PFilter);
+        m_datePicker->setObjectName(QStringLiteral("dtp") + f->fieldName());
+        m_datePicker->setCalendarPopup(true);
+        m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        m_datePicker->setGeometry(edit->geometry());
+        m_datePicker->setEnabled(usable);
+        m_datePicker->setVisible(cbTarihFiltreVar->isChecked());
+        m_datePicker->raise();
+        m_datePicker->installEventFilter(this);
+        connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
+            if (m_datePicker && m_datePicker->hasFocus())
+                return; // still typing; Enter or leaving the picker runs the filter
+            ui::guarded([this] { dtpEFiltreCloseUp(); });
+        });
+    }
+}
+
+// The boxes follow the list's column widths as the user drags them.
+void TFStdAdo::layoutFilterRow()
+{
+    int margin = 0;
+    int previous = 0;
+    bool first = true;
+    for (int v = 0; v < DBG->tableView()->horizontalHeader()->count(); ++v) {
+        const int col = DBG->tableView()->horizontalHeader()->logicalIndex(v);
+        if (!DBG->columnVisible(col))
+            continue;
+        db::Field *f = DBG->columnField(col);
+        const int width = DBG->columnWidth(col);
+        margin = first ? 13 : margin + previous + 1;
+        previous = width;
+        first = false;
+        if (!f)
+            continue;
+        if (QLineEdit *box = FilterBox(f->fieldName())) {
+            box->setGeometry(margin, box->y(), width + 1, 22);
+            if (m_datePicker && m_datePicker->objectName().compare(QStringLiteral("dtp") + f->fieldName(), Qt::CaseInsensitive) == 0)
+                m_datePicker->setGeometry(box->geometry());
+        }
+    }
+}
+
+void TFStdAdo::buildDetailColumns(
+    ini::IniFile &file, grid::GridView *view, const QString &section, bool recordDetail)
+{
+    db::DataSet *set = view->dataSource() ? view->dataSource()->dataSet() : nullptr;
+    if (!set)
+        return;
+    if (file.readSection(section).isEmpty()) {
+        const bool wasOpen = set->active();
+        if (recordDetail)
+            tAcikRD = wasOpen;
+        set->open();
+        file.setAutoSave(false);
+        for (int col = 0; col < view->columnCount(); ++col) {
+            db::Field *f = view->columnField(col);
+            if (!f)
+                continue;
+            int width = view->columnWidth(col);
+            if (width <= 0)
+                width = view->tableView()->horizontalHeader()->defaultSectionSize();
+            file.writeString(section, f->fieldName(),
+                view->columnCaption(col) + QLatin1Char(',') + QString::number(width));
+        }
+        file.setAutoSave(true);
+        file.updateFile();
+        if (!wasOpen)
+            set->close();
+    }
+    const QStringList keys = file.readSection(section);
+    if (recordDetail) {
+        // Fewer than two keys: the missing default is empty (no ellipsis or drop-down column).
+        const QString params = s("Record Form Detay Parametreleri");
+        FieldEditButton = file.readString(params, s("Edit Buton Kolonu"), keys.value(0)).toUpper();
+        FieldDown = file.readString(params, s("Otomatik Acilacak Kolon"), keys.value(1)).toUpper();
+        if (!FieldEditButton.isEmpty())
+            file.writeString(params, s("Edit Buton Kolonu"), FieldEditButton);
+        if (!FieldDown.isEmpty())
+            file.writeString(params, s("Otomatik Acilacak Kolon"), FieldDown);
+    }
+    QList<grid::GridView::ColumnSpec> specs;
+    for (const QString &name : keys) {
+        QString caption;
+        int width = 30;
+        AdoSplitColumnValue(file.readString(section, name, QStringLiteral("Alan")), caption, width);
+        specs.append({ name, width });
+        view->setColumnCaption(name, caption);
+    }
+    view->setColumnLayout(specs);
+}
+
+void TFStdAdo::buildTabs(ini::IniFile &file)
+{
+    const QString section = s("Ilk Formdaki Tab Ayarlari");
+    const QString field = file.readString(section, s("Tab de kullanilacak Alan"));
+    file.writeString(section, s("Tab de kullanilacak Alan"), field);
+    while (TabG->count() > 0)
+        TabG->removeTab(0);
+    TabG->hide();
+    if (field.isEmpty())
+        return;
+    FilitrelemeAlani = field;
+    int tabWidth = file.readInteger(section, s("Tab Genisligi"), 0);
+    file.writeInteger(section, s("Tab Genisligi"), tabWidth);
+    if (tabWidth < 2)
+        tabWidth = 0;
+    TabG->setStyleSheet(tabWidth > 0 ? QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth)
+                                     : QString());
+    QStringList captions;
+    const QString sql = file.readString(section, QStringLiteral("SQL")).trimmed();
+    if (!sql.isEmpty()) {
+        // The layout file is the installation's configuration, yet its query runs on the company
+        // connection: only one SELECT is accepted.
+        QString body = sql;
+        while (body.endsWith(QLatin1Char(';')))
+            body.chop(1);
+        if (!body.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive)
+            || body.contains(QLatin1Char(';')) || !FSDM)
+            return;
+        try {
+            ui::WaitCursor wait;
+            std::unique_ptr<db::Query> q = FSDM->OpenQuery(body);
+            int n = 1;
+            for (q->first(); !q->eof(); q->next(), ++n)
+                captions << QStringLiteral("&%1 %2").arg(n).arg(q->field(0)->asString());
+        } catch (const std::exception &) {
+            return; // a failing tab query leaves the strip without tabs
+        }
+        if (captions.isEmpty())
+            return;
+        TabG->setFixedHeight(24);
+    } else {
+        for (int i = 1; i <= 100; ++i) {
+            const QString value = file.readString(section, QString::number(i));
+            if (!value.isEmpty())
+                captions << QStringLiteral("&%1 %2").arg(i).arg(value);
+        }
+    }
+    QSignalBlocker block(TabG);
+    TabG->addTab(QStringLiteral("&0 HEPSI"));
+    for (const QString &c : captions)
+        TabG->addTab(c);
+    TabG->setCurrentIndex(0);
+    TabG->setVisible(true);
+}
+
+// ---- the commands of the popup menu
+
+void TFStdAdo::AlanlarListedenSe1Click()
+{
+    if (!FSDM || !FSDM->AskSystemPassword())
+        return;
+    ini::IniFile &file = layout();
+    const QStringList present = file.readSection(s("Alanlar"));
+    QStringList items = present;
+    if (db::DataSet *list = listDataSet())
+        openWithFieldsOnly(listSet(), [&] {
+            for (int i = 0; i < list->fieldCount(); ++i)
+                if (file.readString(s("Alanlar"), list->field(i)->fieldName(), QStringLiteral("-1"))
+                    == QLatin1String("-1"))
+                    items << list->field(i)->fieldName();
+        });
+    QStringList chosen = present;
+    if (!links::ChooseFields(this, s("Formda Gözükecek Alanları Seç"), items, chosen))
+        return;
+    file.setAutoSave(false);
+    for (const QString &key : present)
+        if (!chosen.contains(key, Qt::CaseInsensitive))
+            file.deleteKey(s("Alanlar"), key);
+    const QList<int> widths = AdoChosenWidths(int(chosen.size()), DBG->width());
+    for (int i = 0; i < widths.size(); ++i) {
+        const QString &name = chosen.at(i);
+        QString caption;
+        const QString stored = file.readString(s("Alanlar"), name);
+        if (!stored.isEmpty()) {
+            int ignored = 0;
+            AdoSplitColumnValue(stored, caption, ignored);
+        } else if (db::DataSet *list = listDataSet(); list && list->findField(name)) {
+            caption = list->findField(name)->displayLabel();
+        }
+        file.writeString(s("Alanlar"), name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
+    }
+    // Chosen fields past those widths keep their stored values; new ones get a place too.
+    for (int i = int(widths.size()); i < chosen.size(); ++i)
+        if (file.readString(s("Alanlar"), chosen.at(i)).isEmpty())
+            file.writeString(s("Alanlar"), chosen.at(i), QStringLiteral(",30"));
+    file.setAutoSave(true);
+    file.updateFile();
+    AlanlariOku();
+    update();
+}
+
+void TFStdAdo::ListeAlanlarnKaydet1Click()
+{
+    if (!FSDM)
+        return;
+    if (FSDM->ReadConfig(s(General), s("Form Tasarımını Kaydet Şifreli"), QStringLiteral("0"))
+            == QLatin1String("1")
+        && !FSDM->AskSystemPassword())
+        return;
+    ini::IniFile &file = layout();
+    // Each column is written with the title it shows, so a caption in the file survives.
+    auto save = [&file](grid::GridView *view, const QString &section, int minWidth) {
+        file.setAutoSave(false);
+        file.eraseSection(section);
+        QHeaderView *header = view->tableView()->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v) {
+            const int col = header->logicalIndex(v);
+            db::Field *f = view->columnField(col);
+            if (!f || !view->columnVisible(col) || view->columnWidth(col) <= minWidth)
+                continue;
+            file.writeString(section, f->fieldName(),
+                view->columnCaption(col) + QLatin1Char(',') + QString::number(view->columnWidth(col)));
+        }
+        file.setAutoSave(true);
+        file.updateFile();
+    };
+    if (PC->currentWidget() == TSG)
+        save(DBG, s("Alanlar"), 10);
+    else if (TSD && PC->currentWidget() == TSD)
+        save(DBD, s("Detay Alanlar"), 20);
+    else if (TSR && PC->currentWidget() == TSR && RDBD->dataSource())
+        save(RDBD, s("Record Form Detay Alanlar"), 20);
+    AlanlariOku();
+    update();
+}
+
+void TFStdAdo::ListeAlanlar1Click()
+{
+    if (!FSDM || !FSDM->AskSystemPassword())
+        return;
+    const QString path = LayoutFilePath();
+    if (!QFileInfo::exists(path))
+        layout().updateFile();
+    openNotepad(path);
+}
+
+bool TFStdAdo::openNotepad(const QString &file)
+{
+    // The file goes to the editor as one argument; no command line is built from its name.
+    if (FSDM->OpenInNotepad(file))
+        return true;
+    FSDM->ShowMsg(QDir::toNativeSeparators(file) + QStringLiteral(" açılamadı"));
+    return false;
+}
+
+void TFStdAdo::cbTarihFiltreVarClick()
+{
+    if (!TarihFiltresiAktif)
+        return;
+    QLineEdit *box = FilterBox(TarihFilitrelemeAlani);
+    if (!box)
+        return;
+    if (cbTarihFiltreVar->isChecked()) {
+        if (m_datePicker)
+            m_datePicker->setVisible(true);
+        const QDate typed = QDate::fromString(box->text().left(10), QStringLiteral("dd.MM.yyyy"));
+        if (!box->text().isEmpty() && typed.isValid()) {
+            if (m_datePicker)
+                m_datePicker->setDate(typed);
+        } else {
+            box->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+            if (m_datePicker)
+                m_datePicker->setDate(QDate::currentDate());
+            Filitrele();
+        }
+    } else {
+        if (m_datePicker)
+            m_datePicker->setVisible(false);
+        if (!box->text().isEmpty()) {
+            box->clear();
+            Filitrele();
+        }
+    }
+}
+
+void TFStdAdo::dtpEFiltreCloseUp()
+{
+    if (!TarihFiltresiAktif)
+        return;
+    QLineEdit *box = FilterBox(TarihFilitrelemeAlani);
+    if (!box)
+        return;
+    if (cbTarihFiltreVar->isChecked() && m_datePicker)
+        box->setText(m_datePicker->date().toString(QStringLiteral("dd.MM.yyyy")));
+    Filitrele();
+}

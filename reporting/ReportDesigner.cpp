@@ -63,7 +63,8 @@ QByteArray streamOf(const QVariant &value)
 QByteArray layoutStreamOf(const QVariant &value)
 {
     QByteArray bytes = streamOf(value);
-    if (!bytes.isEmpty() && value.typeId() != QMetaType::QByteArray && !bytes.startsWith("\xEF\xBB\xBF"))
+    if (!bytes.isEmpty() && value.typeId() != QMetaType::QByteArray
+        && !bytes.startsWith("\xEF\xBB\xBF"))
         bytes.prepend("\xEF\xBB\xBF");
     return bytes;
 }
@@ -329,7 +330,8 @@ QString TVorReportDesigner::ReplaceBugunMacro(const QString &sql)
     const QString date = QStringLiteral("(SELECT MAX(P.TARIH) FROM PTARIH AS P)");
     QString text = sql;
     for (const char *op : { "=", ">", "<", "<=", ">=" })
-        text.replace(QString::fromLatin1(op) + QStringLiteral("BUGUN"), QString::fromLatin1(op) + date);
+        text.replace(
+            QString::fromLatin1(op) + QStringLiteral("BUGUN"), QString::fromLatin1(op) + date);
     text.replace(QStringLiteral("(BUGUN"), u'(' + date);
     text.replace(QStringLiteral("BUGUN)"), date + u')');
     text.replace(QStringLiteral("\"BUGUN\""), date);
@@ -486,6 +488,7 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
     FPivotDesign = pivot;
     FGridStyleName = style;
     FDefaultReportType = ReportTypeOf(format);
+    FromCentralStore = FDBName.compare(CentralStore, Qt::CaseInsensitive) == 0;
     if (AForPreview)
         for (int i = 0; i < 5; ++i) {
             FPreviews[i] = views[i];
@@ -600,10 +603,10 @@ bool TVorReportDesigner::SaveReportToDarvoServer()
         typed = AskAccessCode();
     } else {
         bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(),
-            QStringLiteral("Rapor Şifresi"),
-            QStringLiteral("Lütfen sunucuya göndermek için şifreyi girin."), QLineEdit::Password,
-            QString(), &ok);
+        const QString text
+            = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Rapor Şifresi"),
+                QStringLiteral("Lütfen sunucuya göndermek için şifreyi girin."),
+                QLineEdit::Password, QString(), &ok);
         if (ok)
             typed = text;
     }
@@ -735,10 +738,10 @@ std::unique_ptr<TVorReportDesigner> TVorReportDesigner::CreateNewReportFromRprFi
 {
     QString fileName = AFileName;
     if (fileName.isEmpty()) {
-        const QString folder = FSDM ? FSDM->GetProgramFolder(QStringLiteral("RPR"))
-                                    : QStringLiteral("RPR");
-        fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder,
-            QStringLiteral("*.rpr (*.rpr)"));
+        const QString folder
+            = FSDM ? FSDM->GetProgramFolder(QStringLiteral("RPR")) : QStringLiteral("RPR");
+        fileName = QFileDialog::getOpenFileName(
+            QApplication::activeWindow(), QString(), folder, QStringLiteral("*.rpr (*.rpr)"));
         if (QFileInfo(fileName).suffix().toLower() != QLatin1String("rpr"))
             return nullptr;
     }
@@ -806,6 +809,8 @@ std::unique_ptr<TVorReportDesigner> TVorReportDesigner::GetByRprName(int AAktif_
     db::Connection *ADB, const QString &ARprName, const QString &ADBName, bool AForPreview)
 {
     Q_UNUSED(AAktif_Modul) // the module comes from the row
+    if (!ADB)
+        return nullptr;
     if (!ADB->isOpen())
         ADB->open();
     QString guid;
@@ -878,7 +883,8 @@ QStringList TVorReportDesigner::DBBakimSql(bool sqlServer, const QString &dbName
     if (sqlServer) {
         QStringList reportColumns;
         for (const ColumnDef &c : columns)
-            reportColumns << QStringLiteral("[%1] %2").arg(QLatin1String(c.name), QLatin1String(c.server));
+            reportColumns << QStringLiteral("[%1] %2").arg(
+                QLatin1String(c.name), QLatin1String(c.server));
         QString batch = QStringLiteral(
             "CREATE TABLE [%1].[dbo].[RT_USERRIGHTS] ( [RT_USERRIGHTSID] [int] IDENTITY (1, 1) "
             "NOT NULL, [USERCODE] [varchar] (15) NOT NULL, [RIGHTS] [smallint] NOT NULL, "
@@ -896,7 +902,8 @@ QStringList TVorReportDesigner::DBBakimSql(bool sqlServer, const QString &dbName
     }
     QStringList reportColumns;
     for (const ColumnDef &c : columns)
-        reportColumns << QStringLiteral("[%1] %2").arg(QLatin1String(c.name), QLatin1String(c.sqlite));
+        reportColumns << QStringLiteral("[%1] %2").arg(
+            QLatin1String(c.name), QLatin1String(c.sqlite));
     reportColumns << QStringLiteral("[RPRNAME] TEXT");
     return { QStringLiteral("CREATE TABLE %1..RT_USERRIGHTS ([RT_USERRIGHTSID] INTEGER PRIMARY KEY "
                             "AUTOINCREMENT, [USERCODE] TEXT NOT NULL, [RIGHTS] INTEGER NOT NULL, "

@@ -16,11 +16,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -67,7 +67,8 @@ Prepared prepareSqlite(db::Connection *connection, const QString &sql)
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt *statement = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(sqlite, utf8.constData(), int(utf8.size()), &statement, &tail);
+    const int rc
+        = sqlite3_prepare_v2(sqlite, utf8.constData(), int(utf8.size()), &statement, &tail);
     if (rc != SQLITE_OK || !statement) {
         result.error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(sqlite))
                                        : QStringLiteral("Boş SQL");
@@ -187,8 +188,10 @@ QString GetGridSortSql(const QList<TVorGridColumn> &columns)
     for (const TVorGridColumn &c : columns)
         if (c.SortOrder != 0)
             sorted << &c;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const TVorGridColumn *a, const TVorGridColumn *b) { return a->SortIndex < b->SortIndex; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const TVorGridColumn *a, const TVorGridColumn *b) {
+            return a->SortIndex < b->SortIndex;
+        });
     QString text;
     for (const TVorGridColumn *c : sorted) {
         text += c->FieldName;
@@ -356,8 +359,8 @@ void TVorReportGridView::ApplyColumns()
             sorted << &c;
     }
     ini.writeInteger(ViewSection, QStringLiteral("ColumnCount"), i);
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](auto *a, auto *b) { return a->SortIndex < b->SortIndex; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](auto *a, auto *b) { return a->SortIndex < b->SortIndex; });
     std::stable_sort(grouped.begin(), grouped.end(),
         [](auto *a, auto *b) { return a->GroupIndex < b->GroupIndex; });
     QStringList sort, grouping;
@@ -426,8 +429,9 @@ TVorReportGridView *CreateServerModeGridView(QWidget *owner, db::DataSource *sou
 
 TVorReportGridView *CreateDatasetGridView(QWidget *owner, db::Query *query)
 {
+    // Rows are read as the view scrolls, so a large result shows its first rows at once.
     auto *view = new TVorReportGridView(owner);
-    view->setGridMode(false);
+    view->setGridMode(true);
     auto *source = new db::DataSource(owner);
     source->setDataSet(query);
     view->OwnSource = source;
@@ -756,7 +760,8 @@ QString LookupColumnSql(const TVorGridColumn &column)
     const QString source = column.AlternateCaption.trimmed();
     const QString keys = column.KeyFieldNames.trimmed();
     const QString list = column.ListFieldNames.trimmed();
-    const QString fields = !keys.isEmpty() && !list.isEmpty() ? keys + u',' + list : QStringLiteral("*");
+    const QString fields
+        = !keys.isEmpty() && !list.isEmpty() ? keys + u',' + list : QStringLiteral("*");
     if (!source.toUpper().contains(QStringLiteral("SELECT")))
         return QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + source;
     return source;

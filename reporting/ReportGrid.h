@@ -141,9 +141,12 @@ void NewGuid(QUuid &guid);
 QString WrapSqlWithFilter(const QString &sql, const QString &where, db::Engine engine);
 // The same with the condition of a filter frame (its GetWhere()); a null frame keeps the SQL.
 template <class Frame>
-    requires requires(Frame *f) {
-        { f->GetWhere() } -> std::convertible_to<QString>;
-    }
+requires requires(Frame *f)
+{
+    {
+        f->GetWhere()
+        } -> std::convertible_to<QString>;
+}
 QString WrapSqlWithFilter(const QString &sql, Frame *frame, db::Engine engine)
 {
     return frame ? WrapSqlWithFilter(sql, QString(frame->GetWhere()), engine) : sql;

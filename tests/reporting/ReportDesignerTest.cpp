@@ -1,8 +1,8 @@
+#include "reporting/ReportDesigner.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
-#include "reporting/ReportDesigner.h"
 #include "reporting/ReportGrid.h"
 #include "support/HotelFixture.h"
 
@@ -72,8 +72,8 @@ struct ReportStoreTest : HotelFixture
     }
     QVariant stored(const char *column, const QUuid &guid, const char *database = "DARVOSETUP")
     {
-        return sdm().DB->scalar(QString("SELECT %1 FROM %2..RT_REPORTS WHERE [GUID] = ?")
-                                    .arg(column, database),
+        return sdm().DB->scalar(
+            QString("SELECT %1 FROM %2..RT_REPORTS WHERE [GUID] = ?").arg(column, database),
             { GuidText(guid) });
     }
 
@@ -147,8 +147,8 @@ TEST_F(ReportStoreTest, FailedLoadRaisesAndLeavesTheObjectAsItWas)
     auto r = fullReport();
     const QUuid id = r->ReportId();
     // A GUID text with quotes is a value, not SQL: it finds nothing.
-    for (const QString &missing : { QUuid::createUuid().toString(),
-             QString("' OR '1'='1"), QString() }) {
+    for (const QString &missing :
+        { QUuid::createUuid().toString(), QString("' OR '1'='1"), QString() }) {
         try {
             r->LoadReport(missing, false);
             ADD_FAILURE() << "loaded " << missing.toStdString();
@@ -207,9 +207,8 @@ TEST_F(ReportStoreTest, CentralStoreGetsTheReportAndTheLocalObjectKeepsItsState)
     EXPECT_EQ(r->DBName(), "DARVOSETUP");
     EXPECT_FALSE(r->isNew());
     EXPECT_TRUE(r->isDesigned()) << "the local changes are still to be saved";
-    EXPECT_EQ(stored("TITLE", r->ReportId()).toString(), r->ReportCaption().isEmpty()
-            ? QString()
-            : QString("Oda Listesi — İçeride Ğüşıöç"));
+    EXPECT_EQ(stored("TITLE", r->ReportId()).toString(),
+        r->ReportCaption().isEmpty() ? QString() : QString("Oda Listesi — İçeride Ğüşıöç"));
 
     // Present there: updated, not doubled.
     r->setReportCaption("İkinci");
@@ -223,6 +222,7 @@ TEST_F(ReportStoreTest, CentralStoreGetsTheReportAndTheLocalObjectKeepsItsState)
     central.setDBName("STD_REPORTS");
     central.LoadReport(GuidText(r->ReportId()), false);
     EXPECT_EQ(central.ReportCaption(), "İkinci");
+    EXPECT_TRUE(central.FromCentralStore) << "its SQL is downloaded code";
 }
 
 TEST_F(ReportStoreTest, CentralStoreIsWrittenOnlyWithTheCodeAndTheRight)
@@ -264,8 +264,8 @@ TEST_F(ReportStoreTest, FoundByRprNameWithAnApostrophe)
     auto r = fullReport();
     r->setRprName("O'NUN LİSTESİ.RPR");
     r->SaveReport();
-    auto found = TVorReportDesigner::GetByRprName(
-        0, sdm().DB, "O'NUN LİSTESİ.RPR", "DARVOSETUP", false);
+    auto found
+        = TVorReportDesigner::GetByRprName(0, sdm().DB, "O'NUN LİSTESİ.RPR", "DARVOSETUP", false);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->ReportId(), r->ReportId());
     EXPECT_EQ(found->Aktif_Modul, 3) << "the module comes from the row";
@@ -392,7 +392,8 @@ TEST(ReportDesignerCopy, CopyIsIndependentAndSkipsEmptyDesigns)
 TEST(ReportDesignerNew, NewReportHasAFreshGuidAndItsModule)
 {
     auto a = TVorReportDesigner::CreateNewReport(2, "Başlık", {});
-    auto b = TVorReportDesigner::CreateNewReport(2, "Başlık", "{6f9619ff-8b86-d011-b42d-00c04fc964ff}");
+    auto b = TVorReportDesigner::CreateNewReport(
+        2, "Başlık", "{6f9619ff-8b86-d011-b42d-00c04fc964ff}");
     EXPECT_FALSE(a->ReportId().isNull());
     EXPECT_NE(a->ReportId(), b->ReportId());
     EXPECT_TRUE(a->MasterGuid().isNull());
@@ -416,8 +417,8 @@ TEST(ReportDesignerRpr, LegacyDesignBecomesLayoutSections)
         ("SELECT ODANO, ADI, TUTAR FROM REZKISI order by ODANO\r\n"
          "            O D A   L İ S T E S İ\r\n"
             + pad("Oda No", 7) + " " + pad("Misafir Adı", 15) + " Tutar\r\n"
-            + "------- --------------- ------\r\n" + pad("^ODANO:", 7) + " "
-            + pad("+ADI", 15) + " ~TUTAR\r\n"
+            + "------- --------------- ------\r\n" + pad("^ODANO:", 7) + " " + pad("+ADI", 15)
+            + " ~TUTAR\r\n"
             + "Toplam\r\n"
               "---\r\n")
             .toUtf8());
@@ -431,9 +432,11 @@ TEST(ReportDesignerRpr, LegacyDesignBecomesLayoutSections)
     EXPECT_EQ(r->Aktif_Modul, 4);
     EXPECT_EQ(r->GridDesign().toStdString(),
         (Bom
-            + QByteArray("[ODANO]\r\nIndex=1\r\nID=2\r\nCaption=Oda No\r\nFieldName=ODANO\r\nVisible=1\r\n"
-            "[ADI]\r\nIndex=7\r\nID=8\r\nCaption=Misafir Adı\r\nFieldName=ADI\r\nVisible=1\r\n"
-              "[TUTAR]\r\nIndex=13\r\nID=14\r\nCaption=Tutar\r\nFieldName=TUTAR\r\nVisible=1\r\n"))
+            + QByteArray(
+                "[ODANO]\r\nIndex=1\r\nID=2\r\nCaption=Oda No\r\nFieldName=ODANO\r\nVisible=1\r\n"
+                "[ADI]\r\nIndex=7\r\nID=8\r\nCaption=Misafir Adı\r\nFieldName=ADI\r\nVisible=1\r\n"
+                "[TUTAR]\r\nIndex=13\r\nID=14\r\nCaption=Tutar\r\nFieldName=TUTAR\r\nVisible="
+                "1\r\n"))
             .toStdString());
 
     EXPECT_FALSE(TVorReportDesigner::CreateNewReportFromRprFile(4, folder.filePath("YOK.RPR"), {}));

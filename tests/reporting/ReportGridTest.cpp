@@ -1,3 +1,4 @@
+#include "reporting/ReportGrid.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
@@ -6,7 +7,6 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "reporting/ReportDesigner.h"
-#include "reporting/ReportGrid.h"
 #include "support/HotelFixture.h"
 
 #include <QPageLayout>
@@ -147,8 +147,8 @@ TEST_F(ReportGridTest, IndexKeyMovesColumnsAndMissingFieldsGoWhenDataIsOpen)
     for (const TVorGridColumn &c : view->Columns)
         order << c.FieldName + (c.Bound ? "" : "?");
     EXPECT_EQ(order, QStringList({ "TUTAR", "ESKI_ALAN?", "ODANO", "ADI" }));
-    EXPECT_EQ(view->model()->headerData(view->columnOf("TUTAR"), Qt::Horizontal).toString(),
-        "Tutar");
+    EXPECT_EQ(
+        view->model()->headerData(view->columnOf("TUTAR"), Qt::Horizontal).toString(), "Tutar");
     RemoveUnboundGridColumns(view);
     EXPECT_EQ(view->ColumnIndex("ESKI_ALAN"), -1);
     EXPECT_EQ(view->Columns.size(), 3);
@@ -157,7 +157,9 @@ TEST_F(ReportGridTest, IndexKeyMovesColumnsAndMissingFieldsGoWhenDataIsOpen)
 TEST_F(ReportGridTest, UnreadableOldLayoutIsKeptUntouched)
 {
     // A layout the Windows grid stored as a binary stream.
-    const QByteArray old("TPF0\x00\x01\x02\xFF\xFE" "cxGridDBTableView\x00\x10", 29);
+    const QByteArray old("TPF0\x00\x01\x02\xFF\xFE"
+                         "cxGridDBTableView\x00\x10",
+        29);
     auto report = TVorReportDesigner::CreateNewReport(1, "Eski", {});
     report->setCnn(sdm().DB);
     report->setCnnList(sdm().DB);
@@ -212,7 +214,8 @@ TEST(ReportGridSql, WrappersAsGivenPerEngine)
 {
     const QString sql = "SELECT * FROM RES";
     EXPECT_EQ(WrapSqlWithFilter(sql, "  ( 1=1  AND (ODANO = '101') )", db::Engine::SqlServer),
-        "SELECT TOP 100 PERCENT * FROM (SELECT * FROM RES) T WHERE   ( 1=1  AND (ODANO = '101') ) ");
+        "SELECT TOP 100 PERCENT * FROM (SELECT * FROM RES) T WHERE   ( 1=1  AND (ODANO = '101') "
+        ") ");
     EXPECT_EQ(WrapSqlWithFilter(sql, "(A=1)", db::Engine::SQLite),
         "SELECT * FROM (SELECT * FROM RES) T WHERE (A=1) ");
     EXPECT_EQ(WrapSqlWithFilter(sql, "  ", db::Engine::SqlServer), sql);
@@ -242,8 +245,8 @@ TEST_F(ReportGridTest, SqlIsCheckedByPreparingItNeverRun)
     EXPECT_TRUE(IsSingleSelect("SELECT TOP 5 ODANO FROM RAPOR_T", sdm().DB));
     EXPECT_EQ(rows("RAPOR_T"), 2);
 
-    EXPECT_EQ(GetSqlFieldList("SELECT ODANO, ADI AS [Misafir Adı], TUTAR*2 AS CIFT FROM RAPOR_T",
-                  sdm().DB),
+    EXPECT_EQ(GetSqlFieldList(
+                  "SELECT ODANO, ADI AS [Misafir Adı], TUTAR*2 AS CIFT FROM RAPOR_T", sdm().DB),
         QStringList({ "ODANO", "Misafir Adı", "CIFT" }));
     EXPECT_THROW(GetSqlFieldList("SELECT * FROM YOK_TABLO", sdm().DB), db::Error);
 }
@@ -301,9 +304,9 @@ TEST_F(ReportGridTest, LookupColumnsRunOneSelectOnly)
 
 TEST(ReportGridNames, ReadableCaptions)
 {
-    const std::pair<const char *, const char *> cases[] = { { "ODA_NO", "Oda No" },
-        { "ODA_", "Oda_" }, { "MISAFIR ADI", "Misafir Adi" }, { "_X", " X" },
-        { "1_KAT", "1 Kat" }, { "", "" }, { "A__B", "A  B" } };
+    const std::pair<const char *, const char *> cases[]
+        = { { "ODA_NO", "Oda No" }, { "ODA_", "Oda_" }, { "MISAFIR ADI", "Misafir Adi" },
+              { "_X", " X" }, { "1_KAT", "1 Kat" }, { "", "" }, { "A__B", "A  B" } };
     for (const auto &[name, readable] : cases)
         EXPECT_EQ(ReadableName(QString::fromUtf8(name)), QString::fromUtf8(readable)) << name;
 }

@@ -1,8 +1,9 @@
 // VorlaneGirisCikis: the hotel's guest entry/exit station.
 // Start-up order: the system data module (its company connection connects while it is built,
 // then its start-up sequence runs), the entry/exit window as the main window, the empty data
-// module, then the message loop. Without a usable company database, or without a login, the
-// station ends with a failure and leaves no window.
+// module, then the message loop, whose first event is the login; the window shows after it.
+// Without a usable company database, or without a login, the station ends with a failure and
+// leaves no window.
 
 #include "core/SDM.h"
 #include "forms/ConfirmMsgForm.h"

@@ -161,10 +161,10 @@ void TFStdDev::PostBeforeFilter()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        const QString message
-            = TFSDM::FormatText(QStringLiteral("Kayıt yapılamadı : %s"), { TFSDM::ErrorText(e) });
+        // The format is the dictionary key; it is translated before the error text fills it.
         if (FSDM)
-            FSDM->ShowErrorAndAbort(message);
+            FSDM->ShowErrorFmtAndAbort(QStringLiteral("Kayıt yapılamadı : %s"),
+                                       { TFSDM::ErrorText(e) });
         throw;
     }
 }

@@ -56,7 +56,8 @@ bool StartStation(StationParts &parts)
         FMain = parts.mainWindow.get();
         parts.dm = std::make_unique<TFDM>();
         FDM = parts.dm.get();
-        FMain->show();
+        // The login comes first, inside the message loop; the window shows once it succeeded.
+        QTimer::singleShot(0, FMain, &TFMain::FormShow);
         started = true;
     });
     return started;
@@ -334,11 +335,9 @@ void TFMain::arrangeGridColumns()
 void TFMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    // The login is modal; it runs once the window is on screen.
-    QTimer::singleShot(0, this, &TFMain::FormShow);
+    // A window shown before any login asks for one once it is on screen.
+    if (!m_loginAsked)
+        QTimer::singleShot(0, this, &TFMain::FormShow);
 }
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
@@ -359,6 +358,9 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFMain::FormShow()
 {
+    if (m_loginAsked)
+        return;
+    m_loginAsked = true;
     // The window serves a logged-in user only. A login window that cannot be made or shown has
     // told why; the station then ends with a failure, as it ends after a cancelled login.
     const bool loginShown = ui::guarded([] { FSDM->ShowFormWithRights(FLogin, 0, nullptr); });
@@ -370,6 +372,11 @@ void TFMain::FormShow()
         return;
     }
     OpenGirisCikis();
+    // The next card read must land in the card field, with or without a window manager.
+    show();
+    raise();
+    activateWindow();
+    txtKartNo->setFocus();
 }
 
 void TFMain::OpenGirisCikis()

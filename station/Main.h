@@ -121,7 +121,7 @@ private:
     // Reads the day's list again and makes the pass with this ID current and visible.
     void readDayList(int passId);
 
-    bool m_shown = false;
+    bool m_loginAsked = false;
     // The stay of the last successful card check, until a pass, a new check, a failed room
     // search or an edit of the room field drops it.
     std::optional<Stay> m_stay;

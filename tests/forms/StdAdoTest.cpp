@@ -1,0 +1,404 @@
+// The older standard form: its layout file (read as the Windows programs wrote it and left
+// byte-equal, the first-run file, column values, the chooser's widths, saving widths), opening
+// (pages, limits, the record operation, translation), rights and the detail title.
+
+#include "core/Openers.h"
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "forms/FormLinks.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/CodePage.h"
+#include "tests/forms/FormsTestSupport.h"
+#include "tests/forms/StdAdoFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class StdAdo : public StdAdoFixture
+{
+protected:
+    static QStringList shownColumns(grid::GridView *view)
+    {
+        QStringList names;
+        QHeaderView *header = view->tableView()->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v) {
+            const int col = header->logicalIndex(v);
+            if (view->columnVisible(col))
+                names << view->columnField(col)->fieldName() + QLatin1Char('=')
+                        + view->columnCaption(col) + QLatin1Char(',')
+                        + QString::number(view->columnWidth(col));
+        }
+        return names;
+    }
+    static QStringList boxNames(TFStdAdo &form)
+    {
+        QStringList names;
+        for (QObject *child : form.PFilter->children())
+            if (auto *edit = qobject_cast<QLineEdit *>(child))
+                names << edit->objectName();
+        return names;
+    }
+};
+
+TEST_F(StdAdo, WindowsLayoutFileOpensWithItsColumnsAndIsLeftByteEqual)
+{
+    writeLayout(layoutText());
+    const QByteArray before = layoutBytes();
+    ASSERT_TRUE(before.contains("Ba\xFEl\xFD\x6B")); // "Başlık" in Windows-1254
+    ASSERT_TRUE(before.contains("\r\n"));
+    {
+        auto form = newAdo();
+        show(*form);
+        EXPECT_EQ(shownColumns(form->DBG),
+            QStringList({ "KODU=Kodu,60", "ADI=Adı Soyadı,150", "SEHIR=Şehir,90", "TARIH=Tarih,80",
+                "FIYAT=Fiyat,70", "ADET=Adet,50" }));
+        EXPECT_EQ(boxNames(*form), QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
+        EXPECT_EQ(form->CTSG, QStringLiteral("Kart Listesi"));
+        EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Kart Listesi"));
+        EXPECT_EQ(codes(*form), QStringList({ "K01", "K02", "K03", "K04", "K05", "K06" }));
+        form->close();
+    }
+    EXPECT_EQ(layoutBytes(), before);
+}
+
+TEST_F(StdAdo, ChangedWindowsLayoutIsWrittenBackInItsCodePageAndLineEnds)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    show(*form);
+    form->DBG->tableView()->horizontalHeader()->resizeSection(form->DBG->columnOf("ADI"), 200);
+    openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
+    form->ListeAlanlarnKaydet1Click();
+    openers::PasswordPrompt() = nullptr;
+    const QByteArray after = layoutBytes();
+    EXPECT_TRUE(after.contains("ADI=Ad\xFD Soyad\xFD,200\r\n")) << after.constData();
+    EXPECT_FALSE(after.contains("\xC4\xB1")); // no UTF-8 letters
+    EXPECT_EQ(sys::decode(after, "CP1254").count(QStringLiteral("\r\n")),
+        sys::decode(after, "CP1254").count(QLatin1Char('\n')));
+}
+
+TEST_F(StdAdo, FirstShowWritesTheLayoutAndTheSecondBuildsTheFilterRow)
+{
+    run("UPDATE KARTLAR SET ADI=ADI"); // the table as it is
+    {
+        auto form = newAdo();
+        show(*form);
+        EXPECT_TRUE(QFile::exists(layoutPath()));
+        EXPECT_TRUE(boxNames(*form).isEmpty());
+        EXPECT_EQ(codes(*form).size(), 6);
+        form->close();
+    }
+    ini::IniFile file(layoutPath());
+    EXPECT_EQ(file.readSection("Alanlar"),
+        QStringList({ "ID", "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET", "AKTIF", "SKODU" }));
+    auto again = newAdo();
+    show(*again);
+    EXPECT_EQ(boxNames(*again).size(), 9);
+}
+
+TEST_F(StdAdo, ColumnValuesSplitAtTheFirstComma)
+{
+    struct Case
+    {
+        const char *value;
+        const char *caption;
+        int width;
+    };
+    const Case cases[] = {
+        { "Adı,120", "Adı", 120 },
+        { "75", "", 75 },
+        { "Kodu", "", 30 },
+        { "Tutar, TL,80", "Tutar", 30 },
+        { "Kodu,", "Kodu", 30 },
+        { "", "", 30 },
+    };
+    for (const Case &c : cases) {
+        QString caption;
+        int width = 0;
+        AdoSplitColumnValue(QString::fromUtf8(c.value), caption, width);
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption)) << c.value;
+        EXPECT_EQ(width, c.width) << c.value;
+    }
+}
+
+TEST_F(StdAdo, ChooserWidthsShareTheGrid)
+{
+    EXPECT_EQ(AdoChosenWidths(3, 639), QList<int>({ 200, 200, 194 }));
+    EXPECT_EQ(AdoChosenWidths(1, 639), QList<int>({ 594 }));
+    EXPECT_TRUE(AdoChosenWidths(0, 639).isEmpty());
+    // 16 to 19 columns: each gets a twentieth, nobody the remainder.
+    const QList<int> seventeen = AdoChosenWidths(17, 639);
+    EXPECT_EQ(seventeen.size(), 17);
+    EXPECT_EQ(seventeen.first(), 30);
+    EXPECT_EQ(seventeen.last(), 30);
+}
+
+TEST_F(StdAdo, ChoosingColumnsRewritesTheListSection)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    show(*form);
+    form->DBG->resize(639, 300);
+    openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
+    LinkGuard<links::FieldChoiceFn> choice(links::FieldChoiceOpener(),
+        [](QWidget *, const QString &, const QStringList &items, QStringList &ticked) {
+            EXPECT_TRUE(items.contains("AKTIF"));
+            ticked = QStringList({ "ADI", "KODU", "AKTIF" });
+            return true;
+        });
+    form->AlanlarListedenSe1Click();
+    openers::PasswordPrompt() = nullptr;
+    ini::IniFile file(layoutPath());
+    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "AKTIF" }));
+    EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,200"));
+    EXPECT_EQ(file.readString("Alanlar", "KODU"), QStringLiteral("Kodu,200"));
+    EXPECT_EQ(file.readString("Alanlar", "AKTIF"), QStringLiteral("AKTIF,194"));
+}
+
+TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    show(*form);
+    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->resizeSection(form->DBG->columnOf("SEHIR"), 10);
+    header->resizeSection(form->DBG->columnOf("ADET"), 11);
+    form->ListeAlanlarnKaydet1Click();
+    ini::IniFile file(layoutPath());
+    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "TARIH", "FIYAT", "ADET" }));
+    EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,150"));
+    EXPECT_EQ(file.readString("Alanlar", "ADET"), QStringLiteral("Adet,11"));
+}
+
+TEST_F(StdAdo, LayoutWithoutColumnsShowsAnEmptyGridAndFilterRow)
+{
+    QString text = layoutText();
+    text = text.left(text.indexOf("[Alanlar]"));
+    writeLayout(text + "[Alanlar]\n");
+    auto form = newAdo();
+    show(*form);
+    EXPECT_TRUE(shownColumns(form->DBG).isEmpty());
+    EXPECT_TRUE(boxNames(*form).isEmpty());
+}
+
+TEST_F(StdAdo, DateColumnsWiderThan55GetADateBox)
+{
+    writeLayout(layoutText().replace("TARIH=Tarih,80", "TARIH=Tarih,56").replace("FIYAT=Fiyat,70",
+        "FIYAT=Fiyat,70\nTARIH2=,50"));
+    run("ALTER TABLE KARTLAR ADD COLUMN TARIH2 DATETIME");
+    auto form = newAdo();
+    show(*form);
+    EXPECT_EQ(form->FilterBox("TARIH")->property("Tag").toInt(), 99);
+    EXPECT_EQ(form->FilterBox("TARIH2")->property("Tag").toInt(), 0);
+    // The boxes follow each other under the columns.
+    EXPECT_EQ(form->FilterBox("KODU")->x(), 13);
+    EXPECT_EQ(form->FilterBox("ADI")->x(), 13 + 60 + 1);
+}
+
+TEST_F(StdAdo, DateFilterPutsAPickerOverTheDateBox)
+{
+    writeLayout(layoutText().replace("Tarih Filitresi Aktif=0",
+        "Tarih Filitresi Aktif=1\nTablodaki Tarih Alaninin Adi=TARIH\n"
+        "Tablodaki Tarih Filtresi Alanı Saat Bilgisi İçeriyor=1"));
+    auto form = newAdo();
+    show(*form);
+    ASSERT_TRUE(form->DatePicker());
+    EXPECT_EQ(form->DatePicker()->objectName(), QStringLiteral("dtpTARIH"));
+    EXPECT_TRUE(form->cbTarihFiltreVar->isVisibleTo(form.get()));
+    // Today is the business date; K04 is of that day at 08:00.
+    form->DatePicker()->setDate(QDate(2024, 5, 17));
+    form->dtpEFiltreCloseUp();
+    EXPECT_EQ(codes(*form), QStringList({ "K04" }));
+    form->cbTarihFiltreVar->setChecked(false);
+    form->cbTarihFiltreVarClick();
+    EXPECT_EQ(codes(*form).size(), 6);
+}
+
+TEST_F(StdAdo, PagesWithoutContentAreRemoved)
+{
+    writeLayout(layoutText());
+    {
+        auto form = newAdo();
+        show(*form);
+        EXPECT_TRUE(form->TSR);
+        EXPECT_FALSE(form->TSD); // no detail data source
+        EXPECT_EQ(form->PC->count(), 2);
+    }
+    {
+        auto form = newAdo();
+        delete form->EADI;
+        form->EADI = nullptr;
+        form->addDetail();
+        show(*form);
+        EXPECT_FALSE(form->TSR); // Panel3 holds only its own parts
+        EXPECT_TRUE(form->TSD);
+        EXPECT_EQ(form->PC->count(), 2);
+    }
+}
+
+TEST_F(StdAdo, OneFormsRecordLimitBecomesEveryFormsLimit)
+{
+    writeLayout(layoutText().replace(QString::fromUtf8("Açılırken Max Kayıt=100"),
+        QString::fromUtf8("Açılırken Max Kayıt=3")));
+    {
+        auto form = newAdo();
+        show(*form);
+        EXPECT_EQ(StdListRecordLimit, 3);
+        EXPECT_EQ(codes(*form).size(), 3);
+        EXPECT_EQ(form->LCount->text(),
+            QString::fromUtf8("İlk 3 Kayıt ... Hepsi İçin % İle Filitreleyiniz... "));
+    }
+    auto other = newAdo("FOther");
+    show(*other);
+    EXPECT_EQ(ini::IniFile(layoutPath("FOther")).readString("Max", QString::fromUtf8("Açılırken Max Kayıt")),
+        QStringLiteral("3"));
+}
+
+TEST_F(StdAdo, RecordPageOnAnInsertingListStartsAnAdd)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    form->tDBG->open();
+    form->tDBG->insert();
+    form->AP = 1;
+    for (QVariant &v : form->OldRecord)
+        v = QStringLiteral("x");
+    show(*form);
+    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->IslemMode, QStringLiteral("EKLE"));
+    for (const QVariant &v : form->OldRecord)
+        ASSERT_TRUE(v.isNull());
+    EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Kart Bilgisi"));
+}
+
+TEST_F(StdAdo, RightsWithoutARowFollowTheUserLevel)
+{
+    writeLayout(layoutText());
+    UserLevel = 3;
+    auto form = newAdo();
+    show(*form);
+    EXPECT_FALSE(form->DeleteRec->isEnabled());
+    for (QPushButton *b : { form->NewRec, form->EditRec, form->SelectRec, form->CloneRec,
+             form->PrintRec, form->Report, form->BtnDetay })
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(StdAdo, RightsRowOfTheFoldedCaptionSetsTheButtonsAndMenus)
+{
+    writeLayout(layoutText());
+    run("INSERT INTO USERD (KODU, FORM, LISTE, EKLE, YENILE, SIL, SEC, COGALT, YAZDIR, RAPOR, "
+        "DETAY) VALUES ('TEST','KART LISTESI',1,0,1,1,0,1,0,1,0)");
+    run("INSERT INTO USERD (KODU, FORM, LISTE, EKLE, YENILE, SIL, SEC, COGALT, YAZDIR, RAPOR, "
+        "DETAY) VALUES ('TEST','KART LISTESI MENU',0,1,0,0,0,0,0,0,0)");
+    auto form = newAdo();
+    form->setWindowTitle(QString::fromUtf8("Kart &Listesi"));
+    QAction *first = form->StdMenu->addMenu("Bir")->menuAction();
+    QAction *second = form->StdMenu->addMenu("İki")->menuAction();
+    show(*form);
+    EXPECT_FALSE(form->NewRec->isEnabled());
+    EXPECT_TRUE(form->EditRec->isEnabled());
+    EXPECT_TRUE(form->DeleteRec->isEnabled());
+    EXPECT_FALSE(form->SelectRec->isEnabled());
+    EXPECT_TRUE(form->Report->isEnabled());
+    EXPECT_FALSE(form->BtnDetay->isEnabled());
+    EXPECT_FALSE(first->isEnabled()); // LISTE of the menu row
+    EXPECT_TRUE(second->isEnabled()); // EKLE
+}
+
+TEST_F(StdAdo, RightsQuoteTheGroupAndTheFormKey)
+{
+    writeLayout(layoutText());
+    sdm().UserG = QStringLiteral("O'NEIL");
+    auto form = newAdo();
+    form->setWindowTitle(QStringLiteral("Kart'lar"));
+    show(*form); // a quote in either value must not break the query
+    EXPECT_TRUE(form->NewRec->isEnabled());
+    EXPECT_FALSE(takeMessages().join("\n").contains("SQL"));
+}
+
+TEST_F(StdAdo, TranslationShowsPelvanButRightsUseTheDesignCaption)
+{
+    writeLayout(layoutText());
+    run("INSERT INTO USERD (KODU, FORM, LISTE, EKLE, YENILE, SIL, SEC, COGALT, YAZDIR, RAPOR, "
+        "DETAY) VALUES ('TEST','KART LISTESI',1,0,0,0,0,0,0,0,0)");
+    TranslationOn = true;
+    auto form = newAdo();
+    show(*form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("PELVAN"));
+    EXPECT_FALSE(form->NewRec->isEnabled());
+    EXPECT_TRUE(form->BBul->text().startsWith("&Find "));
+    EXPECT_TRUE(form->LCount->text().startsWith("Total : 6 Records"));
+}
+
+TEST_F(StdAdo, DetailTitleReplacesEachFieldOnce)
+{
+    const QHash<QString, QString> record { { "HESAPKODU", "120.01" }, { "SAAT", "12:30" },
+        { "ADI", ":ADI" } };
+    auto valueOf = [&record](const QString &name, QString &value) {
+        if (!record.contains(name))
+            return false;
+        value = record.value(name);
+        return true;
+    };
+    struct Case
+    {
+        const char *pattern;
+        const char *title;
+    };
+    const Case cases[] = {
+        { "Hesap :HESAPKODU Hareketleri", "Hesap 120.01 Hareketleri" },
+        { "Hesap :YOK Hareketleri", "Hesap  Hareketleri" },
+        { "Saat :SAAT", "Saat 12:30" },
+        { ":ADI", ":ADI" },
+        { "Düz başlık", "Düz başlık" },
+        { "Sonda :", "Sonda " },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AdoExpandTitle(QString::fromUtf8(c.pattern), valueOf), QString::fromUtf8(c.title))
+            << c.pattern;
+}
+
+TEST_F(StdAdo, DetailPageShowsItsTitleAndBalance)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    form->addDetail();
+    form->tDetay->seteFilter("KODU='K01'");
+    show(*form);
+    form->BtnDetayClick();
+    EXPECT_EQ(form->PC->currentWidget(), form->TSD);
+    EXPECT_EQ(form->Panel1Caption->text(), QString::fromUtf8("Hareketler K01 ADI ALİ"));
+    EXPECT_FALSE(form->DBakiye->text().isEmpty());
+    EXPECT_NE(form->DBakiye->text(), QString::fromUtf8("Bakiye Hesaplanamadı "));
+    form->BitBtn1Click();
+    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_FALSE(form->tDetay->active());
+}
+
+TEST_F(StdAdo, BaseFormDoesNotTranslateOrSaveSizesForThisForm)
+{
+    writeLayout(layoutText());
+    sdm().WriteConfig("StdForm", QString::fromUtf8("Form Boyutlarını Otomatik Kaydet"), "1");
+    auto form = newAdo();
+    show(*form);
+    form->close();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FORMLAR WHERE UPPER(FORMADI)='TTESTADO'").toInt(), 0);
+    EXPECT_EQ(form->NewRec->text(), QStringLiteral("&Ekle"));
+}
+
+} // namespace

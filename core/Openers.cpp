@@ -208,4 +208,9 @@ void RunReportForList(const QString &designName, db::DataSet *dataset)
     installed(Printing().runReportForList, "The report of a list")(designName, dataset);
 }
 
+void RunReportOnDatasets(const QString &designName, const QList<db::DataSet *> &dataSets)
+{
+    installed(Printing().runReportOnDatasets, "The report of a record")(designName, dataSets);
+}
+
 } // namespace openers

@@ -5,6 +5,7 @@
 // missing, never a silent success. The wait windows are only a courtesy: without them nothing
 // is shown.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -132,6 +133,9 @@ struct PrintingFns
     std::function<QString(db::DataSet *dataset, const QString &title)> exportToExcel;
     std::function<QString(db::DataSet *dataset, const QString &title)> exportToExcelOrCsv;
     std::function<void(const QString &designName, db::DataSet *dataset)> runReportForList;
+    // The record report: up to six datasets (null: not given).
+    std::function<void(const QString &designName, const QList<db::DataSet *> &dataSets)>
+        runReportOnDatasets;
 };
 PrintingFns &Printing();
 bool PrintList(TFSDM &sdm, const QString &templateName, db::DataSet *header, db::DataSet *detail,
@@ -140,5 +144,6 @@ void WriteFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName);
 QString ExportToExcel(db::DataSet *dataset, const QString &title);
 QString ExportToExcelOrCsv(db::DataSet *dataset, const QString &title);
 void RunReportForList(const QString &designName, db::DataSet *dataset);
+void RunReportOnDatasets(const QString &designName, const QList<db::DataSet *> &dataSets);
 
 } // namespace openers

@@ -773,9 +773,13 @@ public:
     // Excel and CSV exports (output/ExcelExport.h): the file written, empty when stopped.
     QString ExportDatasetToExcel(db::DataSet *dataset, const QString &title);
     QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
-    // The report engine's output; raises output::OutputNotAvailable until that output is built,
-    // so no caller takes a missing output for a done one.
+    // Designed reports (output/FastReport3.h): over one list, and over up to six datasets of a
+    // record (the branch table as the sixth when none is given).
     void RunFastReportForList(const QString &designName, db::DataSet *dataset);
+    void RunFastReportOnDatasets(const QString &designName, db::DataSet *dataSet1,
+                                 db::DataSet *dataSet2 = nullptr, db::DataSet *dataSet3 = nullptr,
+                                 db::DataSet *dataSet4 = nullptr, db::DataSet *dataSet5 = nullptr,
+                                 db::DataSet *dataSet6 = nullptr);
     // The legacy report window's extra condition (its EkSQL) while that window is open; it goes
     // into the SQL line of a template. Unset or empty: no extra condition.
     static std::function<QString()> ReportWindowExtraSql;

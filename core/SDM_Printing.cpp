@@ -29,3 +29,11 @@ void TFSDM::RunFastReportForList(const QString &designName, db::DataSet *dataset
 {
     openers::RunReportForList(designName, dataset);
 }
+
+void TFSDM::RunFastReportOnDatasets(const QString &designName, db::DataSet *dataSet1,
+    db::DataSet *dataSet2, db::DataSet *dataSet3, db::DataSet *dataSet4, db::DataSet *dataSet5,
+    db::DataSet *dataSet6)
+{
+    openers::RunReportOnDatasets(
+        designName, { dataSet1, dataSet2, dataSet3, dataSet4, dataSet5, dataSet6 });
+}

@@ -4,6 +4,7 @@
 #include "core/SDM.h"
 #include "output/DetailBlock.h"
 #include "output/ExcelExport.h"
+#include "output/FastReport3.h"
 #include "output/PrintDispatcher.h"
 #include "output/RawPrint.h"
 #include "output/TextTemplate.h"
@@ -169,8 +170,14 @@ void RegisterOutputOpeners()
         writeFieldList,
         output::ExportDatasetToExcel,
         output::ExportDatasetToExcelOrCsv,
-        [](const QString &, db::DataSet *) {
-            throw output::OutputNotAvailable(QStringLiteral("Fast Report çıktısı"));
+        [](const QString &designName, db::DataSet *dataset) {
+            output::RunFastReportForList(*FSDM, designName, dataset);
+        },
+        [](const QString &designName, const QList<db::DataSet *> &dataSets) {
+            std::array<db::DataSet *, 6> sets {};
+            for (int i = 0; i < 6 && i < dataSets.size(); ++i)
+                sets[i] = dataSets.at(i);
+            output::RunFastReportOnDatasets(*FSDM, designName, sets);
         },
     };
 }

@@ -258,11 +258,6 @@ void PrintTextReportRaw(TextPrintJob &job)
         ui::abortSilently();
 }
 
-void ConvertTsrToFastReport(TextPrintJob &)
-{
-    throw OutputNotAvailable(QStringLiteral("Ekran II (metin tasarımından rapor)"));
-}
-
 void SaveTextReportToFile(TextPrintJob &job)
 {
     const QString folder = FSDM ? FSDM->GetProgramFolder(QStringLiteral("Text"))

@@ -441,18 +441,29 @@ TEST_F(PrintListTest, MissingTemplateAndMissingOutputsAreErrors)
             QString::fromUtf8(e.what()), sdm().GetTsrFolder() + "YOK.LST Form Dosyasi Bulunamadi");
     }
 
+    // A banded report needs fields before the SQL line; a list report without its design is
+    // offered to be made, which needs the design right.
     writeTemplate("KONP.LST", listTemplate);
     writeTemplate("KONP.RPR", listTemplate);
+    UserLevel = 0;
     const struct
     {
         const char *name;
         int kind;
-    } cases[] = { { "KONP.RPR", 1 }, { "KONP.LST", 1 }, { "KONP.LST", 5 } };
+        const char *message;
+    } cases[] = { { "KONP.RPR", 1, "KONP.RPR dizaynında alan tanımı yok; rapor oluşturulamadı." },
+        { "KONP.LST", 1, "KONP.LST dizaynında alan tanımı yok; rapor oluşturulamadı." },
+        { "KONP.LST", 5, "Tasarım Degistirme Yetkiniz Sistemde Bulunamadı." } };
     for (const auto &c : cases) {
         OutputKind = c.kind;
-        EXPECT_THROW(sdm().PrintList(c.name, header.get()), output::OutputNotAvailable)
+        recorder().clear();
+        EXPECT_THROW(sdm().PrintList(c.name, header.get()), ui::SilentAbort)
+            << c.name << " " << c.kind;
+        EXPECT_EQ(recorder().texts().value(recorder().texts().size() - 1),
+            QString::fromUtf8(c.message))
             << c.name << " " << c.kind;
     }
+    EXPECT_FALSE(QFile::exists(sdm().GetFr3Folder() + "KONP.FR3"));
 }
 
 TEST_F(PrintListTest, XmlOutputGoesToTheUsersExportFolder)

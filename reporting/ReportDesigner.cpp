@@ -505,6 +505,24 @@ void TVorReportDesigner::SaveReport()
         throw TVorReportError(NoReport);
     if (!FCnnList->isOpen())
         FCnnList->open();
+    // The server would refuse or cut a text longer than its column; say which one, write nothing.
+    const struct
+    {
+        const char *column;
+        const QString &text;
+        int size;
+    } limited[] = { { "TITLE", FReportCaption, 100 }, { "KEYFIELDS", FKeyFields, 50 },
+        { "RPRNAME", FRprName, 50 }, { "STYLESNAME", FGridStyleName, 50 } };
+    for (const auto &l : limited)
+        if (l.text.size() > l.size)
+            throw TVorReportError(QStringLiteral("%1 en fazla %2 karakter olabilir.")
+                                      .arg(QLatin1String(l.column))
+                                      .arg(l.size));
+    if (FForPreview)
+        for (int i = 0; i < 5; ++i)
+            if (FPreviewCaptions[i].size() > 50)
+                throw TVorReportError(
+                    QStringLiteral("VIEW%1_TITLE en fazla 50 karakter olabilir.").arg(i + 1));
     const QString guid = GuidText(FReportId);
     const QString table = checkedDbName(FDBName) + QStringLiteral("..RT_REPORTS");
     bool exists = false;

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,6 +187,45 @@ TEST_F(ReportStoreTest, SaveRefusesWithoutModuleOrRow)
         EXPECT_EQ(e.text(), "Rapor yüklemedi. (Rapor Yok)");
     }
     EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM DARVOSETUP..RT_REPORTS").toInt(), 0);
+}
+
+TEST_F(ReportStoreTest, OverLongTextsAreRefusedBeforeAnythingIsWritten)
+{
+    auto r = fullReport();
+    r->SaveReport();
+    const QString title = stored("TITLE", r->ReportId()).toString();
+    struct Case
+    {
+        std::function<void(TVorReportDesigner &)> change;
+        const char *message;
+    };
+    const Case cases[] = {
+        { [](TVorReportDesigner &d) { d.setReportCaption(QString(101, u'Ş')); },
+            "TITLE en fazla 100 karakter olabilir." },
+        { [](TVorReportDesigner &d) { d.setKeyFields(QString(51, u'K')); },
+            "KEYFIELDS en fazla 50 karakter olabilir." },
+        { [](TVorReportDesigner &d) { d.setRprName(QString(51, u'R')); },
+            "RPRNAME en fazla 50 karakter olabilir." },
+    };
+    for (const Case &c : cases) {
+        TVorReportDesigner d;
+        d.setCnnList(sdm().DB);
+        d.LoadReport(GuidText(r->ReportId()), false);
+        c.change(d);
+        d.SetReportSql("SELECT 'değişti'");
+        try {
+            d.SaveReport();
+            ADD_FAILURE() << c.message;
+        } catch (const TVorReportError &e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(stored("TITLE", r->ReportId()).toString(), title);
+        EXPECT_EQ(stored("SQL", r->ReportId()).toString(), r->ReportSql());
+    }
+    // At the limit it is stored whole.
+    r->setReportCaption(QString(100, u'İ'));
+    r->SaveReport();
+    EXPECT_EQ(stored("TITLE", r->ReportId()).toString(), QString(100, u'İ'));
 }
 
 TEST_F(ReportStoreTest, CentralStoreGetsTheReportAndTheLocalObjectKeepsItsState)

@@ -1,7 +1,9 @@
 // A list report of 10,000 rows × 8 columns (page header with the column captions, one group with
 // its totals, grand totals, "Sayfa n/N" in the page footer) prepared by the report engine and
-// exported to PDF, beside QPdfWriter drawing the same texts at the same places directly: the
-// limit. Prints the prepared report's memory, then the ratio last.
+// exported to PDF, beside QPdfWriter drawing the same texts at the same places directly (the
+// limit) and python3-reportlab building the same table with the same page header, groups, totals
+// and "Sayfa n/N" footer (a peer, one timed run of a subprocess, its own figure without starting
+// Python or making its rows). Prints the prepared report's memory, then the ratios last.
 
 #include "BenchSupport.h"
 
@@ -20,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -309,6 +312,127 @@ void BM_DirectPdf(benchmark::State &state)
 }
 BENCHMARK(BM_DirectPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The peer: the same rows, columns, bands and fonts through reportlab's own report building (a
+// long table in a frame, the page header and footer drawn per page, the page count from a
+// second look at the pages).
+const char *const PeerScript = R"(
+import datetime, sys, time
+from reportlab.lib import colors
+from reportlab.lib.pagesizes import A4
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+from reportlab.pdfgen import canvas as pdfcanvas
+from reportlab.platypus import BaseDocTemplate, Frame, LongTable, PageTemplate, TableStyle
+
+path, rows, group_size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+fonts = '/usr/share/fonts/truetype/liberation2/'
+pdfmetrics.registerFont(TTFont('Arial', fonts + 'LiberationSans-Regular.ttf'))
+pdfmetrics.registerFont(TTFont('Arial-Bold', fonts + 'LiberationSans-Bold.ttf'))
+
+def money(v):
+    return '{:,.2f}'.format(v).replace(',', ' ').replace('.', ',').replace(' ', '.')
+
+data = []
+for i in range(rows):
+    price = 10 + (i % 97) * 1.25
+    q = 1 + i % 13
+    data.append(('Grup %03d' % (i // group_size), 'S%06d' % i, 'Ürün adı %d' % i,
+                 datetime.date(2024, 1, 1) + datetime.timedelta(days=i % 365), q, price,
+                 price * q, price * q * 0.2, 'not %d' % (i % 50)))
+
+start = time.perf_counter()
+px = 0.75  # 96 dpi pixels to points
+margin = 10 * 72 / 25.4
+captions = ['Kodu', 'Adı', 'Tarih', 'Miktar', 'Fiyat', 'Tutar', 'KDV', 'Açıklama']
+widths = [w * px for w in (72, 172, 72, 62, 82, 92, 72, 94)]
+right = (3, 4, 5, 6)
+
+class NumberedCanvas(pdfcanvas.Canvas):
+    def __init__(self, *a, **k):
+        pdfcanvas.Canvas.__init__(self, *a, **k)
+        self.pages = []
+    def showPage(self):
+        self.pages.append(dict(self.__dict__))
+        self._startPage()
+    def save(self):
+        total = len(self.pages)
+        for state in self.pages:
+            self.__dict__.update(state)
+            self.setFont('Arial', 8)
+            self.drawRightString(margin + 718 * px, margin + 20 * px - 12,
+                                 'Sayfa %d/%d' % (self._pageNumber, total))
+            pdfcanvas.Canvas.showPage(self)
+        pdfcanvas.Canvas.save(self)
+
+def header(c, doc):
+    top = A4[1] - margin
+    c.setFont('Arial-Bold', 8)
+    c.drawString(margin + 2 * px, top - 12, 'Satış Listesi')
+    x = margin
+    for n, (caption, w) in enumerate(zip(captions, widths)):
+        if n in right:
+            c.drawRightString(x + w - 4 * px, top - 22 * px - 11, caption)
+        else:
+            c.drawString(x + 2 * px, top - 22 * px - 11, caption)
+        x += w
+
+cells, heights, style = [], [], [('FONT', (0, 0), (-1, -1), 'Arial', 8),
+    ('ALIGN', (3, 0), (6, -1), 'RIGHT'), ('LEFTPADDING', (0, 0), (-1, -1), 2 * px),
+    ('RIGHTPADDING', (0, 0), (-1, -1), 4 * px), ('TOPPADDING', (0, 0), (-1, -1), 1),
+    ('BOTTOMPADDING', (0, 0), (-1, -1), 1), ('VALIGN', (0, 0), (-1, -1), 'TOP')]
+def totals(qty, amount):
+    r = len(cells)
+    cells.append(['', '', '', str(qty), '', money(amount), '', ''])
+    heights.append(20 * px)
+    style.append(('FONT', (0, r), (-1, r), 'Arial-Bold', 8))
+group, gq, ga, aq, aa = None, 0, 0.0, 0, 0.0
+for g, kodu, adi, tarih, q, fiyat, tutar, kdv, aciklama in data:
+    if g != group:
+        if group is not None:
+            totals(gq, ga)
+            gq, ga = 0, 0.0
+        group = g
+        r = len(cells)
+        cells.append([g, '', '', '', '', '', '', ''])
+        heights.append(20 * px)
+        style += [('SPAN', (0, r), (-1, r)), ('FONT', (0, r), (-1, r), 'Arial-Bold', 8)]
+    cells.append([kodu, adi, tarih.strftime('%d.%m.%Y'), str(q), money(fiyat), money(tutar),
+                  money(kdv), aciklama])
+    heights.append(16 * px)
+    gq += q; ga += tutar; aq += q; aa += tutar
+totals(gq, ga)
+totals(aq, aa)
+
+frame = Frame(margin, margin + 20 * px, 718 * px, A4[1] - 2 * margin - 60 * px,
+              leftPadding=0, rightPadding=0, topPadding=0, bottomPadding=0)
+doc = BaseDocTemplate(path, pagesize=A4, pageTemplates=[PageTemplate(frames=[frame], onPage=header)])
+table = LongTable(cells, colWidths=widths, rowHeights=heights)
+table.setStyle(TableStyle(style))
+doc.build([table], canvasmaker=NumberedCanvas)
+print((time.perf_counter() - start) * 1000)
+)";
+
+void BM_ReportlabPeer(benchmark::State &state)
+{
+    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("reportlab.pdf"));
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"), QString::fromUtf8(PeerScript), path, QString::number(kRows),
+                QString::number(kGroupSize) });
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            std::fprintf(stderr, "bench: python3-reportlab failed: %s\n",
+                python.readAllStandardError().constData());
+            state.SkipWithError("python3-reportlab (scripts/setup installs it)");
+            return;
+        }
+        const double ms = python.readAllStandardOutput().trimmed().toDouble();
+        bench::samples()["reportlab"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_ReportlabPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,10 +449,13 @@ int main(int argc, char **argv)
     const double prepare = bench::percentile(bench::samples()["prepare"], 0.5);
     const double report = bench::percentile(bench::samples()["report"], 0.5);
     const double direct = bench::percentile(bench::samples()["direct"], 0.5);
+    const double peer = bench::percentile(bench::samples()["reportlab"], 0.5);
     std::printf("\nrows %d, pages %d, prepared report %.1f MB (%.0f bytes a row)\n", kRows, f.pages,
         double(f.memory) / (1024.0 * 1024.0), double(f.memory) / kRows);
     std::printf("p50: prepare %.1f ms, prepare + PDF %.1f ms, direct QPdfWriter %.1f ms\n", prepare,
         report, direct);
+    if (peer > 0)
+        std::printf("reportlab (peer) %.1f ms\nratio report/reportlab: %.2f\n", peer, report / peer);
     if (direct > 0)
         std::printf("ratio report/direct: %.2f\n", report / direct);
     fixture = nullptr;

@@ -696,11 +696,19 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(QWidget *parent)
         q->open();
     report::Engine engine(design);
     engine.setDataSource(FRDataSetName(), FRDataSet());
-    auto *preview = new report::PreviewWindow(parent);
-    preview->setAttribute(Qt::WA_DeleteOnClose);
+    report::PreviewWindow *preview = FPreviewWindow;
+    if (!preview) {
+        preview = new report::PreviewWindow(parent);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+    }
     preview->documentName = FReportCaption;
     preview->prepare(engine);
     return preview;
+}
+
+void TVorReportDesigner::SetFrxPreviewObject(report::PreviewWindow *preview)
+{
+    FPreviewWindow = preview;
 }
 
 // ---- copies and new definitions

@@ -197,6 +197,8 @@ public:
     // Shows the stored design over the report's data in a preview window (none below 10 bytes);
     // the window is given back for the caller to show, owned by `parent`.
     report::PreviewWindow *PreviewAsFastReport(QWidget *parent = nullptr);
+    // Makes PreviewAsFastReport show the design in the given window (a preview window's own).
+    void SetFrxPreviewObject(report::PreviewWindow *preview);
 
     // Copies the definition of another object; design streams only when longer than 10 bytes.
     void CopyFrom(const TVorReportDesigner &Source);
@@ -260,6 +262,7 @@ private:
     QByteArray FPreviews[5];
     QString FPreviewCaptions[5];
     QPointer<QObject> FFrameFilter;
+    QPointer<report::PreviewWindow> FPreviewWindow;
     QString FRprName;
     bool FNew = false;
     db::Connection *FCnnList = nullptr;

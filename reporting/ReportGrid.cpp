@@ -11,6 +11,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include "platform/grid/GridDelegate.h"
 #include <QFile>
 #include <QHash>
 #include <QPageLayout>
@@ -20,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -767,6 +769,32 @@ QString LookupColumnSql(const TVorGridColumn &column)
     return source;
 }
 
+namespace {
+
+// A lookup column shows the list text of its key.
+class LookupDelegate : public grid::GridDelegate
+{
+public:
+    LookupDelegate(TVorReportGridView *view, const QString &fieldName)
+        : grid::GridDelegate(view)
+        , m_view(view)
+        , m_field(fieldName)
+    {
+    }
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.isNull())
+            return grid::GridDelegate::displayText(value, locale);
+        return m_view->LookupText(m_field, value);
+    }
+
+private:
+    TVorReportGridView *m_view;
+    QString m_field;
+};
+
+} // namespace
+
 void PrepareLookupColumn(
     TVorReportGridView *view, const TVorGridColumn &column, TVorReportDesigner *designer)
 {
@@ -788,6 +816,10 @@ void PrepareLookupColumn(
         ui::showMessage(ui::MsgKind::Error,
             column.Caption + QStringLiteral(" için oluşturulan SQL hatalı.\n\n") + sql);
     }
+    const int col = view->columnOf(column.FieldName);
+    if (col >= 0 && !dynamic_cast<LookupDelegate *>(view->tableView()->itemDelegateForColumn(col)))
+        view->tableView()->setItemDelegateForColumn(
+            col, new LookupDelegate(view, column.FieldName));
     for (auto &entry : view->LookupSources)
         if (entry.first.compare(column.FieldName, Qt::CaseInsensitive) == 0) {
             entry.second = ds;

@@ -6,11 +6,16 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/report/DbDataSource.h"
+#include "platform/report/Fr3.h"
+#include "platform/report/PreviewWindow.h"
 #include "reporting/ReportDesigner.h"
 #include "support/HotelFixture.h"
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -290,6 +295,12 @@ TEST_F(ReportGridTest, LookupColumnsRunOneSelectOnly)
     PrepareLookupColumns(view, &designer);
     EXPECT_EQ(view->LookupText("ODANO", "101"), "Deniz Manzaralı");
     EXPECT_EQ(view->LookupText("ODANO", "999"), "999");
+    // The grid's cells show the list text.
+    QAbstractItemDelegate *cells
+        = view->tableView()->itemDelegateForColumn(view->columnOf("ODANO"));
+    ASSERT_TRUE(dynamic_cast<QStyledItemDelegate *>(cells));
+    EXPECT_EQ(
+        static_cast<QStyledItemDelegate *>(cells)->displayText(101, QLocale()), "Deniz Manzaralı");
     EXPECT_EQ(recorder().texts(),
         QStringList { "Misafir için oluşturulan SQL hatalı.\n\nSELECT * FROM ODATIP; DELETE FROM "
                       "RAPOR_T" });
@@ -327,6 +338,26 @@ TEST(ReportGridPage, PageSettingsRoundTripAndForeignOnesAreIgnored)
     designer.PreviewDesign() = QByteArray("\x00\x01TdxPrintSettings....", 22);
     EXPECT_FALSE(LoadPageDesign(untouched, &designer));
     EXPECT_TRUE(untouched.isEquivalentTo(a4));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportGridTest, ReportDesignIsShownOverTheReportsData)
+{
+    designer.SetReportSql("SELECT ODANO, ADI FROM RAPOR_T WHERE 1=1");
+    EXPECT_EQ(designer.PreviewAsFastReport(&owner), nullptr) << "no design stored";
+    designer.FastReportDesign() = report::writeDesign(report::emptyDesign());
+    report::PreviewWindow *shown = designer.PreviewAsFastReport(&owner);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(designer.AdoQuery()->active());
+    EXPECT_EQ(designer.FRDataSet()->recordCount(), 2);
+    EXPECT_EQ(designer.FRDataSet()->dataSet(), designer.AdoQuery());
+
+    auto *own = new report::PreviewWindow(&owner);
+    designer.SetFrxPreviewObject(own);
+    EXPECT_EQ(designer.PreviewAsFastReport(&owner), own);
 }
 
 } // namespace

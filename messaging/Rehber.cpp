@@ -171,6 +171,31 @@ TFRehber::TFRehber(QWidget *parent)
     choose(DBGrup, "GRUBU");
     choose(DBCins, "CINSIYETI");
     connect(dsDBG, &db::DataSource::dataChanged, this, [this] { showCurrentChoices(); });
+    auto opened = tDBG->AfterOpen;
+    tDBG->AfterOpen = [this, opened](db::DataSet &set) {
+        if (opened)
+            opened(set);
+        applyLabels();
+    };
+}
+
+void TFRehber::applyLabels()
+{
+    static const std::pair<const char *, const char *> labels[] = { { "COUNTER", "Counter" },
+        { "ADISOYADI", "Adı Soyadı" }, { "DYERI", "D.Yeri" }, { "BABAADI", "Baba Adı" },
+        { "DTARIHI", "D. Tarihi" }, { "CINSIYETI", "Cins." }, { "YAZISMA", "Yazış Adr." },
+        { "NOT", "Notlar" }, { "FIRMA", "Firma" }, { "ISADRES", "İş Adresi" },
+        { "ISADRES2", "İş Adresi" }, { "ISADRES3", "İş Adresi 2" }, { "ISPKODU", "İş PKodu" },
+        { "VD", "Vergi D" }, { "VDNO", "VD No" }, { "EMAIL", "E Mail" }, { "ISTEL", "İş Tel" },
+        { "ISTEL2", "İş Tel 2" }, { "ISTEL3", "İş Tel 3" }, { "ISFAXNO", "İş Fax No" },
+        { "CEPTEL", "Cep Tel" }, { "EVADRES", "Ev Adresi" }, { "EVADRES2", "Ev Adresi 2" },
+        { "EVADRES3", "Ev Adresi 3" }, { "EVPKODU", "Ev P.Kodu" }, { "EVTEL", "Ev Tel" },
+        { "EVFAX", "Ev Fax" }, { "GRUBU", "Grubu" }, { "GOREVI", "Görevi" },
+        { "ARACTEL", "Araç Tel" }, { "NOTLAR", "Notlar 2" }, { "WEB", "Web Adresi" },
+        { "OzelKod1", "ÖzelKod1" }, { "OzelKod2", "Özel Kod2" } };
+    for (const auto &[name, label] : labels)
+        if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(name)))
+            f->setDisplayLabel(QString::fromUtf8(label));
 }
 
 void TFRehber::FormShow()

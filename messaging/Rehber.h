@@ -65,6 +65,8 @@ public slots:
 private:
     void printDesign(const QString &design, const QString &question);
     void loadChoiceLists();
+    // The columns' captions, for a list without a field layout of its own.
+    void applyLabels();
     void showCurrentChoices();
 };
 

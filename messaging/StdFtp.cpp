@@ -111,12 +111,22 @@ TFStdFtp::TFStdFtp(QWidget *parent)
     layout->addWidget(Image1);
 
     auto *split = new QSplitter(Qt::Vertical, this);
-    mmGeldi = new QPlainTextEdit(split);
+    auto *arrived = new QWidget(split);
+    auto *arrivedLayout = new QVBoxLayout(arrived);
+    arrivedLayout->setContentsMargins(0, 0, 0, 0);
+    arrivedLayout->addWidget(new QLabel(QStringLiteral("Aktarılanlar"), arrived));
+    auto *failed = new QWidget(split);
+    auto *failedLayout = new QVBoxLayout(failed);
+    failedLayout->setContentsMargins(0, 0, 0, 0);
+    failedLayout->addWidget(new QLabel(QStringLiteral("Aktarılamayanlar"), failed));
+    mmGeldi = new QPlainTextEdit(arrived);
     mmGeldi->setObjectName(QStringLiteral("mmGeldi"));
     mmGeldi->setReadOnly(true);
-    mmGelmedi = new QPlainTextEdit(split);
+    mmGelmedi = new QPlainTextEdit(failed);
     mmGelmedi->setObjectName(QStringLiteral("mmGelmedi"));
     mmGelmedi->setReadOnly(true);
+    arrivedLayout->addWidget(mmGeldi);
+    failedLayout->addWidget(mmGelmedi);
     layout->addWidget(split, 1);
 
     pnlStatus = new QWidget(this);

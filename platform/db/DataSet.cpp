@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace db {
 
@@ -209,6 +210,15 @@ struct DataSet::Private
 
     bool tableResolved = false;
     bool justRead = false; // while open() resolves the table its SELECT has just read
+    // The last open kept the field objects of the one before (same columns); the write-back
+    // flags the table gave them then are in resolvedFlags.
+    bool fieldsReused = false;
+    struct ResolvedFlags
+    {
+        FieldType type;
+        bool autoIncrement, readOnly, required, key;
+    };
+    std::vector<ResolvedFlags> resolvedFlags;
     QString tableSource; // the update table or SELECT tableText was found in
     QString tableText;
     QString tableSchema; // of tableText: the database named, and the table
@@ -522,6 +532,7 @@ void DataSet::makeFields(const QVector<DataSetColumn> &columns)
         sameColumns = f->m_columnName == c.name && f->m_columnType == c.type && f->m_size == c.size
             && f->m_originTable == c.table && f->m_originColumn == c.column;
     }
+    d->fieldsReused = sameColumns;
     if (sameColumns) {
         for (int i = 0; i < d->dataCount; ++i) {
             Field *f = d->fields.at(i);
@@ -1400,7 +1411,9 @@ void DataSet::resolveTable()
         return;
     // The table text is found again only when its source changed since the last open.
     const QString source = d->updateTable.isEmpty() ? selectText() : d->updateTable;
-    if (d->tableText.isEmpty() || source != d->tableSource) {
+    const bool fieldsReused = std::exchange(d->fieldsReused, false);
+    const bool sameSource = !d->tableText.isEmpty() && source == d->tableSource;
+    if (!sameSource) {
         d->tableSource.clear();
         d->tableText = d->updateTable.isEmpty() ? tableTextFromSelect(source) : source;
         if (d->tableText.isEmpty())
@@ -1423,10 +1436,32 @@ void DataSet::resolveTable()
     }
     const QString &schema = d->tableSchema;
     const QString &table = d->tableName;
-    d->table = DataSetStatement::tableInfo(
+    DataSetTableInfo info = DataSetStatement::tableInfo(
         d->connection, schema.isEmpty() ? table : schema + u'.' + table, d->justRead);
-    if (!schema.isEmpty() && !d->table.exists && d->connection->engine() == Engine::SQLite)
-        d->table = DataSetStatement::tableInfo(d->connection, table, d->justRead);
+    if (!schema.isEmpty() && !info.exists && d->connection->engine() == Engine::SQLite)
+        info = DataSetStatement::tableInfo(d->connection, table, d->justRead);
+    // A query opened again on the same columns of the same table (the connection's kept
+    // description, shared, not read anew) gets last open's flags back without working them out.
+    if (fieldsReused && sameSource && info.exists == d->table.exists
+        && info.columns.constData() == d->table.columns.constData()
+        && info.keys.constData() == d->table.keys.constData()
+        && info.notNullWithoutDefault.constData() == d->table.notNullWithoutDefault.constData()
+        && info.autoIncrementColumn == d->table.autoIncrementColumn
+        && d->resolvedFlags.size() == size_t(d->dataCount)
+        && d->columnNames.size() == size_t(d->dataCount)) {
+        for (int i = 0; i < d->dataCount; ++i) {
+            Field *f = d->fields.at(i);
+            const Private::ResolvedFlags &r = d->resolvedFlags[size_t(i)];
+            f->m_type = r.type;
+            f->m_autoIncrement = r.autoIncrement;
+            f->m_readOnly = r.readOnly;
+            f->m_required = r.required;
+            f->m_key = r.key;
+        }
+        d->tableResolved = true;
+        return;
+    }
+    d->table = std::move(info);
     d->keyFields.clear();
     d->columnNames.clear();
     for (int i = 0; i < d->dataCount; ++i)
@@ -1466,6 +1501,12 @@ void DataSet::resolveTable()
         if (d->connection->engine() == Engine::SQLite && f->originTable().isEmpty()
             && d->table.exists)
             f->m_readOnly = true;
+    }
+    d->resolvedFlags.clear();
+    for (int i = 0; i < d->dataCount; ++i) {
+        const Field *f = d->fields.at(i);
+        d->resolvedFlags.push_back(
+            { f->m_type, f->m_autoIncrement, f->m_readOnly, f->m_required, f->m_key });
     }
     d->tableResolved = true;
 }

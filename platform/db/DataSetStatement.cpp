@@ -845,18 +845,22 @@ qint64 DataSetCursor::fetch(
     try {
         if (m_sqlite) {
             Sqlite &s = *m_sqlite;
-            // On the first fetch the connection decides whether the rest may wait.
-            if (m_timer && !m_end && s.wait)
-                s.wait = everyDatabaseInWal(s.db);
-            if (!s.wait)
-                max = -1;
-            while (s.rc == SQLITE_ROW && (max < 0 || read < max)) {
-                const quint32 slot = store.addRow();
-                storeSqlite(store, slot, s.stmt, n);
-                ++read;
-                ++m_fetched;
-                took(slot);
-                s.rc = sqlite3_step(s.stmt);
+            const auto readRows = [&](qint64 limit) {
+                while (s.rc == SQLITE_ROW && (limit < 0 || read < limit)) {
+                    const quint32 slot = store.addRow();
+                    storeSqlite(store, slot, s.stmt, n);
+                    ++read;
+                    ++m_fetched;
+                    took(slot);
+                    s.rc = sqlite3_step(s.stmt);
+                }
+            };
+            readRows(s.wait ? max : -1);
+            // Rows are left after the first fetch: the connection decides whether they may
+            // wait. Most reads end within it and never ask.
+            if (s.rc == SQLITE_ROW && m_timer && s.wait && !everyDatabaseInWal(s.db)) {
+                s.wait = false;
+                readRows(-1);
             }
             if (s.rc != SQLITE_ROW && s.rc != SQLITE_DONE)
                 raiseSqlite(m_connection, s.db, m_tsql);

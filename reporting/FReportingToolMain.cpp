@@ -1,0 +1,680 @@
+#include "reporting/FReportingToolMain.h"
+
+#include "core/SDM.h"
+#include "data/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
+#include "reporting/FReportingToolFilter.h"
+#include "reporting/FReportingToolPreview.h"
+#include "reporting/ReportGrid.h"
+#include "reporting/frmDesign.h"
+#include "reporting/frmFilter.h"
+#include "reporting/frmTree.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QPointer<TFReportingToolMain> &instance()
+{
+    static QPointer<TFReportingToolMain> window;
+    return window;
+}
+
+// Which context a contextual tab belongs to (-1: none), and whether the tab is on at all.
+const char *const kContext = "vorlaneRibbonContext";
+const char *const kShown = "vorlaneRibbonShown";
+
+void addGroup(QToolBar *bar, const QString &caption)
+{
+    if (!bar->actions().isEmpty())
+        bar->addSeparator();
+    auto *label = new QLabel(caption, bar);
+    label->setObjectName(QStringLiteral("grp") + QString(caption).remove(QLatin1Char(' ')));
+    QFont f = label->font();
+    f.setItalic(true);
+    label->setFont(f);
+    label->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(label);
+}
+
+} // namespace
+
+bool ReportTablesMissing(db::Connection *cnn, const QString &dbName)
+{
+    const QStringList tables = cnn->tableNames(dbName);
+    const auto has = [&](const char *name) {
+        return tables.contains(QString::fromLatin1(name), Qt::CaseInsensitive);
+    };
+    return !has("RT_REPORTS") || !has("RT_USERRIGHTS");
+}
+
+QString ReportingToolCaption()
+{
+    return QStringLiteral("Raporlama Aracı");
+}
+
+std::function<bool()> &CentralStoreGate()
+{
+    static std::function<bool()> gate
+        = [] { return MayDesignReports() || FSDM->AskTechnicianCode(); };
+    return gate;
+}
+
+TFReportingToolMain::TFReportingToolMain(QWidget *parent)
+    : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FReportingToolMain"));
+    setWindowTitle(ReportingToolCaption());
+    setWindowFlag(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    Ribbon = new QTabWidget(this);
+    Ribbon->setObjectName(QStringLiteral("Ribbon"));
+    Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(Ribbon);
+
+    PC = new QStackedWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    cxTabSheet1 = new QWidget(PC);
+    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
+    auto *treePage = new QVBoxLayout(cxTabSheet1);
+    treePage->setContentsMargins(0, 0, 0, 0);
+    frmTree1 = new TfrmTree(cxTabSheet1);
+    frmTree1->setObjectName(QStringLiteral("frmTree1"));
+    frmTree1->RPanel->setVisible(false);
+    frmTree1->ATreeDeleteNode->setText(QStringLiteral("Kategori Sil"));
+    frmTree1->ATreeNewReport->setText(QStringLiteral("Rapor Ekle"));
+    treePage->addWidget(frmTree1, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    cxButton1 = new QPushButton(QStringLiteral("Raporla"), cxTabSheet1);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    bottom->addWidget(cxButton1);
+    treePage->addLayout(bottom);
+    shtDesign = new QWidget(PC);
+    shtDesign->setObjectName(QStringLiteral("shtDesign"));
+    auto *designPage = new QVBoxLayout(shtDesign);
+    designPage->setContentsMargins(0, 0, 0, 0);
+    frmDesign1 = new TfrmDesign(shtDesign);
+    frmDesign1->setObjectName(QStringLiteral("frmDesign1"));
+    designPage->addWidget(frmDesign1);
+    PC->addWidget(cxTabSheet1);
+    PC->addWidget(shtDesign);
+    layout->addWidget(PC, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    layout->addWidget(StatusBar);
+
+    Action1 = new QAction(this);
+    Action1->setObjectName(QStringLiteral("Action1"));
+    Action1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    Action1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action1);
+    connect(Action1, &QAction::triggered, this, &TFReportingToolMain::Action1Execute);
+
+    buildRibbon();
+    wireFrames();
+    resize(1100, 700);
+}
+
+TFReportingToolMain::~TFReportingToolMain()
+{
+    if (instance() == this)
+        instance() = nullptr;
+    frmDesign1->FreeAll();
+    frmTree1->FreeAll();
+}
+
+TFReportingToolMain *TFReportingToolMain::Instance()
+{
+    return instance();
+}
+
+void TFReportingToolMain::buildRibbon()
+{
+    const auto page
+        = [this](QToolBar *&bar, const char *name, const QString &caption, int context) {
+              bar = new QToolBar(Ribbon);
+              bar->setObjectName(QString::fromLatin1(name));
+              bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+              bar->setProperty(kContext, context);
+              bar->setProperty(kShown, false);
+              Ribbon->addTab(bar, caption);
+          };
+    page(rTabTreeMain, "rTabTreeMain", QStringLiteral("Tasarım"), -1);
+    page(rTabDesign, "rTabDesign", QStringLiteral("Tasarım"), -1);
+    page(rTabGridTasarim, "rTabGridTasarim", QStringLiteral("Grid Tasarım"), 0);
+    page(rTabTree, "rTabTree", QStringLiteral("Rapor"), -1);
+    page(rTabTreeDesign, "rTabTreeDesign", QStringLiteral("Ağaç Tasarım"), 1);
+    page(rTabServis, "rTabServis", QStringLiteral("Servis"), -1);
+
+    const auto own = [this](QAction *&a, const char *name, const QString &caption) {
+        a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    own(mnuRaporla, "mnuRaporla", QStringLiteral("Raporla"));
+    own(mnuRaporDuzenle, "mnuRaporDuzenle", QStringLiteral("Rapor Düzenle"));
+    own(mnuRaporSil, "mnuRaporSil", QStringLiteral("Rapor Sil"));
+    own(mnuDownload, "mnuDownload", QStringLiteral("Darvo Sunucudan Raporları İndir"));
+    own(mnuBakimYap, "mnuBakimYap", QStringLiteral("Bakım Yap"));
+    connect(mnuRaporla, &QAction::triggered, this, &TFReportingToolMain::mnuRaporlaClick);
+    connect(mnuRaporDuzenle, &QAction::triggered, this, &TFReportingToolMain::mnuRaporDuzenleClick);
+    connect(mnuRaporSil, &QAction::triggered, frmTree1->ATreeDeleteNode, &QAction::trigger);
+    connect(mnuDownload, &QAction::triggered, this, &TFReportingToolMain::mnuDownloadClick);
+    connect(mnuBakimYap, &QAction::triggered, this, &TFReportingToolMain::mnuBakimYapClick);
+    connect(cxButton1, &QPushButton::clicked, this, &TFReportingToolMain::mnuRaporlaClick);
+
+    TfrmTree *t = frmTree1;
+    addGroup(rTabTreeMain, QStringLiteral("Rapor"));
+    rTabTreeMain->addAction(mnuRaporla);
+    rTabTreeMain->addAction(t->ATreeNewReport);
+    rTabTreeMain->addAction(mnuRaporDuzenle);
+    rTabTreeMain->addAction(mnuRaporSil);
+    rTabTreeMain->addAction(t->ATreeCloneReport);
+    addGroup(rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
+    for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeDeleteNode, t->ATreeExpand,
+             t->ATreeColapse, t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft,
+             t->ATreeReorderAll, t->ATreeRename })
+        rTabTreeMain->addAction(a);
+    addGroup(rTabTreeMain, QStringLiteral("Darvo"));
+    rTabTreeMain->addAction(mnuDownload);
+
+    TfrmDesign *d = frmDesign1;
+    addGroup(rTabDesign, QStringLiteral("Tasarım"));
+    auto *save = new QToolButton(rTabDesign);
+    save->setObjectName(QStringLiteral("btnSaveReport"));
+    save->setDefaultAction(d->ASaveReport);
+    auto *saveMenu = new QMenu(save);
+    saveMenu->setObjectName(QStringLiteral("mnuSaveReport"));
+    saveMenu->addAction(d->ASaveToServer);
+    save->setMenu(saveMenu);
+    save->setPopupMode(QToolButton::MenuButtonPopup);
+    rTabDesign->addWidget(save);
+    for (QAction *a : { d->ACloneReport, d->AUpdateFromServer, d->AOpenRpr })
+        rTabDesign->addAction(a);
+    rTabDesign->addSeparator();
+    rTabDesign->addAction(d->AExecuteQuery);
+    addGroup(rTabDesign, QStringLiteral("Yardımcı"));
+    rTabDesign->addAction(d->ABestFitAllColumns);
+    addGroup(rTabDesign, QStringLiteral("  Raporlama  "));
+    rTabDesign->addAction(d->APageSetup);
+    rTabDesign->addAction(d->AShowAsFR);
+    rTabDesign->addAction(d->AClearFRDesign);
+    btnDefaultType = new QToolButton(rTabDesign);
+    btnDefaultType->setObjectName(QStringLiteral("btnDefaultType"));
+    btnDefaultType->setText(QStringLiteral("Varsayılan Rapor Çıktısı"));
+    btnDefaultType->setPopupMode(QToolButton::InstantPopup);
+    auto *typeMenu = new QMenu(btnDefaultType);
+    typeMenu->setObjectName(QStringLiteral("mnuDefaultType"));
+    DefaultTypeGroup = new QActionGroup(this);
+    DefaultTypeGroup->setExclusive(true);
+    const char *const types[] = { "Liste", "Liste Önizleme", "Özel", "Dinamik (Laser)",
+        "Dinamik (Nokta Vuruşlu)", "Excel" };
+    for (int i = 0; i < 6; ++i) {
+        QAction *a = typeMenu->addAction(QString::fromUtf8(types[i]));
+        a->setObjectName(QStringLiteral("mnuDefaultType%1").arg(i));
+        a->setCheckable(true);
+        a->setData(i);
+        DefaultTypeGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            frmDesign1->SetDefaultReportType(i);
+            refreshDefaultType();
+        });
+    }
+    connect(typeMenu, &QMenu::aboutToShow, this, &TFReportingToolMain::refreshDefaultType);
+    btnDefaultType->setMenu(typeMenu);
+    rTabDesign->addWidget(btnDefaultType);
+    addGroup(rTabDesign, QStringLiteral("Sonuç"));
+    rTabDesign->addAction(d->AShowReport);
+
+    addGroup(rTabGridTasarim, QStringLiteral("Liste Tasarımı"));
+    for (QAction *a : { d->AShowAllColumns, d->AHideAllColumns, d->AResetColumns })
+        rTabGridTasarim->addAction(a);
+    txtColumnCaption = new QLineEdit(rTabGridTasarim);
+    txtColumnCaption->setObjectName(QStringLiteral("txtColumnCaption"));
+    txtColumnCaption->setPlaceholderText(QStringLiteral("Sütun Başlığı"));
+    txtColumnCaption->setFixedWidth(164);
+    rTabGridTasarim->addWidget(new QLabel(QStringLiteral("Sütun Başlığı"), rTabGridTasarim));
+    rTabGridTasarim->addWidget(txtColumnCaption);
+    for (QAction *a :
+        { d->AFocusPreColumn, d->AFocusNextColumn, d->AMoveColumnLeft, d->AMoveColumnRight })
+        rTabGridTasarim->addAction(a);
+    connect(txtColumnCaption, &QLineEdit::textEdited, this,
+        &TFReportingToolMain::txtColumnCaptionChange);
+
+    // The tabs shown in no mode keep the commands of their groups.
+    addGroup(rTabTree, QStringLiteral("Düzen"));
+    rTabTree->addAction(t->ATreeRename);
+    addGroup(rTabTree, QStringLiteral("Raporlama"));
+    rTabTree->addAction(mnuRaporla);
+    addGroup(rTabTreeDesign, QStringLiteral("Rapor Ağacı Tasarımı"));
+    for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeMoveUp, t->ATreeMoveDown })
+        rTabTreeDesign->addAction(a);
+    addGroup(rTabServis, QStringLiteral("Custom 4"));
+    rTabServis->addAction(mnuBakimYap);
+
+    connect(Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolMain::RibbonTabChanged);
+    showTab(rTabTreeMain, true);
+    for (QToolBar *bar : { rTabTree, rTabDesign, rTabGridTasarim, rTabTreeDesign, rTabServis })
+        showTab(bar, false);
+}
+
+void TFReportingToolMain::wireFrames()
+{
+    frmTree1->OnStartDesign = [this](TVorReportDesigner *) {
+        showTab(rTabDesign, true);
+        Ribbon->setCurrentWidget(rTabDesign);
+    };
+    frmTree1->OnNewReport = [this](TVorReportDesigner *) {
+        FStartNewReport = true;
+        struct Clear
+        {
+            bool &flag;
+            ~Clear() { flag = false; }
+        } clear { FStartNewReport };
+        showTab(rTabDesign, true);
+        Ribbon->setCurrentWidget(rTabDesign);
+    };
+    frmDesign1->OnFocusedColumnChanged = [this](int column) { FocusedColumnChanged(column); };
+    frmDesign1->OnGridEnter = [this] {
+        frmDesign1->cxGrid1Enter();
+        setContextVisible(0, true);
+    };
+    frmDesign1->OnGridExit = [this] {
+        // The ribbon's own controls (the caption box) take the focus without leaving the grid's
+        // context.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && Ribbon->isAncestorOf(focus))
+            return;
+        if (isTabShown(rTabDesign))
+            Ribbon->setCurrentWidget(rTabDesign);
+        setContextVisible(0, false);
+    };
+    frmTree1->TTree->installEventFilter(this);
+    connect(frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
+        &TFReportingToolMain::mnuRaporlaClick);
+}
+
+int TFReportingToolMain::tabOf(QToolBar *page) const
+{
+    return Ribbon->indexOf(page);
+}
+
+bool TFReportingToolMain::isTabShown(QToolBar *page) const
+{
+    return Ribbon->isTabVisible(tabOf(page));
+}
+
+void TFReportingToolMain::showTab(QToolBar *page, bool shown)
+{
+    page->setProperty(kShown, shown);
+    const int context = page->property(kContext).toInt();
+    const bool contextOn
+        = context < 0 || property(QStringLiteral("context%1").arg(context).toLatin1()).toBool();
+    Ribbon->setTabVisible(tabOf(page), shown && contextOn);
+}
+
+void TFReportingToolMain::setContextVisible(int context, bool visible)
+{
+    setProperty(QStringLiteral("context%1").arg(context).toLatin1(), visible);
+    for (QToolBar *bar : { rTabGridTasarim, rTabTreeDesign }) {
+        if (bar->property(kContext).toInt() == context)
+            showTab(bar, bar->property(kShown).toBool());
+    }
+}
+
+void TFReportingToolMain::setDatabaseName(const QString &name)
+{
+    FDatabaseName = name;
+    frmTree1->setDatabaseName(name);
+    frmDesign1->setDatabaseName(name);
+}
+
+TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _Aktif_Modul,
+    const QString &_DatabaseName, db::Connection *_ListDB, const QString &_FUserG)
+{
+    if (TFReportingToolMain *open = instance()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto *w = new TFReportingToolMain();
+    instance() = w;
+    w->DB = _DB;
+    w->FUserG = _FUserG;
+    w->DBList = _ListDB ? _ListDB : _DB;
+    w->setDatabaseName(_DatabaseName);
+    if (_DatabaseName == u"STD_REPORTS")
+        w->setWindowTitle(ReportingToolCaption() + QStringLiteral(" (Server Mod)"));
+    try {
+        w->frmTree1->PrepareReports(
+            w->DB, w->frmDesign1, _Aktif_Modul, _DatabaseName, w->DBList, w->FUserG);
+    } catch (const ui::SilentAbort &) {
+    } catch (const std::exception &e) {
+        // The window opens anyway; maintenance makes the report tables that were missing.
+        FSDM->ShowMsg(QString::fromUtf8(e.what()));
+        try {
+            if (ReportTablesMissing(w->DB, _DatabaseName)) {
+                TVorReportDesigner::DBBakim(w->DB, _DatabaseName);
+                w->frmTree1->LoadTree();
+            }
+        } catch (const std::exception &again) {
+            FSDM->ShowMsg(QString::fromUtf8(again.what()));
+        }
+    }
+    w->PC->setCurrentWidget(w->cxTabSheet1);
+    w->show();
+    return w;
+}
+
+void TFReportingToolMain::DesignReport(TVorReportDesigner *dsg, const QString &ADatabaseName)
+{
+    if (!dsg)
+        return;
+    TFReportingToolMain w;
+    w.setProperty("Modal", true);
+    w.DB = dsg->Cnn();
+    w.DBList = dsg->CnnList() ? dsg->CnnList() : dsg->Cnn();
+    w.setDatabaseName(ADatabaseName);
+    w.showTab(w.rTabTreeMain, false);
+    w.showTab(w.rTabTree, false);
+    w.showTab(w.rTabDesign, true);
+    w.showTab(w.rTabGridTasarim, true);
+    w.Ribbon->setCurrentWidget(w.rTabDesign);
+    w.PC->setCurrentWidget(w.shtDesign);
+    std::exception_ptr loadError;
+    try {
+        w.frmDesign1->Load(dsg);
+    } catch (...) {
+        loadError = std::current_exception();
+    }
+    w.exec();
+    w.frmDesign1->FreeAll();
+    if (loadError)
+        std::rethrow_exception(loadError);
+}
+
+QString TFReportingToolMain::DownloadSql(const QString &dbName, int module)
+{
+    return QStringLiteral("SELECT * FROM %1..RT_REPORTS WHERE MODULEID = %2")
+        .arg(dbName)
+        .arg(module);
+}
+
+void TFReportingToolMain::DownloadReportsFromServer(
+    db::Connection *ServerCnn, db::Connection *LocalCnn, int Aktif_Modul)
+{
+    if (!FSDM->ConfirmMsg(QStringLiteral("Tüm raporlar sunucudan güncellenecek. Emin misiniz ?")))
+        return;
+    db::Query central;
+    central.setConnection(ServerCnn);
+    central.setSql(DownloadSql(QStringLiteral("STD_REPORTS"), Aktif_Modul));
+    central.setFetchSize(0);
+    central.open();
+    db::Query local;
+    local.setConnection(LocalCnn);
+    local.setSql(DownloadSql(QStringLiteral("DARVOSETUP"), Aktif_Modul));
+    local.setFetchSize(0);
+    local.open();
+    QHash<QString, QString> localMaster; // GUID -> MASTERGUID
+    for (local.first(); !local.eof(); local.next())
+        localMaster.insert(local.fieldByName(QStringLiteral("GUID"))->asString(),
+            local.fieldByName(QStringLiteral("MASTERGUID"))->asString());
+    // The columns both tables have, without the auto-numbered key the database gives.
+    QList<QPair<db::Field *, QString>> shared;
+    for (db::Field *f : local.fields()) {
+        if (f->readOnly() || f->dataType() == db::ftAutoInc
+            || f->fieldName().compare(QLatin1String("REPORTID"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (db::Field *c = central.findField(f->fieldName()))
+            shared << qMakePair(c, f->fieldName());
+    }
+    local.close();
+    const auto isBlob = [](db::FieldType t) {
+        return t == db::ftBlob || t == db::ftMemo || t == db::ftWideMemo || t == db::ftGraphic
+            || t == db::ftFmtMemo || t == db::ftBytes || t == db::ftVarBytes;
+    };
+    for (central.first(); !central.eof(); central.next()) {
+        const QString guid = central.fieldByName(QStringLiteral("GUID"))->asString();
+        const QString master = central.fieldByName(QStringLiteral("MASTERGUID"))->asString();
+        if (localMaster.contains(guid)) {
+            if (localMaster.value(guid) != master)
+                LocalCnn->execute(QStringLiteral("UPDATE DARVOSETUP..RT_REPORTS SET MASTERGUID = ? "
+                                                 "WHERE GUID = ?"),
+                    { master, guid });
+            continue;
+        }
+        QStringList names, marks;
+        QVariantList values;
+        for (const auto &[field, name] : shared) {
+            const QVariant v = field->value();
+            if (isBlob(field->dataType()) && (v.isNull() || v.toByteArray().isEmpty()))
+                continue;
+            names << QLatin1Char('[') + name + QLatin1Char(']');
+            marks << QStringLiteral("?");
+            values << v;
+        }
+        LocalCnn->execute(QStringLiteral("INSERT INTO DARVOSETUP..RT_REPORTS (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            values);
+        localMaster.insert(guid, master);
+    }
+}
+
+void TFReportingToolMain::FormCreate()
+{
+    TFormML::FormCreate();
+}
+
+void TFReportingToolMain::FormClose()
+{
+    frmDesign1->FreeAll();
+    if (instance() == this)
+        instance() = nullptr;
+    TFormML::FormClose();
+}
+
+QString TFReportingToolMain::selectedReport()
+{
+    try {
+        if (frmTree1->GetSelectedReportUUID(true).isEmpty())
+            return {};
+    } catch (const ui::SilentAbort &) {
+        return {};
+    } catch (const std::exception &) {
+        // The first attempt's error is not shown: the second one below reports it.
+    }
+    return frmTree1->GetSelectedReportUUID(true);
+}
+
+void TFReportingToolMain::mnuRaporlaClick()
+{
+    const QString guid = selectedReport();
+    if (guid.isEmpty())
+        return;
+    RunReportById(guid, DB, DBList);
+}
+
+void TFReportingToolMain::mnuRaporDuzenleClick()
+{
+    const QString guid = selectedReport();
+    if (guid.isEmpty())
+        return;
+    TVorReportDesigner *designer = frmTree1->frmFilter1->Designer();
+    if (!designer)
+        return;
+    DesignReport(designer, FDatabaseName);
+    if (QTreeWidgetItem *node = frmTree1->TTree->currentItem())
+        node->setText(TfrmTree::TITLE, designer->ReportCaption());
+    // The filter follows the fields of the SQL as designed.
+    frmTree1->APrepareExecute();
+}
+
+void TFReportingToolMain::mnuDownloadClick()
+{
+    if (FDatabaseName == u"STD_REPORTS")
+        DownloadReportsFromServer(DBList, DB, frmTree1->Aktif_Modul());
+    else
+        DownloadReportsFromServer(FSDM->dbVORLANE, FSDM->DB, frmTree1->Aktif_Modul());
+}
+
+void TFReportingToolMain::mnuBakimYapClick()
+{
+    if (!ReportTablesMissing(DB, FDatabaseName)) {
+        FSDM->ShowMsg(QStringLiteral("Rapor tabloları yerinde; bakım gerekmiyor."));
+        return;
+    }
+    TVorReportDesigner::DBBakim(DB, FDatabaseName);
+    FSDM->ShowMsg(QStringLiteral("Rapor tabloları oluşturuldu."));
+}
+
+void TFReportingToolMain::Action1Execute()
+{
+    if (!CentralStoreGate() || !CentralStoreGate()())
+        return;
+    close();
+    ShowReports(
+        FSDM->DB, ActiveModuleNo, QStringLiteral("STD_REPORTS"), FSDM->dbVORLANE, FSDM->UserG);
+}
+
+void TFReportingToolMain::RibbonTabChanged(int index)
+{
+    QWidget *page = Ribbon->widget(index);
+    if (page == rTabDesign || page == rTabGridTasarim)
+        PC->setCurrentWidget(shtDesign);
+    else if (page == rTabTree || page == rTabTreeDesign)
+        PC->setCurrentWidget(cxTabSheet1);
+}
+
+void TFReportingToolMain::refreshDefaultType()
+{
+    const int type = frmDesign1->GetDefatulReportType();
+    for (QAction *a : DefaultTypeGroup->actions())
+        a->setChecked(a->data().toInt() == type);
+}
+
+void TFReportingToolMain::txtColumnCaptionChange(const QString &text)
+{
+    frmDesign1->SetColumnCaption(frmDesign1->FocusedColumn(), text);
+}
+
+void TFReportingToolMain::FocusedColumnChanged(int column)
+{
+    if (column >= 0)
+        txtColumnCaption->setText(frmDesign1->ColumnCaption(column));
+}
+
+bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == frmTree1->TTree) {
+        if (event->type() == QEvent::FocusIn)
+            setContextVisible(1, true);
+        else if (event->type() == QEvent::FocusOut)
+            setContextVisible(1, false);
+        else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            // While a title is being edited the keys go to its editor, not to the tree.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                ui::guarded([this] { mnuRaporlaClick(); });
+                return true;
+            }
+        }
+    }
+    return TFormML::eventFilter(watched, event);
+}
+
+std::unique_ptr<TVorReportDesigner> LoadReportWithFilter(
+    const QString &AReportId, db::Connection *ACnn, db::Connection *ACnnList)
+{
+    auto designer = std::make_unique<TVorReportDesigner>();
+    designer->setCnn(ACnn ? ACnn : FSDM->DB);
+    if (ACnnList) {
+        designer->setCnnList(ACnnList);
+        if (ACnnList->connectionString() != designer->Cnn()->connectionString())
+            designer->setDBName(QStringLiteral("STD_REPORTS"));
+    } else {
+        designer->setCnnList(FSDM->DB);
+    }
+    designer->LoadReport(AReportId, true);
+    // The definition owns its frame from here on, so every way out frees both.
+    auto *frame = new TfrmFilter();
+    designer->setFrameFilter(frame);
+    frame->setDesigner(designer.get());
+    frame->PrepareFilter(designer.get());
+    return designer;
+}
+
+void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connection *ACnnList)
+{
+    std::unique_ptr<TVorReportDesigner> designer = LoadReportWithFilter(AReportId, ACnn, ACnnList);
+    if (designer->GetSql().trimmed().isEmpty()) {
+        designer.reset();
+        FSDM->ShowMsg(QStringLiteral("Raporun Sql i yok!"));
+        return;
+    }
+    auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
+    if (!TFReportingToolFilter::ShowFilterForm(frame, true))
+        return;
+    const TVorReportTypes type = designer->SelectedReportType;
+    TVorReportDesigner *owned = designer.release();
+    TFReportingToolPreview::ShowReport(owned, frame, false, type);
+}
+
+std::unique_ptr<TVorReportDesigner> FindReportByRprName(const QString &ARprName, bool AFetch)
+{
+    std::unique_ptr<TVorReportDesigner> found = TVorReportDesigner::GetByRprName(
+        ActiveModuleNo, FSDM->DB, ARprName, QStringLiteral("DARVOSETUP"), true);
+    if (found || !AFetch)
+        return found;
+    // The local copy is read whole, so the row it becomes keeps the central design.
+    found = TVorReportDesigner::GetByRprName(
+        ActiveModuleNo, FSDM->dbVORLANE, ARprName, QStringLiteral("STD_REPORTS"), false);
+    if (!found)
+        return nullptr;
+    found->setCnn(FSDM->DB);
+    found->setCnnList(FSDM->DB);
+    found->setDBName(QStringLiteral("DARVOSETUP"));
+    found->setNew(true);
+    found->SaveReport();
+    return found;
+}
+
+void OpenReportingTool()
+{
+    if (!CentralStoreGate() || !CentralStoreGate()())
+        return;
+    TFReportingToolMain::ShowReports(
+        FSDM->DB, ActiveModuleNo, QStringLiteral("STD_REPORTS"), FSDM->dbVORLANE, FSDM->UserG);
+}
+
+void OpenLocalReportingTool()
+{
+    if (!FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()))
+        FSDM->ShowErrorAndAbort(NoRightMessage);
+    TFReportingToolMain::ShowReports(
+        FSDM->DB, ActiveModuleNo, QStringLiteral("DARVOSETUP"), nullptr, FSDM->UserG);
+}

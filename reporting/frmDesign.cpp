@@ -1,0 +1,636 @@
+#include "reporting/frmDesign.h"
+
+#include "core/SDM.h"
+#include "data/VorlaneDB.h"
+#include "forms/FormMLU.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/ui/SilentAbort.h"
+#include "reporting/FReportingToolMain.h"
+#include "reporting/ReportGrid.h"
+#include "reporting/frmTree.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The page settings of the grid's printing: paper, orientation and margins in millimetres.
+bool editPageLayout(QWidget *parent, QPageLayout &layout)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PageSetupDialog"));
+    dialog.setWindowTitle(QStringLiteral("Sayfa Ayarları"));
+    auto *form = new QFormLayout(&dialog);
+    auto *paper = new QComboBox(&dialog);
+    paper->setObjectName(QStringLiteral("cbPaper"));
+    const QPageSize::PageSizeId sizes[]
+        = { QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal };
+    for (QPageSize::PageSizeId id : sizes)
+        paper->addItem(QPageSize::name(id), int(id));
+    paper->setCurrentIndex(qMax(0, paper->findData(int(layout.pageSize().id()))));
+    auto *portrait = new QRadioButton(QStringLiteral("Dikey"), &dialog);
+    portrait->setObjectName(QStringLiteral("rbPortrait"));
+    auto *landscape = new QRadioButton(QStringLiteral("Yatay"), &dialog);
+    landscape->setObjectName(QStringLiteral("rbLandscape"));
+    (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    auto *orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    form->addRow(QStringLiteral("Kağıt"), paper);
+    form->addRow(QStringLiteral("Yön"), orientation);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    QDoubleSpinBox *margins[4];
+    const qreal values[4] = { m.left(), m.top(), m.right(), m.bottom() };
+    const char *captions[4] = { "Sol", "Üst", "Sağ", "Alt" };
+    for (int i = 0; i < 4; ++i) {
+        margins[i] = new QDoubleSpinBox(&dialog);
+        margins[i]->setObjectName(QStringLiteral("spMargin%1").arg(i));
+        margins[i]->setRange(0, 100);
+        margins[i]->setSuffix(QStringLiteral(" mm"));
+        margins[i]->setValue(values[i]);
+        form->addRow(QString::fromUtf8(captions[i]), margins[i]);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    layout = QPageLayout(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
+        landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(
+            margins[0]->value(), margins[1]->value(), margins[2]->value(), margins[3]->value()),
+        QPageLayout::Millimeter);
+    return true;
+}
+
+} // namespace
+
+TfrmDesign::TfrmDesign(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmDesign"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    txtReportTitle = new QLineEdit(this);
+    txtReportTitle->setObjectName(QStringLiteral("txtReportTitle"));
+    txtReportTitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(txtReportTitle);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(split, 1);
+    FMemo = new QPlainTextEdit(split);
+    FMemo->setObjectName(QStringLiteral("FMemo"));
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(11);
+    FMemo->setFont(mono);
+    auto *lower = new QSplitter(Qt::Horizontal, split);
+    cxGrid1 = new QWidget(lower);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    FGridPlace = new QVBoxLayout(cxGrid1);
+    FGridPlace->setContentsMargins(0, 0, 0, 0);
+    auto *side = new QWidget(lower);
+    auto *sideForm = new QFormLayout(side);
+    cbKeyFields = new QComboBox(side);
+    cbKeyFields->setObjectName(QStringLiteral("cbKeyFields"));
+    txtReportId = new QLineEdit(side);
+    txtReportId->setObjectName(QStringLiteral("txtReportId"));
+    txtReportId->setReadOnly(true);
+    sideForm->addRow(QStringLiteral("Anahtar Alan"), cbKeyFields);
+    sideForm->addRow(QStringLiteral("Rapor Id"), txtReportId);
+    lower->setStretchFactor(0, 4);
+    lower->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+
+    Q = new db::Query(this);
+    Q->setObjectName(QStringLiteral("Q"));
+
+    const auto action = [this](QAction *&a, const char *name, const QString &caption,
+                            void (TfrmDesign::*slot)()) {
+        a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+    };
+    action(AExecuteQuery, "AExecuteQuery", QStringLiteral("Çalıştır"), &TfrmDesign::ExecuteQuery);
+    action(ASaveReport, "ASaveReport", QStringLiteral("Kaydet"), &TfrmDesign::ASaveReportExecute);
+    action(ASaveToServer, "ASaveToServer", QStringLiteral("Sunucuya Gönder"),
+        &TfrmDesign::ASaveToServerExecute);
+    action(
+        ACloneReport, "ACloneReport", QStringLiteral("Çoğalt"), &TfrmDesign::ACloneReportExecute);
+    action(AUpdateFromServer, "AUpdateFromServer", QStringLiteral("Sunucudan Güncelle"),
+        &TfrmDesign::AUpdateFromServerExecute);
+    action(AOpenRpr, "AOpenRpr", QStringLiteral("Rpr Dosyası Aç..."), &TfrmDesign::AOpenRprExecute);
+    action(ABestFitAllColumns, "ABestFitAllColumns", QStringLiteral("En Uygun Genişlik"),
+        &TfrmDesign::ABestFitAllColumnsExecute);
+    action(
+        APageSetup, "APageSetup", QStringLiteral("Sayfa Ayarları"), &TfrmDesign::APageSetupExecute);
+    action(AShowAsFR, "AShowAsFR", QStringLiteral("FastReport Olarak Göster"),
+        &TfrmDesign::AShowAsFRExecute);
+    action(AClearFRDesign, "AClearFRDesign", QStringLiteral("FastReport Tasarımını Temizle"),
+        &TfrmDesign::AClearFRDesignExecute);
+    action(AShowReport, "AShowReport", QStringLiteral("Raporu Göster"),
+        &TfrmDesign::AShowReportExecute);
+    action(AShowAllColumns, "AShowAllColumns", QStringLiteral("Tüm Sütunları Göster"),
+        &TfrmDesign::AShowAllColumnsExecute);
+    action(AHideAllColumns, "AHideAllColumns", QStringLiteral("Tüm Sütunları Gizle"),
+        &TfrmDesign::AHideAllColumnsExecute);
+    action(AResetColumns, "AResetColumns", QStringLiteral("Sütunları Sıfırla"),
+        &TfrmDesign::AResetColumnsExecute);
+    action(AFocusPreColumn, "AFocusPreColumn", QStringLiteral("Önceki Sütun"),
+        &TfrmDesign::AFocusPreColumnExecute);
+    action(AFocusNextColumn, "AFocusNextColumn", QStringLiteral("Sonraki Sütun"),
+        &TfrmDesign::AFocusNextColumnExecute);
+    action(AMoveColumnLeft, "AMoveColumnLeft", QStringLiteral("Sola Taşı"),
+        &TfrmDesign::AMoveColumnLeftExecute);
+    action(AMoveColumnRight, "AMoveColumnRight", QStringLiteral("Sağa Taşı"),
+        &TfrmDesign::AMoveColumnRightExecute);
+
+    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (FDesigner && !FLoading && FDesigner->ReportSql() != FMemo->toPlainText()) {
+            FDesigner->SetReportSql(FMemo->toPlainText());
+            FDesigner->SetDesigned(true);
+            updateActions();
+        }
+    });
+    connect(txtReportTitle, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (FDesigner && !FLoading) {
+            FDesigner->setReportCaption(text);
+            FDesigner->SetDesigned(true);
+            updateActions();
+        }
+    });
+    connect(cbKeyFields, &QComboBox::textActivated, this, [this](const QString &text) {
+        if (FDesigner && !FLoading) {
+            FDesigner->setKeyFields(text);
+            FDesigner->SetDesigned(true);
+            updateActions();
+        }
+    });
+    updateActions();
+}
+
+TfrmDesign::~TfrmDesign()
+{
+    FreeAll();
+}
+
+bool TfrmDesign::eventFilter(QObject *watched, QEvent *event)
+{
+    if (FGridView && watched == FGridView->tableView()) {
+        if (event->type() == QEvent::FocusIn && OnGridEnter)
+            OnGridEnter();
+        else if (event->type() == QEvent::FocusOut && OnGridExit)
+            OnGridExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmDesign::updateActions()
+{
+    const bool loaded = FDesigner != nullptr;
+    const bool hasGrid = FGridView && FGridView->columnCount() > 0;
+    for (QAction *a : { AExecuteQuery, ASaveToServer, ACloneReport, AUpdateFromServer, AOpenRpr,
+             APageSetup, AShowReport, AResetColumns })
+        a->setEnabled(loaded);
+    ASaveReport->setEnabled(loaded && FDesigner->isDesigned());
+    ACloneReport->setEnabled(loaded && !FDesigner->isNew());
+    AShowReport->setEnabled(loaded && !FDesigner->isNew());
+    AShowAsFR->setEnabled(loaded && FDesigner->FastReportDesign().size() > 10);
+    AClearFRDesign->setEnabled(loaded && !FDesigner->FastReportDesign().isEmpty());
+    for (QAction *a : { ABestFitAllColumns, AShowAllColumns, AHideAllColumns, AFocusPreColumn,
+             AFocusNextColumn, AMoveColumnLeft, AMoveColumnRight })
+        a->setEnabled(hasGrid);
+}
+
+void TfrmDesign::releaseGridView()
+{
+    if (FGridView)
+        FreeGridView(FGridView);
+    FGridView = nullptr;
+}
+
+void TfrmDesign::makeGridView()
+{
+    FGridView = CreateDatasetGridView(cxGrid1, Q);
+    FGridView->setObjectName(QStringLiteral("dbgReport"));
+    FGridView->setFilterRowVisible(true);
+    FGridView->setFooterVisible(true);
+    FGridPlace->addWidget(FGridView);
+    FGridView->tableView()->installEventFilter(this);
+    if (QItemSelectionModel *selection = FGridView->tableView()->selectionModel()) {
+        connect(selection, &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex &current) {
+                if (!FLoading && OnFocusedColumnChanged)
+                    OnFocusedColumnChanged(current.column());
+            });
+    }
+}
+
+void TfrmDesign::Load(TVorReportDesigner *ADesigner)
+{
+    if (ADesigner != FImported.get())
+        FImported.reset();
+    FLoading = true;
+    struct Done
+    {
+        TfrmDesign *frame;
+        ~Done()
+        {
+            frame->FLoading = false;
+            frame->updateActions();
+        }
+    } done { this };
+    FDesigner = ADesigner;
+    releaseGridView();
+    Q->close();
+    if (!FDesigner) {
+        FMemo->clear();
+        txtReportTitle->clear();
+        txtReportId->clear();
+        cbKeyFields->clear();
+        return;
+    }
+    FMemo->setPlainText(FDesigner->ReportSql());
+    txtReportTitle->setText(FDesigner->ReportCaption());
+    txtReportId->setText(GuidText(FDesigner->ReportId()));
+    Q->setConnection(FDesigner->Cnn());
+    makeGridView();
+    RestoreGridLayoutFromDesigner(FGridView, FDesigner);
+    ExecuteQuery();
+    RemoveUnboundGridColumns(FGridView);
+}
+
+void TfrmDesign::ExecuteQuery()
+{
+    if (!FDesigner)
+        return;
+    if (!FGridView)
+        makeGridView();
+    const QString sql = TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText());
+    if (sql.trimmed().isEmpty()) {
+        Q->close();
+        FGridView->Columns.clear();
+        FGridView->ApplyColumns();
+        cbKeyFields->clear();
+        updateActions();
+        return;
+    }
+    const QStringList fields = GetSqlFieldList(sql, FDesigner->Cnn());
+    cbKeyFields->clear();
+    cbKeyFields->addItems(fields);
+    const QString key = fields.contains(FDesigner->KeyFields(), Qt::CaseInsensitive)
+        ? FDesigner->KeyFields()
+        : fields.value(0);
+    cbKeyFields->setCurrentText(key);
+    if (!FGridView->Columns.isEmpty())
+        SaveGridLayoutToDesigner(FGridView, FDesigner);
+    Q->close();
+    Q->setSql(sql);
+    Q->open();
+    CreateGridColumns(FGridView);
+    RestoreGridLayoutFromDesigner(FGridView, FDesigner);
+    SetColumnCaptionsFromFieldNames(FGridView);
+    PrepareLookupColumns(FGridView, FDesigner);
+    RemoveUnboundGridColumns(FGridView);
+    updateActions();
+}
+
+void TfrmDesign::FreeAll()
+{
+    FDesigner = nullptr;
+    releaseGridView();
+    if (Q)
+        Q->close();
+    FImported.reset();
+}
+
+void TfrmDesign::SetDefaultReportType(int type)
+{
+    if (!FDesigner)
+        return;
+    FDesigner->setDefaultReportType(ReportTypeOf(type));
+    FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+int TfrmDesign::GetDefatulReportType() const
+{
+    return FDesigner ? int(FDesigner->DefaultReportType()) : 0;
+}
+
+void TfrmDesign::cxGrid1Enter()
+{
+    if (FDesigner) {
+        FDesigner->SetDesigned(true);
+        updateActions();
+    }
+}
+
+int TfrmDesign::FocusedColumn() const
+{
+    if (!FGridView)
+        return -1;
+    const QModelIndex current = FGridView->tableView()->currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
+QString TfrmDesign::ColumnCaption(int column) const
+{
+    if (!FGridView || column < 0)
+        return {};
+    return FGridView->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+void TfrmDesign::SetColumnCaption(int column, const QString &caption)
+{
+    if (!FGridView || column < 0 || !FGridView->columnField(column))
+        return;
+    FGridView->ReadColumns();
+    if (TVorGridColumn *c = FGridView->Column(FGridView->columnField(column)->fieldName())) {
+        c->Caption = caption;
+        FGridView->ApplyColumns();
+        if (FDesigner)
+            FDesigner->SetDesigned(true);
+        updateActions();
+    }
+}
+
+void TfrmDesign::ASaveReportExecute()
+{
+    if (!FDesigner || !FDesigner->isDesigned())
+        return;
+    if (FGridView && !FGridView->Columns.isEmpty())
+        SaveGridLayoutToDesigner(FGridView, FDesigner);
+    FDesigner->SaveReport();
+    FDesigner->SetDesigned(false);
+    txtReportId->setText(GuidText(FDesigner->ReportId()));
+    updateActions();
+    if (OnReportSaved)
+        OnReportSaved(FDesigner);
+}
+
+void TfrmDesign::ASaveToServerExecute()
+{
+    if (FDesigner)
+        FDesigner->SaveReportToDarvoServer();
+}
+
+void TfrmDesign::ACloneReportExecute()
+{
+    if (!FDesigner || FDesigner->isNew())
+        return;
+    QString title = QStringLiteral("Kopyası - ") + FDesigner->ReportCaption();
+    if (!TFormML::inputQuery()(this, QStringLiteral("Rapor Çoğalt"),
+            QStringLiteral("Yani oluşacak rapor için başlık yazınız"), title))
+        return;
+    QUuid guid;
+    NewGuid(guid);
+    db::Query q;
+    q.setConnection(FDesigner->CnnList() ? FDesigner->CnnList() : FDesigner->Cnn());
+    q.setSql(TfrmTree::CloneReportSql(FDatabaseName));
+    q.parameters().setValue(QStringLiteral("NEWGUID"), GuidText(guid));
+    q.parameters().setValue(QStringLiteral("TITLE"), title);
+    q.parameters().setValue(QStringLiteral("GUID"), GuidText(FDesigner->ReportId()));
+    q.execSQL();
+    FSDM->ShowMsg(QStringLiteral("Kopya rapor oluşturuldu!"));
+}
+
+void TfrmDesign::AUpdateFromServerExecute()
+{
+    if (!FDesigner)
+        return;
+    if (!FDesigner->isThereServerCopy())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Sunucuda kopyası bulunamadı!"));
+    Q->close();
+    releaseGridView();
+    TVorReportDesigner *d = FDesigner;
+    db::Connection *cnn = d->Cnn();
+    db::Connection *list = d->CnnList();
+    const QString dbName = d->DBName();
+    struct Restore
+    {
+        TVorReportDesigner *d;
+        db::Connection *cnn, *list;
+        QString dbName;
+        ~Restore()
+        {
+            d->setCnn(cnn);
+            d->setCnnList(list);
+            d->setDBName(dbName);
+        }
+    };
+    {
+        Restore restore { d, cnn, list, dbName };
+        d->setCnn(FSDM->dbVORLANE);
+        d->setCnnList(FSDM->dbVORLANE);
+        d->setDBName(QStringLiteral("STD_REPORTS"));
+        d->LoadReport(GuidText(d->ReportId()), false);
+    }
+    d->setNew(false);
+    d->SetDesigned(true);
+    Load(d);
+}
+
+void TfrmDesign::AOpenRprExecute()
+{
+    if (!FDesigner)
+        return;
+    std::unique_ptr<TVorReportDesigner> imported = TVorReportDesigner::CreateNewReportFromRprFile(
+        FDesigner->Aktif_Modul, QString(), GuidText(FDesigner->MasterGuid()));
+    if (!imported)
+        return;
+    imported->setCnn(FDesigner->Cnn());
+    imported->setCnnList(FDesigner->CnnList());
+    imported->setDBName(FDesigner->DBName());
+    TVorReportDesigner *shown = imported.get();
+    Load(nullptr);
+    FImported = std::move(imported);
+    Load(shown);
+}
+
+void TfrmDesign::ABestFitAllColumnsExecute()
+{
+    if (!FGridView)
+        return;
+    FGridView->applyBestFit();
+    FGridView->ReadColumns();
+    if (FDesigner)
+        FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::APageSetupExecute()
+{
+    if (!FDesigner)
+        return;
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+        QPageLayout::Millimeter);
+    LoadPageDesign(layout, FDesigner);
+    if (!editPageLayout(this, layout))
+        return;
+    FDesigner->PreviewDesign() = PageDesignOf(layout);
+    FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::AShowAsFRExecute()
+{
+    if (!FDesigner || FDesigner->FastReportDesign().size() <= 10)
+        return;
+    if (report::PreviewWindow *preview = FDesigner->PreviewAsFastReport(this)) {
+        preview->setWindowFlag(Qt::Window);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->setObjectName(QStringLiteral("frxPreview"));
+        preview->show();
+    }
+}
+
+void TfrmDesign::AClearFRDesignExecute()
+{
+    if (!FDesigner || FDesigner->FastReportDesign().isEmpty())
+        return;
+    if (!FSDM->ConfirmMsg(QStringLiteral("Rapor tasarımını silmek istediğinizden emin misiniz ?")))
+        return;
+    FDesigner->FastReportDesign().clear();
+    FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::AShowReportExecute()
+{
+    if (!FDesigner || FDesigner->isNew())
+        return;
+    RunReportById(GuidText(FDesigner->ReportId()), FDesigner->Cnn(), FDesigner->CnnList());
+}
+
+void TfrmDesign::AShowAllColumnsExecute()
+{
+    if (!FGridView)
+        return;
+    for (int c = 0; c < FGridView->columnCount(); ++c)
+        FGridView->setColumnVisible(c, true);
+    FGridView->ReadColumns();
+    if (FDesigner)
+        FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::AHideAllColumnsExecute()
+{
+    if (!FGridView)
+        return;
+    for (int c = 0; c < FGridView->columnCount(); ++c)
+        FGridView->setColumnVisible(c, false);
+    FGridView->ReadColumns();
+    if (FDesigner)
+        FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::AResetColumnsExecute()
+{
+    if (!FDesigner)
+        return;
+    if (FGridView) {
+        FGridView->Columns.clear();
+        FGridView->ApplyColumns();
+    }
+    FDesigner->DefaultValues().clear();
+    FDesigner->DefaultValues2().clear();
+    FDesigner->GridDesign().clear();
+    FDesigner->SetDesigned(true);
+    ExecuteQuery();
+}
+
+void TfrmDesign::focusColumn(int visual)
+{
+    QHeaderView *header = FGridView->tableView()->horizontalHeader();
+    const int logical = header->logicalIndex(visual);
+    if (logical < 0)
+        return;
+    QModelIndex current = FGridView->tableView()->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    FGridView->tableView()->setCurrentIndex(FGridView->tableView()->model()->index(row, logical));
+}
+
+void TfrmDesign::AFocusPreColumnExecute()
+{
+    if (!FGridView)
+        return;
+    QHeaderView *header = FGridView->tableView()->horizontalHeader();
+    const int column = FocusedColumn();
+    int visual = column < 0 ? header->count() : header->visualIndex(column);
+    while (--visual >= 0) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            focusColumn(visual);
+            return;
+        }
+    }
+}
+
+void TfrmDesign::AFocusNextColumnExecute()
+{
+    if (!FGridView)
+        return;
+    QHeaderView *header = FGridView->tableView()->horizontalHeader();
+    const int column = FocusedColumn();
+    int visual = column < 0 ? -1 : header->visualIndex(column);
+    while (++visual < header->count()) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            focusColumn(visual);
+            return;
+        }
+    }
+}
+
+void TfrmDesign::moveFocusedColumn(int by)
+{
+    if (!FGridView)
+        return;
+    const int column = FocusedColumn();
+    if (column < 0)
+        return;
+    QHeaderView *header = FGridView->tableView()->horizontalHeader();
+    const int from = header->visualIndex(column);
+    const int to = from + by;
+    if (to < 0 || to >= header->count())
+        return;
+    header->moveSection(from, to);
+    FGridView->ReadColumns();
+    if (FDesigner)
+        FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::AMoveColumnLeftExecute()
+{
+    moveFocusedColumn(-1);
+}
+
+void TfrmDesign::AMoveColumnRightExecute()
+{
+    moveFocusedColumn(1);
+}

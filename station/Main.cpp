@@ -188,6 +188,10 @@ TFMain::~TFMain()
 {
     if (FMain == this)
         FMain = nullptr;
+    // The pass list's dataset and model go after this part of the window; closing them must
+    // neither rearrange its grid nor ask it for the day.
+    dbgGirisCikisModel->disconnect(this);
+    tGirisCikis->BeforeOpen = nullptr;
 }
 
 void TFMain::buildWindow()

@@ -278,7 +278,15 @@ GridView::GridView(QWidget *parent)
     m_table->viewport()->installEventFilter(this);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView()
+{
+    // The children and the data source outlive this part of the grid: what they still signal on
+    // their way out must not reach it.
+    if (db::DataSource *source = dataSource())
+        source->disconnect(this);
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {

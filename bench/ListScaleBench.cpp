@@ -14,7 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSetStatement.h"
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"

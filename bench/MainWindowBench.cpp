@@ -17,7 +17,7 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 #include "station/Main.h"

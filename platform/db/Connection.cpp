@@ -3,7 +3,7 @@
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Error.h"
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 #include "platform/sys/PrivateFile.h"
 
 #include <QAtomicInt>

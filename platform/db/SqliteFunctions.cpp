@@ -1,6 +1,6 @@
 // T-SQL and Jet functions the station's statements call, registered on each SQLite connection.
 
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"

@@ -1,6 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/ServerFolder.h"
-#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteTranslator.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/TurkishText.h"
 

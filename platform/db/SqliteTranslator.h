@@ -1,4 +1,6 @@
 #pragma once
+// The SQLite side of the connection: the word-by-word T-SQL translation and the T-SQL functions
+// and collation registered on each SQLite connection (what differs in SQL text is db::Dialect).
 
 #include <QString>
 #include <QStringList>

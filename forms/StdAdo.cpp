@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -28,14 +29,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
-#include <QCloseEvent>
-#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -52,7 +52,8 @@ QFrame *frame(QWidget *parent, const char *name)
     return f;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
+QPushButton *button(
+    QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -126,8 +127,8 @@ void TFStdAdo::buildComponents()
     GuvenlikImage = picture(Panel1, "GuvenlikImage",
         QStringLiteral("Güvenlik Sistemi Devrede, Yetkiler İçin Tıklayınız"),
         QStringLiteral("Yetki"));
-    RapImg = picture(
-        Panel1, "RapImg", QStringLiteral("Rapor Hazırlamak İçin Tıklayınız"), QStringLiteral("Rapor"));
+    RapImg = picture(Panel1, "RapImg", QStringLiteral("Rapor Hazırlamak İçin Tıklayınız"),
+        QStringLiteral("Rapor"));
     LogImage->hide();
     GuvenlikImage->hide();
     title->addWidget(LOGO);
@@ -207,15 +208,18 @@ void TFStdAdo::buildComponents()
     Panel4->setFixedHeight(38);
     Panel4->installEventFilter(this);
     BtnPost = button(Panel4, "BtnPost", QStringLiteral("Kapa&t"), QStringLiteral("Formu kapatır"));
-    NewRec = button(Panel4, "NewRec", QStringLiteral("&Ekle"), QStringLiteral("Yeni bir kayıt ekler"));
-    EditRec = button(Panel4, "EditRec", QStringLiteral("&Yenile"), QStringLiteral("Seçili kaydı yeniler"));
-    DeleteRec = button(Panel4, "DeleteRec", QStringLiteral(" &Sil"), QStringLiteral("Seçili kaydı siler"));
-    SelectRec
-        = button(Panel4, "SelectRec", QStringLiteral(" Se&ç"), QStringLiteral("Seçili kaydı gösterir"));
+    NewRec
+        = button(Panel4, "NewRec", QStringLiteral("&Ekle"), QStringLiteral("Yeni bir kayıt ekler"));
+    EditRec = button(
+        Panel4, "EditRec", QStringLiteral("&Yenile"), QStringLiteral("Seçili kaydı yeniler"));
+    DeleteRec = button(
+        Panel4, "DeleteRec", QStringLiteral(" &Sil"), QStringLiteral("Seçili kaydı siler"));
+    SelectRec = button(
+        Panel4, "SelectRec", QStringLiteral(" Se&ç"), QStringLiteral("Seçili kaydı gösterir"));
     CloneRec = button(Panel4, "CloneRec", QStringLiteral("Ç&oğalt"),
         QStringLiteral("Seçili kaydın kopyasını çıkarır"));
-    PrintRec
-        = button(Panel4, "PrintRec", QStringLiteral("Ya&z"), QStringLiteral("Seçili kaydı yazdırır"));
+    PrintRec = button(
+        Panel4, "PrintRec", QStringLiteral("Ya&z"), QStringLiteral("Seçili kaydı yazdırır"));
     Report = button(Panel4, "Report", QStringLiteral("&Listele"),
         QStringLiteral("Listede olan kayıtları yazdırır"));
     BtnDetay = button(Panel4, "BtnDetay", QStringLiteral("&Detay"),
@@ -305,8 +309,8 @@ void TFStdAdo::buildComponents()
     BitBtn7 = button(Panel8, "BitBtn7", QStringLiteral("Ya&zdır"));
     BitBtn8 = button(Panel8, "BitBtn8", QStringLiteral("&Excel"));
     BitBtn9 = button(Panel8, "BitBtn9", QStringLiteral("&Yenile"));
-    for (QPushButton *b : { BitBtn1, BtnAdd, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8,
-             BitBtn9 })
+    for (QPushButton *b :
+        { BitBtn1, BtnAdd, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9 })
         b->setProperty("Tag", QVariant());
     detailLayout->addWidget(Panel8);
     PC->addTab(TSD, QStringLiteral("Detay"));
@@ -364,13 +368,16 @@ void TFStdAdo::buildMenus()
 void TFStdAdo::connectHandlers()
 {
     auto on = [this](QPushButton *b, void (TFStdAdo::*slot)()) {
-        connect(b, &QPushButton::clicked, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this,
+            [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
     };
     auto onTool = [this](QToolButton *b, void (TFStdAdo::*slot)()) {
-        connect(b, &QToolButton::clicked, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
+        connect(b, &QToolButton::clicked, this,
+            [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
     };
     auto onAction = [this](QAction *a, void (TFStdAdo::*slot)()) {
-        connect(a, &QAction::triggered, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
+        connect(
+            a, &QAction::triggered, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
     };
     on(BtnPost, &TFStdAdo::BtnPostClick);
     on(NewRec, &TFStdAdo::NewRecClick);
@@ -500,11 +507,11 @@ void TFStdAdo::FormCreate()
     // One form's limit becomes every later list's limit for the rest of the run, as the family's
     // programs have always done.
     bool ok = false;
-    const int limit = FSDM->ReadTnmValue(name, QStringLiteral("Max"),
-                                QStringLiteral("Açılırken Max Kayıt"),
-                                QString::number(StdListRecordLimit))
-                          .trimmed()
-                          .toInt(&ok);
+    const int limit
+        = FSDM->ReadTnmValue(name, QStringLiteral("Max"), QStringLiteral("Açılırken Max Kayıt"),
+                  QString::number(StdListRecordLimit))
+              .trimmed()
+              .toInt(&ok);
     if (ok)
         StdListRecordLimit = limit;
 }
@@ -516,7 +523,8 @@ void TFStdAdo::FormShow()
     TabFilitresi.clear();
     m_tabValue.clear();
     TarihFilitresi.clear();
-    AllTab = TLanguageDictionary::isTurkishOrEmpty(UserLanguage) ? QStringLiteral("&0 HEPSI") : QStringLiteral("&0 ALL");
+    AllTab = TLanguageDictionary::isTurkishOrEmpty(UserLanguage) ? QStringLiteral("&0 HEPSI")
+                                                                 : QStringLiteral("&0 ALL");
     if (BtnVazgec)
         BtnVazgec->setVisible(true);
 
@@ -703,7 +711,8 @@ void TFStdAdo::setTitle(const QString &text)
 
 void TFStdAdo::setTitleMaroon()
 {
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: maroon; } QLabel { color: white; }"));
+    Panel1->setStyleSheet(
+        QStringLiteral("#Panel1 { background: maroon; } QLabel { color: white; }"));
 }
 
 QString TFStdAdo::detailTitle() const
@@ -956,7 +965,8 @@ void TFStdAdo::FormClose()
         } catch (const std::exception &e) {
             // The record would be lost: the form stays open on it.
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e) + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."));
+                FSDM->ShowMsg(TFSDM::ErrorText(e)
+                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."));
             m_keepOpen = true;
             return;
         }

@@ -87,8 +87,8 @@ struct TAdoListSql
 };
 
 // The condition of one filter-row text (empty when the text adds none).
-QString AdoColumnCondition(const TAdoListColumn &column, const TAdoListQuery &query,
-    const SqlDialect &dialect);
+QString AdoColumnCondition(
+    const TAdoListColumn &column, const TAdoListQuery &query, const SqlDialect &dialect);
 TAdoListSql AdoListSql(const TAdoListQuery &query, const SqlDialect &dialect);
 // A layout value "caption,width": the caption before the first comma and the width after it (30
 // when no whole number); a value without comma is all width and no caption.
@@ -109,7 +109,8 @@ QStringList AdoListTemplate(const QList<TAdoTemplateColumn> &columns, const QStr
 QStringList AdoRecordSkeleton(const QStringList &fieldNames);
 // "Liste Başlığı"'s detail pattern with ":FIELD" replaced by the record's values, each text
 // scanned once from left to right.
-QString AdoExpandTitle(const QString &pattern, const std::function<bool(const QString &, QString &)> &valueOf);
+QString AdoExpandTitle(
+    const QString &pattern, const std::function<bool(const QString &, QString &)> &valueOf);
 // The tab condition's parts: false for the all-records tab; `numeric` for a caption with "::".
 bool AdoTabValue(const QString &caption, QString &value, bool &numeric);
 
@@ -187,11 +188,10 @@ public:
     // popup entries
     QAction *AlanlarListedenSe1 = nullptr, *ListeAlanlar1 = nullptr,
             *ListeAlanlarnKaydet1 = nullptr, *HepsiniSe1 = nullptr, *KaytTarihesiLog1 = nullptr,
-            *YetkiTanmlar1 = nullptr, *RaporFormat1 = nullptr,
-            *ListektsnOtomaikDizaynEt1 = nullptr, *YazdrFormat1 = nullptr,
-            *DetayRaporFormu1 = nullptr, *DetayYazdrFormu1 = nullptr, *LanguageDesign1 = nullptr,
-            *AktifParametreler1 = nullptr, *elefonRehberi1 = nullptr, *HesapMakinesi1 = nullptr,
-            *RaporTasarm1 = nullptr;
+            *YetkiTanmlar1 = nullptr, *RaporFormat1 = nullptr, *ListektsnOtomaikDizaynEt1 = nullptr,
+            *YazdrFormat1 = nullptr, *DetayRaporFormu1 = nullptr, *DetayYazdrFormu1 = nullptr,
+            *LanguageDesign1 = nullptr, *AktifParametreler1 = nullptr, *elefonRehberi1 = nullptr,
+            *HesapMakinesi1 = nullptr, *RaporTasarm1 = nullptr;
 
     // ---- public fields ----
     bool Modal = false;
@@ -383,8 +383,8 @@ private:
     void storeOldRecord(db::DataSet *dataset);
     void clearOldRecord();
     void buildListColumns(ini::IniFile &file);
-    void buildDetailColumns(ini::IniFile &file, grid::GridView *view, const QString &section,
-        bool recordDetail);
+    void buildDetailColumns(
+        ini::IniFile &file, grid::GridView *view, const QString &section, bool recordDetail);
     void buildFilterBox(db::Field *field, int column, int width, bool first);
     void layoutFilterRow();
     void writeFirstLayout(ini::IniFile &file);

@@ -20,11 +20,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
-#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -80,8 +80,7 @@ QList<int> AdoChosenWidths(int count, int gridWidth)
 
 QString TFStdAdo::LayoutName() const
 {
-    const QString name
-        = objectName() == QLatin1String("FGeneric") ? windowTitle() : objectName();
+    const QString name = objectName() == QLatin1String("FGeneric") ? windowTitle() : objectName();
     return name.left(8);
 }
 
@@ -208,8 +207,8 @@ void TFStdAdo::AlanlariOku()
     if (!findChild<QObject *>(QStringLiteral("DBD"), Qt::FindChildrenRecursively))
         BtnDetay->setEnabled(false);
     if (DBD->dataSource()) {
-        const bool detailReadOnly
-            = file.readString(s(General), s("Detay Listeden Bilgi Girilemesin"), QStringLiteral("0"))
+        const bool detailReadOnly = file.readString(s(General),
+                                        s("Detay Listeden Bilgi Girilemesin"), QStringLiteral("0"))
             == QLatin1String("1");
         file.writeString(s(General), s("Detay Listeden Bilgi Girilemesin"),
             detailReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
@@ -262,7 +261,8 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
         const QString &name = keys.at(i);
         QString caption;
         int width = 30;
-        AdoSplitColumnValue(file.readString(s("Alanlar"), name, QStringLiteral("Alan")), caption, width);
+        AdoSplitColumnValue(
+            file.readString(s("Alanlar"), name, QStringLiteral("Alan")), caption, width);
         specs.append({ name, width });
         DBG->setColumnCaption(name, caption);
         db::Field *f = list ? list->findField(name) : nullptr;
@@ -280,7 +280,8 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
             dead->show();
             continue;
         }
-        if (isDateTimeType(f->dataType()) && !f->fieldName().toUpper().contains(QLatin1String("SAAT"))
+        if (isDateTimeType(f->dataType())
+            && !f->fieldName().toUpper().contains(QLatin1String("SAAT"))
             && f->property("Tag").toInt() != 9)
             f->setProperty("EditMask", QStringLiteral("00/00/9999;_"));
         if (f->dataType() == db::ftBoolean && f->property("DisplayValues").toString().isEmpty())
@@ -313,7 +314,8 @@ void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
     edit->setStyleSheet(usable ? QStringLiteral("background: #FCFDC8; border: none;")
                                : QStringLiteral("border: none;"));
     if (usable)
-        edit->setToolTip(s("Aramak istediğiniz bilgiyi yazarak Enter a basınız. ") + f->fieldName());
+        edit->setToolTip(
+            s("Aramak istediğiniz bilgiyi yazarak Enter a basınız. ") + f->fieldName());
     edit->installEventFilter(this);
     edit->show();
     if (AP == 0 && TarihFiltresiAktif
@@ -355,7 +357,10 @@ void TFStdAdo::layoutFilterRow()
             continue;
         if (QLineEdit *box = FilterBox(f->fieldName())) {
             box->setGeometry(margin, box->y(), width + 1, 22);
-            if (m_datePicker && m_datePicker->objectName().compare(QStringLiteral("dtp") + f->fieldName(), Qt::CaseInsensitive) == 0)
+            if (m_datePicker
+                && m_datePicker->objectName().compare(
+                       QStringLiteral("dtp") + f->fieldName(), Qt::CaseInsensitive)
+                    == 0)
                 m_datePicker->setGeometry(box->geometry());
         }
     }
@@ -425,8 +430,8 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
     file.writeInteger(section, s("Tab Genisligi"), tabWidth);
     if (tabWidth < 2)
         tabWidth = 0;
-    TabG->setStyleSheet(tabWidth > 0 ? QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth)
-                                     : QString());
+    TabG->setStyleSheet(
+        tabWidth > 0 ? QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth) : QString());
     QStringList captions;
     const QString sql = file.readString(section, QStringLiteral("SQL")).trimmed();
     if (!sql.isEmpty()) {
@@ -499,7 +504,8 @@ void TFStdAdo::AlanlarListedenSe1Click()
         } else if (db::DataSet *list = listDataSet(); list && list->findField(name)) {
             caption = list->findField(name)->displayLabel();
         }
-        file.writeString(s("Alanlar"), name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
+        file.writeString(
+            s("Alanlar"), name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
     }
     // Chosen fields past those widths keep their stored values; new ones get a place too.
     for (int i = int(widths.size()); i < chosen.size(); ++i)
@@ -531,7 +537,8 @@ void TFStdAdo::ListeAlanlarnKaydet1Click()
             if (!f || !view->columnVisible(col) || view->columnWidth(col) <= minWidth)
                 continue;
             file.writeString(section, f->fieldName(),
-                view->columnCaption(col) + QLatin1Char(',') + QString::number(view->columnWidth(col)));
+                view->columnCaption(col) + QLatin1Char(',')
+                    + QString::number(view->columnWidth(col)));
         }
         file.setAutoSave(true);
         file.updateFile();

@@ -17,11 +17,11 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabBar>
-#include <QItemSelection>
 #include <QTableView>
 
 namespace {
@@ -141,10 +141,9 @@ QString AdoColumnCondition(
                 return {};
             // A bare time is that time on the engine's day zero.
             const QDateTime moment(QDate(1899, 12, 30), t);
-            const QString literal = dialect.isSqlServer()
-                ? QLatin1Char('\'') + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm"))
-                    + QLatin1Char('\'')
-                : dialect.dateTimeLiteral(moment);
+            const QString literal = dialect.isSqlServer() ? QLatin1Char('\'')
+                    + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm")) + QLatin1Char('\'')
+                                                          : dialect.dateTimeLiteral(moment);
             return bracketed + op + literal;
         }
         const QDate d = readDate(text);
@@ -205,7 +204,8 @@ TAdoListSql AdoListSql(const TAdoListQuery &query, const SqlDialect &dialect)
     auto append = [&out](const QString &part) {
         if (part.isEmpty())
             return;
-        out.allFilter = out.allFilter.isEmpty() ? part : out.allFilter + QStringLiteral(" AND ") + part;
+        out.allFilter
+            = out.allFilter.isEmpty() ? part : out.allFilter + QStringLiteral(" AND ") + part;
     };
     append(out.conditions);
     // The extra condition stays one condition, whatever it holds.
@@ -311,7 +311,8 @@ TAdoListQuery TFStdAdo::ListQuery() const
             c.lookupKeyFields = f->property("LookupKeyFields").toString();
             c.lookupResultField = f->property("LookupResultField").toString();
             c.lookupTable = f->property("LookupTable").toString();
-            if (auto *lookup = qobject_cast<TDDSet *>(f->property("LookupDataSet").value<QObject *>()))
+            if (auto *lookup
+                = qobject_cast<TDDSet *>(f->property("LookupDataSet").value<QObject *>()))
                 c.lookupTable = lookup->TableNameFind();
         }
         q.listColumns << c;
@@ -329,8 +330,8 @@ void TFStdAdo::Filitrele()
     db::DataSet *list = listDataSet();
     if (!list || !FSDM)
         return;
-    if (AP == 0 && list->active()
-        && (list->state() == db::dsEdit || list->state() == db::dsInsert) && list->modified()) {
+    if (AP == 0 && list->active() && (list->state() == db::dsEdit || list->state() == db::dsInsert)
+        && list->modified()) {
         try {
             list->post();
         } catch (const std::exception &e) {
@@ -418,7 +419,8 @@ void TFStdAdo::DBGTitleClick(int column)
     if (!f)
         return;
     const QString name = f->fieldName();
-    if (f->fieldKind() != db::fkData && name.compare(QLatin1String("HESAPKODU"), Qt::CaseInsensitive) != 0)
+    if (f->fieldKind() != db::fkData
+        && name.compare(QLatin1String("HESAPKODU"), Qt::CaseInsensitive) != 0)
         return;
     const QColor marker(0xFF, 0xFF, 0xBB);
     const QColor lookup(0xFF, 0xFF, 0x80);
@@ -442,7 +444,8 @@ void TFStdAdo::SBEkFilitreClick()
         return;
     // Raw SQL is the authorised user's own: the operation password when one is set, else the
     // system password; an unset password never lets it through.
-    const QString stored = FSDM->ReadConfigFor(QStringLiteral("Sistem"), s("Ek Filitre Şifresi"), {});
+    const QString stored
+        = FSDM->ReadConfigFor(QStringLiteral("Sistem"), s("Ek Filitre Şifresi"), {});
     const bool allowed = stored.isEmpty() ? FSDM->AskSystemPassword()
                                           : FSDM->AskOperationPassword(s("Ek Filitre Şifresi"));
     EkFilitre->setVisible(!EkFilitre->text().isEmpty());
@@ -457,7 +460,8 @@ void TFStdAdo::SBEkFilitreClick()
         return;
     if (text.contains(QLatin1Char(';')) || text.contains(QLatin1String("--"))
         || text.contains(QLatin1String("/*")))
-        FSDM->ShowErrorAndAbort(s("Ek filtre tek bir koşul olmalıdır; \";\" ve açıklama içeremez."));
+        FSDM->ShowErrorAndAbort(
+            s("Ek filtre tek bir koşul olmalıdır; \";\" ve açıklama içeremez."));
     const QString before = EkFilitre->text();
     EkFilitre->setText(text);
     cbTarihFiltreVar->move(EkFilitre->x() - 101, cbTarihFiltreVar->y());
@@ -499,8 +503,9 @@ void TFStdAdo::Bul()
     if (dated) {
         if (text.size() != 5 && text.size() != 10)
             return;
-        day = text.size() == 5 ? readDate(text + QLatin1Char('.') + QString::number(QDate::currentDate().year()))
-                               : readDate(text);
+        day = text.size() == 5
+            ? readDate(text + QLatin1Char('.') + QString::number(QDate::currentDate().year()))
+            : readDate(text);
         if (!day.isValid())
             FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Tarihi Lütfen Tam Giriniz !")));
     }
@@ -545,11 +550,11 @@ void TFStdAdo::EAraChange()
         ? limitOf(FSDM->ReadConfig(QStringLiteral("Genel Tanimlar"),
                       QStringLiteral("SECMODU nda otomatik arama yapilacak maximum kayit sayisi"),
                       QStringLiteral("2000")),
-              2500)
+            2500)
         : limitOf(FSDM->ReadConfig(QStringLiteral("Genel Tanimlar"),
                       QStringLiteral("NORMAL MOD da otomatik arama yapilacak maximum kayit sayisi"),
                       QStringLiteral("100")),
-              100);
+            100);
     if (list->recordCount() > limit)
         return;
     if (!EAra->text().isEmpty()) {

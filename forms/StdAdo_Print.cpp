@@ -84,19 +84,25 @@ struct ControlsOff
 
 } // namespace
 
-QStringList AdoListTemplate(
-    const QList<TAdoTemplateColumn> &columns, const QString &title, bool turkish, bool translationOn)
+QStringList AdoListTemplate(const QList<TAdoTemplateColumn> &columns, const QString &title,
+    bool turkish, bool translationOn)
 {
     QStringList lines;
     lines << QString();
     if (turkish)
-        lines << QStringLiteral(" Vorlane Bilisim                                                                       Tarih : [BUGUN   ]")
-              << QStringLiteral(" [UNVAN1                                                                             ] Saat  : [>BUSAAT ]")
-              << QStringLiteral(" [UNVAN2                                                                             ] Yetki.: [PYETKILI]");
+        lines << QStringLiteral(" Vorlane Bilisim                                                  "
+                                "                     Tarih : [BUGUN   ]")
+              << QStringLiteral(" [UNVAN1                                                          "
+                                "                   ] Saat  : [>BUSAAT ]")
+              << QStringLiteral(" [UNVAN2                                                          "
+                                "                   ] Yetki.: [PYETKILI]");
     else
-        lines << QStringLiteral(" Vorlane                                                                               Date  : [BUGUN   ]")
-              << QStringLiteral(" [UNVAN1                                                                             ] Time  : [>BUSAAT ]")
-              << QStringLiteral(" [UNVAN2                                                                             ] User  : [PYETKILI]");
+        lines << QStringLiteral(" Vorlane                                                          "
+                                "                     Date  : [BUGUN   ]")
+              << QStringLiteral(" [UNVAN1                                                          "
+                                "                   ] Time  : [>BUSAAT ]")
+              << QStringLiteral(" [UNVAN2                                                          "
+                                "                   ] User  : [PYETKILI]");
     lines << QLatin1Char(' ') + title << QString();
     QString captions;
     QString rule;
@@ -224,8 +230,8 @@ void TFStdAdo::ReportClick()
     if (!QFileInfo::exists(templatePath(TemplateName8() + QStringLiteral(".Lst"))))
         RaporOlustur(DBG);
     const QString title = Panel1Caption->text();
-    if (!FSDM->AskYesNoCancel(
-            title + QLatin1Char(' ') + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
+    if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
+            + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
         return;
     ControlsOff off;
     off.add(list);
@@ -257,7 +263,8 @@ QList<TAdoTemplateColumn> TFStdAdo::templateColumns(grid::GridView *D) const
         db::Field *f = D->columnField(col);
         if (!f || !D->columnVisible(col))
             continue;
-        columns.append({ f->fieldName(), D->columnCaption(col), D->columnWidth(col), f->dataType() });
+        columns.append(
+            { f->fieldName(), D->columnCaption(col), D->columnWidth(col), f->dataType() });
     }
     return columns;
 }
@@ -316,7 +323,8 @@ void TFStdAdo::BitBtn8Click()
     if (!d->active() || d->isEmpty())
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Gönderilecek Kayıt Yok ! ")));
     const QString title = Panel1Caption->text();
-    if (FSDM->ReadConfig(QStringLiteral("StdForm"), s("Detay Listede Excel Aktif"), QStringLiteral("1"))
+    if (FSDM->ReadConfig(
+            QStringLiteral("StdForm"), s("Detay Listede Excel Aktif"), QStringLiteral("1"))
         != QLatin1String("0")) {
         openers::ExportToExcel(d, title);
         return;
@@ -326,8 +334,8 @@ void TFStdAdo::BitBtn8Click()
         writeLines(templatePath(name),
             AdoListTemplate(templateColumns(DBD), title + s(" Raporu"),
                 TLanguageDictionary::isTurkishOrEmpty(UserLanguage), TranslationOn));
-    if (!FSDM->AskYesNoCancel(
-            title + QLatin1Char(' ') + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
+    if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
+            + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
         return;
     openers::PrintList(*FSDM, name, d, d, {});
 }
@@ -397,7 +405,8 @@ void TFStdAdo::LanguageDesign1Click()
 {
     if (!FSDM)
         return;
-    const QString path = FSDM->GetProgramFolder(QStringLiteral("Lng")) + objectName() + QStringLiteral(".Lng");
+    const QString path
+        = FSDM->GetProgramFolder(QStringLiteral("Lng")) + objectName() + QStringLiteral(".Lng");
     if (!QFileInfo::exists(path))
         writeLines(path, {});
     openNotepad(path);
@@ -409,8 +418,8 @@ void TFStdAdo::AktifParametreler1Click()
         return;
     TDDSet *t = listSet();
     QStringList lines;
-    lines << QStringLiteral("Form : ") + objectName() << s("Tasarım dosyası : ")
-            + QDir::toNativeSeparators(LayoutFilePath());
+    lines << QStringLiteral("Form : ") + objectName()
+          << s("Tasarım dosyası : ") + QDir::toNativeSeparators(LayoutFilePath());
     if (t)
         lines << QStringLiteral("eTableName : ") + t->eTableName()
               << QStringLiteral("eFilter : ") + t->eFilter()
@@ -449,7 +458,8 @@ void TFStdAdo::LOGOClick()
     QString text = list ? list->commandText() : QString();
     if (db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr)
         text += QLatin1Char('\n')
-            + (d->active() ? QStringLiteral("Detay : (Acık) ") : QStringLiteral("Detay : (Kapalı) "))
+            + (d->active() ? QStringLiteral("Detay : (Acık) ")
+                           : QStringLiteral("Detay : (Kapalı) "))
             + d->commandText();
     FSDM->ShowMsg(text);
 }

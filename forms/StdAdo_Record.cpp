@@ -148,7 +148,8 @@ void TFStdAdo::deleteSelected(grid::GridView *view, db::DataSet *dataset)
     if (view->focusedRow() < 0 || !view->selectedRows().contains(dataset->recNo() - 1)) {
         const int current = dataset->recNo() - 1;
         QItemSelectionModel *selection = view->tableView()->selectionModel();
-        const QModelIndex index = view->viewModel()->index(current, qMax(0, view->firstVisibleColumn()));
+        const QModelIndex index
+            = view->viewModel()->index(current, qMax(0, view->firstVisibleColumn()));
         if (index.isValid())
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
@@ -920,7 +921,8 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
             const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
             db::DataSet *set = view->dataSet();
             if (delta != 0 && set && set->active())
-                ui::guarded([&] { set->moveBy(delta > 0 ? -GetNumScrollLines() : GetNumScrollLines()); });
+                ui::guarded(
+                    [&] { set->moveBy(delta > 0 ? -GetNumScrollLines() : GetNumScrollLines()); });
             view->update();
             return true;
         }

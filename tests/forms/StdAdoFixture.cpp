@@ -3,9 +3,9 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
-#include "platform/grid/GridView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
 #include "platform/sys/CodePage.h"
 
 #include <QApplication>

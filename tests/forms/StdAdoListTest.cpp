@@ -23,8 +23,8 @@ namespace {
 const SqlDialect server(SqlDialect::SqlServer);
 const SqlDialect sqlite(SqlDialect::SQLite);
 
-TAdoListColumn column(const char *name, db::FieldType type, const char *text,
-    db::FieldKind kind = db::fkData)
+TAdoListColumn column(
+    const char *name, db::FieldType type, const char *text, db::FieldKind kind = db::fkData)
 {
     TAdoListColumn c;
     c.fieldName = QString::fromLatin1(name);
@@ -102,11 +102,13 @@ TEST(StdAdoListSql, BothGuestNamesAreSearchedWhenTheListHasMadi2)
 TEST(StdAdoListSql, SelectTextFromTheParts)
 {
     TAdoListQuery q = cards();
-    EXPECT_EQ(AdoListSql(q, server).select, QStringLiteral("SELECT TOP 100  * FROM [KARTLAR] ORDER BY ID "));
+    EXPECT_EQ(AdoListSql(q, server).select,
+        QStringLiteral("SELECT TOP 100  * FROM [KARTLAR] ORDER BY ID "));
 
     q.listColumns << column("ADI", db::ftString, "%");
     TAdoListSql sql = AdoListSql(q, server);
-    EXPECT_EQ(sql.select, QStringLiteral("SELECT  * FROM [KARTLAR] WHERE [ADI]  LIKE '%%' ORDER BY ID "));
+    EXPECT_EQ(
+        sql.select, QStringLiteral("SELECT  * FROM [KARTLAR] WHERE [ADI]  LIKE '%%' ORDER BY ID "));
     EXPECT_TRUE(sql.top.isEmpty());
 
     q.filter = QStringLiteral("SKODU IS NOT NULL");
@@ -168,7 +170,8 @@ TEST(StdAdoListSql, TabCaptions)
     for (const Case &c : cases) {
         QString value;
         bool numeric = false;
-        EXPECT_EQ(AdoTabValue(QString::fromUtf8(c.caption), value, numeric), c.filters) << c.caption;
+        EXPECT_EQ(AdoTabValue(QString::fromUtf8(c.caption), value, numeric), c.filters)
+            << c.caption;
         EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.caption;
         EXPECT_EQ(numeric, c.numeric) << c.caption;
     }
@@ -280,7 +283,8 @@ TEST_F(StdAdoList, TabQueryMustBeASingleSelect)
 {
     auto form = shown();
     writeLayout(layoutText().replace("Tab de kullanilacak Alan=\n",
-        "Tab de kullanilacak Alan=ADET\nSQL=SELECT DISTINCT ADET FROM KARTLAR WHERE ADET IS NOT NULL ORDER BY ADET\n"));
+        "Tab de kullanilacak Alan=ADET\nSQL=SELECT DISTINCT ADET FROM KARTLAR WHERE ADET IS NOT "
+        "NULL ORDER BY ADET\n"));
     form->AlanlariOku();
     EXPECT_EQ(form->TabG->count(), 6); // HEPSI and the five counts
     EXPECT_EQ(form->TabG->tabText(1), QStringLiteral("&1 1"));
@@ -366,7 +370,8 @@ TEST_F(StdAdoList, SearchFindsTheFirstMatchWithTurkishLetters)
     for (const Case &c : cases) {
         form->EAra->setText(QString::fromUtf8(c.text));
         form->Bul();
-        EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QString::fromLatin1(c.code)) << c.text;
+        EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QString::fromLatin1(c.code))
+            << c.text;
         EXPECT_EQ(form->DBG->selectedRows(), QList<int>({ form->tDBG->recNo() - 1 }));
     }
     form->EAra->setText("zzz");
@@ -383,7 +388,8 @@ TEST_F(StdAdoList, SearchOnADateNeedsAWholeDate)
     EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QStringLiteral("K06"));
     form->EAra->setText("99.99.9999");
     EXPECT_THROW(form->Bul(), ui::SilentAbort);
-    EXPECT_TRUE(takeMessages().join("\n").contains(QString::fromUtf8("Tarihi Lütfen Tam Giriniz !")));
+    EXPECT_TRUE(
+        takeMessages().join("\n").contains(QString::fromUtf8("Tarihi Lütfen Tam Giriniz !")));
 }
 
 } // namespace

@@ -57,7 +57,8 @@ protected:
         sdm().WriteDatabaseIni("Programlar", "Hesap Makinesi", "/bin/true");
         openers::PasswordPrompt() = [](const QString &, QString &) { return false; };
         m_savedInput = TFormML::inputQuery();
-        TFormML::inputQuery() = [](QWidget *, const QString &, const QString &, QString &) { return false; };
+        TFormML::inputQuery()
+            = [](QWidget *, const QString &, const QString &, QString &) { return false; };
         m_savedChooser = TFStdAdo::templateChooser();
         TFStdAdo::templateChooser() = [](QWidget *, const QStringList &, int &) { return false; };
         m_savedPrinting = openers::Printing();
@@ -152,15 +153,18 @@ private:
     QTimer *m_watch = nullptr;
 };
 
-const State states[] = { State::Browse, State::Insert, State::Edit, State::Empty, State::Error,
-    State::Detail };
+const State states[]
+    = { State::Browse, State::Insert, State::Edit, State::Empty, State::Error, State::Detail };
 
 TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
 {
     OpenCommandRecorder editor(folder());
-    LinkGuard<links::FormOpener> log(links::RecordLogOpener(), [](QWidget *, int, const QString &) { return 0; });
-    LinkGuard<links::FormOpener> phone(links::PhoneBookOpener(), [](QWidget *, int, const QString &) { return 0; });
-    LinkGuard<links::OutputChoiceFn> output(links::ListOutputChooser(), [](QWidget *) { return true; });
+    LinkGuard<links::FormOpener> log(
+        links::RecordLogOpener(), [](QWidget *, int, const QString &) { return 0; });
+    LinkGuard<links::FormOpener> phone(
+        links::PhoneBookOpener(), [](QWidget *, int, const QString &) { return 0; });
+    LinkGuard<links::OutputChoiceFn> output(
+        links::ListOutputChooser(), [](QWidget *) { return true; });
     QStringList buttons;
     QStringList entries;
     {
@@ -201,15 +205,22 @@ TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
 TEST_F(StdAdoMonkey, EveryKeyInEveryState)
 {
     OpenCommandRecorder editor(folder());
-    LinkGuard<links::FormOpener> phone(links::PhoneBookOpener(), [](QWidget *, int, const QString &) { return 0; });
+    LinkGuard<links::FormOpener> phone(
+        links::PhoneBookOpener(), [](QWidget *, int, const QString &) { return 0; });
     const QList<QPair<int, Qt::KeyboardModifiers>> keys {
-        { Qt::Key_Return, Qt::NoModifier }, { Qt::Key_Enter, Qt::KeypadModifier },
-        { Qt::Key_Home, Qt::NoModifier }, { Qt::Key_End, Qt::NoModifier },
-        { Qt::Key_Up, Qt::NoModifier }, { Qt::Key_Down, Qt::NoModifier },
-        { Qt::Key_Delete, Qt::NoModifier }, { Qt::Key_Delete, Qt::ControlModifier },
-        { Qt::Key_Insert, Qt::ControlModifier }, { Qt::Key_Tab, Qt::NoModifier },
+        { Qt::Key_Return, Qt::NoModifier },
+        { Qt::Key_Enter, Qt::KeypadModifier },
+        { Qt::Key_Home, Qt::NoModifier },
+        { Qt::Key_End, Qt::NoModifier },
+        { Qt::Key_Up, Qt::NoModifier },
+        { Qt::Key_Down, Qt::NoModifier },
+        { Qt::Key_Delete, Qt::NoModifier },
+        { Qt::Key_Delete, Qt::ControlModifier },
+        { Qt::Key_Insert, Qt::ControlModifier },
+        { Qt::Key_Tab, Qt::NoModifier },
         { Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier },
-        { Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier }, { Qt::Key_A, Qt::NoModifier },
+        { Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier },
+        { Qt::Key_A, Qt::NoModifier },
         { Qt::Key_Escape, Qt::NoModifier },
     };
     for (State state : states) {
@@ -227,13 +238,14 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
                 if (!w)
                     continue;
                 w->setFocus();
-                if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->text().isEmpty()
-                    && QLatin1String(target) == QLatin1String("ADI"))
+                if (auto *edit = qobject_cast<QLineEdit *>(w);
+                    edit && edit->text().isEmpty() && QLatin1String(target) == QLatin1String("ADI"))
                     edit->setText("AL");
                 QKeyEvent press(QEvent::KeyPress, key.first, key.second);
                 QApplication::sendEvent(w, &press);
                 QApplication::processEvents();
-                checkRows(*form, state, QStringLiteral("%1 key %2").arg(target).arg(key.first, 0, 16));
+                checkRows(
+                    *form, state, QStringLiteral("%1 key %2").arg(target).arg(key.first, 0, 16));
             }
         }
     }
@@ -241,7 +253,8 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
 
 TEST_F(StdAdoMonkey, StatesGiveTheirOwnMessages)
 {
-    LinkGuard<links::OutputChoiceFn> output(links::ListOutputChooser(), [](QWidget *) { return true; });
+    LinkGuard<links::OutputChoiceFn> output(
+        links::ListOutputChooser(), [](QWidget *) { return true; });
     {
         auto form = formIn(State::Error);
         EXPECT_TRUE(recorder().texts().join("\n").contains(
@@ -252,7 +265,8 @@ TEST_F(StdAdoMonkey, StatesGiveTheirOwnMessages)
         EXPECT_TRUE(codes(*form).isEmpty());
         recorder().clear();
         ui::guarded([&] { form->ReportClick(); });
-        EXPECT_TRUE(recorder().texts().join("\n").contains(QString::fromUtf8("Yazdırılacak Kayıt Yok ! ")));
+        EXPECT_TRUE(
+            recorder().texts().join("\n").contains(QString::fromUtf8("Yazdırılacak Kayıt Yok ! ")));
         EXPECT_TRUE(printed.isEmpty());
     }
     {
@@ -261,7 +275,8 @@ TEST_F(StdAdoMonkey, StatesGiveTheirOwnMessages)
         form->BtnDetayClick();
         recorder().clear();
         ui::guarded([&] { form->BitBtn8Click(); });
-        EXPECT_TRUE(recorder().texts().join("\n").contains(QString::fromUtf8("Gönderilecek Kayıt Yok ! ")));
+        EXPECT_TRUE(
+            recorder().texts().join("\n").contains(QString::fromUtf8("Gönderilecek Kayıt Yok ! ")));
         recorder().answer(mrYes);
         ui::guarded([&] { form->ReportClick(); });
         EXPECT_EQ(printed, QStringList({ "FKartLis.Lst" }));

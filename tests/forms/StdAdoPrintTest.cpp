@@ -56,16 +56,17 @@ protected:
     {
         StdAdoFixture::SetUp();
         m_saved = openers::Printing();
-        openers::Printing().printList
-            = [this](TFSDM &, const QString &name, db::DataSet *, db::DataSet *detail, const QString &) {
-                  printed << name;
-                  if (detail)
-                      for (int i = 0; i < detail->fieldCount(); ++i)
-                          if (detail->field(i)->visible())
-                              visibleWhilePrinting << detail->field(i)->fieldName();
-                  return true;
-              };
-        openers::Printing().runReportForList = [this](const QString &name, db::DataSet *) { printed << name; };
+        openers::Printing().printList = [this](TFSDM &, const QString &name, db::DataSet *,
+                                            db::DataSet *detail, const QString &) {
+            printed << name;
+            if (detail)
+                for (int i = 0; i < detail->fieldCount(); ++i)
+                    if (detail->field(i)->visible())
+                        visibleWhilePrinting << detail->field(i)->fieldName();
+            return true;
+        };
+        openers::Printing().runReportForList
+            = [this](const QString &name, db::DataSet *) { printed << name; };
     }
     void TearDown() override
     {
@@ -86,7 +87,8 @@ TEST_F(StdAdoPrint, LongNamesPrintWithEightAndSevenLetters)
     auto form = newAdo(name);
     form->addDetail();
     show(*form);
-    LinkGuard<links::OutputChoiceFn> output(links::ListOutputChooser(), [](QWidget *) { return true; });
+    LinkGuard<links::OutputChoiceFn> output(
+        links::ListOutputChooser(), [](QWidget *) { return true; });
     recorder().answer(mrYes);
     form->ReportClick();
     EXPECT_TRUE(QFileInfo::exists(sdm().GetTsrFolder() + "FKartHar.Lst"));
@@ -94,7 +96,8 @@ TEST_F(StdAdoPrint, LongNamesPrintWithEightAndSevenLetters)
     form->BtnDetayClick();
     recorder().answer(mrYes);
     form->BitBtn7Click();
-    EXPECT_TRUE(QFileInfo::exists(sdm().GetTsrFolder() + "DFKartHa.Rpf")); // the skeleton of what prints
+    EXPECT_TRUE(
+        QFileInfo::exists(sdm().GetTsrFolder() + "DFKartHa.Rpf")); // the skeleton of what prints
     EXPECT_EQ(printed, QStringList({ "FKartHar.Lst", "DFKartHa.Rpf" }));
 
     // The detail designs open the same files.
@@ -121,7 +124,8 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" })); // one template: the form's own name
 
-    writeLayout(layoutText("[Yazdır]\nFRF Dizaynı Kullan=1\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"));
+    writeLayout(layoutText(
+        "[Yazdır]\nFRF Dizaynı Kullan=1\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"));
     form->PrintRecClick();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(printed.last(), QStringLiteral("FATYAZ.FR3"));
@@ -134,13 +138,16 @@ TEST_F(StdAdoPrint, ListPrintShowsTheGridFieldsAndThenAllAgain)
     auto form = newAdo();
     show(*form);
     form->tDBG->fieldByName("SKODU")->setVisible(false);
-    LinkGuard<links::OutputChoiceFn> output(links::ListOutputChooser(), [](QWidget *) { return true; });
+    LinkGuard<links::OutputChoiceFn> output(
+        links::ListOutputChooser(), [](QWidget *) { return true; });
     recorder().answer(mrYes);
     form->ReportClick();
     ASSERT_EQ(printed, QStringList({ "FKartLis.Lst" }));
-    EXPECT_EQ(visibleWhilePrinting, QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
+    EXPECT_EQ(
+        visibleWhilePrinting, QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
     for (int i = 0; i < form->tDBG->fieldCount(); ++i)
-        EXPECT_TRUE(form->tDBG->field(i)->visible()) << form->tDBG->field(i)->fieldName().toStdString();
+        EXPECT_TRUE(form->tDBG->field(i)->visible())
+            << form->tDBG->field(i)->fieldName().toStdString();
     EXPECT_EQ(ReportTitle, QStringLiteral("Kart Listesi"));
 
     // A "No" prints nothing.

@@ -47,11 +47,11 @@ protected:
         QStringList printed;
         PrintRecorder()
         {
-            openers::Printing().printList
-                = [this](TFSDM &, const QString &name, db::DataSet *, db::DataSet *, const QString &) {
-                      printed << name;
-                      return true;
-                  };
+            openers::Printing().printList = [this](TFSDM &, const QString &name, db::DataSet *,
+                                                db::DataSet *, const QString &) {
+                printed << name;
+                return true;
+            };
             openers::Printing().runReportForList
                 = [this](const QString &name, db::DataSet *) { printed << name; };
         }
@@ -61,7 +61,8 @@ protected:
 
 TEST_F(StdAdoRecord, CopyLeavesKeysAndCountersEmpty)
 {
-    run("CREATE TABLE KOPYA (KAYITID INT, ID INT, HESAPKODU NVARCHAR(10), OTOIDNO INT, ADI NVARCHAR(20))");
+    run("CREATE TABLE KOPYA (KAYITID INT, ID INT, HESAPKODU NVARCHAR(10), OTOIDNO INT, ADI "
+        "NVARCHAR(20))");
     run("INSERT INTO KOPYA VALUES (7, 8, '120.01', 9, 'Ali')");
     writeLayout(layoutText(), "FKopya");
     auto form = newAdo("FKopya");
@@ -148,7 +149,8 @@ TEST_F(StdAdoRecord, FailedSavesStopSaveAndNewAndSaveAndPrint)
     EXPECT_FALSE(form->KaydetYeni);
     EXPECT_EQ(form->tDBG->state(), db::dsInsert);
     EXPECT_EQ(form->tDBG->fieldByName("ID")->asInteger(), 21); // the typed record is not lost
-    EXPECT_TRUE(takeMessages().join("\n").contains(QString::fromUtf8("SEHIR Alanı Doldurulması Zorunludur")));
+    EXPECT_TRUE(takeMessages().join("\n").contains(
+        QString::fromUtf8("SEHIR Alanı Doldurulması Zorunludur")));
 
     EXPECT_THROW(form->KYazClick(), ui::SilentAbort);
     EXPECT_TRUE(prints.printed.isEmpty());
@@ -174,7 +176,8 @@ TEST_F(StdAdoRecord, ClosingWithARecordThatCannotBeSavedKeepsTheForm)
     form->tDBG->fieldByName("ID")->setValue(1); // taken
     form->close();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(takeMessages().join("\n").contains(QString::fromUtf8(" : Form Kapanacaktır ! Kayıt Yapılamadı.")));
+    EXPECT_TRUE(takeMessages().join("\n").contains(
+        QString::fromUtf8(" : Form Kapanacaktır ! Kayıt Yapılamadı.")));
     EXPECT_EQ(form->tDBG->state(), db::dsInsert);
     form->tDBG->fieldByName("ID")->setValue(30);
     form->close();
@@ -209,7 +212,8 @@ TEST_F(StdAdoRecord, EnterPastTheLastDetailColumnAppendsARow)
     form->BtnDetayClick();
     QTableView *table = form->DBD->tableView();
     table->setFocus();
-    const int last = table->horizontalHeader()->logicalIndex(table->horizontalHeader()->count() - 1);
+    const int last
+        = table->horizontalHeader()->logicalIndex(table->horizontalHeader()->count() - 1);
     table->setCurrentIndex(table->model()->index(0, last));
     press(table, Qt::Key_Return);
     EXPECT_EQ(form->tDetay->state(), db::dsInsert);
@@ -261,8 +265,8 @@ TEST_F(StdAdoRecord, RecordHistoryQuotesTheKey)
     form->tDBG->seteTableName("TEKIL");
     form->tDBG->open();
     QString filter;
-    LinkGuard<links::FormOpener> log(links::RecordLogOpener(),
-        [&filter](QWidget *, int, const QString &f) {
+    LinkGuard<links::FormOpener> log(
+        links::RecordLogOpener(), [&filter](QWidget *, int, const QString &f) {
             filter = f;
             return 0;
         });

@@ -66,7 +66,8 @@ TEST_F(StdAdo, WindowsLayoutFileOpensWithItsColumnsAndIsLeftByteEqual)
         EXPECT_EQ(shownColumns(form->DBG),
             QStringList({ "KODU=Kodu,60", "ADI=Adı Soyadı,150", "SEHIR=Şehir,90", "TARIH=Tarih,80",
                 "FIYAT=Fiyat,70", "ADET=Adet,50" }));
-        EXPECT_EQ(boxNames(*form), QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
+        EXPECT_EQ(
+            boxNames(*form), QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
         EXPECT_EQ(form->CTSG, QStringLiteral("Kart Listesi"));
         EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Kart Listesi"));
         EXPECT_EQ(codes(*form), QStringList({ "K01", "K02", "K03", "K04", "K05", "K06" }));
@@ -180,7 +181,8 @@ TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)
     header->resizeSection(form->DBG->columnOf("ADET"), 11);
     form->ListeAlanlarnKaydet1Click();
     ini::IniFile file(layoutPath());
-    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "TARIH", "FIYAT", "ADET" }));
+    EXPECT_EQ(
+        file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "TARIH", "FIYAT", "ADET" }));
     EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,150"));
     EXPECT_EQ(file.readString("Alanlar", "ADET"), QStringLiteral("Adet,11"));
 }
@@ -198,8 +200,9 @@ TEST_F(StdAdo, LayoutWithoutColumnsShowsAnEmptyGridAndFilterRow)
 
 TEST_F(StdAdo, DateColumnsWiderThan55GetADateBox)
 {
-    writeLayout(layoutText().replace("TARIH=Tarih,80", "TARIH=Tarih,56").replace("FIYAT=Fiyat,70",
-        "FIYAT=Fiyat,70\nTARIH2=,50"));
+    writeLayout(layoutText()
+                    .replace("TARIH=Tarih,80", "TARIH=Tarih,56")
+                    .replace("FIYAT=Fiyat,70", "FIYAT=Fiyat,70\nTARIH2=,50"));
     run("ALTER TABLE KARTLAR ADD COLUMN TARIH2 DATETIME");
     auto form = newAdo();
     show(*form);
@@ -253,8 +256,8 @@ TEST_F(StdAdo, PagesWithoutContentAreRemoved)
 
 TEST_F(StdAdo, OneFormsRecordLimitBecomesEveryFormsLimit)
 {
-    writeLayout(layoutText().replace(QString::fromUtf8("Açılırken Max Kayıt=100"),
-        QString::fromUtf8("Açılırken Max Kayıt=3")));
+    writeLayout(layoutText().replace(
+        QString::fromUtf8("Açılırken Max Kayıt=100"), QString::fromUtf8("Açılırken Max Kayıt=3")));
     {
         auto form = newAdo();
         show(*form);
@@ -265,7 +268,8 @@ TEST_F(StdAdo, OneFormsRecordLimitBecomesEveryFormsLimit)
     }
     auto other = newAdo("FOther");
     show(*other);
-    EXPECT_EQ(ini::IniFile(layoutPath("FOther")).readString("Max", QString::fromUtf8("Açılırken Max Kayıt")),
+    EXPECT_EQ(ini::IniFile(layoutPath("FOther"))
+                  .readString("Max", QString::fromUtf8("Açılırken Max Kayıt")),
         QStringLiteral("3"));
 }
 

@@ -1,9 +1,11 @@
 // The phone book over the hotel's REHBER table, and every button of the messaging windows.
 #include "messaging/Rehber.h"
+#include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/FormLinks.h"
 #include "messaging/SendSMS.h"
 #include "messaging/StdFtp.h"
 #include "platform/db/Query.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +159,31 @@ TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.MCari->isVisible());
+}
+
+TEST_F(Rehber, TheStationOpensThePhoneBookDocumentsAndFtpThroughTheRegisteredOpeners)
+{
+    EXPECT_TRUE(links::DocumentsOpener());
+    EXPECT_TRUE(openers::FtpTransfer().downloadFiles && openers::FtpTransfer().uploadFiles
+        && openers::FtpTransfer().downloadDirectory);
+    ASSERT_TRUE(links::PhoneBookOpener());
+    // The phone book opens modally: it is looked at and closed once it is up.
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *book = qobject_cast<TFRehber *>(QApplication::activeModalWidget());
+        if (!book || !book->isVisible() || seen)
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_EQ(book->windowTitle(), u"Rehber");
+        EXPECT_TRUE(book->tDBG->active());
+        book->close();
+    });
+    poll.start();
+    links::OpenPhoneBook(nullptr);
+    EXPECT_TRUE(seen) << recorder().texts().join(u'\n').toStdString();
 }
 
 // Every button and command of the windows, pressed with nothing filled in and every question

@@ -439,10 +439,19 @@ void reportFailures(TFStdFtp &window, const QString &success)
         FSDM->ShowMsg(QStringLiteral("Aktarılamayan dosyalar var:\n") + failed);
 }
 
+// The site's files change what every station runs, so beside the operation password (which
+// lets anyone through while it is empty) the user needs the edit right on the FTP window.
+void checkTransferRight(const QString &refusal)
+{
+    if (!FSDM->HasEditRight(FSDM->UserG, QStringLiteral("ftp bağlantısı")))
+        FSDM->ShowErrorAndAbort(refusal);
+}
+
 } // namespace
 
 bool FtpDownloadFiles(const QString &fileList, const QString &defaultFolder)
 {
+    checkTransferRight(QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
     if (!FSDM->AskOperationPassword(QStringLiteral("İnternetten Güncelleme Şifreniz")))
         FSDM->ShowErrorAndAbort(QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
     QStringList notes;
@@ -478,6 +487,7 @@ bool FtpDownloadFiles(const QString &fileList, const QString &defaultFolder)
 
 bool FtpUploadFiles(const QString &fileList, const QString &defaultFolder)
 {
+    checkTransferRight(QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
     if (!FSDM->AskOperationPassword(QStringLiteral("İnternete Yükleme Şifreniz")))
         FSDM->ShowErrorAndAbort(QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
     QStringList notes;
@@ -507,6 +517,7 @@ bool FtpUploadFiles(const QString &fileList, const QString &defaultFolder)
 
 bool FtpDownloadDirectory(const QString &remoteFolder, const QString &localFolder)
 {
+    checkTransferRight(QStringLiteral("Dizin Indirme Yetkiniz Sistemde Bulunamadı."));
     if (!FSDM->AskOperationPassword(QStringLiteral("İnternetten Güncelleme Şifreniz")))
         FSDM->ShowErrorAndAbort(QStringLiteral("Dizin Indirme Yetkiniz Sistemde Bulunamadı."));
     if (!FSDM->ConfirmMsg(QStringLiteral("ftp sitesinden ") + remoteFolder

@@ -67,12 +67,14 @@ protected:
             if (qobject_cast<TFStdFtp *>(w))
                 delete w;
         openers::PasswordPrompt() = m_prompt;
+        UserLevel = 0;
         HotelFixture::TearDown();
     }
     void SetUp() override
     {
         HotelFixture::SetUp();
         m_prompt = openers::PasswordPrompt();
+        UserLevel = 5;
     }
 
     void configure(const FtpServer &server, bool tls, const QString &password = Password)
@@ -286,6 +288,16 @@ TEST_F(StdFtp, DeclinedWrongPasswordAndUnreachableSiteTransferNothing)
     recorder().answer(mrYes);
     EXPECT_FALSE(FtpUploadFiles(QStringLiteral("A.FR3"), QString()));
     EXPECT_TRUE(lastMessage().startsWith(u"ftp sitesine bağlanılamadı."));
+
+    // A user without the edit right on the FTP window is refused, even with no password set.
+    UserLevel = 2;
+    sdm().ClearRightsCache();
+    recorder().clear();
+    EXPECT_THROW(FtpUploadFiles(QStringLiteral("A.FR3"), QString()), ui::SilentAbort);
+    EXPECT_EQ(lastMessage(), u"Tasarım Degistirme Yetkiniz Sistemde Bulunamadı.");
+    EXPECT_EQ(recorder().messages.size(), 1) << "refused before any question";
+    UserLevel = 5;
+    sdm().ClearRightsCache();
 
     // The operation password guards each service.
     sdm().WriteConfigFor(QStringLiteral("Sistem"),

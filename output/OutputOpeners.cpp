@@ -2,15 +2,18 @@
 
 #include "core/Openers.h"
 #include "core/SDM.h"
+#include "forms/FormLinks.h"
 #include "output/DetailBlock.h"
 #include "output/ExcelExport.h"
 #include "output/FastReport3.h"
+#include "output/LCTuru.h"
 #include "output/PrintDispatcher.h"
 #include "output/RawPrint.h"
 #include "output/TextTemplate.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ModalResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +168,10 @@ void writeFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName)
 
 void RegisterOutputOpeners()
 {
+    // The older standard form asks the output kind before its list prints.
+    links::ListOutputChooser() = [](QWidget *opener) {
+        return FSDM && FSDM->ShowFormWithRights(FLCTuru, 0, opener) == mrOk;
+    };
     openers::Printing() = {
         printList,
         writeFieldList,

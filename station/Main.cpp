@@ -13,6 +13,7 @@
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
+#include "reporting/FReportingToolMain.h"
 #include "station/DM.h"
 #include "station/Login.h"
 
@@ -297,6 +298,11 @@ void TFMain::buildWindow()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     GirikListesi1 = MainMenu1->addAction(QStringLiteral("Giriş Çıkış Listesi"));
     GirikListesi1->setObjectName(QStringLiteral("GirikListesi1"));
+    // The reporting tool, for users with its right (shown once the login has said who it is).
+    QAction *reportingTool = MainMenu1->addAction(ReportingToolCaption());
+    reportingTool->setObjectName(QStringLiteral("mnuRaporlamaAraci"));
+    reportingTool->setVisible(false);
+    connect(reportingTool, &QAction::triggered, this, [] { OpenLocalReportingTool(); });
     setMenuBar(MainMenu1);
 
     connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
@@ -376,6 +382,8 @@ void TFMain::FormShow()
         return;
     }
     OpenGirisCikis();
+    if (QAction *tool = findChild<QAction *>(QStringLiteral("mnuRaporlamaAraci")))
+        tool->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
     // The next card read must land in the card field, with or without a window manager.
     show();
     raise();

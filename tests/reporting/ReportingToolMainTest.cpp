@@ -4,6 +4,7 @@
 // central store, the central store's gate; and every command pressed in each state.
 
 #include "core/SDM.h"
+#include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSetModel.h"
@@ -540,6 +541,33 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
         closePreviews();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportingToolTest, TheStationOpensTheToolOnlyWithItsListRight)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    struct KeepLevel
+    {
+        int level = UserLevel;
+        ~KeepLevel() { UserLevel = level; }
+    } keep;
+    UserLevel = 0; // rights from USERD alone
+    sdm().ClearRightsCache();
+    EXPECT_FALSE(ui::guarded([] { OpenLocalReportingTool(); }));
+    EXPECT_EQ(TFReportingToolMain::Instance(), nullptr);
+    ASSERT_FALSE(recorder().texts().isEmpty());
+
+    db->execute(
+        "INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('G1',?,1)", { ReportingToolCaption() });
+    sdm().ClearRightsCache();
+    OpenLocalReportingTool();
+    ASSERT_TRUE(TFReportingToolMain::Instance());
+    EXPECT_EQ(TFReportingToolMain::Instance()->DatabaseName(), "DARVOSETUP");
+    EXPECT_EQ(TFReportingToolMain::Instance()->frmTree1->TTree->topLevelItemCount(), 2);
 }
 
 } // namespace

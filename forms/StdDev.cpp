@@ -439,7 +439,8 @@ void TFStdDev::buildMenus()
         button->setPopupMode(QToolButton::InstantPopup);
     auto *send = new QMenu(QStringLiteral("&Gönder"), this);
     send->setObjectName(QStringLiteral("pMnuGonder"));
-    for (QAction *a : { AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder, AVoExcel })
+    for (QAction *a :
+        { AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder, AVoExcel, ARaporlama })
         send->addAction(a);
     AListele->setMenu(send);
     if (auto *button = qobject_cast<QToolButton *>(BMBarSmlStd->widgetForAction(AListele)))
@@ -493,12 +494,16 @@ void TFStdDev::connectHandlers()
     on(AYetkiler2, &TFStdDev::AYetkilerExecute);
     on(AKayitGecmisi, &TFStdDev::AKayitGecmisiExecute);
     on(AKayitGecmisi2, &TFStdDev::AKayitGecmisiExecute);
-    // Output, export, import and column layouts belong to the output unit of the form.
-    for (QAction *a : { ARaporlama, AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder,
-             AFormTasKaydet, AKolonTasSifirla, AVoExcel, AFormSil, AExceldenOku }) {
+    // Printing and the exports belong to the output unit of the form.
+    for (QAction *a :
+        { ARaporlama, AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder, AVoExcel }) {
         connect(a, &QAction::triggered, this,
             [this, a] { links::RunFormOutput(this, a->objectName()); });
     }
+    on(AFormTasKaydet, &TFStdDev::ListeAlanlariniKaydet);
+    on(AKolonTasSifirla, &TFStdDev::AKolonTasSifirlaExecute);
+    on(AFormSil, &TFStdDev::AFormSilExecute);
+    on(AExceldenOku, &TFStdDev::AExceldenOkuExecute);
     on(AFormTasAc, &TFStdDev::AFormTasAcExecute);
     on(ATumunuSec, &TFStdDev::ATumunuSecExecute);
     on(ATumBirak, &TFStdDev::ATumBirakExecute);

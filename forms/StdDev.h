@@ -351,6 +351,23 @@ public:
     void PostBeforeFilter();
     // The text the show-SQL message gives.
     QString ShowSqlText() const;
+
+    // ---- column layouts, form-design reset and spreadsheet paste (StdDev_Layout.cpp) ----
+    static constexpr int MaxPastedCells = 50;
+    static constexpr int MaxPastedCellLength = 100;
+    // Tab-separated lines as cells, each cut to MaxPastedCellLength; a line with more than
+    // MaxPastedCells cells throws std::runtime_error naming it.
+    static QList<QStringList> PastedCells(const QString &text);
+    // Stores the layouts of DBG, DBD and RDBD into TnmFile2 and the list's captions beside it.
+    void ListeAlanlariniKaydet();
+    void AKolonTasSifirlaExecute();
+    void AFormSilExecute();
+    void AExceldenOkuExecute();
+    // Rows pasted from a spreadsheet into the record grid (record page) or the list, all stored
+    // in one transaction or none.
+    void ExceldenOku(const QString &pasted);
+    // Restores the layouts of TnmFile2 (when there is one) on the form's views.
+    void AlanlariOku();
     // The state name of the first status-bar panel.
     static QString DataSetStateText(int state);
 
@@ -548,7 +565,6 @@ protected:
 
 private:
     void setLayoutFileNames();
-    void AlanlariOku();
     void hideNonModal();
     bool belongsHere(QObject *watched) const;
     static QWidget *firstFocusable(QWidget *container);

@@ -9,6 +9,7 @@
 #include "output/LCTuru.h"
 #include "output/PrintDispatcher.h"
 #include "output/RawPrint.h"
+#include "output/StdDevOutput.h"
 #include "output/TextTemplate.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -172,6 +173,7 @@ void RegisterOutputOpeners()
     links::ListOutputChooser() = [](QWidget *opener) {
         return FSDM && FSDM->ShowFormWithRights(FLCTuru, 0, opener) == mrOk;
     };
+    output::RegisterStdDevOutput();
     openers::Printing() = {
         printList,
         writeFieldList,

@@ -1,7 +1,7 @@
 #include "output/RSor.h"
 
 #include "core/SDM.h"
-#include "platform/ui/MessagePresenter.h"
+#include "output/ReportFtp.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -13,12 +13,11 @@
 
 namespace {
 
-// The report design folder transfers; the FTP service is not part of this build yet.
-void TransferReportDesign(const QString &file, bool upload)
+// The design as a path under the program folder, as the site holds it too.
+QString designPath(const QString &file)
 {
-    Q_UNUSED(upload)
-    ui::showMessage(ui::MsgKind::Warning,
-        ui::notAvailableText(QStringLiteral("FTP aktarımı (FR3\\") + file + QLatin1Char(')')));
+    return (Fr3FolderName.isEmpty() ? QStringLiteral("FR3") : Fr3FolderName) + QLatin1Char('/')
+        + file;
 }
 
 } // namespace
@@ -68,21 +67,22 @@ void TFRSor::FormShow()
 
 void TFRSor::btnftpguncelleClick()
 {
-    if (FSDM && FSDM->AskSystemPassword())
-        TransferReportDesign(CurrentReportFile, false);
+    if (!FSDM || CurrentReportFile.isEmpty() || !FSDM->AskSystemPassword())
+        return;
+    output::DownloadReportFile(*FSDM, designPath(CurrentReportFile));
 }
 
 void TFRSor::btnUploadClick()
 {
-    if (!FSDM)
+    if (!FSDM || CurrentReportFile.isEmpty())
         return;
-    // The upload code belongs to the installation, not to the program.
-    const QString code = FSDM->ReadConfig(QStringLiteral("Rapor Tasarim"),
-        QStringLiteral("FTP Upload Şifresi"), QStringLiteral("4321"));
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, QStringLiteral("Darvo"),
-        FSDM->TranslateOrKeep(QStringLiteral("ftp upload şifresi")), QLineEdit::Password, QString(),
-        &ok);
-    if (ok && !code.isEmpty() && typed == code)
-        TransferReportDesign(CurrentReportFile, true);
+    QInputDialog box(this);
+    box.setObjectName(QStringLiteral("UploadCode"));
+    box.setWindowTitle(QStringLiteral("Darvo"));
+    box.setLabelText(FSDM->TranslateOrKeep(QStringLiteral("ftp upload şifresi")));
+    box.setTextEchoMode(QLineEdit::Password);
+    if (box.exec() != QDialog::Accepted)
+        return;
+    // A wrong code does nothing, as a code that is not set.
+    output::UploadReportFileWithCode(*FSDM, designPath(CurrentReportFile), box.textValue());
 }

@@ -89,6 +89,11 @@ const Outcome outcomes[] = {
     { PassList, State::Edit, "AFilitre", Effect::Changed },
     { PassList, State::Insert, "Kapat", Effect::Added, true },
     { PassList, State::Edit, "Kapat", Effect::Changed, true },
+    // Printing from a record page stores the record first.
+    { Companies | CardsWithDetail, State::Insert, "AYazdir", Effect::Added },
+    { Companies | CardsWithDetail, State::Edit, "AYazdir", Effect::Changed },
+    { CardsWithDetail, State::Insert, "ADYazdir", Effect::Added },
+    { CardsWithDetail, State::Edit, "ADYazdir", Effect::Changed },
     // Closing the list; the pass list is a selection list, so "Seç" chooses and closes.
     { AnyKind, State::Browse, "Kapat", Effect::Nothing, true },
     { PassList, State::Browse, "ASec", Effect::Nothing, true },
@@ -384,11 +389,20 @@ protected:
             ASSERT_NE(action, nullptr);
             ASSERT_TRUE(action->isEnabled());
             recorder().clear();
+            // The paste from a spreadsheet and the form-design reset have their own tests; here
+            // they are declined, so that the next form is made from the same definition.
+            if (name == u"AExceldenOku" || name == u"AFormSil")
+                recorder().answer(mrNo);
 
             QPointer<TFStdDev> alive(&form);
             ui::guarded([action] { action->trigger(); });
             QApplication::processEvents();
             ASSERT_FALSE(alive.isNull()) << "the window is gone";
+            // A saved column layout would be the next form's.
+            if (name == u"AFormTasKaydet") {
+                QFile::remove(form.TnmFile2);
+                QFile::remove(form.TnmFile2 + QStringLiteral(".ini"));
+            }
 
             QStringList shown;
             for (const ui::MessageRequest &m : recorder().messages)

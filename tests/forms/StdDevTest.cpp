@@ -275,6 +275,7 @@ TEST_F(StdDevForm, WindowsOfLaterUnitsSayTheyAreNotThere)
     EXPECT_EQ(opened, QStringList({ "1 FORMADI='FKARTLAR'" }));
 
     // Not installed: a clear message, never a silent success.
+    LinkGuard<links::FormActionFn> noOutput(links::FormOutputHandler(), nullptr);
     recorder().clear();
     EXPECT_EQ(links::OpenRecordLog(form.get(), 0, "X"), 0);
     EXPECT_FALSE(links::OpenDocuments(form.get(), "/tmp", "*"));

@@ -1,0 +1,647 @@
+#include "output/RaporSec.h"
+
+#include "core/SDM.h"
+#include "output/FastReport3.h"
+#include "output/FastReportServices.h"
+#include "output/ReportFtp.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/report/DesignerWindow.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
+#include "platform/report/Fr3.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/sys/HostInfo.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFRaporSec *FRaporSec = nullptr;
+bool TFRaporSec::PrinterPerReport = false;
+
+namespace {
+
+QString translated(const QString &text)
+{
+    return FSDM ? FSDM->TranslateOrKeep(text) : text;
+}
+
+QString setting(const QString &section, const QString &key, const QString &def)
+{
+    return FSDM ? FSDM->ReadConfig(section, key, def) : def;
+}
+
+// A window of the platform shown modally on top of the dialog.
+int execWrapped(QWidget *parent, const QString &name, const QString &title, QWidget *content)
+{
+    QDialog box(parent);
+    box.setObjectName(name);
+    box.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(&box);
+    layout->addWidget(content);
+    // The window's own "Kapat" closes the box around it.
+    if (auto *close = content->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+        QObject::connect(close, &QAbstractButton::clicked, &box, &QDialog::reject);
+    box.resize(900, 700);
+    return box.exec();
+}
+
+} // namespace
+
+TFRaporSec::TFRaporSec(QWidget *parent)
+    : TFSimple(parent)
+{
+    setObjectName(QStringLiteral("FRaporSec"));
+    setWindowTitle(QStringLiteral("Rapor Seç"));
+    BtnPost->setText(QStringLiteral("&Yazdır"));
+
+    auto *layout = new QVBoxLayout(Panel3);
+    RFLB = new QListWidget(Panel3);
+    RFLB->setObjectName(QStringLiteral("RFLB"));
+    RFLB->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(RFLB, 1);
+
+    auto *printerRow = new QHBoxLayout;
+    CBPrinter = new QComboBox(Panel3);
+    CBPrinter->setObjectName(QStringLiteral("CBPrinter"));
+    CBPrinter->setEditable(true);
+    SpeedButton1 = new QToolButton(Panel3);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("Seçilen Yazıcıyı Sabitle"));
+    SpeedButton1->setToolTip(SpeedButton1->text());
+    printerRow->addWidget(CBPrinter, 1);
+    printerRow->addWidget(SpeedButton1);
+    layout->addLayout(printerRow);
+
+    auto button = [](QWidget *owner, const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto *routes = new QHBoxLayout;
+    btnekran = button(Panel3, "btnekran", QStringLiteral("&Ekran"));
+    SBYazdir = button(Panel3, "SBYazdir", QStringLiteral("&Yazıcı"));
+    SBMail = button(Panel3, "SBMail", QStringLiteral("E-&Mail"));
+    for (QPushButton *b : { btnekran, SBYazdir, SBMail })
+        routes->addWidget(b);
+    layout->addLayout(routes);
+
+    TasPanel = new QGroupBox(Panel3);
+    TasPanel->setObjectName(QStringLiteral("TasPanel"));
+    auto *design = new QGridLayout(TasPanel);
+    btnUpload = button(TasPanel, "btnUpload", QStringLiteral("&Upload"));
+    btnguncelle = button(TasPanel, "btnguncelle", QStringLiteral("Güncelle"));
+    btnaddegistir = button(TasPanel, "btnaddegistir", QStringLiteral("&Ad Değiştir"));
+    btnraporsil = button(TasPanel, "btnraporsil", QStringLiteral("Rapor Sil"));
+    btnkopyala = button(TasPanel, "btnkopyala", QStringLiteral("K&opyala"));
+    btntasarla = button(TasPanel, "btntasarla", QStringLiteral("&Tasarla"));
+    btnyeni = button(TasPanel, "btnyeni", QStringLiteral("Yeni Rapor"));
+    design->addWidget(btnkopyala, 0, 0);
+    design->addWidget(btnaddegistir, 0, 1);
+    design->addWidget(btnraporsil, 0, 2);
+    design->addWidget(btnyeni, 1, 0);
+    design->addWidget(btntasarla, 1, 1);
+    design->addWidget(btnguncelle, 2, 0);
+    design->addWidget(btnUpload, 2, 1);
+    layout->addWidget(TasPanel);
+
+    // The dialog's own "Yazdır" prints as "Yazıcı" does.
+    disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
+    connect(BtnPost, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
+    connect(RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::RFLBChange);
+    connect(RFLB, &QListWidget::itemDoubleClicked, this, &TFRaporSec::btnekranClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFRaporSec::PrnYaziciSabitleExecute);
+    connect(btnekran, &QPushButton::clicked, this, &TFRaporSec::btnekranClick);
+    connect(SBYazdir, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
+    connect(SBMail, &QPushButton::clicked, this, &TFRaporSec::SBMailClick);
+    connect(btnkopyala, &QPushButton::clicked, this, &TFRaporSec::KopyalaExecute);
+    connect(btnraporsil, &QPushButton::clicked, this, &TFRaporSec::RaporSilExecute);
+    connect(btnaddegistir, &QPushButton::clicked, this, &TFRaporSec::YenidenAdlandirExecute);
+    connect(btnyeni, &QPushButton::clicked, this, &TFRaporSec::YeniRaporExecute);
+    connect(btntasarla, &QPushButton::clicked, this, &TFRaporSec::TasarimExecute);
+    connect(btnguncelle, &QPushButton::clicked, this, &TFRaporSec::btnguncelleClick);
+    connect(btnUpload, &QPushButton::clicked, this, &TFRaporSec::btnUploadClick);
+    resize(460, 520);
+}
+
+TFRaporSec::~TFRaporSec()
+{
+    if (FRaporSec == this)
+        FRaporSec = nullptr;
+}
+
+// ---- helpers ----
+
+QString TFRaporSec::PrinterKey(
+    const QString &computer, const QString &folder, const QString &file, bool perReport)
+{
+    if (perReport)
+        return computer + QLatin1Char(' ') + folder + QLatin1Char(' ') + file
+            + QStringLiteral(" Std Yazıcı");
+    return computer + QStringLiteral(" Std Yazıcı");
+}
+
+QString TFRaporSec::FreeName(const QString &path, const QString &word)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = path + word + QString::number(n);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool TFRaporSec::IsBareFileName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".")
+        || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+bool TFRaporSec::IsSingleMailAddress(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral(
+        "\\A[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+\\z"));
+    return text.size() <= 254 && address.match(text).hasMatch();
+}
+
+void TFRaporSec::setFolder(const QString &folder)
+{
+    m_folder = QDir::cleanPath(folder);
+    QDir().mkpath(m_folder);
+    refreshList();
+}
+
+void TFRaporSec::setPrinters(const QStringList &names)
+{
+    CBPrinter->clear();
+    CBPrinter->addItems(names);
+    CBPrinter->setCurrentIndex(-1);
+    CBPrinter->setEditText(QString());
+}
+
+QString TFRaporSec::selectedFile() const
+{
+    const QListWidgetItem *item = RFLB->currentItem();
+    return item ? QDir(m_folder).filePath(item->text()) : QString();
+}
+
+void TFRaporSec::refreshList(const QString &select)
+{
+    const QString keep = select.isEmpty() && RFLB->currentItem() ? RFLB->currentItem()->text()
+                                                                 : QFileInfo(select).fileName();
+    RFLB->clear();
+    const QStringList files = QDir(m_folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    RFLB->addItems(files);
+    const QList<QListWidgetItem *> found = RFLB->findItems(keep, Qt::MatchExactly);
+    RFLB->setCurrentRow(found.isEmpty() ? (files.isEmpty() ? -1 : 0) : RFLB->row(found.first()));
+}
+
+bool TFRaporSec::ask(const QString &prompt, QString &text, bool secret)
+{
+    if (askText)
+        return askText(QStringLiteral("Darvo"), prompt, text, secret);
+    QInputDialog box(this);
+    box.setObjectName(QStringLiteral("RaporSecSoru"));
+    box.setWindowTitle(QStringLiteral("Darvo"));
+    box.setLabelText(prompt);
+    box.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    box.setTextValue(text);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    text = box.textValue();
+    return true;
+}
+
+void TFRaporSec::preselectPrinter(const QString &file)
+{
+    if (!FSDM)
+        return;
+    const QString computer = sys::computerName();
+    QString printer;
+    if (PrinterPerReport && !file.isEmpty())
+        printer = FSDM->ReadComputerConfig(QStringLiteral("StdPrinter"),
+            PrinterKey(computer, setup_altdizin, file, true), QString());
+    if (printer.isEmpty())
+        printer = FSDM->ReadComputerConfig(
+            QStringLiteral("StdPrinter"), PrinterKey(computer, {}, {}, false), QString());
+    const int index = CBPrinter->findText(printer);
+    if (index >= 0)
+        CBPrinter->setCurrentIndex(index);
+}
+
+// ---- showing ----
+
+void TFRaporSec::FormShow()
+{
+    TFSimple::FormShow();
+    RFLB->setFocus();
+    QString program = FSDM ? QDir::cleanPath(FSDM->GetProgramFolder()) : QString();
+    setup_altdizin = m_folder;
+    if (!program.isEmpty() && m_folder.startsWith(program + QLatin1Char('/')))
+        setup_altdizin = m_folder.mid(program.size() + 1);
+    btnguncelle->setToolTip(setup_altdizin + QStringLiteral(" Dizinindeki dosyalar gunceller."));
+    preselectPrinter(selectedFile());
+    if (UserLevel < 5 && TasPanel->isVisibleTo(this)) {
+        const int h = TasPanel->sizeHint().height();
+        TasPanel->hide();
+        resize(width(), std::max(200, height() - h));
+    }
+    PrinterPerReport
+        = setting(QStringLiteral("Rapor Seç"),
+              QStringLiteral("Form Adı bazinda Yazici Sabitlensin"), QStringLiteral("0"))
+        == QLatin1String("1");
+    m_firstShow = false;
+}
+
+void TFRaporSec::RFLBChange()
+{
+    if (PrinterPerReport && FSDM) {
+        const QString printer = FSDM->ReadComputerConfig(QStringLiteral("StdPrinter"),
+            PrinterKey(sys::computerName(), setup_altdizin, selectedFile(), true), QString());
+        const int index = CBPrinter->findText(printer);
+        if (!printer.isEmpty() && index >= 0)
+            CBPrinter->setCurrentIndex(index);
+    }
+}
+
+// ---- the report ----
+
+void TFRaporSec::BindNewHost(const QString &designFolder)
+{
+    delete FFastReport3.data();
+    TFFastReport3 *host = TFFastReport3::PrepareForm();
+    const QStringList &names = TFFastReport3::DataSetNames();
+    for (int i = 0; i < 5; ++i)
+        host->bindDataSet(names.at(i), ReportDataSets[i]);
+    host->bindDataSet(QStringLiteral("frDB6"), ReportDataSets[5] ? ReportDataSets[5] : Branches);
+    host->designFolder = designFolder;
+    Host = host;
+}
+
+bool TFRaporSec::RaporuYukle()
+{
+    CurrentReportFile.clear();
+    const QString file = selectedFile();
+    if (file.isEmpty())
+        return false;
+    QString notShown;
+    try {
+        Report = report::loadDesign(file, &notShown);
+    } catch (const std::exception &e) {
+        // The engine's message names the file.
+        if (FSDM)
+            FSDM->ShowMsg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    CurrentReportFile = QFileInfo(file).fileName();
+    output::ReportFill fill;
+    if (FSDM) {
+        fill.logoFile = FSDM->GetProgramFolder(QStringLiteral("LOGO")) + QStringLiteral("LOGO.JPG");
+        fill.companyTitle = FSDM->GetCompanyTitle();
+    }
+    fill.titleLine2 = ReportTitleLine2;
+    fill.conditions = ReportConditions;
+    fill.title = ReportTitle;
+    output::FillNamedObjects(Report, fill, output::FillScope::List);
+    if (Host) {
+        Host->fr = Report;
+        Host->designPath = file;
+    }
+    return true;
+}
+
+QList<int> TFRaporSec::routeRows(bool previewAll) const
+{
+    if (!DBG || !DBG->dataSet() || !DBG->dataSet()->active())
+        return { -1 };
+    if (DBG->selectedRowCount() <= 1 && !DBG->dataSet()->isEmpty())
+        DBG->selectFocusedRow();
+    if (previewAll && !DBG->gridMode())
+        return { -1 };
+    return DBG->selectedRows();
+}
+
+void TFRaporSec::moveToRow(int row)
+{
+    if (row < 0)
+        return;
+    // The record grid's rows follow the list row when read again.
+    if (RDBD && RDBD->selectedRowCount() == 0 && RDBD->dataSet() && RDBD->dataSet()->active()) {
+        RDBD->dataSet()->close();
+        DBG->setFocusedRow(row);
+        RDBD->dataSet()->open();
+    } else {
+        DBG->setFocusedRow(row);
+    }
+}
+
+bool TFRaporSec::prepare(report::PreparedReport &prepared)
+{
+    try {
+        if (Host) {
+            prepared = Host->PrepareReport();
+            return true;
+        }
+        output::DatasetBinding binding(ReportDataSets, Branches);
+        report::Engine engine(Report);
+        binding.bind(engine);
+        prepared = engine.prepare();
+        return true;
+    } catch (const std::exception &e) {
+        if (FSDM)
+            FSDM->ShowMsg(CurrentReportFile + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TFRaporSec::preview(const report::PreparedReport &prepared)
+{
+    auto *window = new report::PreviewWindow;
+    window->setObjectName(QStringLiteral("RaporOnizleme"));
+    window->documentName = QFileInfo(CurrentReportFile).completeBaseName();
+    window->setButtons(report::PreviewWindow::PrintButton | report::PreviewWindow::ExportButton
+        | report::PreviewWindow::FindButton);
+    if (choosePrinter)
+        window->choosePrinter = choosePrinter;
+    window->setReport(prepared);
+    execWrapped(this, QStringLiteral("RaporOnizle"), CurrentReportFile, window);
+}
+
+void TFRaporSec::print(const report::PreparedReport &prepared)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(CurrentReportFile).completeBaseName());
+    const QString name = CBPrinter->currentText().trimmed();
+    if (name.isEmpty()) {
+        if (choosePrinter) {
+            if (!choosePrinter(printer))
+                return;
+        } else {
+            QPrintDialog dialog(&printer, this);
+            dialog.setObjectName(QStringLiteral("RaporYaziciSec"));
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+        }
+    } else {
+        printer.setPrinterName(name);
+        if (!printer.isValid() && FSDM) {
+            FSDM->ShowMsg(QStringLiteral("Yazıcı bulunamadı: %1").arg(name));
+            return;
+        }
+    }
+    prepared.print(printer);
+}
+
+void TFRaporSec::mail(const report::PreparedReport &prepared)
+{
+    if (!FSDM)
+        return;
+    QString recipient;
+    const bool composer
+        = setting(QStringLiteral("Fast Report Mail"),
+              QStringLiteral("Standart Bir Mail Programi Kullaniliyor"), QStringLiteral("1"))
+        == QLatin1String("1");
+    if (!composer) {
+        if (db::DataSet *first = ReportDataSets[0])
+            if (db::Field *field = first->findField(QStringLiteral("EMAIL")))
+                recipient = field->asString().trimmed();
+        // A field is data: it may name one recipient and nothing else.
+        if (!recipient.isEmpty() && !IsSingleMailAddress(recipient)) {
+            FSDM->ShowMsg(QStringLiteral("EMAIL alanındaki adres geçerli tek bir adres değil: %1")
+                              .arg(recipient.simplified()));
+            return;
+        }
+    }
+    const QString name = QFileInfo(CurrentReportFile).completeBaseName() + QLatin1Char('_')
+        + QTime::currentTime()
+              .toString(QStringLiteral("hh:mm:ss"))
+              .replace(QLatin1Char(':'), QLatin1Char('_'))
+        + QStringLiteral(".pdf");
+    const QString pdf = QDir(FSDM->GetExportFolder()).filePath(name);
+    report::PdfOptions options;
+    options.title = QFileInfo(CurrentReportFile).completeBaseName();
+    report::exportPdf(prepared, pdf, options);
+    const QString subject = ReportTitle.isEmpty() ? options.title : ReportTitle;
+    FSDM->SendMail(recipient, subject, subject, {}, true, 1, pdf);
+}
+
+void TFRaporSec::runRoute(Route route)
+{
+    if (!RaporuYukle())
+        return;
+    const QList<int> rows = routeRows(route == Route::Screen);
+    for (int row : rows) {
+        moveToRow(row);
+        report::PreparedReport prepared;
+        // A report that does not prepare shows nothing for this row; the next one goes on.
+        if (!prepare(prepared))
+            continue;
+        switch (route) {
+        case Route::Screen:
+            preview(prepared);
+            break;
+        case Route::Printer:
+            print(prepared);
+            break;
+        case Route::Mail:
+            mail(prepared);
+            break;
+        }
+    }
+}
+
+void TFRaporSec::btnekranClick()
+{
+    runRoute(Route::Screen);
+}
+
+void TFRaporSec::SBYazdirClick()
+{
+    runRoute(Route::Printer);
+}
+
+void TFRaporSec::SBMailClick()
+{
+    runRoute(Route::Mail);
+}
+
+// ---- the folder's designs ----
+
+void TFRaporSec::KopyalaExecute()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty() || !FSDM)
+        return;
+    const QString copy = FreeName(file, QStringLiteral(" Kopya "));
+    TFSDM::CopyFileStream(file, copy);
+    refreshList(copy);
+}
+
+void TFRaporSec::RaporSilExecute()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty() || !FSDM)
+        return;
+    const QString name = QFileInfo(file).fileName();
+    if (!FSDM->AskYesNoCancel(name + translated(QStringLiteral(" Silinecektir; Emin misiniz?"))))
+        return;
+    const QString bin = QDir(m_folder).filePath(QStringLiteral("SIL"));
+    if (!QDir().mkpath(bin))
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("%1 oluşturulamadı").arg(QDir::toNativeSeparators(bin)));
+    const QString kept = FreeName(QDir(bin).filePath(name), QStringLiteral(" Sil-"));
+    if (!QFile::rename(file, kept))
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("%1 taşınamadı").arg(QDir::toNativeSeparators(file)));
+    refreshList();
+}
+
+void TFRaporSec::YenidenAdlandirExecute()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty() || !FSDM)
+        return;
+    const QString old = QFileInfo(file).fileName();
+    QString name = old;
+    if (!ask(translated(QStringLiteral("Yeni adı")), name, false))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty() || name == old)
+        return;
+    if (!IsBareFileName(name))
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yeni ad yalnızca bir dosya adı olabilir: klasör, "
+                                               "\"/\", \"\\\" ve \"..\" kullanılamaz."));
+    const QString target = QDir(m_folder).filePath(name);
+    if (QFileInfo::exists(target))
+        FSDM->ShowErrorAndAbort(QStringLiteral("%1 adında bir dosya zaten var.").arg(name));
+    if (!QFile::rename(file, target))
+        FSDM->ShowErrorAndAbort(
+            QStringLiteral("%1 yeniden adlandırılamadı").arg(QDir::toNativeSeparators(file)));
+    refreshList(target);
+}
+
+void TFRaporSec::openDesigner(const report::Report &design, const QString &path)
+{
+    auto *designer = new report::DesignerWindow;
+    designer->setObjectName(QStringLiteral("RaporTasarimci"));
+    designer->setDesign(design, path);
+    // The fields of the datasets the report runs over, for binding.
+    QMap<QString, QStringList> fields;
+    const QStringList names
+        = { QStringLiteral("frDB"), QStringLiteral("frDB2"), QStringLiteral("frDB3"),
+              QStringLiteral("frDB4"), QStringLiteral("frDB5"), QStringLiteral("frDB6") };
+    for (int i = 0; i < 6; ++i) {
+        db::DataSet *set = Host ? Host->dataSet(names.at(i)) : ReportDataSets[i];
+        if (!set)
+            continue;
+        QStringList list;
+        for (int f = 0; f < set->fieldCount(); ++f)
+            list << set->field(f)->fieldName();
+        fields.insert(names.at(i), list);
+    }
+    designer->setDataFields(fields);
+    // A new design is saved as a file of this folder.
+    designer->chooseSaveFile = [this](const QString &, const QString &, const QString &suggested) {
+        QString name = QFileInfo(suggested).fileName();
+        if (!ask(translated(QStringLiteral("Yeni adı")), name, false))
+            return QString();
+        name = name.trimmed();
+        if (!IsBareFileName(name)) {
+            if (FSDM)
+                FSDM->ShowMsg(QStringLiteral("Yeni ad yalnızca bir dosya adı olabilir: klasör, "
+                                             "\"/\", \"\\\" ve \"..\" kullanılamaz."));
+            return QString();
+        }
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".fr3");
+        return QDir(m_folder).filePath(name);
+    };
+    QString saved;
+    connect(
+        designer, &report::DesignerWindow::saved, this, [&saved](const QString &p) { saved = p; });
+    execWrapped(this, QStringLiteral("RaporTasarim"), QStringLiteral("Rapor Tasarım"), designer);
+    refreshList(saved);
+}
+
+void TFRaporSec::YeniRaporExecute()
+{
+    openDesigner(report::emptyDesign(), QString());
+}
+
+void TFRaporSec::TasarimExecute()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty())
+        return;
+    QString notShown;
+    report::Report design;
+    try {
+        design = report::loadDesign(file, &notShown);
+    } catch (const std::exception &e) {
+        if (FSDM)
+            FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!notShown.isEmpty() && FSDM)
+        FSDM->ShowMsg(notShown);
+    openDesigner(design, file);
+}
+
+void TFRaporSec::PrnYaziciSabitleExecute()
+{
+    if (!FSDM)
+        return;
+    FSDM->WriteComputerConfig(QStringLiteral("StdPrinter"),
+        PrinterKey(sys::computerName(), setup_altdizin, selectedFile(), PrinterPerReport),
+        CBPrinter->currentText());
+}
+
+// ---- the FTP site ----
+
+void TFRaporSec::btnguncelleClick()
+{
+    if (!FSDM || setup_altdizin.isEmpty())
+        return;
+    output::DownloadReportFolder(*FSDM, setup_altdizin);
+    refreshList();
+}
+
+void TFRaporSec::btnUploadClick()
+{
+    const QString file = selectedFile();
+    if (!FSDM || file.isEmpty())
+        return;
+    QString typed;
+    if (!ask(translated(QStringLiteral("ftp upload şifresi")), typed, true))
+        return;
+    // A wrong code does nothing.
+    output::UploadReportFileWithCode(
+        *FSDM, setup_altdizin + QLatin1Char('/') + QFileInfo(file).fileName(), typed);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// TFRaporSec "Rapor Seç": the designs of one folder, sent to the screen, a printer or mail once
+// per selected row of the opener's list, and the folder's designs copied, deleted (kept under
+// "SIL"), renamed, created, designed, refreshed from the FTP site and uploaded to it.
+
+#include "forms/SIMPLE.h"
+#include "platform/report/Design.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class QPrinter;
+class QPushButton;
+class QToolButton;
+class TFFastReport3;
+namespace db {
+class DataSet;
+}
+namespace grid {
+class GridView;
+}
+namespace report {
+class PreparedReport;
+}
+
+class TFRaporSec : public TFSimple
+{
+    Q_OBJECT
+public:
+    explicit TFRaporSec(QWidget *parent = nullptr);
+    ~TFRaporSec() override;
+
+    QListWidget *RFLB = nullptr;
+    QComboBox *CBPrinter = nullptr;
+    QToolButton *SpeedButton1 = nullptr; // "Seçilen Yazıcıyı Sabitle"
+    QPushButton *btnekran = nullptr;
+    QPushButton *SBYazdir = nullptr;
+    QPushButton *SBMail = nullptr;
+    QWidget *TasPanel = nullptr;
+    QPushButton *btnUpload = nullptr;
+    QPushButton *btnguncelle = nullptr;
+    QPushButton *btnaddegistir = nullptr;
+    QPushButton *btnraporsil = nullptr;
+    QPushButton *btnkopyala = nullptr;
+    QPushButton *btntasarla = nullptr;
+    QPushButton *btnyeni = nullptr;
+
+    QString setup_altdizin; // the list's folder under the program folder
+    grid::GridView *DBG = nullptr; // the opener's list view
+    grid::GridView *RDBD = nullptr; // the opener's record-grid view
+    // The report's datasets "frDB" .. "frDB6" as the opener bound them (null: unbound); the
+    // sixth falls back on the branch table.
+    std::array<db::DataSet *, 6> ReportDataSets {};
+    db::DataSet *Branches = nullptr;
+    // The report host the opener bound its datasets to: designs are loaded into it and run
+    // with its functions and values. Without one the chooser runs over ReportDataSets.
+    TFFastReport3 *Host = nullptr;
+    // Frees the report host there is and makes a new one over ReportDataSets and Branches,
+    // its designer working in `designFolder`; it becomes Host.
+    void BindNewHost(const QString &designFolder);
+    // The design loaded by RaporuYukle.
+    report::Report Report;
+
+    // The folder listed (every file of it, first one selected) and the printers offered.
+    void setFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+    void setPrinters(const QStringList &names);
+    // The selected design's path, empty when none.
+    QString selectedFile() const;
+    // The setting key of the fixed printer for `file` (per report) or the computer's.
+    static QString PrinterKey(
+        const QString &computer, const QString &folder, const QString &file, bool perReport);
+    // `path` with " <word> n" after it, the smallest n from 1 not taken.
+    static QString FreeName(const QString &path, const QString &word);
+    // True for one bare file name (no folder part, no "..", no control characters).
+    static bool IsBareFileName(const QString &name);
+    // True for one mail address with nothing around it.
+    static bool IsSingleMailAddress(const QString &text);
+    // Process-wide: printers fixed per report (read at the end of each showing).
+    static bool PrinterPerReport;
+
+    // Questions and the windows shown, replaceable by tests (empty: the dialogs).
+    std::function<bool(const QString &caption, const QString &prompt, QString &text, bool secret)>
+        askText;
+    std::function<bool(QPrinter &printer)> choosePrinter;
+
+public slots:
+    void FormShow() override;
+    virtual bool RaporuYukle();
+    void RFLBChange();
+    void btnekranClick();
+    void SBYazdirClick();
+    void SBMailClick();
+    void KopyalaExecute();
+    void RaporSilExecute();
+    void YenidenAdlandirExecute();
+    void YeniRaporExecute();
+    void TasarimExecute();
+    void PrnYaziciSabitleExecute();
+    void btnguncelleClick();
+    void btnUploadClick();
+
+private:
+    enum class Route { Screen, Printer, Mail };
+    void runRoute(Route route);
+    // The rows a route runs over: -1 alone for "once, without the list".
+    QList<int> routeRows(bool previewAll) const;
+    void moveToRow(int row);
+    bool prepare(report::PreparedReport &prepared);
+    void preview(const report::PreparedReport &prepared);
+    void print(const report::PreparedReport &prepared);
+    void mail(const report::PreparedReport &prepared);
+    void openDesigner(const report::Report &design, const QString &path);
+    void refreshList(const QString &select = {});
+    bool ask(const QString &prompt, QString &text, bool secret);
+    void preselectPrinter(const QString &file);
+
+    QString m_folder;
+    bool m_firstShow = true;
+};
+
+extern TFRaporSec *FRaporSec;

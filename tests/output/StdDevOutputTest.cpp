@@ -1,0 +1,370 @@
+// The standard form's exports of its grid, its framework Excel export and its printing entry.
+#include "output/StdDevOutput.h"
+
+#include "core/Openers.h"
+#include "output/FastReport3.h"
+#include "output/LCTuru.h"
+#include "output/RaporSec.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
+#include "support/DialogDriver.h"
+#include "support/OpenCommandRecorder.h"
+#include "support/WindowWatch.h"
+#include "tests/output/OutputFormFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const WorkbookCells = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps([[c.value for c in row] for row in ws.iter_rows()]))
+)";
+
+QJsonArray workbookRows(const QString &file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(WorkbookCells), file });
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class StdDevOutput : public OutputFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        OutputFormFixture::SetUp();
+        savedPrompt = openers::PasswordPrompt();
+        UserFolder = sdm().GetProgramFolder(QStringLiteral("Users/AYSE"));
+    }
+    void TearDown() override
+    {
+        UserFolder.clear();
+        openers::PasswordPrompt() = savedPrompt;
+        OutputFormFixture::TearDown();
+    }
+    openers::PasswordPromptFn savedPrompt;
+    // The list shows KODU, FIYAT, ADI in that order; ID and EMAIL are hidden.
+    void arrange(TFStdDev &form)
+    {
+        grid::GridView *view = form.DBG;
+        for (const char *hidden : { "ID", "EMAIL" })
+            view->setColumnVisible(view->columnOf(QString::fromLatin1(hidden)), false);
+        QHeaderView *header = view->tableView()->horizontalHeader();
+        header->moveSection(header->visualIndex(view->columnOf(QStringLiteral("FIYAT"))),
+            header->visualIndex(view->columnOf(QStringLiteral("ADI"))));
+    }
+    QStringList userFiles(const QString &pattern)
+    {
+        return QDir(UserFolder).entryList({ pattern }, QDir::Files);
+    }
+};
+
+} // namespace
+
+TEST(StdDevOutputNames, WorkbookAndExportNamesStayOneFileOfTheUserFolder)
+{
+    const QDate day(2024, 5, 7);
+    struct Case
+    {
+        QString caption;
+        int number;
+        QString workbook;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Kartlar/Ön\\Büro"), 42,
+            QStringLiteral("Kartlar_Ön_Büro_2024_5_742.xlsx") },
+        // Cut to 25 characters before the date.
+        { QStringLiteral("Çok Uzun Bir Liste Başlığı Burada"), 0,
+            QStringLiteral("Çok Uzun Bir Liste Başlığ_2024_5_70.xlsx") },
+        { QStringLiteral("../../etc"), 5, QString() }, // only kept inside the folder
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const QString name = output::GridWorkbookName(c.caption, day, c.number);
+        EXPECT_FALSE(name.contains(QLatin1Char('/')));
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.')));
+        EXPECT_TRUE(name.endsWith(QStringLiteral("_2024_5_7%1.xlsx").arg(c.number)));
+        if (!c.workbook.isEmpty()) {
+            EXPECT_EQ(name, c.workbook);
+        }
+    }
+    for (const QString &caption :
+        { QStringLiteral("a/b\\c"), QStringLiteral(".."), QStringLiteral("x:y*?\"<>|") }) {
+        const QString name = output::GridExportName(caption, QStringLiteral("html"));
+        EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+            || name.startsWith(QLatin1Char('.')))
+            << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".html")));
+    }
+}
+
+TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
+{
+    auto form = newForm();
+    show(*form);
+    arrange(*form);
+    OpenCommandRecorder opener(folder());
+
+    form->AExceleGonder->trigger();
+    const QStringList books = userFiles(QStringLiteral("*.xlsx"));
+    ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
+    const QString book = QDir(UserFolder).filePath(books.first());
+    EXPECT_TRUE(opener.waitForArguments().contains(books.first().toUtf8()));
+    const QJsonArray rows = workbookRows(book);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toArray(), (QJsonArray { "KODU", "FIYAT", "ADI" }));
+    EXPECT_EQ(rows[1].toArray()[2].toString(), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
+    // Numbers stay numbers; an empty value stays an empty cell.
+    EXPECT_DOUBLE_EQ(rows[2].toArray()[1].toDouble(), 12.25);
+    EXPECT_TRUE(rows[3].toArray()[1].isNull());
+
+    opener.clear();
+    form->AHTMLGonder->trigger();
+    const QString html
+        = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.html")));
+    EXPECT_TRUE(html.contains(QStringLiteral("ŞÜKRÜ, &quot;Oda&quot; &lt;1&gt;")))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("sukru@otel.example")));
+    EXPECT_LT(html.indexOf(QStringLiteral("<th>FIYAT</th>")),
+        html.indexOf(QStringLiteral("<th>ADI</th>")));
+    EXPECT_TRUE(opener.waitForArguments().contains("Kartlar_Ön_Büro.html"));
+
+    form->AXMLGonder->trigger();
+    QXmlStreamReader xml(
+        readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.xml"))));
+    QStringList cells;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("cell"))
+            cells << xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(cells.size(), 9);
+    EXPECT_EQ(cells.value(2), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
+
+    form->ATextGonder->trigger();
+    const QStringList lines
+        = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.txt")))
+              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), QStringLiteral("KODU\tFIYAT\tADI"));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("K02\t")));
+}
+
+TEST_F(StdDevOutput, TwoWorkbooksOfTheSameDayNeverOverwriteEachOther)
+{
+    auto form = newForm();
+    show(*form);
+    OpenCommandRecorder opener(folder());
+    for (int i = 0; i < 3; ++i)
+        form->AExceleGonder->trigger();
+    EXPECT_EQ(userFiles(QStringLiteral("*.xlsx")).size(), 3);
+}
+
+TEST_F(StdDevOutput, FrameworkExcelLeavesHiddenColumnsOutAndShowsEveryFieldAfter)
+{
+    sdm().WriteConfig(
+        QStringLiteral("Excel"), QStringLiteral("Exceli Açmadan Kaydet"), QStringLiteral("1"));
+    sdm().WriteComputerConfig(
+        QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
+    auto form = newForm();
+    show(*form);
+    arrange(*form);
+    QString exported;
+    const auto saved = openers::Printing().exportToExcelOrCsv;
+    openers::Printing().exportToExcelOrCsv
+        = [&](db::DataSet *dataset, const QString &title) -> QString {
+        QStringList shown;
+        for (int i = 0; i < dataset->fieldCount(); ++i)
+            if (dataset->field(i)->visible())
+                shown << dataset->field(i)->fieldName();
+        exported = title + QLatin1Char(':') + shown.join(QLatin1Char(','));
+        throw std::runtime_error("disk dolu");
+    };
+    EXPECT_ANY_THROW(output::RunStdDevOutput(*form, QStringLiteral("AVoExcel")));
+    openers::Printing().exportToExcelOrCsv = saved;
+    EXPECT_EQ(exported, form->mnuFormCaption->text() + QStringLiteral(":KODU,ADI,FIYAT"));
+    // A failed export too gives every field back.
+    for (int i = 0; i < form->tDBG->fieldCount(); ++i)
+        EXPECT_TRUE(form->tDBG->field(i)->visible()) << i;
+}
+
+TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSavesTheRecordFirst)
+{
+    auto form = newForm();
+    // A control of its own keeps the record page.
+    new QLineEdit(form->Panel5);
+    show(*form);
+    ASSERT_NE(form->TSR, nullptr);
+    const QString folderPath = sdm().GetRprTsrFolder() + QStringLiteral("FKartlar/Ozel/");
+    form->FOzelYazdirDizin = QStringLiteral("Ozel");
+    QDir().mkpath(folderPath);
+    QFile design(folderPath + QStringLiteral("A.fr3"));
+    ASSERT_TRUE(design.open(QIODevice::WriteOnly));
+    design.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.9.72"><Datasets><item DataSetName="frDB"/></Datasets>
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+<TfrxReportTitle Name="ReportTitle1" Height="40" Left="0" Top="0" Width="718"><TfrxMemoView Name="Secili" Left="0" Top="0" Width="500" Height="18" Text="Seçili [frDB.&#34;KODU&#34;] [frDB.&#34;ADI&#34;]"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)");
+    design.close();
+    QFile(folderPath + QStringLiteral("B.fr3")).open(QIODevice::WriteOnly);
+
+    // Printing from the record page stores the record first.
+    form->AYenileExecute();
+    form->tDBG->fieldByName(QStringLiteral("ADI"))->setAsString(QStringLiteral("DEĞİŞTİ"));
+    QStringList seen;
+    whenDialogShows(QStringLiteral("FRaporSec"), [&](QDialog *dialog) {
+        auto *chooser = qobject_cast<TFRaporSec *>(dialog);
+        seen << QDir::cleanPath(chooser->folder()) << chooser->RFLB->currentItem()->text()
+             << QString::number(chooser->DBG == form->DBG)
+             << QString::number(chooser->ReportDataSets[0] == form->tDBG)
+             << QString::number(chooser->Modal)
+             << QString::number(chooser->Host && chooser->Host->dataSet("frDB") == form->tDBG);
+        // The chosen design runs through the host over the form's current row.
+        chooser->choosePrinter = [this](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path(QStringLiteral("secilen.pdf")));
+            return true;
+        };
+        chooser->SBYazdirClick();
+        dialog->reject();
+    });
+    form->AYazdir->trigger();
+    EXPECT_EQ(seen,
+        (QStringList { QDir::cleanPath(folderPath), QStringLiteral("A.fr3"), "1", "1", "1", "1" }));
+    QProcess text;
+    text.start(
+        QStringLiteral("pdftotext"), { path(QStringLiteral("secilen.pdf")), QStringLiteral("-") });
+    text.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput())
+                    .contains(QStringLiteral("Seçili K01 DEĞİŞTİ")))
+        << recorder().texts().join('\n').toStdString();
+    EXPECT_EQ(FRaporSec, nullptr);
+    EXPECT_FALSE(form->KaydettenSonraKapatma);
+    EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT ADI FROM KARTLAR WHERE ID=1")).toString(),
+        QStringLiteral("DEĞİŞTİ"));
+    // The list dataset has its scroll handler back.
+    EXPECT_TRUE(bool(form->tDBG->AfterScroll));
+}
+
+TEST_F(StdDevOutput, ListReportAsksTheOutputKindThenPrintsTheFormsTemplate)
+{
+    auto form = newForm();
+    show(*form);
+    QStringList printed;
+    const auto saved = openers::Printing().printList;
+    openers::Printing().printList = [&](TFSDM &, const QString &name, db::DataSet *header,
+                                        db::DataSet *detail, const QString &) {
+        printed << name << QString::number(header == detail && header == form->tDBG);
+        return true;
+    };
+    struct Restore
+    {
+        std::function<bool(TFSDM &, const QString &, db::DataSet *, db::DataSet *, const QString &)>
+            saved;
+        ~Restore() { openers::Printing().printList = saved; }
+    } restore { saved };
+
+    // Cancelled kind: nothing asked, nothing printed.
+    whenDialogShows(QStringLiteral("FLCTuru"), [](QDialog *d) { d->done(mrCancel); });
+    form->ReportClick();
+    EXPECT_TRUE(printed.isEmpty());
+
+    whenDialogShows(QStringLiteral("FLCTuru"), [](QDialog *d) { d->done(mrOk); });
+    recorder().clear();
+    recorder().answer(mrYes);
+    form->ReportClick();
+    EXPECT_EQ(printed, (QStringList { QStringLiteral("FKartlar.Lst"), "1" }));
+    EXPECT_EQ(recorder().texts().value(0),
+        form->mnuFormCaption->text() + QStringLiteral(" Yazdırılacaktır. Emin misiniz ? "));
+    EXPECT_EQ(ReportTitle, form->mnuFormCaption->text());
+    ReportTitle.clear();
+
+    // An empty list stops with its message.
+    run(QStringLiteral("DELETE FROM KARTLAR"));
+    form->tDBG->close();
+    form->tDBG->open();
+    whenDialogShows(QStringLiteral("FLCTuru"), [](QDialog *d) { d->done(mrOk); });
+    recorder().clear();
+    EXPECT_THROW(form->ReportClick(), ui::SilentAbort);
+    EXPECT_EQ(recorder().texts().value(0), QStringLiteral("Yazdırılacak Kayıt Yok ! "));
+}
+
+// Every output action of the form, with rows, without rows and over a table that is gone: the
+// form lives, each dialog that opens is closed, and a failure is a message, never a crash.
+TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
+{
+    OpenCommandRecorder opener(folder());
+    openers::PasswordPrompt() = [](const QString &, QString &) { return false; };
+    WindowWatch chooser(QStringLiteral("FRaporSec"));
+    WindowWatch preview(QStringLiteral("GridOnizleme"));
+    WindowWatch kind(QStringLiteral("FLCTuru"));
+    enum State { Browse, Empty, Error };
+    for (State state : { Browse, Empty, Error }) {
+        SCOPED_TRACE(int(state));
+        if (state == Empty)
+            run(QStringLiteral("DELETE FROM KARTLAR"));
+        auto form = newForm();
+        show(*form);
+        if (state == Error) {
+            form->tDBG->close();
+            run(QStringLiteral("DROP TABLE KARTLAR"));
+        }
+        for (QAction *action :
+            { form->AYazdir, form->AListele, form->ARaporlama, form->AExceleGonder,
+                form->AHTMLGonder, form->AXMLGonder, form->ATextGonder, form->AVoExcel }) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            recorder().clear();
+            bool raised = false;
+            try {
+                output::RunStdDevOutput(*form, action->objectName());
+            } catch (const ui::SilentAbort &) {
+                raised = true;
+            } catch (const std::exception &) {
+                raised = true;
+            }
+            EXPECT_TRUE(form->isVisible());
+            if (raised && state != Error)
+                ADD_FAILURE() << "raised without a reason";
+        }
+        for (const char *handler :
+            { "Report", "RaporFormat1", "YazdrFormat1", "DetayRaporFormu1", "DetayYazdrFormu1" }) {
+            recorder().clear();
+            try {
+                output::RunStdDevOutput(*form, QString::fromLatin1(handler));
+            } catch (const ui::SilentAbort &) {
+                // "Yazdırılacak Kayıt Yok ! " on an empty or missing list.
+                EXPECT_EQ(recorder().texts().value(0), QStringLiteral("Yazdırılacak Kayıt Yok ! "));
+            }
+            EXPECT_TRUE(form->isVisible()) << handler;
+        }
+        EXPECT_EQ(FRaporSec, nullptr);
+    }
+    EXPECT_EQ(chooser.shown, 3);
+    EXPECT_GE(kind.shown, 3);
+}

@@ -1156,8 +1156,24 @@ void TFStdDev::AlanlariOku()
     for (grid::GridView *view : { DBG, RDBD, DBD }) {
         if (!view || !view->dataSource() || !view->dataSource()->dataSet())
             continue;
-        if (layouts.sectionExists(view->objectName()))
-            view->restoreLayout(layouts, view->objectName());
+        const QString section = view->objectName();
+        if (!layouts.sectionExists(section))
+            continue;
+        view->restoreLayout(layouts, section);
+        // The footers come back with the totals they show.
+        if (layouts.valueExists(section, QStringLiteral("Footer"))) {
+            const bool footer = layouts.readBool(section, QStringLiteral("Footer"));
+            if (view == DBG) {
+                AAltBilgi->setChecked(footer);
+                AAltBilgiExecute();
+            } else {
+                view->setFooterVisible(footer);
+            }
+        }
+        if (view == DBG && layouts.valueExists(section, QStringLiteral("GroupFooters"))) {
+            AGrupAltBilgi->setChecked(layouts.readBool(section, QStringLiteral("GroupFooters")));
+            AGrupAltBilgiExecute();
+        }
     }
 }
 

@@ -95,9 +95,14 @@ void TFStdDev::ListeAlanlariniKaydet()
     QDir().mkpath(QFileInfo(TnmFile2).absolutePath());
     ini::IniFile layouts(TnmFile2);
     layouts.setAutoSave(false);
-    for (grid::GridView *view : { DBG, DBD, RDBD })
-        if (view)
-            view->saveLayout(layouts, view->objectName());
+    for (grid::GridView *view : { DBG, DBD, RDBD }) {
+        if (!view)
+            continue;
+        view->saveLayout(layouts, view->objectName());
+        layouts.writeBool(view->objectName(), QStringLiteral("Footer"), view->footerVisible());
+        layouts.writeBool(view->objectName(), QStringLiteral("GroupFooters"),
+            view->groupFooters() != grid::GridView::Visibility::Never);
+    }
     layouts.updateFile();
 
     QStringList lines;

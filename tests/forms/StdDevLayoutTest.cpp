@@ -61,6 +61,8 @@ TEST_F(StdDevLayout, SavedLayoutComesBackWithOrderHiddenColumnsAndFooterTotals)
         header->moveSection(header->visualIndex(form->DBG->columnOf(QStringLiteral("ADI"))), 0);
         form->DBG->setColumnVisible(form->DBG->columnOf(QStringLiteral("SEHIR")), false);
         form->DBG->setColumnSummary(QStringLiteral("FIYAT"), grid::SummaryKind::Sum);
+        form->AAltBilgi->trigger();
+        ASSERT_TRUE(form->DBG->footerVisible());
         form->AFormTasKaydet->trigger();
         EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join('\n').toStdString();
         ASSERT_TRUE(QFile::exists(form->TnmFile2));
@@ -80,6 +82,9 @@ TEST_F(StdDevLayout, SavedLayoutComesBackWithOrderHiddenColumnsAndFooterTotals)
     EXPECT_FALSE(fields.contains(QStringLiteral("SEHIR")));
     EXPECT_EQ(again->DBG->columnSummary(QStringLiteral("FIYAT")), grid::SummaryKind::Sum);
     EXPECT_DOUBLE_EQ(again->DBG->footerValue(QStringLiteral("FIYAT")).toDouble(), 1373.25);
+    // The footer that showed the total is shown again, its menu item checked.
+    EXPECT_TRUE(again->DBG->footerVisible());
+    EXPECT_TRUE(again->AAltBilgi->isChecked());
 
     // "Kolon Tasarımını Sil" drops the file; the next form shows one column per field.
     again->AKolonTasSifirla->trigger();

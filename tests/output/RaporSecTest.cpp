@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -493,6 +494,10 @@ TEST_F(RaporSec, EveryButtonInEachStateEndsWithTheDialogAlive)
         c->BtnVazgec->click();
         EXPECT_FALSE(c->isVisible());
         EXPECT_EQ(c->result(), mrCancel);
+        // Shown without an opener waiting on it, the dialog frees itself once closed.
+        QPointer<TFRaporSec> closed(c.release());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closed.isNull());
         if (state == Error)
             QFile::remove(dir + QStringLiteral("/Bozuk.fr3"));
     }

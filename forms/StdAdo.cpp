@@ -325,6 +325,17 @@ void TFStdAdo::buildComponents()
     DBG->setDataSource(dsDBG);
     DBG->setEditing(true);
     DBD->setEditing(true);
+    // Title colours of the three grids: list maroon, detail navy, record detail blue.
+    auto titles = [](grid::GridView *view, const char *background, bool bold) {
+        view->tableView()->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: white; %2 }")
+                .arg(QLatin1String(background),
+                    bold ? QStringLiteral("font-weight: bold;")
+                         : QStringLiteral("font-size: 9pt;")));
+    };
+    titles(DBG, "maroon", true);
+    titles(DBD, "navy", false);
+    titles(RDBD, "blue", false);
 
     for (grid::GridView *view : { DBG, RDBD, DBD })
         view->tableView()->viewport()->installEventFilter(this);

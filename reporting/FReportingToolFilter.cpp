@@ -101,6 +101,9 @@ bool TFReportingToolFilter::ShowFilterForm(TfrmFilter *&AFilter, bool AShowRepor
     dialog.setProperty("Modal", true);
     dialog.pnlReportFormats->setVisible(AShowReportFormat);
     dialog.Panel1->setVisible(!AShowReportFormat);
+    // Enter does what the visible buttons offer: run the report, or accept the criteria.
+    dialog.btnOk->setDefault(!AShowReportFormat);
+    dialog.btnShowReport->setDefault(AShowReportFormat);
     dialog.frmFilter1->PrepareFilter(AFilter->Designer());
     dialog.frmFilter1->AssingSettings(AFilter);
     dialog.FFilter = dialog.frmFilter1;

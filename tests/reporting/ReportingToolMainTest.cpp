@@ -571,3 +571,33 @@ TEST_F(ReportingToolTest, TheStationOpensTheToolOnlyWithItsListRight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportingToolTest, ReportsOfAnRprNameComeFromTheCentralStoreOnlyWhenAskedFor)
+{
+    makeCentralStore();
+    db->execute(
+        "UPDATE DARVOSETUP..RT_REPORTS SET RPRNAME = 'YEREL.RPR' WHERE GUID = ?", { kReport });
+    db->execute("UPDATE STD_REPORTS..RT_REPORTS SET RPRNAME = 'MERKEZ.RPR', "
+                "FRDESIGN = '<TfrxReport/>' WHERE GUID = ?",
+        { kOther });
+    db->execute("DELETE FROM DARVOSETUP..RT_REPORTS WHERE GUID = ?", { kOther });
+    sdm().dbVORLANE->close();
+    int centralOpened = 0;
+    sdm().dbVORLANE->BeforeConnect = [&](db::Connection &) { ++centralOpened; };
+
+    std::unique_ptr<TVorReportDesigner> local = FindReportByRprName("YEREL.RPR", true);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->ReportCaption(), "Günlük Satış");
+    EXPECT_FALSE(FindReportByRprName("MERKEZ.RPR", false));
+    EXPECT_EQ(centralOpened, 0) << "without the fetch flag the central store is not touched";
+
+    std::unique_ptr<TVorReportDesigner> fetched = FindReportByRprName("MERKEZ.RPR", true);
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->DBName(), "DARVOSETUP");
+    EXPECT_EQ(count("RPRNAME = 'MERKEZ.RPR' AND FRDESIGN = '<TfrxReport/>'"), 1);
+    EXPECT_FALSE(FindReportByRprName("YOK.RPR", true));
+}
+
+} // namespace

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -344,7 +346,28 @@ QString TFSendSMS::GetInfo(const QString &body)
 {
     checkAddress(MobilusAdres, QStringLiteral("Mobilus Gateway Adresi"));
     // The gateway reads the XML from the body of a GET.
-    const QString reply = post(MobilusAdres, "GET", body.toUtf8(), "text/xml; charset=UTF-8");
+    net::HttpRequest request;
+    request.url = MobilusAdres.trimmed();
+    request.method = "GET";
+    request.body = body.toUtf8();
+    request.contentType = "text/xml; charset=UTF-8";
+    request.userAgent = UserAgent().toLatin1();
+    request.caFile = CAFile;
+    request.timeoutMs = 5000;
+    net::HttpReply answer;
+    try {
+        answer = net::sendHttp(request);
+    } catch (const net::HttpError &e) {
+        FSDM->ShowErrorAndAbort(
+            (e.connectFailed()       ? QStringLiteral("HTTP isteği yapılamadı. (283)")
+                    : e.sendFailed() ? QStringLiteral("Sorgu bilgisi gönderilemedi. (285)")
+                                     : QStringLiteral("Dönüş bilgisi alınamadı. (287)"))
+            + u'\n' + e.text());
+    }
+    if (answer.status < 200 || answer.status >= 300)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Dönüş bilgisi alınamadı. (287)")
+            + QStringLiteral("\nHTTP ") + QString::number(answer.status));
+    const QString reply = QString::fromUtf8(answer.body);
     const QString meaning = GatewayCodeText(reply);
     if (!meaning.isEmpty()) {
         // "16" answers only the user-creation action; for everything here a code is a refusal.
@@ -490,6 +513,7 @@ void TFSendSMS::BitBtn1Click()
     txtCompany->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Şirket"), QString()));
     const QString store = FSDM->IniFilePath(QStringLiteral("SMS"));
     sys::createPrivateFile(store);
+    QFile::setPermissions(store, sys::privateFilePermissions()); // one made before, too
     QString password = FSDM->ReadIniValue(
         QStringLiteral("SMS"), SmsSection, QStringLiteral("SMS Şifre"), QString());
     if (password.isEmpty()) {

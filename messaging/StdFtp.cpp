@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/PrivateFile.h"
 #include "platform/ui/ModalResult.h"
 
 #include <QApplication>
@@ -62,6 +63,10 @@ net::FtpSettings FtpSiteSettings(TFSDM &sdm)
     net::FtpSettings settings;
     settings.host = sdm.ReadConfig(Params, QStringLiteral("host II"), QString()).trimmed();
     settings.userName = sdm.ReadConfig(Params, QStringLiteral("username II"), QString());
+    // The file holds the site's password: for the station's own account only.
+    const QString store = sdm.IniFilePath(QStringLiteral("Ftp"));
+    sys::createPrivateFile(store);
+    QFile::setPermissions(store, sys::privateFilePermissions()); // one made before, too
     settings.password
         = sdm.ReadIniValue(QStringLiteral("Ftp"), Params, QStringLiteral("password II"), QString());
     bool ok = false;

@@ -37,6 +37,28 @@ HttpError::HttpError(const QString &text, int curlCode, long status)
 {
 }
 
+bool HttpError::connectFailed() const
+{
+    switch (m_curlCode) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HttpError::sendFailed() const
+{
+    return m_curlCode == CURLE_SEND_ERROR;
+}
+
 HttpReply sendHttp(const HttpRequest &request)
 {
     curl::initOnce();

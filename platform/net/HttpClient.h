@@ -34,6 +34,10 @@ public:
     HttpError(const QString &text, int curlCode, long status = 0);
     QString text() const { return QString::fromUtf8(what()); }
     int curlCode() const { return m_curlCode; }
+    // No connection came about (name, refusal, TLS handshake or certificate).
+    bool connectFailed() const;
+    // The connection stood but the request could not be sent.
+    bool sendFailed() const;
     long status() const { return m_status; }
 
 private:

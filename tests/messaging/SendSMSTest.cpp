@@ -6,6 +6,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/OpenCommandRecorder.h"
 
 #include <QComboBox>
@@ -17,6 +18,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+int testserverPortNobodyUses()
+{
+    return testserver::freeLoopbackPort();
+}
 
 const QString Message = QStringLiteral("Sayın misafir <b> & 'özel' indirim");
 
@@ -119,6 +125,21 @@ TEST_F(SendSMS, GatewayCodesAreShownWithTheirMeaningNeverAsSuccess)
         EXPECT_EQ(form->txtCredit->text(), u"100") << "a code is no credit";
     }
     EXPECT_EQ(TFSendSMS::GatewayCodeText(QStringLiteral("120")), QString());
+
+    // A gateway that is not there, or that fails, stops with the step's message.
+    server.reply(QStringLiteral("/com.mobilus"), 500, QStringLiteral("hata"));
+    auto form = window();
+    withCredit(*form);
+    EXPECT_THROW(form->btnSendClick(), ui::SilentAbort);
+    EXPECT_TRUE(lastMessage().startsWith(u"Dönüş bilgisi alınamadı. (287)"))
+        << lastMessage().toStdString();
+    set("Mobilus Gateway Adresi",
+        QStringLiteral("https://127.0.0.1:%1/").arg(testserverPortNobodyUses()));
+    auto gone = window();
+    withCredit(*gone);
+    EXPECT_THROW(gone->btnSendClick(), ui::SilentAbort);
+    EXPECT_TRUE(lastMessage().startsWith(u"HTTP isteği yapılamadı. (283)"))
+        << lastMessage().toStdString();
 }
 
 TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFailure)

@@ -285,6 +285,9 @@ TEST_F(StdFtp, DeclinedWrongPasswordAndUnreachableSiteTransferNothing)
     EXPECT_TRUE(
         downloadWindow()->mmGelmedi->toPlainText().startsWith(u"FTP ye bağlanılamadı....Nedeni: "));
     EXPECT_FALSE(downloadWindow()->mmGelmedi->toPlainText().contains(u"yanlis"));
+    EXPECT_EQ(QFile::permissions(sdm().IniFilePath(QStringLiteral("Ftp")))
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
     recorder().answer(mrYes);
     EXPECT_FALSE(FtpUploadFiles(QStringLiteral("A.FR3"), QString()));
     EXPECT_TRUE(lastMessage().startsWith(u"ftp sitesine bağlanılamadı."));

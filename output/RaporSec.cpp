@@ -586,6 +586,20 @@ void TFRaporSec::openDesigner(const report::Report &design, const QString &path)
     QString saved;
     connect(
         designer, &report::DesignerWindow::saved, this, [&saved](const QString &p) { saved = p; });
+    // "Önizle" runs the design on the screen as it stands, over the same datasets.
+    connect(designer, &report::DesignerWindow::previewRequested, this,
+        [this](const report::Report &shown) {
+            const report::Report kept = Report;
+            Report = shown;
+            if (Host)
+                Host->fr = shown;
+            report::PreparedReport prepared;
+            if (prepare(prepared))
+                preview(prepared);
+            Report = kept;
+            if (Host)
+                Host->fr = kept;
+        });
     execWrapped(this, QStringLiteral("RaporTasarim"), QStringLiteral("Rapor Tasarım"), designer);
     refreshList(saved);
 }

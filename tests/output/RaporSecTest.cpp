@@ -212,6 +212,15 @@ TEST_F(RaporSec, ScreenShowsOnePreviewPerSelectedRowOfAGridModeList)
     c->DBG = nullptr;
     c->btnekranClick();
     EXPECT_EQ(previews.shown, 5);
+
+    // The designer's "Önizle" previews the design as it stands.
+    WindowWatch designer(QStringLiteral("RaporTasarim"), [](QDialog *dialog) {
+        if (auto *b = dialog->findChild<QAbstractButton *>(QStringLiteral("btnPreview")))
+            b->click();
+    });
+    c->TasarimExecute();
+    EXPECT_EQ(designer.shown, 1);
+    EXPECT_EQ(previews.shown, 6);
 }
 
 TEST_F(RaporSec, PrinterRouteWritesOnePdfPerRowThroughThePrintDialog)

@@ -311,7 +311,13 @@ void TFRehber::MCariClick()
             QStringLiteral("Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?")))
         return;
     tDBG->close();
-    FSDM->RunSql(CariImportSql());
+    try {
+        FSDM->RunSql(CariImportSql());
+    } catch (...) {
+        // The book stays listed when the copy failed (no CARI table, a locked database).
+        tDBG->open();
+        throw;
+    }
     tDBG->open();
 }
 

@@ -52,6 +52,18 @@ protected:
 
 TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
 {
+    {
+        // Without the customer table: the error is said and the book stays listed.
+        TFRehber form;
+        form.show();
+        QApplication::processEvents();
+        recorder().answer(mrYes);
+        ui::guarded([&] { form.MCariClick(); });
+        EXPECT_TRUE(recorder().texts().join(u'\n').contains(u"CARI"))
+            << recorder().texts().join(u'\n').toStdString();
+        EXPECT_TRUE(form.tDBG->active());
+        recorder().clear();
+    }
     EXPECT_EQ(TFRehber::CariImportSql(),
         u"INSERT INTO REHBER ( ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
         u"ISTEL2,GRUBU,ISADRES3 )  SELECT CARI.UNVANI, CARI.ADRES1, CARI.ADRES2, CARI.EMAIL, "
@@ -203,6 +215,12 @@ TEST_F(Rehber, EveryButtonOfTheMessagingWindowsAnswersWithoutHarm)
         }
         for (QPushButton *button : { form.btnWeb, form.btnEmail })
             button->click();
+        EXPECT_TRUE(form.isVisible());
+        // A label design that is not there is said, not printed blank.
+        recorder().clear();
+        recorder().answer(mrYes);
+        form.ekEtiketBas1->trigger();
+        EXPECT_GE(recorder().messages.size(), 2) << recorder().texts().join(u'\n').toStdString();
         EXPECT_TRUE(form.isVisible());
     }
     TFRehber::SmsWindowRunner() = previous;

@@ -9,6 +9,7 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
+#include "tests/support/OpenCommandRecorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,6 +278,21 @@ TEST_F(Documents, DeleteAsksOncePerFileAndLogsOnlyTheFilesDeleted)
         (QStringList {
             QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("a.txt"),
             QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("c.txt") }));
+}
+
+TEST_F(Documents, ADoubleClickOpensTheDocumentWithTheDesktopsHandler)
+{
+    QDir().mkpath(folderPath);
+    QFile f(folderPath + QStringLiteral("Sözleşme.pdf"));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    OpenCommandRecorder opened(folder());
+    auto documents = dialog();
+    const QModelIndex index = documents->Model->index(folderPath + QStringLiteral("Sözleşme.pdf"));
+    ASSERT_TRUE(index.isValid());
+    emit documents->SLV->doubleClicked(index);
+    EXPECT_EQ(QString::fromUtf8(opened.waitForArguments()).trimmed(),
+        folderPath + QStringLiteral("Sözleşme.pdf"));
 }
 
 TEST(ScanCrop, WhiteBorderIsCutAroundWhatIsOnThePage)

@@ -4,6 +4,7 @@
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Query.h"
+#include "platform/scan/OptionDialog.h"
 #include "platform/scan/Scanner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -293,6 +295,44 @@ TEST_F(Documents, ADoubleClickOpensTheDocumentWithTheDesktopsHandler)
     emit documents->SLV->doubleClicked(index);
     EXPECT_EQ(QString::fromUtf8(opened.waitForArguments()).trimmed(),
         folderPath + QStringLiteral("Sözleşme.pdf"));
+}
+
+TEST_F(Documents, DeviceOptionsAreSetFromTheSettingsDialogAndUsedByTheScan)
+{
+    SaneConfig sane("test");
+    ASSERT_FALSE(scan::devices().isEmpty());
+    scan::Session session(QStringLiteral("test:0"));
+    {
+        scan::OptionDialog dialog(session);
+        auto *mode = dialog.findChild<QComboBox *>(QStringLiteral("mode"));
+        auto *resolution = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("resolution"));
+        ASSERT_TRUE(mode && resolution);
+        mode->setCurrentText(QStringLiteral("Color"));
+        resolution->setValue(75);
+        EXPECT_TRUE(dialog.apply().isEmpty());
+    }
+    double resolution = 0;
+    QString mode;
+    for (const scan::Option &o : session.options()) {
+        if (o.name == u"resolution")
+            resolution = o.value.toDouble();
+        if (o.name == u"mode")
+            mode = o.value.toString();
+    }
+    EXPECT_EQ(resolution, 75.0);
+    EXPECT_EQ(mode, u"Color");
+    EXPECT_TRUE(session.setOption(QStringLiteral("test-picture"), QStringLiteral("Color pattern")));
+    EXPECT_FALSE(session.setOption(QStringLiteral("yok-boyle-bir-ayar"), 1));
+    int last = -1;
+    const QImage page = session.acquire([&](int percent) {
+        last = percent;
+        return true;
+    });
+    EXPECT_EQ(page.format(), QImage::Format_RGB888);
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(last, 100);
+    // Stopping from the progress ends the scan with an error, not with half a page.
+    EXPECT_THROW(session.acquire([](int) { return false; }), scan::ScanError);
 }
 
 TEST(ScanCrop, WhiteBorderIsCutAroundWhatIsOnThePage)

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
+#include "reporting/FReportRights.h"
 #include "reporting/FReportingToolFilter.h"
 #include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportGrid.h"
@@ -180,6 +181,9 @@ void TFReportingToolMain::buildRibbon()
     own(mnuRaporSil, "mnuRaporSil", QStringLiteral("Rapor Sil"));
     own(mnuDownload, "mnuDownload", QStringLiteral("Darvo Sunucudan Raporları İndir"));
     own(mnuBakimYap, "mnuBakimYap", QStringLiteral("Bakım Yap"));
+    own(mnuYetkilendirme, "mnuYetkilendirme", QStringLiteral("Yetkilendirme"));
+    connect(
+        mnuYetkilendirme, &QAction::triggered, this, &TFReportingToolMain::mnuYetkilendirmeClick);
     connect(mnuRaporla, &QAction::triggered, this, &TFReportingToolMain::mnuRaporlaClick);
     connect(mnuRaporDuzenle, &QAction::triggered, this, &TFReportingToolMain::mnuRaporDuzenleClick);
     connect(mnuRaporSil, &QAction::triggered, frmTree1->ATreeDeleteNode, &QAction::trigger);
@@ -197,7 +201,7 @@ void TFReportingToolMain::buildRibbon()
     addGroup(rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeDeleteNode, t->ATreeExpand,
              t->ATreeColapse, t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft,
-             t->ATreeReorderAll, t->ATreeRename })
+             t->ATreeReorderAll, t->ATreeRename, mnuYetkilendirme })
         rTabTreeMain->addAction(a);
     addGroup(rTabTreeMain, QStringLiteral("Darvo"));
     rTabTreeMain->addAction(mnuDownload);
@@ -540,6 +544,21 @@ void TFReportingToolMain::mnuDownloadClick()
         DownloadReportsFromServer(DBList, DB, frmTree1->Aktif_Modul());
     else
         DownloadReportsFromServer(FSDM->dbVORLANE, FSDM->DB, frmTree1->Aktif_Modul());
+}
+
+void TFReportingToolMain::mnuYetkilendirmeClick()
+{
+    QTreeWidgetItem *node = frmTree1->TTree->currentItem();
+    const QVariant id = node ? node->data(TfrmTree::TITLE, TfrmTree::ReportIdRole) : QVariant();
+    if (!TfrmTree::isReport(node) || !id.isValid() || id.isNull()) {
+        FSDM->ShowMsg(QStringLiteral("Yetki vermek için kayıtlı bir rapor seçiniz."));
+        return;
+    }
+    // Rights decide who sees a report: only report designers give them.
+    if (!MayDesignReports())
+        FSDM->ShowErrorAndAbort(NoRightMessage);
+    if (TFReportRights::Edit(DBList, FDatabaseName, id.toInt(), node->text(TfrmTree::TITLE)))
+        frmTree1->LoadTree();
 }
 
 void TFReportingToolMain::mnuBakimYapClick()

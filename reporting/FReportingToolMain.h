@@ -73,7 +73,7 @@ public:
     QStatusBar *StatusBar = nullptr;
     QAction *Action1 = nullptr; // Ctrl+Alt+S
     QAction *mnuRaporla = nullptr, *mnuRaporDuzenle = nullptr, *mnuRaporSil = nullptr,
-            *mnuDownload = nullptr, *mnuBakimYap = nullptr;
+            *mnuYetkilendirme = nullptr, *mnuDownload = nullptr, *mnuBakimYap = nullptr;
     QToolButton *btnDefaultType = nullptr;
     QActionGroup *DefaultTypeGroup = nullptr;
     QLineEdit *txtColumnCaption = nullptr;
@@ -87,6 +87,7 @@ public slots:
     void mnuRaporlaClick();
     void mnuRaporDuzenleClick();
     void mnuDownloadClick();
+    void mnuYetkilendirmeClick();
     void mnuBakimYapClick();
     void Action1Execute();
     void RibbonTabChanged(int index);

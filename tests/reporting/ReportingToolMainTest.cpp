@@ -13,6 +13,7 @@
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
+#include "reporting/FReportRights.h"
 #include "reporting/FReportingToolFilter.h"
 #include "reporting/FReportingToolMain.h"
 #include "reporting/FReportingToolPreview.h"
@@ -36,6 +37,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -598,6 +600,47 @@ TEST_F(ReportingToolTest, ReportsOfAnRprNameComeFromTheCentralStoreOnlyWhenAsked
     EXPECT_EQ(fetched->DBName(), "DARVOSETUP");
     EXPECT_EQ(count("RPRNAME = 'MERKEZ.RPR' AND FRDESIGN = '<TfrxReport/>'"), 1);
     EXPECT_FALSE(FindReportByRprName("YOK.RPR", true));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
+{
+    TFReportingToolMain *w = open();
+    QTreeWidget *tree = w->frmTree1->TTree;
+    const QString rights = "DARVOSETUP..RT_USERRIGHTS";
+    const int id
+        = db->scalar("SELECT REPORTID FROM DARVOSETUP..RT_REPORTS WHERE GUID = ?", { kReport })
+              .toInt();
+
+    tree->setCurrentItem(node(tree, kCategory));
+    w->mnuYetkilendirme->trigger();
+    EXPECT_EQ(recorder().texts().value(0), "Yetki vermek için kayıtlı bir rapor seçiniz.");
+
+    // A row without a user is refused and nothing is stored; then G1 is hidden from it.
+    tree->setCurrentItem(node(tree, kReport));
+    whenModal("FReportRights", [&](QWidget *m) {
+        auto *d = static_cast<TFReportRights *>(m);
+        EXPECT_EQ(d->grdYetki->rowCount(), 0);
+        d->btnEkle->click();
+        EXPECT_FALSE(ui::guarded([&] { d->btnTamamClick(); }));
+        EXPECT_TRUE(d->isVisible());
+        d->grdYetki->removeRow(0);
+        d->addRow("G1", 0);
+        d->addRow("DEMO", 3);
+        d->btnTamam->click();
+    });
+    w->mnuYetkilendirme->trigger();
+    EXPECT_EQ(
+        db->scalar("SELECT COUNT(*) FROM " + rights + " WHERE REPORTID = ?", { id }).toInt(), 2);
+    EXPECT_FALSE(node(tree, kReport)) << "the tree is read again without the hidden report";
+
+    // Without the design right nobody's rights change.
+    TVorReportDesigner::CanDesignReports = [] { return false; };
+    tree->setCurrentItem(node(tree, kNoSql));
+    EXPECT_FALSE(ui::guarded([&] { w->mnuYetkilendirmeClick(); }));
 }
 
 } // namespace

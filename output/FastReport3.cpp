@@ -1,6 +1,7 @@
 #include "output/FastReport3.h"
 
 #include "core/SDM.h"
+#include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "output/FastReportServices.h"
 #include "platform/db/DataSet.h"
@@ -243,6 +244,13 @@ report::Report TFFastReport3::designToRun() const
 
 void TFFastReport3::setUpEngine(report::Engine &engine)
 {
+    // "Subeler" is the branch table unless a caller bound another.
+    if (!dataSet(QStringLiteral("Subeler")) && fr.dataSets.contains(QStringLiteral("Subeler"), Qt::CaseInsensitive)
+        && FSDM && FSDM->tSube) {
+        if (!FSDM->tSube->active())
+            FSDM->tSube->open();
+        bindDataSet(QStringLiteral("Subeler"), FSDM->tSube);
+    }
     for (auto &bound : m_bound) {
         bound->source.reset();
         if (bound->dataSet) {

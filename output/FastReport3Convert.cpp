@@ -358,7 +358,8 @@ report::Report TFFastReport3::BuiltInTemplate()
     memo1->extra.append({ QStringLiteral("Style"), QStringLiteral("Title") });
     report::Band *header = page->addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 90, 20);
     memo(header, "Kosullar", QString(), 0, 1, -1, 18);
-    page->addBand(report::BandKind::Header, QStringLiteral("Header1"), 130, 18);
+    // The column captions stand on every page.
+    page->addBand(report::BandKind::Header, QStringLiteral("Header1"), 130, 18)->reprintOnNewPage = true;
     report::Band *group = page->addBand(report::BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 170, 20);
     memo(group, "GMemo", QString(), 0, 2, -1, 16)->font.bold = true;
     report::Band *master = page->addBand(report::BandKind::MasterData, QStringLiteral("MasterData1"), 210, 19);

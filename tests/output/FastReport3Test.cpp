@@ -84,7 +84,7 @@ QStringList allTexts(const report::PreparedReport &r)
 // and the page count.
 const char *const listDesign = R"FR3(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport Version="4.9.72" ScriptText.Text="procedure OnAfterPrint(s: string);&#13;&#10;begin&#13;&#10;  ShowMessage(s);&#13;&#10;end;">
-  <Datasets><item DataSetName="frDB"/><item DataSetName="frDB2"/><item DataSetName="frDB6"/></Datasets>
+  <Datasets><item DataSetName="frDB"/><item DataSetName="frDB2"/><item DataSetName="frDB6"/><item DataSetName="Subeler"/></Datasets>
   <Variables>%VARS%</Variables>
   <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TfrxReportTitle Name="ReportTitle1" Height="40" Left="0" Top="0" Width="718">
@@ -99,6 +99,9 @@ const char *const listDesign = R"FR3(<?xml version="1.0" encoding="utf-8"?>
     </TfrxDetailData>
     <TfrxMasterData Name="SubeMaster" Height="18" Left="0" Top="140" Width="718" DataSet="frDB6" DataSetName="frDB6">
       <TfrxMemoView Name="S1" Left="0" Top="0" Width="300" Height="16" Text="Şube [frDB6.&#34;%BRANCHFIELD%&#34;]"/>
+    </TfrxMasterData>
+    <TfrxMasterData Name="Bolgeler" Height="18" Left="0" Top="180" Width="718" DataSet="Subeler" DataSetName="Subeler">
+      <TfrxMemoView Name="B1" Left="0" Top="0" Width="300" Height="16" Text="Bölge [Subeler.&#34;%BRANCHFIELD%&#34;]"/>
     </TfrxMasterData>
   </TfrxReportPage>
 </TfrxReport>
@@ -467,6 +470,8 @@ TEST_F(FastReport3Test, SettingsChooseThePreviewButtonsAndHideTheBranchBands)
         const QStringList texts = allTexts(host.PrepareReport());
         EXPECT_EQ(texts.filter(QString::fromUtf8("Şube ")).isEmpty(), on) << on;
         EXPECT_TRUE(texts.contains(QStringLiteral("Stok K2")));
+        // "Subeler" is the branch table without being bound.
+        EXPECT_FALSE(texts.filter(QString::fromUtf8("Bölge ")).isEmpty());
     }
     // The design's script is kept, named once as not run, and never run.
     EXPECT_TRUE(host.fr.scriptText.contains(QStringLiteral("OnAfterPrint")));
@@ -742,23 +747,46 @@ TEST_F(FastReport3Test, EveryButtonOfThePreviewWorksWhileTheHostLivesAndAfterItW
     EXPECT_FALSE(preview);
 }
 
-TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndItsPreviewRunsOverThem)
+TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndEveryButtonWorks)
 {
     TFFastReport3 host;
     host.LoadFromFile(writeDesign(QStringLiteral("STOK.FR3")));
     host.bindDataSet(QStringLiteral("frDB"), &list);
+    const QString savedPath = QDir(sdm().GetFr3Folder()).filePath(QStringLiteral("KOPYA.FR3"));
     QStringList fields;
     QStringList previewed;
+    int bandActions = 0;
     bool freedOnClose = false;
     whenWindowShows(QStringLiteral("ReportDesigner"), [&](QWidget *w) {
         auto *designer = static_cast<report::DesignerWindow *>(w);
-        auto *list = designer->findChild<QListWidget *>(QStringLiteral("lstFields"));
-        for (int i = 0; list && i < list->count(); ++i)
-            fields << list->item(i)->text();
+        auto *fieldList = designer->findChild<QListWidget *>(QStringLiteral("lstFields"));
+        for (int i = 0; fieldList && i < fieldList->count(); ++i)
+            fields << fieldList->item(i)->text();
+        // Its preview runs over the host's datasets.
         designer->findChild<QToolButton *>(QStringLiteral("btnPreview"))->click();
         for (QWidget *p : windows(QStringLiteral("ReportPreview")))
             previewed << allTexts(static_cast<report::PreviewWindow *>(p)->report());
+
+        // Every button in order (new, open cancelled, save into a file, ... preview), then
+        // every band of the menu, then save again.
+        designer->chooseOpenFile = [](const QString &, const QString &) { return QString(); };
+        designer->chooseSaveFile = [savedPath](const QString &, const QString &, const QString &) {
+            return savedPath;
+        };
         QPointer<QWidget> watched(w);
+        closeAll(QStringLiteral("ReportPreview"));
+        for (QToolButton *b :
+            designer->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->isVisible() && b->isEnabled() && !b->menu() && watched)
+                b->click();
+        ASSERT_TRUE(watched);
+        closeAll(QStringLiteral("ReportPreview"));
+        for (QAction *a : designer->findChild<QMenu *>(QStringLiteral("mnuAddBand"))->actions())
+            if (a->isEnabled()) {
+                a->trigger();
+                ++bandActions;
+            }
+        designer->findChild<QToolButton *>(QStringLiteral("btnSave"))->click();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         freedOnClose = !watched;
@@ -766,6 +794,13 @@ TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndItsPreviewRunsOverThe
     host.DesignReport();
     EXPECT_TRUE(freedOnClose);
     EXPECT_FALSE(host.designer());
+    EXPECT_TRUE(host.previews().isEmpty()); // the designer's previews went with it
     EXPECT_FALSE(fields.filter(QStringLiteral("KODU")).isEmpty()) << fields.join('|').toStdString();
     EXPECT_TRUE(previewed.contains(QStringLiteral("Stok K3"))) << previewed.join('|').toStdString();
+    // What the designer saved is the host's design now.
+    ASSERT_GT(bandActions, 0);
+    EXPECT_EQ(host.designPath, savedPath);
+    ASSERT_FALSE(host.fr.pages.empty());
+    EXPECT_EQ(int(host.fr.pages[0]->bands.size()), bandActions);
+    EXPECT_EQ(int(report::loadDesign(savedPath).pages[0]->bands.size()), bandActions);
 }

@@ -1,5 +1,6 @@
 #include "reporting/FilterSql.h"
 
+#include "platform/db/Connection.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 
@@ -165,10 +166,17 @@ QTime readTime(const QString &fieldName, const QVariant &value)
     refuse(fieldName, QStringLiteral("saat"), value);
 }
 
-QString timeLiteral(const QTime &time, const SqlDialect &dialect)
+// A whole day reads the same on both engines: 'yyyy-mm-dd' (SQL Server under the connection's
+// DATEFORMAT mdy, SQLite as its stored day text).
+QString dateLiteral(const QDate &day)
+{
+    return QLatin1Char('\'') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString timeLiteral(const QTime &time, db::Engine engine)
 {
     // SQLite keeps a time of day on the zero date; SQL Server reads the bare time.
-    if (dialect.isSqlServer())
+    if (engine == db::Engine::SqlServer)
         return quoted(time.toString(QStringLiteral("HH:mm:ss")));
     return quoted(sys::sqliteTimeOfDay(time));
 }
@@ -176,7 +184,7 @@ QString timeLiteral(const QTime &time, const SqlDialect &dialect)
 } // namespace
 
 QString fieldConditionSql(const QString &fieldName, db::FieldType type, const QVariant &first,
-    const QVariant &last, const SqlDialect &dialect)
+    const QVariant &last, db::Engine engine)
 {
     const QString name = quotedFieldName(fieldName);
     const bool hasLast = !isEmptyValue(last);
@@ -188,22 +196,22 @@ QString fieldConditionSql(const QString &fieldName, db::FieldType type, const QV
                        : name + QStringLiteral(" like ") + a;
     }
     case CriterionKind::Date: {
-        const QString a = dialect.dateLiteral(readDate(fieldName, first));
+        const QString a = dateLiteral(readDate(fieldName, first));
         return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
-                + dialect.dateLiteral(readDate(fieldName, last))
+                + dateLiteral(readDate(fieldName, last))
                        : name + QStringLiteral(" = ") + a;
     }
     case CriterionKind::DateTime: {
         // A day of a date-time column runs up to the next midnight, so times on the last day count.
         const QDate from = readDate(fieldName, first);
         const QDate to = hasLast ? readDate(fieldName, last) : from;
-        return name + QStringLiteral(" >= ") + dialect.dateLiteral(from) + QStringLiteral(" and ")
-            + name + QStringLiteral(" < ") + dialect.dateLiteral(to.addDays(1));
+        return name + QStringLiteral(" >= ") + dateLiteral(from) + QStringLiteral(" and ") + name
+            + QStringLiteral(" < ") + dateLiteral(to.addDays(1));
     }
     case CriterionKind::Time: {
-        const QString a = timeLiteral(readTime(fieldName, first), dialect);
+        const QString a = timeLiteral(readTime(fieldName, first), engine);
         return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
-                + timeLiteral(readTime(fieldName, last), dialect)
+                + timeLiteral(readTime(fieldName, last), engine)
                        : name + QStringLiteral(" = ") + a;
     }
     case CriterionKind::Integer:

@@ -4,12 +4,15 @@
 // (texts quoted with inner quotes doubled, dates as 'yyyy-mm-dd', numbers checked and written
 // with a point), field names in brackets.
 
-#include "core/SqlDialect.h"
 #include "platform/db/Field.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+namespace db {
+enum class Engine;
+}
 
 namespace reporting {
 
@@ -32,7 +35,7 @@ QString quotedFieldName(const QString &name);
 // "no last value". A date on a date-time field covers the whole day. Throws FilterValueError for
 // a value that is not a number or a date of the field.
 QString fieldConditionSql(const QString &fieldName, db::FieldType type, const QVariant &first,
-    const QVariant &last, const SqlDialect &dialect);
+    const QVariant &last, db::Engine engine);
 
 struct FilterRowCondition
 {

@@ -692,9 +692,8 @@ void TfrmFilter::butOp1Click()
 
 QString TfrmFilter::GetWhere()
 {
-    const SqlDialect dialect = FDesigner && FDesigner->Cnn()
-        ? SqlDialect::forEngine(FDesigner->Cnn()->engine())
-        : FSDM->Dialect();
+    const db::Engine engine
+        = FDesigner && FDesigner->Cnn() ? FDesigner->Cnn()->engine() : FSDM->DB->engine();
     QList<reporting::FilterRowCondition> rows;
     for (int i = 0; i < RowCount; ++i) {
         const Row &r = FRows[i];
@@ -705,7 +704,7 @@ QString TfrmFilter::GetWhere()
             const FieldEntry &f = FFieldList[r.field];
             try {
                 c.condition = reporting::fieldConditionSql(
-                    f.name, f.type, first, EditorValue(r.last), dialect);
+                    f.name, f.type, first, EditorValue(r.last), engine);
             } catch (const reporting::FilterValueError &e) {
                 FSDM->ShowErrorAndAbort(e.text);
             }

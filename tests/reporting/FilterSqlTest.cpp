@@ -5,6 +5,7 @@
 #include "reporting/FilterSql.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/sys/FormatSettings.h"
 #include "reporting/FilterExpression.h"
@@ -21,8 +22,8 @@ using reporting::filterWhereSql;
 
 namespace {
 
-const SqlDialect kServer(SqlDialect::SqlServer);
-const SqlDialect kSqlite(SqlDialect::SQLite);
+const db::Engine kServer = db::Engine::SqlServer;
+const db::Engine kSqlite = db::Engine::SQLite;
 
 struct ConditionCase
 {

@@ -26,8 +26,10 @@ class QComboBox;
 class TVorlaneDB;
 class TDDSet;
 class SqlDialect;
+struct TSchemaTable;
 namespace db {
 class Connection;
+class Dialect;
 class DataSet;
 class DataSource;
 class Query;
@@ -475,6 +477,10 @@ public:
     // itself. Errors are ignored.
     void CreateTableIfMissing(const QString &table, const QString &key, const QString &columns,
                               db::Connection *connection = nullptr);
+    // A declared table and its indexes, when missing: the server through CreateTableIfMissing
+    // with the table's fixed column text, SQLite with the dialect's statements for its fields.
+    void CreateSchemaTable(const TSchemaTable &table, db::Connection *connection = nullptr);
+    static QStringList SchemaTableSql(const TSchemaTable &table, const db::Dialect &dialect);
     // Adds the column once; the CONFIG flag is written only when the column is there.
     bool AddFieldIfMissing(const QString &table, const QString &field, const QString &type);
     // Widens a text column to `size` characters once per database; a column as wide already is

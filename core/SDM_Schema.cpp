@@ -607,6 +607,43 @@ void TFSDM::CreateTableIfMissing(
     }
 }
 
+namespace {
+
+// The server's table keeps the fixed T-SQL text it has always been made with.
+bool madeWithServerText(const TSchemaTable &table, const db::Dialect &dialect)
+{
+    return dialect.engine() == db::Engine::SqlServer && !table.serverColumns.isEmpty();
+}
+
+} // namespace
+
+QStringList TFSDM::SchemaTableSql(const TSchemaTable &table, const db::Dialect &dialect)
+{
+    QStringList statements = madeWithServerText(table, dialect)
+        ? CreateTableIfMissingSql(table.name, table.fields.first().name, table.serverColumns)
+        : dialect.createTableStatements(table.name, table.fields);
+    for (const QString &column : table.indexed)
+        statements << dialect.createIndexSql(table.name, column);
+    return statements;
+}
+
+void TFSDM::CreateSchemaTable(const TSchemaTable &table, db::Connection *connection)
+{
+    db::Connection *c = orDefault(connection, DB);
+    if (TableExists(table.name, c))
+        return;
+    const QStringList statements = SchemaTableSql(table, c->dialect());
+    // CreateTableIfMissing's steps ignore their errors; the indexes and SQLite's own statements
+    // report theirs.
+    qsizetype done = 0;
+    if (madeWithServerText(table, c->dialect())) {
+        CreateTableIfMissing(table.name, table.fields.first().name, table.serverColumns, c);
+        done = statements.size() - table.indexed.size();
+    }
+    for (qsizetype i = done; i < statements.size(); ++i)
+        c->execute(statements.at(i));
+}
+
 bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const QString &type)
 {
     if (!SqlServerMode)

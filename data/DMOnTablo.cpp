@@ -20,3 +20,19 @@ const QList<TSchemaTable> &TFDMONTABLO::Tables()
     };
     return tables;
 }
+
+const TSchemaTable &TFDMONTABLO::PassTable()
+{
+    static const TSchemaTable table = {
+        "RESGIRISCIKIS",
+        { autoInc("ID"), integer("KNO"), { "ODANO", db::ftString, 20 },
+            { "MISAFIR", db::ftString, 255 }, { "GECISTURU", db::ftString, 10 },
+            { "TARIH", db::ftDate }, { "SAAT", db::ftTime } },
+        QStringLiteral("  ID INT IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r"
+                       "  MISAFIR VARCHAR(255),\r  GECISTURU VARCHAR(10),\r"
+                       "  TARIH DATETIME,\r  SAAT DATETIME)"),
+        // The day's list reads by TARIH; without this index it scans every pass ever made.
+        { QStringLiteral("TARIH") },
+    };
+    return table;
+}

@@ -9,4 +9,7 @@ class TFDMONTABLO : public TSchemaModule
 public:
     explicit TFDMONTABLO(QObject *parent = nullptr);
     static const QList<TSchemaTable> &Tables();
+    // The pass table RESGIRISCIKIS the station writes: one row per entry or exit. The main
+    // window creates it when missing (TFSDM::CreateSchemaTable); the module's check leaves it.
+    static const TSchemaTable &PassTable();
 };

@@ -2,6 +2,7 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "data/DMOnTablo.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -401,47 +402,17 @@ void TFMain::OpenGirisCikis()
 
 QString TFMain::GirisCikisColumns()
 {
-    return QStringLiteral("  ID INT IDENTITY(1,1),\r  KNO INT,\r  ODANO VARCHAR(20),\r"
-                          "  MISAFIR VARCHAR(255),\r  GECISTURU VARCHAR(10),\r"
-                          "  TARIH DATETIME,\r  SAAT DATETIME)");
+    return TFDMONTABLO::PassTable().serverColumns;
 }
 
 QStringList TFMain::GirisCikisTableSql(const db::Connection &connection)
 {
-    if (connection.engine() == db::Engine::SQLite)
-        // DATE and TIME make the engine store the whole day as 'YYYY-MM-DD' and the time on
-        // the zero date, the texts the day's filter compares with.
-        return { QStringLiteral("CREATE TABLE IF NOT EXISTS RESGIRISCIKIS (\r"
-                                "  ID INTEGER PRIMARY KEY AUTOINCREMENT,\r"
-                                "  KNO INT,\r  ODANO VARCHAR(20),\r  MISAFIR VARCHAR(255),\r"
-                                "  GECISTURU VARCHAR(10),\r  TARIH DATE,\r  SAAT TIME)"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS IX_RESGIRISCIKIS_TARIH "
-                           "ON RESGIRISCIKIS (TARIH)") };
-    const QString table = QStringLiteral("RESGIRISCIKIS");
-    const QString key = QStringLiteral("ID");
-    const QString columns = GirisCikisColumns();
-    QStringList statements = TFSDM::CreateTableIfMissingSql(table, key, columns);
-    // The day's list reads by TARIH; without this index it scans every pass ever made.
-    statements << QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
-                                 "OBJECT_ID(N'")
-            + table + QStringLiteral("') AND name = N'IX_") + table
-            + QStringLiteral("_TARIH') CREATE INDEX [IX_") + table
-            + QStringLiteral("_TARIH] ON [dbo].[") + table + QStringLiteral("] ([TARIH])");
-    return statements;
+    return TFSDM::SchemaTableSql(TFDMONTABLO::PassTable(), connection.dialect());
 }
 
 void TFMain::CreateGirisCikisTable(db::Connection &connection)
 {
-    if (FSDM->TableExists(QStringLiteral("RESGIRISCIKIS"), &connection))
-        return;
-    if (connection.isSqlServer()) {
-        FSDM->CreateTableIfMissing(QStringLiteral("RESGIRISCIKIS"), QStringLiteral("ID"),
-            GirisCikisColumns(), &connection);
-        connection.execute(GirisCikisTableSql(connection).last());
-        return;
-    }
-    for (const QString &sql : GirisCikisTableSql(connection))
-        connection.execute(sql);
+    FSDM->CreateSchemaTable(TFDMONTABLO::PassTable(), &connection);
 }
 
 void TFMain::tGirisCikisBeforeOpen()

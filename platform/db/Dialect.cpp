@@ -103,6 +103,13 @@ public:
             .arg(table, columns.join(QStringLiteral(", ")));
     }
     QString numberingSql(const QString &, const QString &) const override { return {}; }
+    QString createIndexSql(const QString &table, const QString &column) const override
+    {
+        return QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
+                              "OBJECT_ID(N'%1') AND name = N'IX_%1_%2') CREATE INDEX [IX_%1_%2] "
+                              "ON [dbo].[%1] ([%2])")
+            .arg(table, column);
+    }
     bool holdsTextToItsSize() const override { return true; }
 
     QString tableNamesSql(const QString &prefix) const override
@@ -241,15 +248,16 @@ public:
 
     QString columnType(const FieldDef &field) const override
     {
+        // The server compares text without case in Turkish; SQLite does so with this collation,
+        // on created and added columns alike. The declared type gives a dataset its field class.
+        const int size = field.size > 0 ? field.size : 20;
         switch (field.type) {
         case ftString:
-        case ftWideString:
         case ftFixedChar:
+            return QStringLiteral("VARCHAR(%1) COLLATE TURKISH_CI").arg(size);
+        case ftWideString:
         case ftFixedWideChar:
-            // The server compares text without case in Turkish; SQLite does so with this
-            // collation, on created and added columns alike.
-            return QStringLiteral("NVARCHAR(%1) COLLATE TURKISH_CI")
-                .arg(field.size > 0 ? field.size : 20);
+            return QStringLiteral("NVARCHAR(%1) COLLATE TURKISH_CI").arg(size);
         case ftMemo:
         case ftWideMemo:
         case ftFmtMemo:
@@ -266,6 +274,12 @@ public:
             // Numbered by itself only as the key (see createTableSql); added later, the values
             // stay plain.
             return QStringLiteral("INTEGER");
+        case ftDate:
+            // The whole day as 'YYYY-MM-DD', the text a day's filter compares with.
+            return QStringLiteral("DATE");
+        case ftTime:
+            // The time on the zero date.
+            return QStringLiteral("TIME");
         default:
             return SqlServerDialect::commonType(field.type);
         }
@@ -303,6 +317,10 @@ public:
                               "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
                               "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
             .arg(table, field);
+    }
+    QString createIndexSql(const QString &table, const QString &column) const override
+    {
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(table, column);
     }
     bool holdsTextToItsSize() const override { return false; }
 

@@ -78,6 +78,8 @@ public:
     // ALTER TABLE that adds one column of a given type.
     virtual QString addColumnSql(
         const QString &table, const QString &field, const QString &type) const = 0;
+    // An index of one column, made only when missing ("IX_<table>_<column>").
+    virtual QString createIndexSql(const QString &table, const QString &column) const = 0;
     // CREATE TABLE for the fields, the first one the key; on SQL Server only when it is missing.
     virtual QString createTableSql(const QString &table, const QList<FieldDef> &fields) const = 0;
     // The statement that numbers a numbered column beside another key when a row comes without

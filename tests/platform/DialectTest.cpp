@@ -79,7 +79,7 @@ TEST(Dialect, ColumnTypesPerFieldClass)
         const char *sqlite;
     } cases[] = {
         { db::ftGuid, "uniqueidentifier", "uniqueidentifier" },
-        { db::ftString, "NVarChar (40)", "NVARCHAR(40) COLLATE TURKISH_CI" },
+        { db::ftString, "NVarChar (40)", "VARCHAR(40) COLLATE TURKISH_CI" },
         { db::ftWideString, "NVarChar (40)", "NVARCHAR(40) COLLATE TURKISH_CI" },
         { db::ftWideMemo, "NText", "NTEXT COLLATE TURKISH_CI" },
         { db::ftBlob, "IMAGE", "BLOB" },
@@ -87,7 +87,9 @@ TEST(Dialect, ColumnTypesPerFieldClass)
         { db::ftInteger, "INTEGER", "INTEGER" },
         { db::ftSmallint, "SMALLINT", "SMALLINT" },
         { db::ftCurrency, "FLOAT", "FLOAT" },
-        { db::ftDate, "DATETIME", "DATETIME" },
+        { db::ftDateTime, "DATETIME", "DATETIME" },
+        { db::ftDate, "DATETIME", "DATE" },
+        { db::ftTime, "DATETIME", "TIME" },
         { db::ftBoolean, "BIT", "BIT" },
         { db::ftFMTBcd, "DECIMAL(18,2)", "DECIMAL(18,2)" },
         { db::ftLargeint, "", "" },

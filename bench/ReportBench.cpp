@@ -455,7 +455,8 @@ int main(int argc, char **argv)
     std::printf("p50: prepare %.1f ms, prepare + PDF %.1f ms, direct QPdfWriter %.1f ms\n", prepare,
         report, direct);
     if (peer > 0)
-        std::printf("reportlab (peer) %.1f ms\nratio report/reportlab: %.2f\n", peer, report / peer);
+        std::printf(
+            "reportlab (peer) %.1f ms\nratio report/reportlab: %.2f\n", peer, report / peer);
     if (direct > 0)
         std::printf("ratio report/direct: %.2f\n", report / direct);
     fixture = nullptr;

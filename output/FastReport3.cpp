@@ -42,8 +42,8 @@ namespace {
 
 QString setting(const char *section, const char *key, const char *def)
 {
-    return FSDM ? FSDM->ReadConfig(QString::fromUtf8(section), QString::fromUtf8(key),
-                      QString::fromUtf8(def))
+    return FSDM ? FSDM->ReadConfig(
+               QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(def))
                 : QString::fromUtf8(def);
 }
 
@@ -171,7 +171,8 @@ void TFFastReport3::SaveToFile(const QString &path)
 void TFFastReport3::registerFunctions()
 {
     const QString category = QStringLiteral("Vorlane");
-    m_functions.add(QStringLiteral("SetMailExportInfo"), category, 4, 4,
+    m_functions.add(
+        QStringLiteral("SetMailExportInfo"), category, 4, 4,
         [this](const QVariantList &a) {
             // Only what the mail shows comes from the design; the server and its login stay
             // with the station's mail settings.
@@ -183,35 +184,42 @@ void TFFastReport3::registerFunctions()
         QStringLiteral("function SetMailExportInfo(a,b,c,d:string):string"),
         QString::fromUtf8("Mail ile export etmek için parametreleri belirler. Alıcı Mail Adresi, "
                           "Konu, Gönderen Mail Adresi, Gönderen Adı"));
-    m_functions.add(QStringLiteral("Yaziyla"), category, 1, 1,
+    m_functions.add(
+        QStringLiteral("Yaziyla"), category, 1, 1,
         [](const QVariantList &a) { return QVariant(TFSDM::AmountInWords(a.value(0).toDouble())); },
         QStringLiteral("function Yaziyla(Sayi:Extended):string"),
         QString::fromUtf8("Sayıyı yazıya çevirir."));
-    m_functions.add(QStringLiteral("GetRecordId"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("GetRecordId"), category, 0, 0,
         [this](const QVariantList &) { return QVariant(FCurrentRecordId); },
         QStringLiteral("function GetRecordId:integer"),
         QString::fromUtf8("Seçili yada aktif kaydın kayıt numarasını verir."));
     // The station keeps no accounting period of its own: the period is the program date's.
-    m_functions.add(QStringLiteral("AktifDonemYil"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("AktifDonemYil"), category, 0, 0,
         [](const QVariantList &) {
             return FSDM ? QVariant(FSDM->GetProgramDate().year()) : QVariant();
         },
         QStringLiteral("function AktifDonemYil:Variant"),
         QString::fromUtf8("Personel Aktif Yil Getirir"));
-    m_functions.add(QStringLiteral("AktifDonemAy"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("AktifDonemAy"), category, 0, 0,
         [](const QVariantList &) {
             return FSDM ? QVariant(FSDM->GetProgramDate().month()) : QVariant();
         },
         QStringLiteral("function AktifDonemAy:Variant"),
         QString::fromUtf8("Personel Aktif Ay Getirir"));
-    m_functions.add(QStringLiteral("AktifDonemFirmaID"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("AktifDonemFirmaID"), category, 0, 0,
         [](const QVariantList &) { return FSDM ? QVariant(FSDM->SecilenDonemID) : QVariant(); },
         QStringLiteral("function AktifDonemFirmaID:Variant"),
         QString::fromUtf8("Personel Aktif Firma Getirir"));
-    m_functions.add(QStringLiteral("AktifUserID"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("AktifUserID"), category, 0, 0,
         [](const QVariantList &) { return FSDM ? QVariant(FSDM->UserID) : QVariant(); },
         QStringLiteral("function AktifUserID:Variant"), QString::fromUtf8("Aktif User ID Getirir"));
-    m_functions.add(QStringLiteral("AktifSubeID"), category, 0, 0,
+    m_functions.add(
+        QStringLiteral("AktifSubeID"), category, 0, 0,
         [](const QVariantList &) {
             return FSDM && FSDM->DB ? QVariant(FSDM->DB->eSUBEID()) : QVariant();
         },
@@ -245,8 +253,9 @@ report::Report TFFastReport3::designToRun() const
 void TFFastReport3::setUpEngine(report::Engine &engine)
 {
     // "Subeler" is the branch table unless a caller bound another.
-    if (!dataSet(QStringLiteral("Subeler")) && fr.dataSets.contains(QStringLiteral("Subeler"), Qt::CaseInsensitive)
-        && FSDM && FSDM->tSube) {
+    if (!dataSet(QStringLiteral("Subeler"))
+        && fr.dataSets.contains(QStringLiteral("Subeler"), Qt::CaseInsensitive) && FSDM
+        && FSDM->tSube) {
         if (!FSDM->tSube->active())
             FSDM->tSube->open();
         bindDataSet(QStringLiteral("Subeler"), FSDM->tSube);
@@ -390,10 +399,9 @@ QList<report::PreviewWindow *> TFFastReport3::previews() const
 
 void TFFastReport3::previewDesignRequested()
 {
-    if (!FSDM
-        || !output::MayDesignReport(UserLevel, [] {
-               return FSDM->AskOperationPassword(QString::fromUtf8("FR Rapor Tasarım"));
-           })) {
+    if (!FSDM || !output::MayDesignReport(UserLevel, [] {
+            return FSDM->AskOperationPassword(QString::fromUtf8("FR Rapor Tasarım"));
+        })) {
         ui::showMessage(ui::MsgKind::Error,
             QString::fromUtf8("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
         return;
@@ -412,8 +420,8 @@ bool TFFastReport3::PrintPrepared(
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(designPath).completeBaseName());
-    const bool known = !printerName.isEmpty()
-        && QPrinterInfo::availablePrinterNames().contains(printerName);
+    const bool known
+        = !printerName.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printerName);
     if (known)
         printer.setPrinterName(printerName);
     if (askPrinter || !known) {
@@ -520,8 +528,8 @@ bool TFFastReport3::MailPrepared(const report::PreparedReport &prepared)
         if (!started && FSDM)
             // No desktop mail program: the station's own mail, its compose dialog when there
             // is no recipient.
-            sent = FSDM->SendMail(message.to.join(QLatin1Char(';')), message.subject,
-                message.body, {}, false, 1, file);
+            sent = FSDM->SendMail(message.to.join(QLatin1Char(';')), message.subject, message.body,
+                {}, false, 1, file);
     } catch (const report::Error &e) {
         ui::showMessage(ui::MsgKind::Error, e.text());
     }

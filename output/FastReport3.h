@@ -204,7 +204,7 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
 void RunFastReportForList(TFSDM &sdm, const QString &designName, db::DataSet *dataSet);
 // The record report on up to six datasets (the branch table as the sixth when none is given):
 // preview, print or mail as chosen, or the designer.
-void RunFastReportOnDatasets(TFSDM &sdm, const QString &designName,
-    const std::array<db::DataSet *, 6> &dataSets);
+void RunFastReportOnDatasets(
+    TFSDM &sdm, const QString &designName, const std::array<db::DataSet *, 6> &dataSets);
 
 } // namespace output

@@ -101,7 +101,8 @@ TsrLayout ReadTsrLayout(const QStringList &lines, const std::function<QString(in
                     TsrColumn column;
                     const qsizetype blank = cap.lastIndexOf(QLatin1Char(' '), p);
                     const qsizetype start = blank < 0 ? 0 : blank + 1;
-                    column.caption = start <= q ? cap.mid(start, q - start + 1).trimmed() : QString();
+                    column.caption
+                        = start <= q ? cap.mid(start, q - start + 1).trimmed() : QString();
                     column.alignRight = QStringLiteral(">+~$€|").contains(c);
                     if (QStringLiteral(">+~|").contains(c))
                         column.displayFormat = QStringLiteral("###,###");
@@ -218,8 +219,8 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
         if (auto *m = dynamic_cast<report::Memo *>(design.findObject(QLatin1String(name))))
             m->text = text;
     };
-    const QString signature = FSDM ? FSDM->TranslateOrKeep(QStringLiteral("Yetkili:"))
-                                   : QStringLiteral("Yetkili:");
+    const QString signature
+        = FSDM ? FSDM->TranslateOrKeep(QStringLiteral("Yetkili:")) : QStringLiteral("Yetkili:");
     setText("Memo1", layout.title);
     setText("Yetkili", signature + userCode);
     setText("YetkiliAdi", signature + userName);
@@ -350,19 +351,24 @@ report::Report TFFastReport3::BuiltInTemplate()
         m->wordWrap = false;
         return m;
     };
-    report::Band *title = page->addBand(report::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 64);
+    report::Band *title
+        = page->addBand(report::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 64);
     memo(title, "Unvan1", QString(), 0, 0, 400, 32);
     report::Memo *memo1 = memo(title, "Memo1", QString(), 0, 36, -1, 24, 14);
     memo1->font.bold = true;
     memo1->hAlign = report::HAlign::Center;
     memo1->extra.append({ QStringLiteral("Style"), QStringLiteral("Title") });
-    report::Band *header = page->addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 90, 20);
+    report::Band *header
+        = page->addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 90, 20);
     memo(header, "Kosullar", QString(), 0, 1, -1, 18);
     // The column captions stand on every page.
-    page->addBand(report::BandKind::Header, QStringLiteral("Header1"), 130, 18)->reprintOnNewPage = true;
-    report::Band *group = page->addBand(report::BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 170, 20);
+    page->addBand(report::BandKind::Header, QStringLiteral("Header1"), 130, 18)->reprintOnNewPage
+        = true;
+    report::Band *group
+        = page->addBand(report::BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 170, 20);
     memo(group, "GMemo", QString(), 0, 2, -1, 16)->font.bold = true;
-    report::Band *master = page->addBand(report::BandKind::MasterData, QStringLiteral("MasterData1"), 210, 19);
+    report::Band *master
+        = page->addBand(report::BandKind::MasterData, QStringLiteral("MasterData1"), 210, 19);
     master->dataSet = QStringLiteral("frDB");
     report::Memo *stripe = memo(master, "Memo4", QString(), 0, 0, -1, 19);
     report::Highlight h;
@@ -370,15 +376,19 @@ report::Report TFFastReport3::BuiltInTemplate()
     h.applyFont = false;
     h.fill = QColor(0xEE, 0xEE, 0xEE);
     stripe->highlights << h;
-    report::Band *groupFooter = page->addBand(report::BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 250, 20);
+    report::Band *groupFooter
+        = page->addBand(report::BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 250, 20);
     report::Memo *memo2 = memo(groupFooter, "Memo2", QString(), 0, 0, -1, 1);
     memo2->frame.sides = report::Frame::Top;
-    report::Band *footer = page->addBand(report::BandKind::Footer, QStringLiteral("Footer1"), 290, 36);
+    report::Band *footer
+        = page->addBand(report::BandKind::Footer, QStringLiteral("Footer1"), 290, 36);
     memo(footer, "Memo3", QStringLiteral("Listelenen : [COUNT(MasterData1)]"), 0, 20, 300, 16);
-    report::Band *pageFooter = page->addBand(report::BandKind::PageFooter, QStringLiteral("PageFooter1"), 340, 20);
+    report::Band *pageFooter
+        = page->addBand(report::BandKind::PageFooter, QStringLiteral("PageFooter1"), 340, 20);
     memo(pageFooter, "Memo36", QStringLiteral("[Date] [Time]"), 0, 2, 200, 16);
     memo(pageFooter, "Yetkili", QString(), 220, 2, 300, 16);
-    report::Memo *pageNo = memo(pageFooter, "Memo34", QStringLiteral("Sayfa : [Page#]/[TotalPages#]"), width - 150, 2, 150, 16);
+    report::Memo *pageNo = memo(pageFooter, "Memo34",
+        QStringLiteral("Sayfa : [Page#]/[TotalPages#]"), width - 150, 2, 150, 16);
     pageNo->hAlign = report::HAlign::Right;
     auto loose = std::make_unique<report::Memo>();
     loose->name = QStringLiteral("Memo5");
@@ -394,7 +404,8 @@ void TFFastReport3::Duzenle()
         throw std::runtime_error("Duzenle: no module");
     output::TextPrintJob job;
     job.TemplateName = TSRFile;
-    output::LoadTemplateFile(job, FSDM->GetTsrFolder()); // the missing file's error goes to the caller
+    output::LoadTemplateFile(
+        job, FSDM->GetTsrFolder()); // the missing file's error goes to the caller
     db::DataSet *master = dataSet(QStringLiteral("frDB"));
     const output::TsrLayout layout = output::ReadTsrLayout(job.Lines, [master](int index) {
         return master && index >= 0 && index < master->fieldCount()
@@ -424,9 +435,8 @@ void TFFastReport3::Duzenle()
             ReportTitle.clear();
         }
     } clear;
-    output::BuildListReport(design, layout, master, FSDM->User, FSDM->UserName, FSDM->GetCompanyTitle(),
-        ReportConditions, TSRFile);
+    output::BuildListReport(design, layout, master, FSDM->User, FSDM->UserName,
+        FSDM->GetCompanyTitle(), ReportConditions, TSRFile);
     fr = std::move(design);
     designPath.clear();
 }
-

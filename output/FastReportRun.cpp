@@ -36,7 +36,8 @@ void commonStart(TFSDM &sdm, const QString &designName)
 
 bool mayDesign(TFSDM &sdm)
 {
-    return MayDesignReport(UserLevel, [&sdm] { return sdm.AskOperationPassword(DesignPasswordName); });
+    return MayDesignReport(
+        UserLevel, [&sdm] { return sdm.AskOperationPassword(DesignPasswordName); });
 }
 
 ReportFill fillFor(TFSDM &sdm)
@@ -104,8 +105,8 @@ void RunFastReportForList(TFSDM &sdm, const QString &designName, db::DataSet *da
         CreateEmptyDesign(path);
         host->LoadFromFile(path);
         CurrentReportFile = designName;
-        sdm.ShowMsg(
-            QString::fromUtf8("Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
+        sdm.ShowMsg(QString::fromUtf8(
+            "Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
         host->DesignReport();
         return;
     }

@@ -124,9 +124,11 @@ protected:
             "CREATE TABLE STOK (KODU VARCHAR(10), ADI VARCHAR(20), GRUP VARCHAR(5), TUTAR FLOAT, "
             "EMAIL VARCHAR(40), EMAIL2 VARCHAR(40))"));
         sdm().DB->execute(QStringLiteral(
-            "INSERT INTO STOK VALUES ('K1', 'Çay', 'A', 10.5, 'alici@ornek.com', 'ikinci@ornek.com'),"
+            "INSERT INTO STOK VALUES ('K1', 'Çay', 'A', 10.5, 'alici@ornek.com', "
+            "'ikinci@ornek.com'),"
             " ('K2', 'Şeker', 'A', 20, NULL, NULL), ('K3', 'Un', 'B', 99, NULL, NULL)"));
-        sdm().DB->execute(QStringLiteral("CREATE TABLE HAREKET (KODU VARCHAR(10), MIKTAR INTEGER)"));
+        sdm().DB->execute(
+            QStringLiteral("CREATE TABLE HAREKET (KODU VARCHAR(10), MIKTAR INTEGER)"));
         sdm().DB->execute(
             QStringLiteral("INSERT INTO HAREKET VALUES ('K1', 7), ('K1', 8), ('K3', 9)"));
         list.setConnection(sdm().DB);
@@ -262,9 +264,8 @@ TEST(TsrLayout, MarkersGiveColumnsWithAlignmentFormatSumAndName)
     const QStringList lines = { QString::fromUtf8("       STOK LİSTESİ"), QString(), captionLine,
         QStringLiteral("-------"), fieldLine, QStringLiteral(">>>>>>>>>"),
         QStringLiteral("{[SONRA]}") };
-    const output::TsrLayout layout = output::ReadTsrLayout(lines, [](int index) {
-        return index == 3 ? QStringLiteral("DORDUNCU") : QString();
-    });
+    const output::TsrLayout layout = output::ReadTsrLayout(
+        lines, [](int index) { return index == 3 ? QStringLiteral("DORDUNCU") : QString(); });
     EXPECT_EQ(layout.title, QString::fromUtf8("STOK LİSTESİ"));
     EXPECT_EQ(layout.groupField, QStringLiteral("GRP"));
     ASSERT_EQ(layout.columns.size(), std::size(cases)); // nothing after the ">>>" line
@@ -294,8 +295,8 @@ TEST(TsrLayout, TitlesAndMarkerNamesAsTheDesignsWriteThem)
         { "  gün sonu", "" },
     };
     for (const auto &t : titles)
-        EXPECT_EQ(output::ReadTsrLayout({ QString::fromUtf8(t.line) }).title,
-            QString::fromUtf8(t.title))
+        EXPECT_EQ(
+            output::ReadTsrLayout({ QString::fromUtf8(t.line) }).title, QString::fromUtf8(t.title))
             << t.line;
 
     const struct
@@ -303,11 +304,8 @@ TEST(TsrLayout, TitlesAndMarkerNamesAsTheDesignsWriteThem)
         const char *marker;
         const char *name;
     } names[] = {
-        { "{[_ADI   ]}", "ADI" },
-        { "{[$TUTAR:X]}", "TUTAR" },
-        { "{[€ FIYAT ]}", "FIYAT" },
-        { "{[+ADET]}", "ADET" },
-        { "{[.07 ]}", "" }, // no such field
+        { "{[_ADI   ]}", "ADI" }, { "{[$TUTAR:X]}", "TUTAR" }, { "{[€ FIYAT ]}", "FIYAT" },
+        { "{[+ADET]}", "ADET" }, { "{[.07 ]}", "" }, // no such field
     };
     for (const auto &n : names) {
         const output::TsrLayout layout = output::ReadTsrLayout({ QString::fromUtf8(n.marker) });
@@ -446,8 +444,8 @@ TEST_F(FastReport3Test, TheStationsFunctionsAndUserReachTheReport)
         m->geometry = QRectF(0, y += 20, 600, 18);
     }
     const QStringList shown = allTexts(host->PrepareReport());
-    EXPECT_EQ(shown,
-        QStringList({ "DEMO", "12", "33", TFSDM::AmountInWords(12), "2024-5", "son" }));
+    EXPECT_EQ(
+        shown, QStringList({ "DEMO", "12", "33", TFSDM::AmountInWords(12), "2024-5", "son" }));
     EXPECT_EQ(host->mailExport.address, QStringLiteral("kime@ornek.com"));
     EXPECT_EQ(host->mailExport.subject, QStringLiteral("Konu"));
     EXPECT_EQ(host->mailExport.text, QStringLiteral("Metin"));
@@ -476,7 +474,8 @@ TEST_F(FastReport3Test, SettingsChooseThePreviewButtonsAndHideTheBranchBands)
     // The design's script is kept, named once as not run, and never run.
     EXPECT_TRUE(host.fr.scriptText.contains(QStringLiteral("OnAfterPrint")));
     ASSERT_EQ(recorder().texts().size(), 1);
-    EXPECT_TRUE(recorder().texts().constFirst().contains(QStringLiteral("script"), Qt::CaseInsensitive))
+    EXPECT_TRUE(
+        recorder().texts().constFirst().contains(QStringLiteral("script"), Qt::CaseInsensitive))
         << recorder().texts().constFirst().toStdString();
 }
 
@@ -494,7 +493,8 @@ TEST_F(FastReport3Test, MailGoesToTheMailProgramWithTheRecordsAddressesAndThePdf
         ASSERT_TRUE(host.MailReport());
         const QStringList args = stub.arguments();
         ASSERT_EQ(args.size(), 6) << args.join('|').toStdString();
-        EXPECT_EQ(args.mid(0, 2), QStringList({ "--subject", QString::fromUtf8("Vorlane STOK.FR3 Çıktısı") }));
+        EXPECT_EQ(args.mid(0, 2),
+            QStringList({ "--subject", QString::fromUtf8("Vorlane STOK.FR3 Çıktısı") }));
         EXPECT_EQ(args.at(2), QStringLiteral("--attach"));
         EXPECT_TRUE(QFileInfo(args.at(3)).isFile());
         EXPECT_TRUE(args.at(3).startsWith(sdm().GetProgramFolder(QStringLiteral("Export"))));
@@ -524,8 +524,9 @@ TEST_F(FastReport3Test, MailGoesToTheMailProgramWithTheRecordsAddressesAndThePdf
 TEST_F(FastReport3Test, AListReportRunsItsDetailPerRowAndLeavesTheCallersHostAlone)
 {
     writeDesign(QStringLiteral("STOK.FR3"),
-        QStringLiteral(R"(<item Name="SQLD" Value="'SELECT KODU, MIKTAR FROM HAREKET ORDER BY MIKTAR'"/>)"
-                       R"(<item Name="MFIELD" Value="'KODU'"/><item Name="DFIELD" Value="'KODU'"/>)"));
+        QStringLiteral(
+            R"(<item Name="SQLD" Value="'SELECT KODU, MIKTAR FROM HAREKET ORDER BY MIKTAR'"/>)"
+            R"(<item Name="MFIELD" Value="'KODU'"/><item Name="DFIELD" Value="'KODU'"/>)"));
     TFFastReport3 *callers = TFFastReport3::PrepareForm(1);
     callers->bindDataSet(QStringLiteral("frDB"), &list);
     list.disableControls();
@@ -641,8 +642,7 @@ TEST_F(FastReport3Test, ARecordReportBindsTheBranchesAsSixthAndFreesOnlyItsOwnHo
     writeDesign(QStringLiteral("KAYIT.FR3"));
     db::DataSet sixth;
     sixth.setConnection(sdm().DB);
-    sixth.setCommandText(
-        QStringLiteral("SELECT 'altinci' AS %1").arg(branchField()));
+    sixth.setCommandText(QStringLiteral("SELECT 'altinci' AS %1").arg(branchField()));
     sixth.open();
     // Five datasets: the branch table is the sixth; a host of the call's own goes with it.
     output::RunFastReportOnDatasets(sdm(), QStringLiteral("KAYIT.FR3"), { &list });
@@ -659,7 +659,8 @@ TEST_F(FastReport3Test, ARecordReportBindsTheBranchesAsSixthAndFreesOnlyItsOwnHo
     EXPECT_EQ(FFastReport3.data(), host);
     EXPECT_EQ(host->dataSet(QStringLiteral("frDB6")), &sixth);
     texts = previewTexts();
-    EXPECT_EQ(texts.filter(QString::fromUtf8("Şube ")), QStringList { QString::fromUtf8("Şube altinci") });
+    EXPECT_EQ(texts.filter(QString::fromUtf8("Şube ")),
+        QStringList { QString::fromUtf8("Şube altinci") });
 }
 
 TEST_F(FastReport3Test, ARecordReportPrintsOrMailsAsChosen)
@@ -708,7 +709,8 @@ TEST_F(FastReport3Test, EveryButtonOfThePreviewWorksWhileTheHostLivesAndAfterItW
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->findChild<QToolButton *>(QStringLiteral("btnDesign"))->isVisible());
     // Dialogs of the window answer "cancel".
-    preview->chooseSaveFile = [](const QString &, const QString &, const QString &) { return QString(); };
+    preview->chooseSaveFile
+        = [](const QString &, const QString &, const QString &) { return QString(); };
     preview->choosePrinter = [](QPrinter &) { return false; };
     const MailProgramStub stub(folder(), 0);
 
@@ -770,9 +772,8 @@ TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndEveryButtonWorks)
         // Every button in order (new, open cancelled, save into a file, ... preview), then
         // every band of the menu, then save again.
         designer->chooseOpenFile = [](const QString &, const QString &) { return QString(); };
-        designer->chooseSaveFile = [savedPath](const QString &, const QString &, const QString &) {
-            return savedPath;
-        };
+        designer->chooseSaveFile
+            = [savedPath](const QString &, const QString &, const QString &) { return savedPath; };
         QPointer<QWidget> watched(w);
         closeAll(QStringLiteral("ReportPreview"));
         for (QToolButton *b :

@@ -1087,6 +1087,11 @@ bool DataSet::isEmpty() const
     return !active() || !fetchToRow(0, false);
 }
 
+bool DataSet::hasRow(int row) const
+{
+    return active() && row >= 0 && fetchToRow(row, false);
+}
+
 int DataSet::currentRow() const
 {
     return d->current() != NoRow ? d->cur : -1;

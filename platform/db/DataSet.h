@@ -98,6 +98,9 @@ public:
     // read (with a filter on they are read).
     int recordCount() const;
     bool isEmpty() const;
+    // Whether the result has the row `row` (0-based), reading on to it if need be but never
+    // counting what lies beyond: what a view asks before it shows a row.
+    bool hasRow(int row) const;
 
     // Rows read at open: the first fetchSize() (0: all of them); whatever needs more reads on
     // (moving past them, last(), locate, a later bookmark, the filter, saving, an insert, and any

@@ -122,7 +122,8 @@ void DataSetModel::rebuild()
         for (Field *f : ds->fields())
             if (f->visible())
                 m_columns << f;
-        m_fetched = qMin(m_batch, ds->recordCount());
+        // The first batch only: a view of a large result must not wait for its count.
+        m_fetched = m_batch <= 0 ? 0 : ds->hasRow(m_batch - 1) ? m_batch : ds->recordCount();
     }
     endResetModel();
 }
@@ -198,7 +199,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 void DataSetModel::setCurrentRow(int row)
 {
     DataSet *ds = dataSet();
-    if (!ds || !ds->active() || row < 0 || row >= ds->recordCount() || ds->currentRow() == row)
+    if (!ds || !ds->active() || !ds->hasRow(row) || ds->currentRow() == row)
         return;
     ds->setRecNo(row + 1);
 }
@@ -232,7 +233,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 {
     DataSet *ds = dataSet();
-    return !parent.isValid() && ds && ds->active() && m_fetched < ds->recordCount();
+    return !parent.isValid() && ds && ds->hasRow(m_fetched);
 }
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
@@ -243,7 +244,7 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     // The record the dataset stands on (its last one, one it located) comes in this batch, so
     // a view that follows it gets there at once.
     const int want = qMax(m_batch, ds->currentRow() + 1 - m_fetched);
-    const int more = qMin(want, ds->recordCount() - m_fetched);
+    const int more = ds->hasRow(m_fetched + want - 1) ? want : ds->recordCount() - m_fetched;
     if (more <= 0)
         return;
     beginInsertRows({}, m_fetched, m_fetched + more - 1);

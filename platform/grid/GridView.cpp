@@ -657,7 +657,7 @@ bool GridView::handleTableKey(QKeyEvent *event)
         runGuarded([ds] { ds->insert(); });
         return true;
     }
-    const bool lastRow = ds->isEmpty() || focusedRow() == ds->recordCount() - 1;
+    const bool lastRow = ds->isEmpty() || !ds->hasRow(focusedRow() + 1);
     if (event->key() == Qt::Key_Down && lastRow && ds->state() == db::dsBrowse) {
         runGuarded([ds] { ds->append(); });
         return true;
@@ -1318,7 +1318,7 @@ int GridView::focusedRow() const
 void GridView::setFocusedRow(int row)
 {
     db::DataSet *ds = dataSet();
-    if (!ds || !ds->active() || row < 0 || row >= ds->recordCount())
+    if (!ds || !ds->active() || !ds->hasRow(row))
         return;
     while (row >= m_model->rowCount() && m_model->canFetchMore({}))
         m_model->fetchMore({});

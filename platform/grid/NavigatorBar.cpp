@@ -146,7 +146,8 @@ void NavigatorBar::updateStates()
     const bool editing = open && (ds->state() == db::dsEdit || ds->state() == db::dsInsert);
     const bool rows = open && !ds->isEmpty();
     const bool atStart = !rows || ds->bof() || ds->recNo() <= 1;
-    const bool atEnd = !rows || ds->eof() || ds->recNo() >= ds->recordCount();
+    // The row after the current one is asked for, not the count: that could mean a full scan.
+    const bool atEnd = !rows || ds->eof() || !ds->hasRow(ds->recNo());
     const bool states[ButtonCount] = { !atStart, !atStart, !atStart, !atEnd, !atEnd, !atEnd,
         open && m_grid->inserting(), open && m_grid->inserting(), rows && browsing,
         rows && browsing && m_grid->editing(), editing, editing, browsing, rows, rows, true };

@@ -325,8 +325,8 @@ void TfrmTree::ATreeDeleteNodeExecute()
         return;
     const bool stored
         = node->data(TITLE, ReportIdRole).isValid() && !node->data(TITLE, ReportIdRole).isNull();
-    const bool category = !isReport(node);
-    if (!FSDM->ConfirmMsg(category && !stored
+    // A node not stored yet is only a branch of the tree; a stored one is a row.
+    if (!FSDM->ConfirmMsg(!stored
                 ? QStringLiteral("Kırılımı silmek istediğinizden emin misiniz ?")
                 : QStringLiteral("Rapor kaydını silmek istediğinizden emin misiniz ?")))
         throw ui::SilentAbort();

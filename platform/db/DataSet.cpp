@@ -611,6 +611,10 @@ void DataSet::close()
 {
     if (!active())
         return;
+    // What runs while rows are read (a progress window lets events through) must not take the
+    // rows from under the read.
+    if (d->fetching)
+        raiseDataSetError(this, QStringLiteral("Kayıtlar okunurken veri kümesi kapatılamaz"));
     DoBeforeClose();
     endRead();
     d->buffer.clear();

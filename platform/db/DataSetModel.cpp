@@ -59,7 +59,8 @@ void DataSetModel::showReadProgress(qint64 read, qint64 total)
         dialog->setObjectName(QStringLiteral("FetchProgress"));
         dialog->setWindowTitle(QStringLiteral("Kayıtlar okunuyor"));
         dialog->setCancelButtonText(QStringLiteral("Durdur"));
-        dialog->setWindowModality(Qt::WindowModal);
+        // The other windows wait for the read too: only its own "Durdur" takes input.
+        dialog->setWindowModality(Qt::ApplicationModal);
         dialog->setMinimumDuration(0);
         dialog->setAutoReset(false);
         dialog->setAutoClose(false);

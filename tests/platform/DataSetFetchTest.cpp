@@ -302,6 +302,30 @@ TEST_F(DataSetFetchTest, AStoppedReadEndsItsOperationAndGoesOnLater)
     EXPECT_EQ(ds->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("K05000"));
 }
 
+// While its rows are read (a progress window lets events run), nothing may close or reopen the
+// set under the read: that is refused with a message, and the read ends whole.
+TEST_F(DataSetFetchTest, ClosingOrReopeningDuringTheReadIsRefused)
+{
+    auto ds = openSet(FirstFetch);
+    QStringList refused;
+    ds->setFetchMonitor([&](qint64, qint64) {
+        for (const auto &step : { std::function<void()>([&] { ds->close(); }),
+                 std::function<void()>([&] { ds->open(); }) }) {
+            try {
+                step();
+            } catch (const Error &e) {
+                refused << e.text();
+            }
+        }
+    });
+    ds->last();
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(refused.first().contains(QStringLiteral("okunurken"))) << qPrintable(refused.first());
+    EXPECT_TRUE(ds->active());
+    EXPECT_EQ(ds->recNo(), Rows);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("K05000"));
+}
+
 TEST_F(DataSetFetchTest, WritesOfTheConnectionHaveTheUnfinishedReadsEndFirst)
 {
     // Another station commits while the list has read only its first rows; a read still open

@@ -805,3 +805,45 @@ TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndEveryButtonWorks)
     EXPECT_EQ(int(host.fr.pages[0]->bands.size()), bandActions);
     EXPECT_EQ(int(report::loadDesign(savedPath).pages[0]->bands.size()), bandActions);
 }
+
+TEST_F(FastReport3Test, APreviewStillPreparingAnswersItsButtonsAndStopsWithThePagesMade)
+{
+    db::DataSet many;
+    many.setConnection(sdm().DB);
+    many.setCommandText(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                       "FROM n WHERE i < 30000) SELECT 'K' || i AS KODU FROM n"));
+    many.open();
+    TFFastReport3 host;
+    host.LoadFromFile(writeDesign(QStringLiteral("UZUN.FR3")));
+    host.bindDataSet(QStringLiteral("frDB"), &many);
+    QStringList pressed;
+    bool stillBusy = false;
+    whenWindowShows(QStringLiteral("ReportPreview"), [&](QWidget *w) {
+        auto *preview = static_cast<report::PreviewWindow *>(w);
+        if (!preview->isBusy())
+            return;
+        preview->choosePrinter = [](QPrinter &) { return false; };
+        QToolButton *stop = nullptr;
+        for (QToolButton *b : preview->findChildren<QToolButton *>()) {
+            if (b->objectName() == QLatin1String("btnStop"))
+                stop = b;
+            else if (b->isVisible() && b->isEnabled() && !b->menu()) {
+                b->click();
+                pressed << b->objectName();
+            }
+        }
+        ASSERT_TRUE(stop && stop->isEnabled());
+        // Closing while preparing stops it and waits for the end; "Durdur" does the same.
+        w->close();
+        stillBusy = preview->isBusy() && w->isVisible();
+        stop->click();
+    });
+    QPointer<report::PreviewWindow> preview = host.ShowReport();
+    ASSERT_TRUE(preview);
+    ASSERT_FALSE(pressed.isEmpty()) << "the preview was not seen while preparing";
+    EXPECT_TRUE(stillBusy);
+    EXPECT_TRUE(preview->report().stopped);
+    EXPECT_GT(preview->report().pageCount(), 0);
+    EXPECT_FALSE(preview->isBusy());
+    EXPECT_TRUE(recorder().texts().filter(QStringLiteral("Error")).isEmpty());
+}

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -120,6 +121,12 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     BitBtn1->setAutoDefault(false);
     copyBox->addWidget(BitBtn1);
     bar->addWidget(Panel1);
+    btnDetails = new QPushButton(QStringLiteral("Ayrıntılar"), Panel2);
+    btnDetails->setObjectName(QStringLiteral("btnDetails"));
+    btnDetails->setCheckable(true);
+    btnDetails->setAutoDefault(false);
+    btnDetails->hide();
+    bar->addWidget(btnDetails);
     bar->addStretch(1);
     BtnPost = new QPushButton(QStringLiteral("&Evet"), Panel2);
     BtnPost->setObjectName(QStringLiteral("BtnPost"));
@@ -131,7 +138,17 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     for (QPushButton *b : { BtnPost, btnNo, btnCancel })
         bar->addWidget(b);
     column->addWidget(Panel2);
+    memDetails = new QPlainTextEdit(area);
+    memDetails->setObjectName(QStringLiteral("memDetails"));
+    memDetails->setReadOnly(true);
+    memDetails->setProperty("vorlaneNoTranslate", true);
+    memDetails->hide();
+    column->addWidget(memDetails);
     cxScrollBox1->setWidget(area);
+    connect(btnDetails, &QPushButton::toggled, this, [this](bool shown) {
+        memDetails->setVisible(shown);
+        adjustSize();
+    });
 
     BtnPost->setDefault(true);
     connect(BtnPost, &QPushButton::clicked, this, [this] { done(mrOk); });
@@ -212,9 +229,19 @@ void TFConfirmMsgForm::reject()
     done(btnCancel->isVisibleTo(this) ? mrCancel : mrNo);
 }
 
+void TFConfirmMsgForm::SetDetails(const QString &details)
+{
+    memDetails->setPlainText(details);
+    btnDetails->setVisible(!details.isEmpty());
+    btnDetails->setChecked(false);
+}
+
 void TFConfirmMsgForm::BitBtn1Click()
 {
-    QGuiApplication::clipboard()->setText(lblmsg->text());
+    // The copy carries the details too: they are what a support call needs.
+    const QString details = memDetails->toPlainText();
+    QGuiApplication::clipboard()->setText(
+        details.isEmpty() ? lblmsg->text() : lblmsg->text() + QStringLiteral("\n\n") + details);
 }
 
 int TFConfirmMsgForm::run(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,
@@ -316,6 +343,7 @@ int TConfirmMsgPresenter::present(const ui::MessageRequest &request)
     TFConfirmMsgForm form;
     form.Prepare(
         icon, request.text, nullptr, question, canCancel, request.kind == ui::MsgKind::Error);
+    form.SetDetails(request.details);
     const int answer = form.exec();
     if (!question)
         return mrOk;

@@ -13,6 +13,8 @@ class QPushButton;
 class QScrollArea;
 class QFrame;
 
+class QPlainTextEdit;
+
 class TFConfirmMsgForm : public TFormML
 {
     Q_OBJECT
@@ -39,6 +41,9 @@ public:
     // Fills a window for one message: the icon, the buttons, the (translated) text.
     void Prepare(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,
         bool canCancel, bool redFrame);
+    // What lies behind the message (a failed statement, the server's own text), shown on
+    // "Ayrıntılar"; empty: no such button.
+    void SetDetails(const QString &details);
 
     QScrollArea *cxScrollBox1 = nullptr;
     QLabel *Image1 = nullptr;
@@ -57,6 +62,8 @@ public:
     QPushButton *BitBtn1 = nullptr;
     QScrollArea *cxScrollBox2 = nullptr;
     QLabel *lblmsg = nullptr;
+    QPushButton *btnDetails = nullptr;
+    QPlainTextEdit *memDetails = nullptr;
 
     // Escape: Cancel when it shows, else No.
     void reject() override;

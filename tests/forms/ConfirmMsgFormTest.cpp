@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -148,6 +149,42 @@ TEST_F(MessageWindow, CopyButtonPutsTheShownTextOnTheClipboard)
     TFConfirmMsgForm::ShowMsg(QStringLiteral("Oda %s boş"), { QStringLiteral("101") });
     EXPECT_EQ(label, QStringLiteral("Oda 101 boş"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), label);
+}
+
+// An error with what lay behind it (the failed statement) shows it on "Ayrıntılar", and the copy
+// carries it; a message without details has no such button.
+TEST_F(MessageWindow, DetailsShowOnRequestAndGoWithTheCopy)
+{
+    struct Case
+    {
+        const char *details;
+        bool button;
+    } cases[] = { { "SELECT * FROM [ODA] WHERE KODU = 'x'", true }, { "", false } };
+    for (const Case &c : cases) {
+        QGuiApplication::clipboard()->clear();
+        bool hasButton = false, hiddenAtFirst = false, shownOnPress = false;
+        onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
+            ASSERT_TRUE(f);
+            hasButton = f->btnDetails->isVisibleTo(f);
+            hiddenAtFirst = !f->memDetails->isVisibleTo(f);
+            if (hasButton) {
+                f->btnDetails->click();
+                shownOnPress = f->memDetails->isVisibleTo(f)
+                    && f->memDetails->toPlainText() == QString::fromUtf8(c.details);
+            }
+            f->BitBtn1->click();
+            f->BtnPost->click();
+        });
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, QStringLiteral("Sorgu çalışmadı"), QString::fromUtf8(c.details));
+        EXPECT_EQ(hasButton, c.button) << c.details;
+        EXPECT_TRUE(hiddenAtFirst) << c.details;
+        EXPECT_EQ(shownOnPress, c.button) << c.details;
+        EXPECT_EQ(QGuiApplication::clipboard()->text().contains(QString::fromUtf8(c.details)),
+            true)
+            << c.details;
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Sorgu")));
+    }
 }
 
 TEST_F(MessageWindow, LongMessageStaysOnTheScreen)

@@ -1,0 +1,172 @@
+// A report definition over 1,000,000 rows run with a filter, as the reporting tool runs it:
+// the definition read from RT_REPORTS, its filter frame prepared, the criterion's WHERE around
+// its SQL and the result window up with its first rows; beside it the same filtered SELECT
+// stepped on raw sqlite3 for as many rows as the window reads first. Prints the ratio last.
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Query.h"
+#include "reporting/FReportingToolMain.h"
+#include "reporting/FReportingToolPreview.h"
+#include "reporting/ReportGrid.h"
+#include "reporting/frmFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 1000000;
+const char *const kGuid = "{0B0B0B0B-0000-4000-8000-000000000001}";
+const char *const kRawSql = "SELECT ID, TARIH, ADI, ADET, TUTAR FROM (SELECT ID, TARIH, ADI, ADET, "
+                            "TUTAR FROM SATIS) T WHERE ADET between 100 and 900";
+
+struct Bench
+{
+    QTemporaryDir dir;
+    db::Connection company;
+    sqlite3 *raw = nullptr;
+    int firstRows = 1000;
+
+    static void connect(db::Connection &c, const QString &folder, const char *database)
+    {
+        c.setBaseFolder(folder);
+        c.setCreateIfMissing(true);
+        c.setConnectionString(QStringLiteral("Provider=SQLOLEDB;User ID=SA;Persist Security "
+                                             "Info=False;Initial Catalog=%1;Data Source=sqlite:DB")
+                                  .arg(QString::fromLatin1(database)));
+        c.open();
+    }
+
+    Bench()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("DB"));
+        {
+            db::Connection setup;
+            connect(setup, dir.path(), "DARVOSETUP");
+            TVorReportDesigner::DBBakim(&setup, QStringLiteral("DARVOSETUP"));
+            TVorGridColumn adet;
+            adet.FieldName = adet.Caption = QStringLiteral("ADET");
+            adet.Name = QStringLiteral("colADET");
+            adet.Tag = 1;
+            setup.execute(QStringLiteral("INSERT INTO RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, "
+                                         "TITLE, SQL, GRIDDESIGN, MODULEID, DEFAULTFORMAT) VALUES "
+                                         "(?, '', 1, 'Satışlar', ?, ?, 0, 0)"),
+                { QString::fromLatin1(kGuid),
+                    QStringLiteral("SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS"),
+                    QString::fromUtf8(WriteGridLayout({ adet }, {})) });
+        }
+        connect(company, dir.path(), "OTEL");
+        company.execute(
+            QStringLiteral("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, "
+                           "ADI NVARCHAR(30), ADET INT, TUTAR MONEY)"));
+        company.beginTrans();
+        for (int i = 1; i <= kRows; ++i)
+            company.execute(QStringLiteral("INSERT INTO SATIS VALUES (?, ?, ?, ?, ?)"),
+                { i, QStringLiteral("2026-12-%1 10:00:00").arg(1 + i % 28, 2, 10, QChar(u'0')),
+                    QStringLiteral("Müşteri %1").arg(i), i % 1000, i * 0.25 });
+        company.commitTrans();
+        company.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        sqlite3_open_v2(
+            QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite")).toUtf8().constData(), &raw,
+            SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Bench() { sqlite3_close(raw); }
+};
+
+Bench *bench = nullptr;
+
+void BM_RunReportRaw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(bench->raw, kRawSql, -1, &st, nullptr);
+        int n = 0;
+        while (n < bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++n;
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// The road of a run after the user chose ADET 100..900 in the filter dialog and "&Raporla".
+void BM_RunReportTool(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<TVorReportDesigner> designer
+            = LoadReportWithFilter(QString::fromLatin1(kGuid), &bench->company, &bench->company);
+        auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
+        TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
+        TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
+        TFReportingToolPreview *window
+            = TFReportingToolPreview::ShowReport(designer.release(), frame, false, tvorRTGrid);
+        benchmark::DoNotOptimize(window->cxGrid1->model()->rowCount());
+        delete window;
+    }
+}
+
+// The same without the result window: the definition, its filter and the filtered first rows.
+void BM_RunReportData(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<TVorReportDesigner> designer
+            = LoadReportWithFilter(QString::fromLatin1(kGuid), &bench->company, &bench->company);
+        auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
+        TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
+        TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
+        db::Query q;
+        q.setConnection(&bench->company);
+        q.setSql(WrapSqlWithFilter(designer->GetSql(), frame->GetWhere(), db::Engine::SQLite));
+        q.open();
+        benchmark::DoNotOptimize(q.fetchedCount());
+    }
+}
+
+BENCHMARK(BM_RunReportRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunReportData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunReportTool)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Bench data;
+    bench = &data;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double raw = reporter.times["BM_RunReportRaw"];
+    const double dataOnly = reporter.times["BM_RunReportData"];
+    const double tool = reporter.times["BM_RunReportTool"];
+    if (raw > 0 && tool > 0)
+        std::printf("\nfirst rows of a filtered report (wall): raw %.1f ms; definition, filter and "
+                    "rows %.1f ms (%.2fx); with the result window %.1f ms (%.2fx); target 3x and "
+                    "300 ms\n",
+            raw, dataOnly, dataOnly / raw, tool, tool / raw);
+    bench = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include "platform/ui/ModalResult.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -222,8 +223,11 @@ void TFRehber::loadChoiceLists()
 
 void TFRehber::showCurrentChoices()
 {
-    if (!tDBG->active() || tDBG->isEmpty())
+    if (!tDBG->active() || tDBG->isEmpty()) {
+        DBGrup->setCurrentIndex(-1);
+        DBCins->setCurrentIndex(-1);
         return;
+    }
     for (auto [combo, field] : { std::pair { DBGrup, "GRUBU" }, std::pair { DBCins, "CINSIYETI" } })
         if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(field)))
             combo->setCurrentIndex(combo->findText(f->asString()));
@@ -398,5 +402,7 @@ int ShowPhoneBook(QWidget *opener, int mode, const QString &filter)
 {
     if (!FSDM)
         return 0;
-    return FSDM->ShowChildForm(FRehber, mode, opener, false, filter);
+    // Over a modal window (a list opened modally) a child window could not take input.
+    const bool modal = QApplication::activeModalWidget() != nullptr;
+    return FSDM->ShowChildForm(FRehber, mode, opener, modal, filter);
 }

@@ -56,6 +56,14 @@ TFStdFtp *openDownloadWindow()
     return new TFStdFtp(QApplication::activeWindow());
 }
 
+// The download window stays after the call; over a modal window it must be modal itself, or
+// its "Kapat" could not be pressed.
+void takeInputOverModals(TFStdFtp &window)
+{
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != &window)
+        window.setWindowModality(Qt::ApplicationModal);
+}
+
 } // namespace
 
 net::FtpSettings FtpSiteSettings(TFSDM &sdm)
@@ -465,6 +473,8 @@ bool FtpDownloadFiles(const QString &fileList, const QString &defaultFolder)
             + confirmList(entries)))
         return true;
     TFStdFtp *window = openDownloadWindow();
+    if (!window->isVisible())
+        takeInputOverModals(*window);
     window->clearMemos();
     window->btnKapat->hide();
     window->show();

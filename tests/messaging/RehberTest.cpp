@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -196,6 +197,37 @@ TEST_F(Rehber, TheStationOpensThePhoneBookDocumentsAndFtpThroughTheRegisteredOpe
     poll.start();
     links::OpenPhoneBook(nullptr);
     EXPECT_TRUE(seen) << recorder().texts().join(u'\n').toStdString();
+}
+
+TEST_F(Rehber, OverAModalListThePhoneBookOpensModallySoItTakesInput)
+{
+    const bool mdi = MdiModeOn;
+    MdiModeOn = true;
+    QDialog list;
+    bool bookWasModal = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *book = qobject_cast<TFRehber *>(QApplication::activeModalWidget());
+            book && book->isVisible()) {
+            poll.stop();
+            bookWasModal = true;
+            book->close();
+        }
+    });
+    // Once the list is up, the phone book is asked for from it; then the list goes.
+    QTimer::singleShot(0, &list, [&] {
+        poll.start();
+        links::OpenPhoneBook(&list);
+        poll.stop();
+        list.close();
+    });
+    list.exec();
+    MdiModeOn = mdi;
+    EXPECT_TRUE(bookWasModal);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFRehber *>(w))
+            delete w;
 }
 
 // Every button and command of the windows, pressed with nothing filled in and every question

@@ -206,7 +206,7 @@ void TFStdAdo::printRecord()
         closeAfter.sets << set;
     }
     if (useDesign == QLatin1String("1")) {
-        openers::RunReportForList(templateName + QStringLiteral(".FR3"), list);
+        openers::RunReportOnDatasets(templateName + QStringLiteral(".FR3"), { list, rd, d });
         return;
     }
     const QString rpf = templateName + QStringLiteral(".Rpf");

@@ -69,6 +69,8 @@ protected:
               };
         openers::Printing().runReportForList
             = [this](const QString &name, db::DataSet *) { printed << name; };
+        openers::Printing().runReportOnDatasets
+            = [this](const QString &name, const QList<db::DataSet *> &) { printed << name; };
         openers::Printing().exportToExcel = [this](db::DataSet *, const QString &title) {
             printed << QStringLiteral("excel:") + title;
             return QString();

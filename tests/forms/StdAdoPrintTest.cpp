@@ -67,6 +67,11 @@ protected:
         };
         openers::Printing().runReportForList
             = [this](const QString &name, db::DataSet *) { printed << name; };
+        openers::Printing().runReportOnDatasets
+            = [this](const QString &name, const QList<db::DataSet *> &dataSets) {
+                  printed << name;
+                  recordSets = dataSets;
+              };
     }
     void TearDown() override
     {
@@ -74,6 +79,7 @@ protected:
         StdAdoFixture::TearDown();
     }
     QStringList printed;
+    QList<db::DataSet *> recordSets;
     QStringList visibleWhilePrinting;
 
 private:
@@ -129,6 +135,9 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     form->PrintRecClick();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(printed.last(), QStringLiteral("FATYAZ.FR3"));
+    // The record report gets the list first.
+    ASSERT_FALSE(recordSets.isEmpty());
+    EXPECT_EQ(recordSets.constFirst(), form->tDBG);
     TFStdAdo::templateChooser() = saved;
 }
 

@@ -54,6 +54,8 @@ protected:
             };
             openers::Printing().runReportForList
                 = [this](const QString &name, db::DataSet *) { printed << name; };
+            openers::Printing().runReportOnDatasets
+                = [this](const QString &name, const QList<db::DataSet *> &) { printed << name; };
         }
         ~PrintRecorder() { openers::Printing() = saved; }
     };

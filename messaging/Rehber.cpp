@@ -340,7 +340,7 @@ void TFRehber::printDesign(const QString &design, const QString &question)
 {
     if (!FSDM->ConfirmMsg(question))
         return;
-    FSDM->RunFastReportForList(design, tDBG);
+    FSDM->RunFastReportOnDatasets(design, tDBG);
 }
 
 void TFRehber::ekEtiketBas1Click()

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
@@ -255,23 +254,10 @@ QString TFSDM::AskText(const QString &heading)
     return openers::AskText(heading);
 }
 
-double TFSDM::GirilenRakamiGetir(const QString &)
+double TFSDM::GirilenRakamiGetir(const QString &message)
 {
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("FRakamGir"));
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(QStringLiteral("Tutar"));
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    // Read in the station's number format: "1.234,5" with Turkish settings.
-    const auto &format = sys::FormatSettings::current();
-    QString text = dialog.textValue().trimmed();
-    if (format.thousandSeparator != format.decimalSeparator)
-        text.remove(format.thousandSeparator);
-    text.replace(format.decimalSeparator, u'.');
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok ? value : 0;
+    // The pad reads the number in the station's format ("1.234,5" with Turkish settings).
+    return openers::AskNumber(message);
 }
 
 QString TFSDM::AmountInWords(double amount)

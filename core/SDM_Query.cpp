@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 
+#include "core/Openers.h"
 #include "core/SqlDialect.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
@@ -16,7 +17,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -513,34 +513,27 @@ QString TFSDM::FoldTurkishLetters(const QString &text)
 void TFSDM::PickCodesFromQuery(const QString &select, const QString &current, QString &result)
 {
     result = current;
-    QDialog dialog(mainWindow());
-    dialog.setObjectName(QStringLiteral("FLCSecim"));
-    dialog.setWindowTitle(TranslateOrKeep(QStringLiteral("Seçiniz"), false));
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("CLB"));
-    QDialogButtonBox *buttons = okCancelButtons(dialog);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-
     RunSqlTraced(select);
+    // Each line is "<code> <text>"; the code is what the result lists.
+    QStringList items;
+    QStringList codes;
+    QStringList ticked;
     if (q->active()) {
         for (q->first(); !q->eof(); q->next()) {
             const QString text = q->field(0)->asString();
             const QString code = text.section(QLatin1Char(' '), 0, 0);
-            auto *item = new QListWidgetItem(text, list);
-            item->setData(Qt::UserRole, code);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            const bool chosen = current.contains(QLatin1Char(',') + code + QLatin1Char(','));
-            item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+            items << text;
+            codes << code;
+            if (current.contains(QLatin1Char(',') + code + QLatin1Char(',')))
+                ticked << text;
         }
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (!openers::ChooseFromList(TranslateOrKeep(QStringLiteral("Seçiniz"), false), items, ticked))
         return;
     result.clear();
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            result += QLatin1Char(',') + list->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < items.size(); ++i)
+        if (ticked.contains(items.at(i)))
+            result += QLatin1Char(',') + codes.at(i);
     if (!result.isEmpty())
         result += QLatin1Char(',');
 }

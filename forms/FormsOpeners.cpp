@@ -2,11 +2,24 @@
 
 #include "core/Openers.h"
 #include "data/DDSet.h"
+#include "forms/AlanSec.h"
+#include "forms/Config.h"
+#include "forms/FormLinks.h"
+#include "forms/FormList.h"
+#include "forms/KolonD.h"
+#include "forms/LCSecim.h"
 #include "forms/LangDict.h"
+#include "forms/LangDictEditor.h"
+#include "forms/RPFSec.h"
+#include "forms/RakamGir.h"
+#include "forms/Sabitler.h"
 #include "forms/StdDev.h"
+#include "forms/YTLCevir.h"
+#include "forms/YetkiTDev.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridView.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTabWidget>
 #include <memory>
@@ -80,4 +93,29 @@ void RegisterFormsOpeners()
     openers::TableList() = showTableList;
     openers::TreeTranslator() = TranslateObjectTree;
     openers::FormWords() = collectFormWords;
+    openers::NumberEntry() = AskNumberOnPad;
+    openers::CheckList() = [](const QString &title, const QStringList &items, QStringList &ticked) {
+        return ChooseFromCheckList(QApplication::activeWindow(), title, items, ticked);
+    };
+    DictionaryEditorOpener() = ShowLangDictEditor;
+    RightsEditorOpener() = ShowRightsEditor;
+    links::ConfigOpener() = ShowConfigEditor;
+    links::FormListOpener() = ShowFormListEditor;
+    links::ConstantsOpener() = [](QWidget *opener, int, const QString &filter) {
+        return ShowConstantsList(opener, filter);
+    };
+    links::FieldChoiceOpener() = ChooseFromCheckList;
+    // Fresh instances of the framework's windows, for collecting their words.
+    RegisterFormFactory(QStringLiteral("TFStdDev"), [] { return new TFStdDev; });
+    RegisterFormFactory(QStringLiteral("TFLangDict"), [] { return new TFLangDict; });
+    RegisterFormFactory(QStringLiteral("TFYetkiTDev"), [] { return new TFYetkiTDev; });
+    RegisterFormFactory(QStringLiteral("TFConfig"), [] { return new TFConfig; });
+    RegisterFormFactory(QStringLiteral("TFFormList"), [] { return new TFFormList; });
+    RegisterFormFactory(QStringLiteral("TFSabitler"), [] { return new TFSabitler; });
+    RegisterFormFactory(QStringLiteral("TFAlanSec"), [] { return new TFAlanSec; });
+    RegisterFormFactory(QStringLiteral("TFKolonD"), [] { return new TFKolonD; });
+    RegisterFormFactory(QStringLiteral("TFLCSecim"), [] { return new TFLCSecim; });
+    RegisterFormFactory(QStringLiteral("TFRakamGir"), [] { return new TFRakamGir; });
+    RegisterFormFactory(QStringLiteral("TFRPFSec"), [] { return new TFRPFSec; });
+    RegisterFormFactory(QStringLiteral("TFYTLCevir"), [] { return new TFYTLCevir; });
 }

@@ -1,21 +1,12 @@
 #pragma once
-// A dataset's rows in the XML persistence format of the Windows data-access layer, which the
-// spreadsheets and tools of the hotel's office read.
+// The data-access XML format lives with the datasets (platform/db/AdoXml.h), so the windows of
+// the form layer read and write it too; the output layer keeps its own names for it.
 
-#include <QString>
-
-class QIODevice;
-
-namespace db {
-class DataSet;
-}
+#include "platform/db/AdoXml.h"
 
 namespace output {
 
-// Writes the schema and every record of `dataset` (null fields are left out of their row); the
-// dataset's current record is kept.
-void WriteAdoXml(db::DataSet &dataset, QIODevice &device);
-// The same into `path`, replacing it; a file that cannot be written raises an error.
-void SaveAdoXml(db::DataSet &dataset, const QString &path);
+using db::SaveAdoXml;
+using db::WriteAdoXml;
 
 } // namespace output

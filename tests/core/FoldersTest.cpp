@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <QComboBox>
@@ -196,12 +197,13 @@ TEST_F(FoldersTest, NumberPadAndQuestionGiveWhatWasTyped)
 {
     const sys::FormatSettings saved = sys::FormatSettings::current();
     sys::FormatSettings::setTurkish();
+    // The number pad: what it shows as typed, then "Devam" or "Çık".
     const auto answer = [](const QString &name, const QString &typed, bool ok) {
         QTimer::singleShot(0, [=] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QInputDialog *>(w); d && d->objectName() == name) {
-                    d->setTextValue(typed);
-                    ok ? d->accept() : d->reject();
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == name) {
+                    d->findChild<QLabel *>("edtTutar")->setText(typed);
+                    d->findChild<QPushButton *>(ok ? "BtnDevam" : "BtnCik")->click();
                 }
         });
     };

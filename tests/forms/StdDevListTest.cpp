@@ -569,11 +569,11 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
         auto *list = dialog ? dialog->findChild<QListWidget *>("CLB") : nullptr;
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->count(); ++i) {
-            offered << list->item(i)->data(Qt::UserRole).toString();
+            offered << list->item(i)->text().section(' ', 0, 0);
             list->item(i)->setCheckState(
                 list->item(i)->text().startsWith("S2") ? Qt::Checked : Qt::Unchecked);
         }
-        dialog->findChild<QPushButton *>("btnTamam")->click();
+        dialog->findChild<QPushButton *>("SB1")->click();
     });
     form->BESubelerPropertiesButtonClick();
     EXPECT_EQ(offered, QStringList({ "S1", "S2" }));

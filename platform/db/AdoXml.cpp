@@ -1,4 +1,4 @@
-#include "output/AdoXml.h"
+#include "platform/db/AdoXml.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QFile>
 #include <stdexcept>
 
-namespace output {
+namespace db {
 
 namespace {
 
@@ -23,9 +25,9 @@ struct AdoType
     bool isLong = false;
 };
 
-AdoType adoTypeOf(const db::Field &field)
+AdoType adoTypeOf(const Field &field)
 {
-    using namespace db;
+    
     switch (field.dataType()) {
     case ftSmallint:
         return { "i2", 2 };
@@ -89,13 +91,13 @@ AdoType adoTypeOf(const db::Field &field)
 }
 
 // The value as the format writes it: invariant numbers, ISO dates, hex bytes.
-QString adoText(const db::Field &field, const AdoType &type)
+QString adoText(const Field &field, const AdoType &type)
 {
     const QVariant value = field.value();
     const QString t = QLatin1String(type.type);
     if (t == QLatin1String("dateTime")) {
         QDateTime at = field.asDateTime();
-        if (field.dataType() == db::ftTime)
+        if (field.dataType() == ftTime)
             at = QDateTime(QDate(1899, 12, 30), value.toTime());
         return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
     }
@@ -136,7 +138,7 @@ bool isXmlName(const QString &name)
 
 } // namespace
 
-void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
+void WriteAdoXml(DataSet &dataset, QIODevice &device)
 {
     const QList<db::Field *> fields = dataset.fields();
     QStringList names;
@@ -165,7 +167,7 @@ void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
     xml.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
     xml.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
     for (int i = 0; i < fields.size(); ++i) {
-        const db::Field &field = *fields.at(i);
+        const Field &field = *fields.at(i);
         const AdoType &type = types.at(i);
         xml.writeStartElement(QStringLiteral("s:AttributeType"));
         xml.writeAttribute(QStringLiteral("name"), names.at(i));
@@ -193,7 +195,7 @@ void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
 
     xml.writeStartElement(QStringLiteral("rs:data"));
     if (dataset.active()) {
-        const db::Bookmark place = dataset.bookmark();
+        const Bookmark place = dataset.bookmark();
         dataset.disableControls();
         try {
             for (dataset.first(); !dataset.eof(); dataset.next()) {
@@ -214,7 +216,7 @@ void WriteAdoXml(db::DataSet &dataset, QIODevice &device)
     xml.writeEndElement(); // xml
 }
 
-void SaveAdoXml(db::DataSet &dataset, const QString &path)
+void SaveAdoXml(DataSet &dataset, const QString &path)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
@@ -227,4 +229,68 @@ void SaveAdoXml(db::DataSet &dataset, const QString &path)
                                  .toStdString());
 }
 
-} // namespace output
+} // namespace db
+
+namespace db {
+
+AdoRowset ReadAdoXml(QIODevice &device)
+{
+    AdoRowset rowset;
+    QHash<QString, QString> realNames; // attribute name -> field name (rs:name when given)
+    bool schema = false;
+    bool inData = false;
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringView name = xml.qualifiedName();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (name == u"s:Schema") {
+                schema = true;
+            } else if (name == u"s:AttributeType") {
+                const QString attribute = attributes.value(QLatin1String("name")).toString();
+                QString real = attributes.value(QLatin1String("rs:name")).toString();
+                if (real.isEmpty())
+                    real = attribute;
+                realNames.insert(attribute, real);
+                rowset.fieldNames << real;
+            } else if (name == u"rs:data") {
+                inData = true;
+            } else if (name == u"rs:delete" || name == u"rs:original") {
+                // Rows deleted, and the old values of changed rows, are not rows of the file.
+                xml.skipCurrentElement();
+            } else if (name == u"z:row" && inData) {
+                QHash<QString, QString> row;
+                for (const QXmlStreamAttribute &a : attributes) {
+                    const QString key = a.qualifiedName().toString();
+                    row.insert(realNames.value(key, key), a.value().toString());
+                }
+                rowset.rows << row;
+            }
+        } else if (xml.isEndElement() && xml.qualifiedName() == u"rs:data") {
+            inData = false;
+        }
+    }
+    if (xml.hasError())
+        throw std::runtime_error(QStringLiteral("XML dosyası okunamadı (satır %1, sütun %2): %3")
+                                     .arg(xml.lineNumber())
+                                     .arg(xml.columnNumber())
+                                     .arg(xml.errorString())
+                                     .toStdString());
+    if (!schema)
+        throw std::runtime_error(
+            QStringLiteral("XML dosyasında satır şeması yok").toStdString());
+    return rowset;
+}
+
+AdoRowset LoadAdoXml(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Dosya açılamadı: %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    return ReadAdoXml(file);
+}
+
+} // namespace db

@@ -1,0 +1,112 @@
+#include "forms/Config.h"
+
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
+#include "forms/AdminRight.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+TFConfig *FConfig = nullptr;
+
+} // namespace
+
+TFConfig::TFConfig(QWidget *parent)
+    : TFStdDev(parent)
+{
+    setObjectName(QStringLiteral("FConfig"));
+    setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
+    tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
+    tDBG->seteTableName(QStringLiteral("CONFIG"));
+    tDBG->seteColumns(QStringLiteral("CONFIGID, PROGNAME, SECTIONSTR, KEYNAME, VALUESTR"));
+    tDBG->seteFilter(HiddenPasswordsCondition());
+    // A setting is found by its texts: an empty program name must stay '' and not become NULL.
+    tDBG->seteEmptyStringsToNull(false);
+
+    LDB = new QLabel(TSG);
+    LDB->setObjectName(QStringLiteral("LDB"));
+    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+        layout->insertWidget(0, LDB);
+
+    SifreleriGoster1 = new QAction(QStringLiteral("Şifre Değerlerini Göster"), this);
+    SifreleriGoster1->setObjectName(QStringLiteral("SifreleriGoster1"));
+    bbislem->addAction(SifreleriGoster1);
+    DBGPopup->addAction(SifreleriGoster1);
+    connect(SifreleriGoster1, &QAction::triggered, this,
+        [this] { ui::guarded([this] { SifreleriGoster1Click(); }); });
+
+    tDBG->AfterPost = [this](db::DataSet &) { tDBGAfterPost(); };
+    tDBG->BeforePost = [](db::DataSet &) {
+        if (!HasAdminLevel())
+            throw ui::SilentAbort();
+    };
+    tDBG->BeforeDelete = tDBG->BeforePost;
+}
+
+TFConfig::~TFConfig()
+{
+    tDBG->AfterPost = nullptr;
+    tDBG->BeforePost = nullptr;
+    tDBG->BeforeDelete = nullptr;
+}
+
+QString TFConfig::HiddenPasswordsCondition()
+{
+    // LIKE ignores the case of ASCII letters on both engines; "ifre" is the part of "Şifre",
+    // "şifre" and "Sifre" that is ASCII in every spelling.
+    QStringList terms;
+    for (const char *word : { "ifre", "assword", "pswd", "arola" })
+        terms << QStringLiteral("ISNULL(KEYNAME,'') LIKE ")
+                + TFSDM::SqlQuoted(QLatin1Char('%') + QLatin1String(word) + QLatin1Char('%'));
+    return QStringLiteral("NOT (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+void TFConfig::FormShow()
+{
+    TFStdDev::FormShow();
+    LDB->setText(tDBG->connection() ? tDBG->connection()->databaseName() : QString());
+}
+
+void TFConfig::SifreleriGoster1Click()
+{
+    if (m_passwordsShown || !ConfirmAdministrator())
+        return;
+    m_passwordsShown = true;
+    QString filter = tDBG->eFilter();
+    filter.replace(HiddenPasswordsCondition(), QStringLiteral("1=1"));
+    tDBG->seteFilter(filter);
+    tDBG->CloseOpen();
+}
+
+void TFConfig::tDBGAfterPost()
+{
+    if (!FSDM)
+        return;
+    auto text = [this](const char *name) { return tDBG->fieldByName(QLatin1String(name))->asString(); };
+    // The edited value replaces a cached one at once, so reads before closing see it.
+    FSDM->RemoveConfigCacheEntry(text("SECTIONSTR"), text("KEYNAME"), text("PROGNAME"));
+    FSDM->CacheConfigValue(text("SECTIONSTR"), text("KEYNAME"), text("VALUESTR"), text("PROGNAME"));
+}
+
+void TFConfig::FormClose()
+{
+    TFStdDev::FormClose();
+    if (FSDM)
+        FSDM->ClearConfigCache();
+}
+
+int ShowConfigEditor(QWidget *opener, int mode, const QString &filter)
+{
+    if (!FSDM || !HasAdminLevel())
+        return 0;
+    return FSDM->ShowChildForm(FConfig, mode, opener, false, filter);
+}

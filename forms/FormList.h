@@ -1,0 +1,45 @@
+#pragma once
+// TFFormList, the standard forms' definitions (FORMLAR) with their field designs (FORMDETAY).
+// Administrators only; the list's stored SQL (TABSQL) is code the list runs, so it changes only
+// under the design level.
+
+#include "forms/StdDev.h"
+
+class QPushButton;
+class QTabWidget;
+class TFieldBinder;
+
+class TFFormList : public TFStdDev
+{
+    Q_OBJECT
+public:
+    explicit TFFormList(QWidget *parent = nullptr);
+    ~TFFormList() override;
+
+    TDDSet *tFormDetay = nullptr; // FORMDETAY of the current form
+    db::DataSource *dsFormDetay = nullptr;
+    grid::GridView *cxGrid1 = nullptr;
+    QTabWidget *cxPageControl1 = nullptr; // "Genel", "Kodlar", "Metodlar", "Detay Tablo"
+    QPushButton *cxButton1 = nullptr; // deletes every field design of the form
+    TFieldBinder *Binder = nullptr;
+
+    // The widening of TABSQL; SQL Server only (SQLite keeps any length).
+    static QString WidenTabSqlText() { return QStringLiteral("ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)"); }
+
+    void FormCreate() override;
+
+public slots:
+    void cxButton1Click();
+    void Panel5Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void tDBGNewRecord();
+    void tDBGBeforePost();
+    void followMaster();
+    QString m_detailForm; // FORMADI the detail was opened for
+};
+
+int ShowFormListEditor(QWidget *opener, int mode, const QString &filter);

@@ -1,0 +1,191 @@
+#include "forms/YetkiTDev.h"
+
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
+#include "forms/AdminRight.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const RightColumns[]
+    = { "LISTE", "EKLE", "YENILE", "SIL", "SEC", "COGALT", "YAZDIR", "DETAY", "RAPOR" };
+
+QString menuCaption(const QString &caption, bool menu)
+{
+    return menu ? caption + QStringLiteral(" Menu") : caption;
+}
+
+// No row of the same code has this caption yet. NOT EXISTS, unlike NOT IN, still holds when
+// some USERD row has no code.
+QString missingCondition(const QString &caption)
+{
+    return QStringLiteral("NOT EXISTS (SELECT KODU FROM USERD WHERE USERD.KODU=[USER].KODU AND")
+        + RightsFormWord + QLatin1Char('=') + TFSDM::SqlQuoted(caption) + QStringLiteral(")");
+}
+
+TFYetkiTDev *FYetkiTDev = nullptr;
+
+} // namespace
+
+TFYetkiTDev::TFYetkiTDev(QWidget *parent)
+    : TFStdDev(parent)
+{
+    setObjectName(QStringLiteral("FYetkiTDev"));
+    setWindowTitle(QStringLiteral("Yetki Tanımlama"));
+    tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
+    tDBG->seteTableName(QStringLiteral("USERD"));
+    tDBG->seteOrder(QStringLiteral("KODU"));
+
+    Panel1 = new QLabel(TSG);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAlignment(Qt::AlignCenter);
+    QFont bold = Panel1->font();
+    bold.setBold(true);
+    Panel1->setFont(bold);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+        layout->insertWidget(0, Panel1);
+
+    auto action = [this](QAction *&slot, const char *name, const QString &text, auto handler) {
+        slot = new QAction(text, this);
+        slot->setObjectName(QLatin1String(name));
+        bbislem->addAction(slot);
+        DBGPopup->addAction(slot);
+        connect(slot, &QAction::triggered, this, [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    action(KullanclarEkle1, "KullanclarEkle1", QStringLiteral("Kullanıcıları Ekle"),
+        &TFYetkiTDev::KullanclarEkle1Click);
+    action(GruplarEkle1, "GruplarEkle1", QStringLiteral("Grupları Ekle"),
+        &TFYetkiTDev::GruplarEkle1Click);
+    action(HepsiniVer1, "HepsiniVer1", QStringLiteral("Kullanıcıya Tüm Yetkileri Ver"),
+        &TFYetkiTDev::HepsiniVer1Click);
+    action(mYetkileriAl1, "mYetkileriAl1", QStringLiteral("Kullanıcıdan Tüm Yetkileri Al"),
+        &TFYetkiTDev::mYetkileriAl1Click);
+    action(KullancTanmlarFormu1, "KullancTanmlarFormu1",
+        QStringLiteral("Kullanıcı Tanımları Formu"), &TFYetkiTDev::KullancTanmlarFormu1Click);
+
+    // The user's name beside the code; the name only, never the password column.
+    tDBG->addCalculatedField(QStringLiteral("ADI"), db::ftString, 30);
+    tDBG->BeforeOpen = [this](db::DataSet &) { loadUserNames(); };
+    tDBG->OnCalcFields = [this](db::DataSet &set) {
+        if (db::Field *code = set.findField(QStringLiteral("KODU")))
+            set.fieldByName(QStringLiteral("ADI"))->setAsString(m_userNames.value(code->asString()));
+    };
+    tDBG->OnNewRecord = [](db::DataSet &set) {
+        set.fieldByName(QStringLiteral("FORM"))->setAsString(RightsEditorFormCaption);
+    };
+    tDBG->BeforePost = [](db::DataSet &) {
+        if (!HasAdminLevel())
+            throw ui::SilentAbort();
+    };
+}
+
+TFYetkiTDev::~TFYetkiTDev()
+{
+    tDBG->BeforeOpen = nullptr;
+    tDBG->OnCalcFields = nullptr;
+    tDBG->OnNewRecord = nullptr;
+    tDBG->BeforePost = nullptr;
+}
+
+void TFYetkiTDev::loadUserNames()
+{
+    m_userNames.clear();
+    if (!FSDM)
+        return;
+    auto users = FSDM->OpenQuery(QStringLiteral("SELECT KODU,ADI FROM [USER] ORDER BY ADI "),
+        tDBG->connection());
+    for (users->first(); !users->eof(); users->next())
+        m_userNames.insert(users->field(0)->asString(), users->field(1)->asString());
+}
+
+void TFYetkiTDev::FormShow()
+{
+    TFStdDev::FormShow();
+    Panel1->setText(RightsEditorFormCaption + QLatin1Char(' ')
+        + (FSDM ? FSDM->TranslateOrKeep(QStringLiteral("Yetkileri"), false)
+                : QStringLiteral("Yetkileri")));
+}
+
+QString TFYetkiTDev::UsersInsertSql(const QString &caption, bool menu)
+{
+    const QString name = menuCaption(caption, menu);
+    return QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,"
+                          "DETAY,RAPOR)  SELECT KODU,")
+        + TFSDM::SqlQuoted(name)
+        + QStringLiteral(",1,1,1,1,1,1,1,1,1 FROM [USER] WHERE (YGRUBU=0 OR YGRUBU IS NULL ) AND "
+                         "ISNULL(KODU,'')<>'' AND  ")
+        + missingCondition(name);
+}
+
+QString TFYetkiTDev::GroupsInsertSql(const QString &caption, bool menu)
+{
+    const QString name = menuCaption(caption, menu);
+    return QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,"
+                          "DETAY,RAPOR)  SELECT KODU,")
+        + TFSDM::SqlQuoted(name)
+        + QStringLiteral(",CASE WHEN YETKISI>=1 THEN 1 ELSE 0 END, CASE WHEN YETKISI>=2 THEN 1 "
+                         "ELSE 0 END, CASE WHEN YETKISI>=3 THEN 1 ELSE 0 END, CASE WHEN "
+                         "YETKISI>=4 THEN 1 ELSE 0 END,1,CASE WHEN YETKISI>=3 THEN 1 ELSE 0 "
+                         "END,1,1,1 FROM [USER] WHERE ISNULL(YGRUBU,0)<>0 AND ISNULL(KODU,'')<>'' "
+                         "AND  ")
+        + missingCondition(name);
+}
+
+void TFYetkiTDev::KullanclarEkle1Click()
+{
+    if (!HasAdminLevel()
+        || !FSDM->ConfirmMsg(QStringLiteral("Listede Olmayan Kullanıcılar Eklenecektir; Emin misiniz ?")))
+        return;
+    FSDM->RunSql(UsersInsertSql(RightsEditorFormCaption, false), tDBG->connection());
+    FSDM->RunSql(UsersInsertSql(RightsEditorFormCaption, true), tDBG->connection());
+    tDBG->CloseOpen();
+}
+
+void TFYetkiTDev::GruplarEkle1Click()
+{
+    if (!HasAdminLevel()
+        || !FSDM->ConfirmMsg(QStringLiteral("Listede Olmayan Gruplar Eklenecektir; Emin misiniz ?")))
+        return;
+    FSDM->RunSql(GroupsInsertSql(RightsEditorFormCaption, false), tDBG->connection());
+    FSDM->RunSql(GroupsInsertSql(RightsEditorFormCaption, true), tDBG->connection());
+    tDBG->CloseOpen();
+}
+
+void TFYetkiTDev::setAllRights(bool on, const QString &emptyMessage)
+{
+    if (!tDBG->active() || tDBG->isEmpty())
+        FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(emptyMessage));
+    if (tDBG->state() == db::dsBrowse)
+        tDBG->edit();
+    for (const char *column : RightColumns)
+        tDBG->fieldByName(QLatin1String(column))->setAsBoolean(on);
+    PostListDataSet();
+    tDBG->next();
+}
+
+void TFYetkiTDev::HepsiniVer1Click()
+{
+    setAllRights(true, QStringLiteral("Önce Grup ve Kullanıcıları Ekleyiniz..."));
+}
+
+void TFYetkiTDev::mYetkileriAl1Click()
+{
+    // The key's spelling is the dictionary's.
+    setAllRights(false, QStringLiteral("Önce Grup ve Kullaıcıları Ekleyiniz..."));
+}
+
+void ShowRightsEditor(QWidget *opener, const QString &filter)
+{
+    if (!FSDM || !HasAdminLevel())
+        return;
+    FSDM->ShowChildForm(FYetkiTDev, 0, opener, false, filter);
+}

@@ -1,0 +1,161 @@
+// The settings, form-definition and option editors: a posted setting is read at once and again
+// from the table after closing, password values stay out of the list until the system password,
+// new definitions get their defaults, and option rows their stamps.
+
+#include "forms/Config.h"
+#include "forms/FormList.h"
+#include "forms/Sabitler.h"
+
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/ModalResult.h"
+#include "tests/forms/EditorsFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class DefinitionEditors : public EditorsFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorsFixture::SetUp();
+        CacheSettingsOn = true;
+        run("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES "
+            "('','Genel','Otel Adı','Eski'),('','Sistem','Sistem Şifresi','s3cret'),"
+            "('','Sistem','Kasa Sifresi','k4sa'),('','Mail','SMTP Password','m41l')");
+    }
+    void TearDown() override
+    {
+        CacheSettingsOn = false;
+        EditorsFixture::TearDown();
+    }
+    static QStringList column(TDDSet *set, const char *field)
+    {
+        QStringList values;
+        for (set->first(); !set->eof(); set->next())
+            values << set->fieldByName(QLatin1String(field))->asString();
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(DefinitionEditors, APostedSettingIsReadAtOnceAndFromTheTableAfterClosing)
+{
+    EXPECT_EQ(sdm().ReadConfig("Genel", "Otel Adı", "x"), "Eski"); // now cached
+    auto form = std::make_unique<TFConfig>();
+    show(*form);
+    ASSERT_TRUE(form->tDBG->locate("KEYNAME", "Otel Adı"));
+    form->tDBG->edit();
+    form->tDBG->fieldByName("VALUESTR")->setAsString("Yeni");
+    form->PostListDataSet();
+    EXPECT_EQ(sdm().ReadConfig("Genel", "Otel Adı", "x"), "Yeni");
+    form->close();
+    // Written behind the cache's back: the closed editor emptied it, so the table answers.
+    run("UPDATE CONFIG SET VALUESTR='Sonra' WHERE KEYNAME='Otel Adı'");
+    EXPECT_EQ(sdm().ReadConfig("Genel", "Otel Adı", "x"), "Sonra");
+}
+
+TEST_F(DefinitionEditors, PasswordValuesAreListedOnlyAfterTheSystemPassword)
+{
+    auto form = std::make_unique<TFConfig>();
+    show(*form);
+    const QStringList secrets { "s3cret", "k4sa", "m41l" };
+    auto shown = [&] {
+        QStringList found;
+        const QStringList values = column(form->tDBG, "VALUESTR");
+        for (const QString &s : secrets)
+            if (values.contains(s))
+                found << s;
+        return found;
+    };
+    EXPECT_TRUE(column(form->tDBG, "KEYNAME").contains("Otel Adı"));
+    EXPECT_TRUE(shown().isEmpty());
+
+    promptConfirms = false;
+    form->SifreleriGoster1->trigger();
+    EXPECT_FALSE(form->passwordsShown());
+    EXPECT_TRUE(shown().isEmpty());
+
+    promptConfirms = true;
+    promptTyped = "s3cret";
+    form->SifreleriGoster1->trigger();
+    EXPECT_TRUE(form->passwordsShown());
+    EXPECT_EQ(shown(), secrets);
+
+    // Below the administrator's level the editor does not open at all.
+    UserLevel = 1;
+    recorder().clear();
+    EXPECT_EQ(ShowConfigEditor(nullptr, 0, {}), 0);
+    EXPECT_EQ(recorder().texts(), QStringList { "Bu İşlemi Yapmak İçin Yetkiniz Yok !" });
+}
+
+TEST_F(DefinitionEditors, ANewFormDefinitionGetsItsDefaultsAndItsFieldDesignsCanGo)
+{
+    StdListRecordLimit = 750;
+    run("INSERT INTO FORMLAR (FORMADI,CAPTION) VALUES ('FKARTLAR','Kartlar')");
+    run("INSERT INTO FORMDETAY (FORMDETAYID,FORMADI,ALANADI) VALUES (1,'FKARTLAR','KODU'),"
+        "(2,'FKARTLAR','ADI'),(3,'FBASKA','KODU')");
+    auto form = std::make_unique<TFFormList>();
+    show(*form);
+    form->tDBG->append();
+    EXPECT_EQ(form->tDBG->fieldByName("CLASSNAME")->asString(), "TFStdDev");
+    EXPECT_EQ(form->tDBG->fieldByName("MAXKAYIT")->asInteger(), 750);
+    EXPECT_EQ(form->tDBG->fieldByName("TASARIMAKTIF")->asInteger(), 1);
+    form->tDBG->cancel();
+
+    ASSERT_TRUE(form->tDBG->locate("FORMADI", "FKARTLAR"));
+    form->Panel5Click();
+    EXPECT_EQ(form->tFormDetay->recordCount(), 2);
+    answer({ mrNo });
+    form->cxButton1->click();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM FORMDETAY"), QStringList { "3" });
+    answer({ mrYes });
+    form->cxButton1->click();
+    EXPECT_EQ(rows("SELECT FORMADI FROM FORMDETAY"), QStringList { "FBASKA" });
+    // The record page's editor shows and writes the current definition.
+    auto *caption = form->findChild<QLineEdit *>("CAPTION");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Kartlar");
+}
+
+TEST_F(DefinitionEditors, OptionRowsTakeTheirSectionAndKeepTheirCreationTime)
+{
+    TFStdDev::ConstantsSection = "tDBG.Grubu";
+    auto form = std::make_unique<TFSabitler>();
+    form->tDBG->seteFilter(TFStdDev::ConstantsCondition("tDBG.Grubu"));
+    show(*form);
+    const QDateTime first(QDate(2024, 5, 17), QTime(9, 0));
+    sys::Clock::setFixed(first);
+    form->tDBG->append();
+    form->tDBG->fieldByName("NAME")->setAsString("VIP");
+    form->PostListDataSet();
+    sys::Clock::setFixed(first.addSecs(3600));
+    form->tDBG->edit();
+    form->tDBG->fieldByName("VALUE")->setAsString("Çok Önemli");
+    form->PostListDataSet();
+
+    db::Connection &setup = *sdm().DBSetup;
+    const QVariant created = setup.scalar("SELECT CREATED FROM OPTIONS WHERE NAME='VIP'");
+    const QVariant modified = setup.scalar("SELECT MODIFIED FROM OPTIONS WHERE NAME='VIP'");
+    EXPECT_TRUE(created.toString().startsWith("2024-05-17 09:00")) << qPrintable(created.toString());
+    EXPECT_TRUE(modified.toString().startsWith("2024-05-17 10:00")) << qPrintable(modified.toString());
+    EXPECT_EQ(setup.scalar("SELECT SECTION||'/'||VALUE||'/'||ACTIVE||'/'||DELETED FROM OPTIONS")
+                  .toString(),
+        "TDBG.GRUBU/Çok Önemli/1/0");
+    // An empty value takes the name.
+    form->tDBG->append();
+    form->tDBG->fieldByName("NAME")->setAsString("BASIN");
+    form->PostListDataSet();
+    EXPECT_EQ(setup.scalar("SELECT VALUE FROM OPTIONS WHERE NAME='BASIN'").toString(), "BASIN");
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+    sys::Clock::setFixed(HotelFixture::clockTime());
+    TFStdDev::ConstantsSection.clear();
+}

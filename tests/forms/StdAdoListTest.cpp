@@ -315,6 +315,7 @@ TEST_F(StdAdoList, ExtraFilterNeedsAPasswordAndStaysOneCondition)
 {
     auto form = shown();
     int asked = 0;
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [&asked](const QString &, QString &typed) {
         ++asked;
         typed = QString();
@@ -353,7 +354,7 @@ TEST_F(StdAdoList, ExtraFilterNeedsAPasswordAndStaysOneCondition)
     EXPECT_EQ(form->EkFilitre->text(), QStringLiteral("ADET > 4 OR 1=1"));
     EXPECT_EQ(codes(*form).size(), 6); // the list is back on the condition it had
     TFormML::inputQuery() = saved;
-    openers::PasswordPrompt() = nullptr;
+    openers::PasswordPrompt() = savedPrompt;
 }
 
 TEST_F(StdAdoList, SearchFindsTheFirstMatchWithTurkishLetters)

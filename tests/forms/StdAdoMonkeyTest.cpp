@@ -55,6 +55,7 @@ protected:
     {
         StdAdoFixture::SetUp();
         sdm().WriteDatabaseIni("Programlar", "Hesap Makinesi", "/bin/true");
+        m_savedPrompt = openers::PasswordPrompt();
         openers::PasswordPrompt() = [](const QString &, QString &) { return false; };
         m_savedInput = TFormML::inputQuery();
         TFormML::inputQuery()
@@ -88,7 +89,7 @@ protected:
     void TearDown() override
     {
         delete m_watch;
-        openers::PasswordPrompt() = nullptr;
+        openers::PasswordPrompt() = m_savedPrompt;
         TFormML::inputQuery() = m_savedInput;
         TFStdAdo::templateChooser() = m_savedChooser;
         openers::Printing() = m_savedPrinting;
@@ -152,6 +153,7 @@ private:
     TFormML::InputQuery m_savedInput;
     std::function<bool(QWidget *, const QStringList &, int &)> m_savedChooser;
     openers::PrintingFns m_savedPrinting;
+    openers::PasswordPromptFn m_savedPrompt;
     QTimer *m_watch = nullptr;
 };
 

@@ -108,9 +108,10 @@ TEST_F(StdAdoPrint, LongNamesPrintWithEightAndSevenLetters)
 
     // The detail designs open the same files.
     OpenCommandRecorder editor(folder());
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
     form->DetayYazdrFormu1Click();
-    openers::PasswordPrompt() = nullptr;
+    openers::PasswordPrompt() = savedPrompt;
     EXPECT_TRUE(editor.waitForArguments().trimmed().endsWith("DFKartHa.Rpf"));
 }
 

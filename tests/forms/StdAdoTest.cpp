@@ -82,9 +82,10 @@ TEST_F(StdAdo, ChangedWindowsLayoutIsWrittenBackInItsCodePageAndLineEnds)
     auto form = newAdo();
     show(*form);
     form->DBG->tableView()->horizontalHeader()->resizeSection(form->DBG->columnOf("ADI"), 200);
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
     form->ListeAlanlarnKaydet1Click();
-    openers::PasswordPrompt() = nullptr;
+    openers::PasswordPrompt() = savedPrompt;
     const QByteArray after = layoutBytes();
     EXPECT_TRUE(after.contains("ADI=Ad\xFD Soyad\xFD,200\r\n")) << after.constData();
     EXPECT_FALSE(after.contains("\xC4\xB1")); // no UTF-8 letters
@@ -154,6 +155,7 @@ TEST_F(StdAdo, ChoosingColumnsRewritesTheListSection)
     auto form = newAdo();
     show(*form);
     form->DBG->resize(639, 300);
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
     LinkGuard<links::FieldChoiceFn> choice(links::FieldChoiceOpener(),
         [](QWidget *, const QString &, const QStringList &items, QStringList &ticked) {
@@ -162,7 +164,7 @@ TEST_F(StdAdo, ChoosingColumnsRewritesTheListSection)
             return true;
         });
     form->AlanlarListedenSe1Click();
-    openers::PasswordPrompt() = nullptr;
+    openers::PasswordPrompt() = savedPrompt;
     ini::IniFile file(layoutPath());
     EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "AKTIF" }));
     EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,200"));

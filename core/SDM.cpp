@@ -12,10 +12,6 @@ void TFSDM::InstallDataHooks()
     hooks.companyConnection = [] { return FSDM ? FSDM->DB : nullptr; };
     hooks.setupConnection = [] { return FSDM ? FSDM->DBSetup : nullptr; };
     hooks.nextTableKey = &TFSDM::NextTableKey;
-    hooks.isPasswordName = &TFSDM::IsPasswordName;
-    hooks.maskPasswords = &TFSDM::MaskPasswords;
-    hooks.errorText = &TFSDM::ErrorText;
-    hooks.sentenceKey = &TFSDM::SentenceKey;
 }
 
 TFSDM::TFSDM(QObject *parent)

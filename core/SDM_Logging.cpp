@@ -7,6 +7,7 @@
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/PasswordText.h"
 #include "platform/db/Error.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CodePage.h"
@@ -74,39 +75,14 @@ QString TFSDM::LogUserLabel(const QString &user, const QString &computer)
     return user.left(5) + QLatin1Char('(') + computer.left(8) + QLatin1Char(')');
 }
 
-namespace {
-
-// What names a password once Turkish letters are folded; PASS alone would take PASAPORT too.
-const QString kPasswordWords = QStringLiteral("SIFRE|PAROLA|PASSWORD|PASSWD|PSWD|PWD");
-const QString kMaskedPassword = QStringLiteral("***");
-
-} // namespace
-
 bool TFSDM::IsPasswordName(const QString &name)
 {
-    static const QRegularExpression word(kPasswordWords);
-    return word.match(FoldTurkishLetters(name).toUpper()).hasMatch();
+    return sys::isPasswordName(name);
 }
 
 QString TFSDM::MaskPasswords(const QString &text)
 {
-    // A connection-text key and its value: quoted ("..." or '...' with the quote doubled),
-    // braced (ODBC, "}}" inside) or plain up to the next ';' (or a quote that ends the SQL
-    // literal the text stands in).
-    static const QRegularExpression connectionValue(
-        QStringLiteral(
-            "(?<![\\w])((?:password|passwd|pswd|pwd)\\s*=\\s*)"
-            "(\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'|\\{(?:[^}]|\\}\\})*\\}|[^;'\"\\r\\n]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    // A password column of an SQL text with the literal it is compared with or set to.
-    static const QRegularExpression columnLiteral(
-        QStringLiteral("(\\b\\w*(?:%1)\\w*\\]?\\s*(?:=|<>|!=)\\s*N?)'(?:[^']|'')*'")
-            .arg(kPasswordWords),
-        QRegularExpression::CaseInsensitiveOption);
-    QString masked = text;
-    masked.replace(connectionValue, QStringLiteral("\\1") + kMaskedPassword);
-    masked.replace(columnLiteral, QStringLiteral("\\1'") + kMaskedPassword + QLatin1Char('\''));
-    return masked;
+    return sys::maskPasswords(text);
 }
 
 void TFSDM::WriteLog(

@@ -89,19 +89,12 @@ bool TFSDM::IsSelectText(const QString &text)
 
 QString TFSDM::ErrorText(const std::exception &error)
 {
-    if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
-        return dbError->serverMessage().isEmpty() ? dbError->text() : dbError->serverMessage();
-    return QString::fromUtf8(error.what());
+    return db::errorText(error);
 }
 
 bool TFSDM::IsConnectionLost(const std::exception &error)
 {
-    // The Turkish provider says "Bağlantı "; ODBC drivers report SQLSTATE class 08.
-    if (ErrorText(error).contains(QStringLiteral("Bağlantı "))
-        || QString::fromUtf8(error.what()).contains(QStringLiteral("Bağlantı ")))
-        return true;
-    const auto *dbError = dynamic_cast<const db::Error *>(&error);
-    return dbError && dbError->nativeCode().startsWith(QLatin1String("08"));
+    return db::isConnectionLost(error);
 }
 
 int TFSDM::ReportTimeout()

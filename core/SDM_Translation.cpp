@@ -2,6 +2,7 @@
 
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
+#include "data/DataHooks.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Query.h"
 
@@ -133,8 +134,7 @@ void TFSDM::CollectFormWords(QWidget *form)
 
 QString TFSDM::SentenceKey(const QString &sentence)
 {
-    // Folded and upper-cased: "Kayıt bulunamadı" and "KAYIT BULUNAMADI" are one sentence.
-    return FoldTurkishLetters(sentence);
+    return data::sentenceKey(sentence);
 }
 
 QString TFSDM::LookupSentenceTranslation(const QString &sentence, const QString &language)

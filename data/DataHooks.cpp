@@ -1,5 +1,9 @@
 #include "data/DataHooks.h"
 
+#include "platform/db/Error.h"
+#include "platform/sys/PasswordText.h"
+#include "platform/sys/TurkishText.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -40,22 +44,22 @@ qint64 nextTableKey(db::Connection &connection, const QString &table, const QStr
 
 bool isPasswordName(const QString &name)
 {
-    return installed(moduleHooks().isPasswordName, "isPasswordName")(name);
+    return sys::isPasswordName(name);
 }
 
 QString maskPasswords(const QString &text)
 {
-    return installed(moduleHooks().maskPasswords, "maskPasswords")(text);
+    return sys::maskPasswords(text);
 }
 
 QString errorText(const std::exception &error)
 {
-    return installed(moduleHooks().errorText, "errorText")(error);
+    return db::errorText(error);
 }
 
 QString sentenceKey(const QString &sentence)
 {
-    return installed(moduleHooks().sentenceKey, "sentenceKey")(sentence);
+    return sys::turkish::asciiKey(sentence);
 }
 
 } // namespace data

@@ -1,8 +1,9 @@
 #pragma once
 // What the datasets and schema modules need of the system module above them: its company and
-// set-up connections, the next key of a table, and the module's rules for passwords, error texts
-// and sentence keys. The module installs these when it is created (TFSDM::InstallDataHooks);
-// a rule asked before that throws a clear error, while the connections are simply absent.
+// set-up connections and the next key of a table. The module installs these when it is created
+// (TFSDM::InstallDataHooks); a next key asked before that throws a clear error, while the
+// connections are simply absent. The rules for passwords, error texts and sentence keys are
+// plain calls into the units below.
 
 #include <QString>
 #include <QtGlobal>
@@ -24,14 +25,6 @@ struct ModuleHooks
     std::function<TVorlaneDB *()> setupConnection;
     std::function<qint64(db::Connection &connection, const QString &table, const QString &field)>
         nextTableKey;
-    // True for a column or setting name that names a password.
-    std::function<bool(const QString &name)> isPasswordName;
-    // The text with every password in it masked.
-    std::function<QString(const QString &text)> maskPasswords;
-    // The text a user is shown for an error (a database error's server message).
-    std::function<QString(const std::exception &error)> errorText;
-    // The key a sentence is stored and looked up under.
-    std::function<QString(const QString &sentence)> sentenceKey;
 };
 
 ModuleHooks &moduleHooks();
@@ -40,9 +33,13 @@ ModuleHooks &moduleHooks();
 TVorlaneDB *companyConnection();
 TVorlaneDB *setupConnection();
 qint64 nextTableKey(db::Connection &connection, const QString &table, const QString &field);
-bool isPasswordName(const QString &name);
-QString maskPasswords(const QString &text);
-QString errorText(const std::exception &error);
+
+// The module's rules the data layer uses, from the units below it.
+bool isPasswordName(const QString &name); // sys::isPasswordName
+QString maskPasswords(const QString &text); // sys::maskPasswords
+QString errorText(const std::exception &error); // db::errorText
+// The key a sentence is stored and looked up under: folded and upper-cased, so "Kayıt
+// bulunamadı" and "KAYIT BULUNAMADI" are one sentence.
 QString sentenceKey(const QString &sentence);
 
 } // namespace data

@@ -41,4 +41,20 @@ QString Error::text() const
     return QString::fromStdString(what());
 }
 
+QString errorText(const std::exception &error)
+{
+    if (const auto *dbError = dynamic_cast<const Error *>(&error))
+        return dbError->serverMessage().isEmpty() ? dbError->text() : dbError->serverMessage();
+    return QString::fromUtf8(error.what());
+}
+
+bool isConnectionLost(const std::exception &error)
+{
+    if (errorText(error).contains(QStringLiteral("Bağlantı "))
+        || QString::fromUtf8(error.what()).contains(QStringLiteral("Bağlantı ")))
+        return true;
+    const auto *dbError = dynamic_cast<const Error *>(&error);
+    return dbError && dbError->nativeCode().startsWith(QLatin1String("08"));
+}
+
 } // namespace db

@@ -32,4 +32,11 @@ private:
     QString m_source;
 };
 
+// The text a user is shown for an error: a database error's server message (its whole text when
+// it has none), what() of any other.
+QString errorText(const std::exception &error);
+// A lost or missing link: "Bağlantı " in the text (the connection's and the Turkish provider's
+// marker) or an SQLSTATE of class 08.
+bool isConnectionLost(const std::exception &error);
+
 } // namespace db

@@ -15,6 +15,27 @@ QString quotedName(const QString &name)
     return u'[' + name + u']';
 }
 
+bool isMemo(FieldType type)
+{
+    return type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
+}
+
+bool isBlob(FieldType type)
+{
+    switch (type) {
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob:
+    case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class SqlServerDialect final : public Dialect
 {
 public:
@@ -55,21 +76,13 @@ public:
         case ftFixedChar:
         case ftFixedWideChar:
             return QStringLiteral("NVarChar (%1)").arg(field.size > 0 ? field.size : 20);
-        case ftMemo:
-        case ftWideMemo:
-        case ftFmtMemo:
-            return QStringLiteral("NText");
-        case ftBlob:
-        case ftGraphic:
-        case ftTypedBinary:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftOraBlob:
-        case ftOraClob:
-            return QStringLiteral("IMAGE");
         case ftAutoInc:
             return QStringLiteral(" INT IDENTITY(1,1) NOT NULL ");
         default:
+            if (isMemo(field.type))
+                return QStringLiteral("NText");
+            if (isBlob(field.type))
+                return QStringLiteral("IMAGE");
             return commonType(field.type);
         }
     }
@@ -258,18 +271,6 @@ public:
         case ftWideString:
         case ftFixedWideChar:
             return QStringLiteral("NVARCHAR(%1) COLLATE TURKISH_CI").arg(size);
-        case ftMemo:
-        case ftWideMemo:
-        case ftFmtMemo:
-            return QStringLiteral("NTEXT COLLATE TURKISH_CI");
-        case ftBlob:
-        case ftGraphic:
-        case ftTypedBinary:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftOraBlob:
-        case ftOraClob:
-            return QStringLiteral("BLOB");
         case ftAutoInc:
             // Numbered by itself only as the key (see createTableSql); added later, the values
             // stay plain.
@@ -281,6 +282,10 @@ public:
             // The time on the zero date.
             return QStringLiteral("TIME");
         default:
+            if (isMemo(field.type))
+                return QStringLiteral("NTEXT COLLATE TURKISH_CI");
+            if (isBlob(field.type))
+                return QStringLiteral("BLOB");
             return SqlServerDialect::commonType(field.type);
         }
     }

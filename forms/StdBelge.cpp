@@ -422,6 +422,8 @@ void TFStdBelgeTara::FormShow()
 
 void TFStdBelgeTara::Label7Click()
 {
+    // SANE asks every backend it knows, some over the network: that can take seconds.
+    TFSDM::WaitScope wait(FSDM, QStringLiteral("Tarayıcılar aranıyor..."));
     CB_TARAYICISec->clear();
     for (const scan::Device &device : scan::devices())
         CB_TARAYICISec->addItem(device.label(), device.name);

@@ -7,7 +7,8 @@ bool HasAdminLevel(bool tell)
     if (UserLevel >= AdminUserLevel)
         return true;
     if (tell && FSDM)
-        FSDM->ShowMsg(FSDM->TranslateOrKeep(QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !")));
+        FSDM->ShowMsg(
+            FSDM->TranslateOrKeep(QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !")));
     return false;
 }
 

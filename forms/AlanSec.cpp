@@ -243,7 +243,8 @@ void TFAlanSec::OKBtnClick()
     QStringList fields;
     for (int i = 0; i < DstList->count(); ++i)
         fields << DstList->item(i)->text();
-    const QString text = SelectText(fields, Hepsi->isChecked(), TableName, cbSiralama->currentText());
+    const QString text
+        = SelectText(fields, Hepsi->isChecked(), TableName, cbSiralama->currentText());
     if (!MM)
         return;
     QTextCursor cursor(MM->document()->firstBlock());

@@ -39,8 +39,8 @@ public:
     QPlainTextEdit *MM = nullptr;
 
     // "SELECT <fields> FROM <table> WHERE 1=1 [ ORDER BY f]"; no field chosen gives "*".
-    static QString SelectText(const QStringList &fields, bool all, const QString &table,
-        const QString &order);
+    static QString SelectText(
+        const QStringList &fields, bool all, const QString &table, const QString &order);
 
     void MoveSelected(QListWidget *list, QListWidget *target);
     void SetButtons();

@@ -91,7 +91,8 @@ void TFConfig::tDBGAfterPost()
 {
     if (!FSDM)
         return;
-    auto text = [this](const char *name) { return tDBG->fieldByName(QLatin1String(name))->asString(); };
+    auto text
+        = [this](const char *name) { return tDBG->fieldByName(QLatin1String(name))->asString(); };
     // The edited value replaces a cached one at once, so reads before closing see it.
     FSDM->RemoveConfigCacheEntry(text("SECTIONSTR"), text("KEYNAME"), text("PROGNAME"));
     FSDM->CacheConfigValue(text("SECTIONSTR"), text("KEYNAME"), text("VALUESTR"), text("PROGNAME"));

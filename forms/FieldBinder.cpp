@@ -92,8 +92,8 @@ void TFieldBinder::refresh()
     for (const Binding &b : std::as_const(m_bindings)) {
         if (!b.editor)
             continue;
-        db::Field *field = set && set->active() && !set->isEmpty() ? set->findField(b.field)
-                                                                    : nullptr;
+        db::Field *field
+            = set && set->active() && !set->isEmpty() ? set->findField(b.field) : nullptr;
         const QString text = field ? field->asString() : QString();
         if (auto *line = qobject_cast<QLineEdit *>(b.editor.data())) {
             if (line->text() != text)

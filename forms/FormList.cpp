@@ -117,8 +117,9 @@ TFFormList::TFFormList(QWidget *parent)
     text(codes, "FSCRIPT");
     text(methods, "SCRIPTEVENTS");
     auto *detailForm = new QFormLayout(detail);
-    for (auto [label, field] : { std::pair { "Detay Tablo", "DETAYTABLO" },
-             std::pair { "Detay Anahtar", "DETAYKEY" }, std::pair { "Ana Anahtar", "MASTERKEY" } }) {
+    for (auto [label, field] :
+        { std::pair { "Detay Tablo", "DETAYTABLO" }, std::pair { "Detay Anahtar", "DETAYKEY" },
+            std::pair { "Ana Anahtar", "MASTERKEY" } }) {
         auto *edit = new QLineEdit(detail);
         detailForm->addRow(QString::fromUtf8(label), edit);
         Binder->bind(edit, QLatin1String(field));
@@ -138,15 +139,15 @@ TFFormList::TFFormList(QWidget *parent)
     panelLayout->addWidget(cxGrid1, 1);
     Panel5->installEventFilter(this);
     Panel5->setMinimumHeight(160);
-    connect(cxButton1, &QPushButton::clicked, this, [this] { ui::guarded([this] { cxButton1Click(); }); });
+    connect(cxButton1, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { cxButton1Click(); }); });
 
     tDBG->OnNewRecord = [this](db::DataSet &) { tDBGNewRecord(); };
     tDBG->BeforePost = [this](db::DataSet &) { tDBGBeforePost(); };
     connect(dsDBG, &db::DataSource::scrolled, this, &TFFormList::followMaster);
     connect(dsDBG, &db::DataSource::dataChanged, this, &TFFormList::followMaster);
-    connect(dsDBG, &db::DataSource::stateChanged, this, [this] {
-        Binder->setReadOnly(QStringLiteral("TABSQL"), !HasAdminLevel(false));
-    });
+    connect(dsDBG, &db::DataSource::stateChanged, this,
+        [this] { Binder->setReadOnly(QStringLiteral("TABSQL"), !HasAdminLevel(false)); });
 }
 
 TFFormList::~TFFormList()
@@ -175,8 +176,8 @@ void TFFormList::tDBGBeforePost()
 {
     db::Field *sql = tDBG->findField(QStringLiteral("TABSQL"));
     if (sql && sql->asString() != sql->oldValue().toString() && !HasAdminLevel(false))
-        FSDM->ShowErrorAndAbort(
-            QStringLiteral("Grup SQL'ini yalnızca tasarım yetkisi olan kullanıcılar değiştirebilir."));
+        FSDM->ShowErrorAndAbort(QStringLiteral(
+            "Grup SQL'ini yalnızca tasarım yetkisi olan kullanıcılar değiştirebilir."));
 }
 
 void TFFormList::followMaster()

@@ -24,7 +24,10 @@ public:
     TFieldBinder *Binder = nullptr;
 
     // The widening of TABSQL; SQL Server only (SQLite keeps any length).
-    static QString WidenTabSqlText() { return QStringLiteral("ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)"); }
+    static QString WidenTabSqlText()
+    {
+        return QStringLiteral("ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)");
+    }
 
     void FormCreate() override;
 

@@ -10,6 +10,7 @@
 #include "forms/LCSecim.h"
 #include "forms/LangDict.h"
 #include "forms/LangDictEditor.h"
+#include "forms/Manual.h"
 #include "forms/RPFSec.h"
 #include "forms/RakamGir.h"
 #include "forms/Sabitler.h"
@@ -105,6 +106,9 @@ void RegisterFormsOpeners()
         return ShowConstantsList(opener, filter);
     };
     links::FieldChoiceOpener() = ChooseFromCheckList;
+    links::ManualOpener() = [](QWidget *opener, int mode, const QString &) {
+        return ShowManual(opener, mode, QString());
+    };
     // Fresh instances of the framework's windows, for collecting their words.
     RegisterFormFactory(QStringLiteral("TFStdDev"), [] { return new TFStdDev; });
     RegisterFormFactory(QStringLiteral("TFLangDict"), [] { return new TFLangDict; });
@@ -118,4 +122,5 @@ void RegisterFormsOpeners()
     RegisterFormFactory(QStringLiteral("TFRakamGir"), [] { return new TFRakamGir; });
     RegisterFormFactory(QStringLiteral("TFRPFSec"), [] { return new TFRPFSec; });
     RegisterFormFactory(QStringLiteral("TFYTLCevir"), [] { return new TFYTLCevir; });
+    RegisterFormFactory(QStringLiteral("TFManual"), [] { return new TFManual; });
 }

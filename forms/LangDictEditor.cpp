@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -116,7 +117,8 @@ const QStringList &TFLangDict::ExchangedLanguages()
 TFLangDict::FileChooser &TFLangDict::fileChooser()
 {
     static FileChooser chooser = [](bool save, const QString &filter, const QString &title) {
-        return save ? TFSDM::PickSaveFileName(filter, title) : TFSDM::PickOpenFileName(filter, title);
+        return save ? TFSDM::PickSaveFileName(filter, title)
+                    : TFSDM::PickOpenFileName(filter, title);
     };
     return chooser;
 }
@@ -390,13 +392,31 @@ QList<int> TFLangDict::selectedRecords() const
 void TFLangDict::copyFromServer(bool toServer)
 {
     const QList<int> records = selectedRecords();
+    if (records.isEmpty())
+        return;
+    // Where the central copy is, is an installation setting; without it nothing is touched.
+    db::Connection *central = tServer->connection();
+    if (!central)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Merkez sözlük bağlantısı yok."));
+    if (!central->isOpen()) {
+        try {
+            central->open();
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            FSDM->ShowErrorMsg(QStringLiteral("Merkez sözlüğe bağlanılamadı; Database.Ini "
+                                              "[Vorlane Merkez] bölümünü kontrol ediniz."),
+                TFSDM::ErrorText(e));
+            throw ui::SilentAbort();
+        }
+    }
     for (int record : records) {
         tDBG->setRecNo(record);
         const QString tr = text(tDBG, QStringLiteral("TR"));
         tServer->close();
         tServer->seteFilter(QStringLiteral("TR=") + TFSDM::SqlQuoted(tr));
-        FSDM->ShowWaitForm(tr + (toServer ? QStringLiteral(" is updated...")
-                                          : QStringLiteral(" is translating...")));
+        FSDM->ShowWaitForm(tr
+            + (toServer ? QStringLiteral(" is updated...") : QStringLiteral(" is translating...")));
         try {
             tServer->open();
             if (!toServer) {
@@ -469,8 +489,7 @@ void TFLangDict::SeiliOlanlarGoogledanevir1Click()
         FSDM->ShowErrorAndAbort(QStringLiteral("Login olurken lütfen yabancı bir dil seçiniz"));
     const QString language = UserLanguage.trimmed().toUpper();
     if (!tDBG->active() || !tDBG->findField(language))
-        FSDM->ShowErrorAndAbort(
-            QStringLiteral("Sözlükte bu dilin sütunu yok: ") + language);
+        FSDM->ShowErrorAndAbort(QStringLiteral("Sözlükte bu dilin sütunu yok: ") + language);
     TTranslationService service;
     QString why;
     if (!LoadTranslationService(service, &why))
@@ -496,8 +515,8 @@ void TFLangDict::SeiliOlanlarGoogledanevir1Click()
         PostListDataSet();
     }
     if (failed > 0)
-        FSDM->ShowMsg(QString::number(failed) + QStringLiteral(" kelime çevrilemedi.\n")
-            + firstFailure);
+        FSDM->ShowMsg(
+            QString::number(failed) + QStringLiteral(" kelime çevrilemedi.\n") + firstFailure);
 }
 
 void ShowLangDictEditor(QWidget *caller)

@@ -66,8 +66,8 @@ QString ExtractTranslatedText(const QString &reply)
     const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
     if (document.isNull())
         return QString();
-    return findTranslated(document.isObject() ? QJsonValue(document.object())
-                                              : QJsonValue(document.array()));
+    return findTranslated(
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
 }
 
 bool LoadTranslationService(TTranslationService &service, QString *why)
@@ -113,7 +113,8 @@ QString MachineTranslateWith(const TTranslationService &service, const QString &
     if (FSDM)
         FSDM->SqlMonitorTrace(service.url + QLatin1Char('?') + query);
     if (!service.url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        fail(why, QStringLiteral("Çeviri servisinin adresi https ile başlamalı: ")
+        fail(why,
+            QStringLiteral("Çeviri servisinin adresi https ile başlamalı: ")
                 + service.url.section(u'?', 0, 0));
         return QString();
     }
@@ -145,8 +146,8 @@ QString MachineTranslateWith(const TTranslationService &service, const QString &
         if (const QString message = error.value(QLatin1String("message")).toString();
             !message.isEmpty())
             reason += QStringLiteral(": ") + message;
-        return refuse(QStringLiteral("Çeviri servisi isteği geri çevirdi (") + reason
-            + QLatin1Char(')'));
+        return refuse(
+            QStringLiteral("Çeviri servisi isteği geri çevirdi (") + reason + QLatin1Char(')'));
     }
     const QString translated = service.replyFormat == QLatin1String("text")
         ? body.trimmed()
@@ -154,8 +155,8 @@ QString MachineTranslateWith(const TTranslationService &service, const QString &
     if (translated.isEmpty())
         return refuse(QStringLiteral("Çeviri servisinin yanıtında çeviri yok"));
     if (FormatPlaceholders(translated) != FormatPlaceholders(text))
-        return refuse(QStringLiteral("Çeviri, metnin yer tutucularını (%s, %d...) korumadı: ")
-            + translated);
+        return refuse(
+            QStringLiteral("Çeviri, metnin yer tutucularını (%s, %d...) korumadı: ") + translated);
     return translated;
 }
 

@@ -25,8 +25,8 @@ bool LoadTranslationService(TTranslationService &service, QString *why = nullptr
 // the reason in `why`. Format placeholders (%s, %d, %5.2f, %%) go to the service as they are
 // and a reply that lost or changed any of them is refused, so a translated message still
 // formats.
-QString MachineTranslateText(const QString &source, const QString &target, const QString &text,
-    QString *why = nullptr);
+QString MachineTranslateText(
+    const QString &source, const QString &target, const QString &text, QString *why = nullptr);
 QString MachineTranslateWith(const TTranslationService &service, const QString &source,
     const QString &target, const QString &text, QString *why = nullptr);
 

@@ -69,7 +69,8 @@ void TFRPFSec::FormShow()
 void TFRPFSec::LBClick()
 {
     QListWidgetItem *item = LB->currentItem();
-    LDosya->setText(item ? QDir::toNativeSeparators(item->data(Qt::UserRole).toString()) : QString());
+    LDosya->setText(
+        item ? QDir::toNativeSeparators(item->data(Qt::UserRole).toString()) : QString());
 }
 
 void TFRPFSec::BtnPostClick()

@@ -77,8 +77,8 @@ void TFRakamGir::keyPressEvent(QKeyEvent *event)
 {
     // The keyboard's digits work as the pad's; the decimal key types the pad's comma.
     const QString text = event->text();
-    if (text.size() == 1 && (text.at(0).isDigit() || text == QLatin1String(",")
-                                || text == QLatin1String("."))) {
+    if (text.size() == 1
+        && (text.at(0).isDigit() || text == QLatin1String(",") || text == QLatin1String("."))) {
         edtTutar->setText(edtTutar->text() + (text.at(0).isDigit() ? text : QStringLiteral(",")));
         return;
     }

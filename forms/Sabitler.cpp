@@ -19,7 +19,8 @@ TFSabitler::TFSabitler(QWidget *parent)
     setWindowTitle(QStringLiteral("Sabitler"));
     tDBG->setConnection(FSDM ? FSDM->DBSetup : nullptr);
     tDBG->seteTableName(QStringLiteral("OPTIONS"));
-    tDBG->seteColumns(QStringLiteral("ID, NAME, VALUE, ACTIVE, SECTION, MODIFIED, CREATED, DELETED"));
+    tDBG->seteColumns(
+        QStringLiteral("ID, NAME, VALUE, ACTIVE, SECTION, MODIFIED, CREATED, DELETED"));
     tDBG->BeforePost = [this](db::DataSet &) { tDBGBeforePost(); };
 }
 

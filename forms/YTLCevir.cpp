@@ -59,7 +59,8 @@ TFYTLCevir::TFYTLCevir(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(Btncevir, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtncevirClick(); }); });
+    connect(Btncevir, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { BtncevirClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
     m_active = ETL;
     FormCreate();
@@ -119,7 +120,8 @@ void TFYTLCevir::FormShow()
     m_open = true;
     q->append();
     q->fieldByName(QStringLiteral("KODU"))->setAsString(QStringLiteral("XXX"));
-    q->fieldByName(QStringLiteral("TARIH"))->setAsDateTime(QDateTime(QDate(1999, 1, 1), QTime(0, 0)));
+    q->fieldByName(QStringLiteral("TARIH"))
+        ->setAsDateTime(QDateTime(QDate(1999, 1, 1), QTime(0, 0)));
     showRow();
     ETL->setFocus();
 }

@@ -59,7 +59,8 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
         slot->setObjectName(QLatin1String(name));
         bbislem->addAction(slot);
         DBGPopup->addAction(slot);
-        connect(slot, &QAction::triggered, this, [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+        connect(slot, &QAction::triggered, this,
+            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     };
     action(KullanclarEkle1, "KullanclarEkle1", QStringLiteral("Kullanıcıları Ekle"),
         &TFYetkiTDev::KullanclarEkle1Click);
@@ -77,7 +78,8 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     tDBG->BeforeOpen = [this](db::DataSet &) { loadUserNames(); };
     tDBG->OnCalcFields = [this](db::DataSet &set) {
         if (db::Field *code = set.findField(QStringLiteral("KODU")))
-            set.fieldByName(QStringLiteral("ADI"))->setAsString(m_userNames.value(code->asString()));
+            set.fieldByName(QStringLiteral("ADI"))
+                ->setAsString(m_userNames.value(code->asString()));
     };
     tDBG->OnNewRecord = [](db::DataSet &set) {
         set.fieldByName(QStringLiteral("FORM"))->setAsString(RightsEditorFormCaption);
@@ -101,8 +103,8 @@ void TFYetkiTDev::loadUserNames()
     m_userNames.clear();
     if (!FSDM)
         return;
-    auto users = FSDM->OpenQuery(QStringLiteral("SELECT KODU,ADI FROM [USER] ORDER BY ADI "),
-        tDBG->connection());
+    auto users = FSDM->OpenQuery(
+        QStringLiteral("SELECT KODU,ADI FROM [USER] ORDER BY ADI "), tDBG->connection());
     for (users->first(); !users->eof(); users->next())
         m_userNames.insert(users->field(0)->asString(), users->field(1)->asString());
 }
@@ -143,7 +145,8 @@ QString TFYetkiTDev::GroupsInsertSql(const QString &caption, bool menu)
 void TFYetkiTDev::KullanclarEkle1Click()
 {
     if (!HasAdminLevel()
-        || !FSDM->ConfirmMsg(QStringLiteral("Listede Olmayan Kullanıcılar Eklenecektir; Emin misiniz ?")))
+        || !FSDM->ConfirmMsg(
+            QStringLiteral("Listede Olmayan Kullanıcılar Eklenecektir; Emin misiniz ?")))
         return;
     FSDM->RunSql(UsersInsertSql(RightsEditorFormCaption, false), tDBG->connection());
     FSDM->RunSql(UsersInsertSql(RightsEditorFormCaption, true), tDBG->connection());
@@ -153,7 +156,8 @@ void TFYetkiTDev::KullanclarEkle1Click()
 void TFYetkiTDev::GruplarEkle1Click()
 {
     if (!HasAdminLevel()
-        || !FSDM->ConfirmMsg(QStringLiteral("Listede Olmayan Gruplar Eklenecektir; Emin misiniz ?")))
+        || !FSDM->ConfirmMsg(
+            QStringLiteral("Listede Olmayan Gruplar Eklenecektir; Emin misiniz ?")))
         return;
     FSDM->RunSql(GroupsInsertSql(RightsEditorFormCaption, false), tDBG->connection());
     FSDM->RunSql(GroupsInsertSql(RightsEditorFormCaption, true), tDBG->connection());

@@ -4,6 +4,8 @@
 #include "data/DDSet.h"
 #include "data/DMOnTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/FormLinks.h"
+#include "forms/FormMLU.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -304,6 +307,33 @@ void TFMain::buildWindow()
     reportingTool->setObjectName(QStringLiteral("mnuRaporlamaAraci"));
     reportingTool->setVisible(false);
     connect(reportingTool, &QAction::triggered, this, [] { OpenLocalReportingTool(); });
+    // The framework's own tables; each editor checks the administrator's level itself.
+    QMenu *definitions = MainMenu1->addMenu(QStringLiteral("Tanımlar"));
+    definitions->setObjectName(QStringLiteral("mnuTanimlar"));
+    auto definition = [this, definitions](const char *name, const QString &caption,
+                          std::function<void()> open) {
+        QAction *item = definitions->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, [open] { ui::guarded(open); });
+    };
+    definition("mnuDilSozlugu", QStringLiteral("Dil Sözlüğü"), [this] { ShowDictionaryEditor(this); });
+    definition("mnuYetkiTanimlama", QStringLiteral("Yetki Tanımlama"), [this] {
+        if (!FSDM->AskSystemPassword() || !RightsEditorOpener())
+            return;
+        RightsEditorFormCaption = windowTitle();
+        RightsEditorOpener()(this, QStringLiteral("(FORM=") + TFSDM::SqlQuoted(windowTitle())
+                + QStringLiteral(" OR FORM=")
+                + TFSDM::SqlQuoted(windowTitle() + QStringLiteral(" Menu")) + QLatin1Char(')'));
+    });
+    definition("mnuKonfigurasyon", QStringLiteral("Konfigürasyon Tablosu"), [this] {
+        if (FSDM->AskSystemPassword())
+            links::OpenConfig(this, 0, QString());
+    });
+    definition("mnuFormListesi", QStringLiteral("Form Listesi"), [this] {
+        if (FSDM->AskSystemPassword())
+            links::OpenFormList(this, 0, QString());
+    });
+    definition("mnuManual", QStringLiteral("Manual"), [this] { links::OpenManual(this, 0); });
     setMenuBar(MainMenu1);
 
     connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);

@@ -145,8 +145,10 @@ TEST_F(DefinitionEditors, OptionRowsTakeTheirSectionAndKeepTheirCreationTime)
     db::Connection &setup = *sdm().DBSetup;
     const QVariant created = setup.scalar("SELECT CREATED FROM OPTIONS WHERE NAME='VIP'");
     const QVariant modified = setup.scalar("SELECT MODIFIED FROM OPTIONS WHERE NAME='VIP'");
-    EXPECT_TRUE(created.toString().startsWith("2024-05-17 09:00")) << qPrintable(created.toString());
-    EXPECT_TRUE(modified.toString().startsWith("2024-05-17 10:00")) << qPrintable(modified.toString());
+    EXPECT_TRUE(created.toString().startsWith("2024-05-17 09:00"))
+        << qPrintable(created.toString());
+    EXPECT_TRUE(modified.toString().startsWith("2024-05-17 10:00"))
+        << qPrintable(modified.toString());
     EXPECT_EQ(setup.scalar("SELECT SECTION||'/'||VALUE||'/'||ACTIVE||'/'||DELETED FROM OPTIONS")
                   .toString(),
         "TDBG.GRUBU/Çok Önemli/1/0");

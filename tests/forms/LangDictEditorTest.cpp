@@ -20,11 +20,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrlQuery>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QUrlQuery>
 
 namespace {
 
@@ -141,7 +141,8 @@ TEST_F(LangDictEditor, ImportUpdatesWithTheFilesNonEmptyFieldsAndNeverTheId)
 {
     QFile file(path("gelen.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>
+    file.write(
+        R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>
 <s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>
 <s:AttributeType name='ID' rs:number='1'/><s:AttributeType name='APPNAME' rs:number='2'/>
 <s:AttributeType name='TYPE' rs:number='3'/><s:AttributeType name='TR' rs:number='4'/>
@@ -174,7 +175,8 @@ TEST_F(LangDictEditor, ImportUpdatesWithTheFilesNonEmptyFieldsAndNeverTheId)
     form->XMLdenGncelle1->trigger();
     EXPECT_EQ(dictionary(setup()), before);
     ASSERT_EQ(recorder().texts().size(), 1);
-    EXPECT_TRUE(recorder().texts().first().contains("XML")) << qPrintable(recorder().texts().first());
+    EXPECT_TRUE(recorder().texts().first().contains("XML"))
+        << qPrintable(recorder().texts().first());
 }
 
 TEST_F(LangDictEditor, FixingMergesKeysByTheirFoldedFormKeepingTheGreaterTranslation)
@@ -189,8 +191,8 @@ TEST_F(LangDictEditor, FixingMergesKeysByTheirFoldedFormKeepingTheGreaterTransla
     EXPECT_EQ(recorder().texts(), QStringList { "Dictonary is fixed !" });
     EXPECT_EQ(dictionary(setup()),
         sorted(QStringList({ "OTEL|0|CIKIS|Exit2|Ausgang|n", "OTEL|0|DARBE|Blow|Schlag|",
-            "POS|0|DARBE|Hit||", "OTEL|0|KAYIT|Record||not", "NULL|0|KAYIT BULUNAMADI||Nicht gefunden|",
-            "NULL|1|KAYIT BULUNAMADI|Not found||" })));
+            "POS|0|DARBE|Hit||", "OTEL|0|KAYIT|Record||not",
+            "NULL|0|KAYIT BULUNAMADI||Nicht gefunden|", "NULL|1|KAYIT BULUNAMADI|Not found||" })));
     EXPECT_EQ(TFLangDict::FoldedKeySql("TR", true), "dbo.ENGCAPITAL(TR)");
 }
 
@@ -277,7 +279,8 @@ TEST_F(MachineTranslation, PlaceholdersAndTurkishLettersGoThereAndBackIntact)
         { "Kayıt %s silinsin mi?",
             R"j({"data":{"translations":[{"translatedText":"Delete record?"}]}})j", "",
             "yer tutucu" },
-        { "Kapı", R"j({"error":{"code":403,"message":"API key not valid"}})j", "", "API key not valid" },
+        { "Kapı", R"j({"error":{"code":403,"message":"API key not valid"}})j", "",
+            "API key not valid" },
         { "Kapı", R"j(<html>bakımda</html>)j", "", "çeviri yok" },
     };
     for (const auto &c : cases) {
@@ -338,14 +341,16 @@ TEST_F(MachineTranslation, TheMenuFillsOnlyEmptyColumnsFromTheKeyFileSettings)
     key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     sdm().WriteDatabaseIni("Makine Ceviri", "Adres", service.url);
     sdm().WriteDatabaseIni("Makine Ceviri", "CA Dosyasi", service.caFile);
-    server.reply("/language/translate/v2", 200, R"({"data":{"translations":[{"translatedText":"Übersetzt"}]}})");
+    server.reply("/language/translate/v2", 200,
+        R"({"data":{"translations":[{"translatedText":"Übersetzt"}]}})");
     UserLanguage = "de";
     auto form = openEditor();
     form->DBG->selectAll();
     form->SeiliOlanlarGoogledanevir1->trigger();
     EXPECT_TRUE(server.requests().isEmpty());
     ASSERT_EQ(recorder().texts().size(), 1);
-    EXPECT_TRUE(recorder().texts().first().contains("0600")) << qPrintable(recorder().texts().first());
+    EXPECT_TRUE(recorder().texts().first().contains("0600"))
+        << qPrintable(recorder().texts().first());
 
     key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     form->SeiliOlanlarGoogledanevir1->trigger();

@@ -37,8 +37,7 @@ protected:
     std::unique_ptr<TFYetkiTDev> openEditor()
     {
         auto form = std::make_unique<TFYetkiTDev>();
-        form->tDBG->seteFilter(
-            QStringLiteral("(FORM='Giriş Çıkış' OR FORM='Giriş Çıkış Menu')"));
+        form->tDBG->seteFilter(QStringLiteral("(FORM='Giriş Çıkış' OR FORM='Giriş Çıkış Menu')"));
         show(*form);
         return form;
     }
@@ -67,8 +66,7 @@ TEST_F(RightsEditor, UsersAndGroupsAreInsertedOnceForTheFormAndItsMenu)
             // level 7: every right
             "GENEL|Giriş Çıkış|1|1|1|1|1|1|1|1|1", "GENEL|Giriş Çıkış Menu|1|1|1|1|1|1|1|1|1",
             // level 2: list, add, select, print, detail, report
-            "ÖNBÜRO|Giriş Çıkış|1|1|0|0|1|0|1|1|1",
-            "ÖNBÜRO|Giriş Çıkış Menu|1|1|0|0|1|0|1|1|1" }));
+            "ÖNBÜRO|Giriş Çıkış|1|1|0|0|1|0|1|1|1", "ÖNBÜRO|Giriş Çıkış Menu|1|1|0|0|1|0|1|1|1" }));
     // The list shows the names, never read beyond code and name.
     EXPECT_EQ(form->tDBG->recordCount(), 9);
     ASSERT_TRUE(form->tDBG->locate("KODU", "AYŞE"));

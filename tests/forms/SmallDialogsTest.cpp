@@ -18,13 +18,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QKeyEvent>
 
 namespace {
 
@@ -77,8 +77,8 @@ TEST_F(SmallDialogs, NumberPadAppendsClearsAndReadsTheLocalSeparator)
         const char *keys; // pad captions pressed in order; C is "CE"
         bool ok;
         double value;
-    } cases[] = { { "12,5", true, 12.5 }, { "9C7", true, 7 }, { ",,1", true, 0 },
-        { "45", false, 0 } };
+    } cases[]
+        = { { "12,5", true, 12.5 }, { "9C7", true, 7 }, { ",,1", true, 0 }, { "45", false, 0 } };
     for (const auto &c : cases) {
         onModalAs<TFRakamGir>([c](TFRakamGir *pad) {
             ASSERT_NE(pad, nullptr);
@@ -201,7 +201,8 @@ TEST_F(SmallDialogs, FieldChooserMovesItemsAndWritesTheFirstLine)
     EXPECT_EQ(texts(chooser.DstList), QStringList({ "ADI", "KODU" }));
     chooser.cbSiralama->setCurrentText("ADI");
     chooser.OkBtn->click();
-    EXPECT_EQ(memo.toPlainText(), "SELECT ADI,KODU  FROM KARTLAR WHERE 1=1  ORDER BY ADI\nWHERE KODU<>''");
+    EXPECT_EQ(memo.toPlainText(),
+        "SELECT ADI,KODU  FROM KARTLAR WHERE 1=1  ORDER BY ADI\nWHERE KODU<>''");
 
     chooser.IncAllBtn->click();
     EXPECT_EQ(chooser.SrcList->count(), 0);

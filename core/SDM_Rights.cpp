@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 
 #include <QAction>
@@ -552,7 +553,7 @@ void TFSDM::RemoveFormTab(QWidget *form)
         if (index >= 0)
             OpenFormsTabBar->removeTab(index);
     } catch (const std::exception &e) {
-        ShowMsg(QString::fromUtf8(e.what()));
+        ShowMsg(db::errorText(e));
     }
 }
 

@@ -432,7 +432,7 @@ void TDDSet::DoBeforeOpen()
     try {
         applyConnectionFallback();
     } catch (const std::exception &e) {
-        ui::showMessage(ui::MsgKind::Information, QString::fromUtf8(e.what()));
+        ui::showMessage(ui::MsgKind::Information, db::errorText(e));
     }
     m_opening = true;
     if (!commandText().isEmpty())
@@ -517,7 +517,7 @@ void TDDSet::DoOnNewRecord()
                     f->setAsString(expr);
             } catch (const std::exception &e) {
                 ui::showMessage(ui::MsgKind::Information,
-                    objectName() + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+                    objectName() + QStringLiteral(" : ") + db::errorText(e));
             }
         }
     }
@@ -608,7 +608,7 @@ void TDDSet::normaliseValues()
         }
     } catch (const std::exception &e) {
         ui::showMessage(ui::MsgKind::Information,
-            QStringLiteral("Null to Zero ") + QString::fromUtf8(e.what()));
+            QStringLiteral("Null to Zero ") + db::errorText(e));
     }
 }
 

@@ -170,7 +170,7 @@ extern QPointer<TFFastReport3> FFastReport3;
 namespace output {
 
 // The column table of the text design converter: one entry per field marker.
-struct TsrColumn
+struct TsrMarkerColumn
 {
     QString caption;
     QString fieldName;
@@ -182,7 +182,7 @@ struct TsrColumn
 
 struct TsrLayout
 {
-    std::vector<TsrColumn> columns;
+    std::vector<TsrMarkerColumn> columns;
     QString title;
     QString groupField;
 };

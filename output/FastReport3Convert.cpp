@@ -98,7 +98,7 @@ TsrLayout ReadTsrLayout(const QStringList &lines, const std::function<QString(in
                     const QString marker = seg.mid(p, width);
                     const QChar c = marker.size() > 1 ? marker.at(1) : QChar();
                     const QChar next = marker.size() > 2 ? marker.at(2) : QChar();
-                    TsrColumn column;
+                    TsrMarkerColumn column;
                     const qsizetype blank = cap.lastIndexOf(QLatin1Char(' '), p);
                     const qsizetype start = blank < 0 ? 0 : blank + 1;
                     column.caption
@@ -188,7 +188,7 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
     const QString &conditions, const QString &designName)
 {
     int sum = 0;
-    for (const TsrColumn &c : layout.columns)
+    for (const TsrMarkerColumn &c : layout.columns)
         if (!c.fieldName.isEmpty())
             sum += c.width;
     // Without a column there is nothing to scale the page to.
@@ -241,7 +241,7 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
     report::Band *footer = requireBand(design, "Footer1");
     report::Band *groupFooter = design.findBand(QStringLiteral("GroupFooter1"));
     double left = 0;
-    for (const TsrColumn &c : layout.columns) {
+    for (const TsrMarkerColumn &c : layout.columns) {
         if (c.fieldName.isEmpty())
             continue;
         const double w = std::round(c.width * scale);

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
@@ -225,7 +226,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     } catch (const ui::SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        ui::showMessage(ui::MsgKind::Error, db::errorText(e));
         return false;
     }
     return true;

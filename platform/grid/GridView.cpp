@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/grid/FilterBox.h"
 #include "platform/grid/FilterCell.h"
@@ -623,7 +624,7 @@ bool GridView::runGuarded(const std::function<void()> &work)
         return true;
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        ui::showMessage(ui::MsgKind::Error, db::errorText(e));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/grid/NavigatorBar.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Error.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
@@ -134,7 +135,7 @@ void NavigatorBar::run(int index)
         }
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        ui::showMessage(ui::MsgKind::Error, db::errorText(e));
     }
 }
 

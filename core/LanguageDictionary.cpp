@@ -275,7 +275,7 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
     forgetLanguages();
     const QString column = languageColumn(language);
     db::Connection &c = conn();
-    if (c.isSqlServer()) {
+    if (c.dialect().runsServerBatches()) {
         c.execute(addLanguageColumnSql(column));
     } else {
         bool present = false;
@@ -326,7 +326,7 @@ int TLanguageDictionary::addWord(int kind, const QString &app, const QString &ke
 {
     const QString column = languageColumn(language);
     db::Connection &c = conn();
-    if (c.isSqlServer())
+    if (c.dialect().runsServerBatches())
         return c.execute(addWordSql(kind, app, key, column, translation));
     const QString col = bracketed(column);
     const QString k = QString::number(kind);
@@ -352,7 +352,7 @@ int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QSt
 {
     const QString column = languageColumn(language);
     db::Connection &c = conn();
-    if (c.isSqlServer())
+    if (c.dialect().runsServerBatches())
         return c.execute(saveTranslationSql(kind, app, key, column, translation));
     const QString col = bracketed(column);
     const QString k = QString::number(kind);

@@ -546,7 +546,7 @@ public:
     // The key column text CreateTableFromDataSet creates a table with; empty for other types.
     static QString KeyColumnText(const QString &field, int type, int size);
     static QString CounterProcedureBody();
-    static QString NextCounterValueSql(bool sqlServer);
+    static QString NextCounterValueSql(const db::Dialect &dialect);
     static QString MenuTableColumns();
     static QString ConnectionTableColumns();
     static QStringList CreateDatabaseSql(const QString &name);

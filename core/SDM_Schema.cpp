@@ -147,11 +147,10 @@ QString dateTimeText(const QDateTime &moment)
 // get the same number.
 qint64 drawCounter(db::Connection &c, const QString &name, const std::function<qint64()> &seed)
 {
-    const bool server = c.isSqlServer();
     c.beginTrans();
     try {
         qint64 value = 0;
-        const QVariant drawn = c.scalar(TFSDM::NextCounterValueSql(server), { name });
+        const QVariant drawn = c.scalar(TFSDM::NextCounterValueSql(c.dialect()), { name });
         if (drawn.isValid() && !drawn.isNull()) {
             value = drawn.toLongLong();
         } else {
@@ -170,7 +169,7 @@ qint64 drawCounter(db::Connection &c, const QString &name, const std::function<q
 
 void ensureSqliteCounterTable(db::Connection &c)
 {
-    if (!c.isSqlServer() && !c.tableExists(QStringLiteral("SAYACLAR")))
+    if (!c.dialect().runsServerBatches() && !c.tableExists(QStringLiteral("SAYACLAR")))
         c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS SAYACLAR (TABLENAME NVARCHAR(50) "
                                  "COLLATE TURKISH_CI NOT NULL PRIMARY KEY, SIRANO INT NULL)"));
 }
@@ -448,14 +447,11 @@ QString TFSDM::CounterProcedureBody()
         "END");
 }
 
-QString TFSDM::NextCounterValueSql(bool sqlServer)
+QString TFSDM::NextCounterValueSql(const db::Dialect &dialect)
 {
     // One statement reads the number and moves the counter past it.
-    if (sqlServer)
-        return QStringLiteral("UPDATE SAYACLAR WITH (UPDLOCK, HOLDLOCK) SET SIRANO = SIRANO + 1 "
-                              "OUTPUT deleted.SIRANO WHERE [TABLENAME] = ? AND SIRANO IS NOT NULL");
-    return QStringLiteral("UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE [TABLENAME] = ? AND "
-                          "SIRANO IS NOT NULL RETURNING SIRANO - 1");
+    return dialect.incrementReturningOldSql(QStringLiteral("SAYACLAR"), QStringLiteral("SIRANO"),
+            QStringLiteral("[TABLENAME] = ? AND SIRANO IS NOT NULL"));
 }
 
 QString TFSDM::MenuTableColumns()
@@ -572,7 +568,7 @@ bool TFSDM::TableExists(const QString &table, db::Connection *connection)
 {
     db::Connection *c = orDefault(connection, DB);
     ensureOpen(c);
-    if (c->isSqlServer())
+    if (c->dialect().runsServerBatches())
         return c->scalar(TableExistsSql(table)).isValid();
     return c->tableExists(table);
 }
@@ -585,14 +581,14 @@ void TFSDM::CreateTableIfMissing(
     bool existed = false;
     try {
         ensureOpen(c);
-        existed = !c->isSqlServer() && c->tableExists(table);
+        existed = !c->dialect().runsServerBatches() && c->tableExists(table);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
         SqlMonitorTrace(ErrorText(e), true);
         return;
     }
-    if (c->isSqlServer()) {
+    if (c->dialect().runsServerBatches()) {
         for (const QString &sql : CreateTableIfMissingSql(table, key, columns))
             RunSchemaStatement(sql, c, false);
     } else if (existed) {
@@ -612,7 +608,7 @@ namespace {
 // The server's table keeps the fixed T-SQL text it has always been made with.
 bool madeWithServerText(const TSchemaTable &table, const db::Dialect &dialect)
 {
-    return dialect.engine() == db::Engine::SqlServer && !table.serverColumns.isEmpty();
+    return dialect.runsServerBatches() && !table.serverColumns.isEmpty();
 }
 
 } // namespace
@@ -655,7 +651,7 @@ bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const 
     const bool report = SchemaErrorsReported();
     bool done = false;
     ensureOpen(DB);
-    if (DB->isSqlServer()) {
+    if (DB->dialect().runsServerBatches()) {
         done = RunSchemaStatement(AddFieldIfMissingSql(table, field, type), DB, report);
     } else {
         try {
@@ -685,7 +681,7 @@ bool TFSDM::WidenTextColumn(const QString &table, const QString &field, int size
         return true;
     ensureOpen(DB);
     bool done = false;
-    if (DB->isSqlServer()) {
+    if (DB->dialect().runsServerBatches()) {
         done = RunSchemaStatement(
             WidenTextColumnSql(table, field, size), DB, SchemaErrorsReported());
     } else {
@@ -767,12 +763,12 @@ bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, co
     ensureOpen(c);
     // SQLite has no functions or procedures of SQL: their work is done in C++ with the same
     // results, so they are always current.
-    if (!c->isSqlServer() && kind != vkView)
+    if (!c->dialect().runsServerBatches() && kind != vkView)
         return true;
 
     QString comment = VersionComment(kind, version, User, sys::Clock::now());
     // Qt reads ":name" as a parameter even inside a comment; SQLite gets "No: 3", "10: 30".
-    if (!c->isSqlServer())
+    if (!c->dialect().runsServerBatches())
         comment.replace(QRegularExpression(QStringLiteral(":(?=\\w)")), QStringLiteral(": "));
     const QString text = body + comment;
     const bool report = reportErrors || SchemaErrorsReported();
@@ -784,7 +780,7 @@ bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, co
     } closeWait { this };
 
     bool created = false;
-    if (c->isSqlServer()) {
+    if (c->dialect().runsServerBatches()) {
         if (kind == vkView || dropFirst)
             RunSchemaStatement(DropVersionedObjectSql(kind, name), c, false);
         created = RunSchemaStatement(CreateVersionedObjectSql(kind, name, text), c, report);
@@ -822,7 +818,7 @@ void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
         const TDDSetFieldDef &first = fields.first();
         const QString keyColumn = KeyColumnText(first.name, first.type, first.size);
         if (!keyColumn.isEmpty()) {
-            if (c->isSqlServer()) {
+            if (c->dialect().runsServerBatches()) {
                 CreateTableIfMissing(table, first.name, keyColumn, c);
             } else if (!c->tableExists(table)) {
                 // The whole table at once: its texts get the Turkish collation, and columns
@@ -876,7 +872,7 @@ void TFSDM::EnsureCounterProcedure(db::Connection *connection)
 
 qint64 TFSDM::NextTableKey(db::Connection &connection, const QString &table, const QString &field)
 {
-    if (connection.isSqlServer()) {
+    if (connection.dialect().runsServerBatches()) {
         // FreeTDS would otherwise hand back the procedure's row counts before the SELECT.
         const QVariant v = connection.scalar(
             QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
@@ -1016,7 +1012,7 @@ bool TFSDM::DMDatabaseYarat(const QString &SK, int Vers, int Modul)
         // The stored text keeps server, database and login; never the password.
         const QVariantList values
             = { name, ConnectionTextWithoutPassword(DB->connectionString()), Vers, Modul };
-        if (DB->isSqlServer()) {
+        if (DB->dialect().runsServerBatches()) {
             DB->execute(RegisterCompanySql(true), values);
         } else {
             ensureOpen(DBSetup);

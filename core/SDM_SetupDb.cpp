@@ -94,7 +94,7 @@ void TFSDM::EnsureSetupDatabase()
 void TFSDM::CreateSetupDatabase()
 {
     GetDbSqlFolder();
-    const bool sqlServer = DB->isSqlServer();
+    const bool sqlServer = DB->dialect().runsServerBatches();
     if (sqlServer) {
         try {
             for (const QString &sql : SetupDatabaseCreateSql())
@@ -160,7 +160,7 @@ void TFSDM::CreateSetupTables(db::Connection &setup)
 
 void TFSDM::PrepareLanguageTables()
 {
-    const bool sqlServer = DB->isSqlServer();
+    const bool sqlServer = DB->dialect().runsServerBatches();
     if (!DBSetup->isOpen())
         DBSetup->open();
     const bool found = sqlServer
@@ -175,7 +175,7 @@ void TFSDM::PrepareLanguageTables()
 
 void TFSDM::SeedLanguageTables(db::Connection &setup)
 {
-    const bool sqlServer = setup.isSqlServer();
+    const bool sqlServer = setup.dialect().runsServerBatches();
     try {
         setup.execute(LanguageIndexSql(sqlServer));
     } catch (const std::exception &) {

@@ -154,7 +154,7 @@ QString TFSDM::CompanyDatabaseFailureText(const std::exception &error)
         if (keys.isEmpty())
             keys << QStringLiteral("Server Name") << QStringLiteral("Login Name")
                  << QStringLiteral("Database Name");
-    } else if (!DB->isSqlServer()) {
+    } else if (!DB->databaseFile().isEmpty()) {
         // An SQLite server folder: the folder is the server, each file one database.
         keys << (QFileInfo(QFileInfo(file).absolutePath()).isDir() ? QStringLiteral("Database Name")
                                                                    : QStringLiteral("Server Name"));
@@ -484,7 +484,8 @@ void TFSDM::RunStartupSteps(int first, int last)
             });
             break;
         case 33:
-            if (DB->isSqlServer())
+            // The menu and connection tables come from the server's fixed texts.
+            if (DB->dialect().runsServerBatches())
                 EnsureMenuAndConnectionTables();
             break;
         case 34:

@@ -123,6 +123,7 @@ public:
                               "ON [dbo].[%1] ([%2])")
             .arg(table, column);
     }
+    bool runsServerBatches() const override { return true; }
     bool holdsTextToItsSize() const override { return true; }
 
     QString tableNamesSql(const QString &prefix) const override
@@ -157,6 +158,13 @@ public:
     QString insertReadingKeySql(const QString &insert) const override
     {
         return insert + QStringLiteral("\rSELECT @@IDENTITY");
+    }
+    QString incrementReturningOldSql(
+        const QString &table, const QString &column, const QString &condition) const override
+    {
+        return QStringLiteral("UPDATE %1 WITH (UPDLOCK, HOLDLOCK) SET %2 = %2 + 1 OUTPUT "
+                              "deleted.%2 WHERE %3")
+            .arg(table, column, condition);
     }
     QString insertWhenEmptySql(
         const QString &table, const QString &columns, const QString &values) const override
@@ -327,6 +335,7 @@ public:
     {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(table, column);
     }
+    bool runsServerBatches() const override { return false; }
     bool holdsTextToItsSize() const override { return false; }
 
     QString tableNamesSql(const QString &prefix) const override
@@ -369,6 +378,12 @@ public:
     }
 
     QString insertReadingKeySql(const QString &insert) const override { return insert; }
+    QString incrementReturningOldSql(
+        const QString &table, const QString &column, const QString &condition) const override
+    {
+        return QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2 - 1")
+            .arg(table, column, condition);
+    }
     QString insertWhenEmptySql(
         const QString &table, const QString &columns, const QString &values) const override
     {

@@ -87,6 +87,10 @@ public:
     virtual QString numberingSql(const QString &table, const QString &field) const = 0;
     // createTableSql and the numbering of every numbered column after the key.
     QStringList createTableStatements(const QString &table, const QList<FieldDef> &fields) const;
+    // Whether the engine runs the station's fixed T-SQL batches as they are written: IF and
+    // EXEC batches, procedures and functions, sysobjects and sys.indexes. Where it does not
+    // (SQLite), the schema services do the same steps in the engine's own SQL and in C++.
+    virtual bool runsServerBatches() const = 0;
     // Whether a text longer than its column's declared size is refused (SQL Server), so that
     // repair widens columns; SQLite keeps any length.
     virtual bool holdsTextToItsSize() const = 0;
@@ -103,6 +107,10 @@ public:
     virtual QString serverDefaultText(const QString &stored) const = 0;
 
     // ---- writes
+    // One statement that adds 1 to a number column of the rows a condition picks and gives the
+    // number as it was: a counter read and moved on without a second station between.
+    virtual QString incrementReturningOldSql(
+        const QString &table, const QString &column, const QString &condition) const = 0;
     // An INSERT of one row that runs only while the table is empty.
     virtual QString insertWhenEmptySql(
         const QString &table, const QString &columns, const QString &values) const = 0;

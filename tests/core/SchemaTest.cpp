@@ -137,7 +137,7 @@ TEST(SchemaSqlTest, FixedSqlServerTexts)
         "UUID [uniqueidentifier] NOT NULL DEFAULT (newid())) ON [PRIMARY] ");
     EXPECT_EQ(TFSDM::KeyColumnText("X", db::ftBlob, 0), QString());
     // The server runs the counter's read and increment as one statement.
-    EXPECT_TRUE(TFSDM::NextCounterValueSql(true).contains("OUTPUT deleted.SIRANO"));
+    EXPECT_TRUE(TFSDM::NextCounterValueSql(db::dialectFor(db::Engine::SqlServer)).contains("OUTPUT deleted.SIRANO"));
     EXPECT_TRUE(TFSDM::CounterProcedureBody().contains("QUOTENAME(@FIELDNAME)"));
 }
 

@@ -14,6 +14,7 @@
 #include "forms/RPFSec.h"
 #include "forms/RakamGir.h"
 #include "forms/Sabitler.h"
+#include "forms/StdAdo.h"
 #include "forms/StdDev.h"
 #include "forms/YTLCevir.h"
 #include "forms/YetkiTDev.h"
@@ -21,6 +22,7 @@
 #include "platform/grid/GridView.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPointer>
 #include <QTabWidget>
 #include <memory>
@@ -106,6 +108,17 @@ void RegisterFormsOpeners()
         return ShowConstantsList(opener, filter);
     };
     links::FieldChoiceOpener() = ChooseFromCheckList;
+    // The older standard form's record templates are chosen in the template chooser.
+    TFStdAdo::templateChooser() = [](QWidget *parent, const QStringList &titles, int &index) {
+        TFRPFSec chooser(parent);
+        chooser.Modal = true;
+        for (const QString &title : titles)
+            chooser.addTemplate(title, QString());
+        if (chooser.exec() != TFRPFSec::PrepareResult)
+            return false;
+        index = chooser.LB->currentRow();
+        return index >= 0;
+    };
     links::ManualOpener() = [](QWidget *opener, int mode, const QString &) {
         return ShowManual(opener, mode, QString());
     };

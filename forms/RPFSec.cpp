@@ -87,8 +87,10 @@ void TFRPFSec::SpeedButton1Click()
 {
     const QListWidgetItem *item = LB->currentItem();
     const QString file = item ? item->data(Qt::UserRole).toString() : QString();
-    if (file.isEmpty())
+    if (!item)
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce Listeden Bir Form Seçiniz"));
+    if (file.isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Seçili formun dosyası bilinmiyor."));
     if (!FSDM->AskSystemPassword())
         return;
     // The editor gets the file as its argument; no command line is built from the name.

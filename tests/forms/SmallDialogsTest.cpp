@@ -7,6 +7,7 @@
 #include "forms/LCSecim.h"
 #include "forms/RPFSec.h"
 #include "forms/RakamGir.h"
+#include "forms/StdAdo.h"
 #include "forms/YTLCevir.h"
 
 #include "core/SDM.h"
@@ -131,6 +132,18 @@ TEST_F(SmallDialogs, TemplateChooserAnswersElevenOrTenAndEditsOnlyAfterThePasswo
     QTimer::singleShot(0, &chooser, [&] { chooser.BtnVazgec->click(); });
     EXPECT_EQ(chooser.exec(), TFRPFSec::CancelResult);
     EXPECT_TRUE(chooser.LDosya->text().endsWith("FATURA.TSR"));
+
+    // The older standard form chooses its record template here: the row chosen, or nothing.
+    int index = -1;
+    onModalAs<TFRPFSec>([](TFRPFSec *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        dialog->LB->setCurrentRow(1);
+        dialog->BtnPost->click();
+    });
+    EXPECT_TRUE(TFStdAdo::templateChooser()(nullptr, { "Fatura", "İrsaliye" }, index));
+    EXPECT_EQ(index, 1);
+    onModalAs<TFRPFSec>([](TFRPFSec *dialog) { dialog->BtnVazgec->click(); });
+    EXPECT_FALSE(TFStdAdo::templateChooser()(nullptr, { "Fatura" }, index));
 
     // A refused password opens nothing.
     run("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES "

@@ -25,7 +25,6 @@ class QPainter;
 class QComboBox;
 class TVorlaneDB;
 class TDDSet;
-class SqlDialect;
 struct TSchemaTable;
 namespace db {
 class Connection;
@@ -224,7 +223,7 @@ public:
     static QString ErrorText(const std::exception &error);
 
     // The SQL of the company connection's engine.
-    SqlDialect Dialect() const;
+    const db::Dialect &Dialect() const;
     static QString SqlQuoted(const QString &text);
     QString SqlDateLiteral(const QDate &date) const;
     QString SqlProgramDate();

@@ -1,6 +1,5 @@
 #include "core/SDM.h"
 
-#include "core/SqlDialect.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -23,7 +22,7 @@ const QString DateQuery = QStringLiteral("SELECT TARIH FROM PTARIH WITH (NOLOCK)
 
 QString TFSDM::ProgramDateSeedSql(const QDate &today) const
 {
-    return Dialect().dialect().insertWhenEmptySql(
+    return Dialect().insertWhenEmptySql(
         QStringLiteral("PTARIH"), QStringLiteral("TARIH"), SqlDateLiteral(today));
 }
 

@@ -1,7 +1,6 @@
 #include "core/SDM.h"
 
 #include "core/Openers.h"
-#include "core/SqlDialect.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -416,13 +415,13 @@ int TFSDM::SqlLookupInt(const QString &text)
 
 // ---- SQL text helpers ----
 
-SqlDialect TFSDM::Dialect() const
+const db::Dialect &TFSDM::Dialect() const
 {
-    const QString text = DB ? DB->connectionString() : QString();
-    if (!text.isEmpty())
-        return SqlDialect::forConnectionText(text);
+    if (DB && !DB->connectionString().isEmpty())
+        return DB->dialect();
+    // No company text yet: the engine the settings name (a server folder is SQLite).
     const bool server = SqlServerMode && !ConnServer.startsWith(QLatin1String("sqlite:"));
-    return SqlDialect(server ? SqlDialect::SqlServer : SqlDialect::SQLite);
+    return db::dialectFor(server ? db::Engine::SqlServer : db::Engine::SQLite);
 }
 
 QString TFSDM::SqlQuoted(const QString &text)
@@ -533,7 +532,7 @@ void TFSDM::PickCodesFromQuery(const QString &select, const QString &current, QS
 
 QString TFSDM::PickBranchesSql() const
 {
-    const SqlDialect dialect = Dialect();
+    const db::Dialect &dialect = Dialect();
     const QString select = QStringLiteral("SELECT ")
         + dialect.concat(
             { QStringLiteral("SUBEKODU"), QStringLiteral("' '"), QStringLiteral("SUBEADI") })

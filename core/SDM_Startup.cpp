@@ -1,6 +1,5 @@
 #include "core/SDM.h"
 
-#include "core/SqlDialect.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSource.h"

@@ -488,11 +488,11 @@ db::DataSet *TFStdAdo::detailSet() const
     return TSD && DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
 }
 
-SqlDialect TFStdAdo::dialect() const
+const db::Dialect &TFStdAdo::dialect() const
 {
     if (db::DataSet *set = listDataSet(); set && set->connection())
-        return SqlDialect::forEngine(set->connection()->engine());
-    return FSDM ? FSDM->Dialect() : SqlDialect();
+        return set->connection()->dialect();
+    return FSDM ? FSDM->Dialect() : db::dialectFor(db::Engine::SqlServer);
 }
 
 // ---- creation and showing

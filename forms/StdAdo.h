@@ -4,7 +4,7 @@
 // required fields, the titles, the date filter and the tab strip come from the form's layout file
 // "Tnm/<first 8 letters of the name>.Tnm", and the form builds the list's SELECT itself.
 
-#include "core/SqlDialect.h"
+#include "platform/db/Dialect.h"
 #include "forms/FormMLU.h"
 
 #include <QColor>
@@ -88,8 +88,8 @@ struct TAdoListSql
 
 // The condition of one filter-row text (empty when the text adds none).
 QString AdoColumnCondition(
-    const TAdoListColumn &column, const TAdoListQuery &query, const SqlDialect &dialect);
-TAdoListSql AdoListSql(const TAdoListQuery &query, const SqlDialect &dialect);
+    const TAdoListColumn &column, const TAdoListQuery &query, const db::Dialect &dialect);
+TAdoListSql AdoListSql(const TAdoListQuery &query, const db::Dialect &dialect);
 // A layout value "caption,width": the caption before the first comma and the width after it (30
 // when no whole number); a value without comma is all width and no caption.
 void AdoSplitColumnValue(const QString &value, QString &caption, int &width);
@@ -243,7 +243,7 @@ public:
     QString TemplateName7() const;
 
     // ---- list ----
-    SqlDialect dialect() const;
+    const db::Dialect &dialect() const;
     // The builder's input from the form as it is now.
     TAdoListQuery ListQuery() const;
     // The sort column ($BBFFFF), empty for none.

@@ -84,7 +84,7 @@ QString turkishUpper(const QString &text)
 } // namespace
 
 QString AdoColumnCondition(
-    const TAdoListColumn &column, const TAdoListQuery &query, const SqlDialect &dialect)
+    const TAdoListColumn &column, const TAdoListQuery &query, const db::Dialect &dialect)
 {
     QString text = column.filterText;
     if (text.isEmpty())
@@ -141,9 +141,7 @@ QString AdoColumnCondition(
                 return {};
             // A bare time is that time on the engine's day zero.
             const QDateTime moment(QDate(1899, 12, 30), t);
-            const QString literal = dialect.isSqlServer() ? QLatin1Char('\'')
-                    + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm")) + QLatin1Char('\'')
-                                                          : dialect.dateTimeLiteral(moment);
+            const QString literal = dialect.minuteLiteral(moment);
             return bracketed + op + literal;
         }
         const QDate d = readDate(text);
@@ -152,10 +150,8 @@ QString AdoColumnCondition(
         const QString literal = dialect.dateLiteral(d);
         if (query.dateFilterOn && query.dateFieldHasTime
             && name.compare(query.dateFieldName, Qt::CaseInsensitive) == 0) {
-            if (dialect.isSqlServer())
-                return QStringLiteral("CAST(CONVERT(NVARCHAR(10),[") + name
-                    + QStringLiteral("],126) AS DATETIME) ") + op + literal;
-            return QStringLiteral("date([") + name + QStringLiteral("]) ") + op + literal;
+            return dialect.dayValueOf(QLatin1Char('[') + name + QLatin1Char(']'))
+                + QLatin1Char(' ') + op + literal;
         }
         return bracketed + op + literal;
     }
@@ -171,7 +167,7 @@ QString AdoColumnCondition(
     return bracketed + op + TFSDM::SqlQuoted(text);
 }
 
-TAdoListSql AdoListSql(const TAdoListQuery &query, const SqlDialect &dialect)
+TAdoListSql AdoListSql(const TAdoListQuery &query, const db::Dialect &dialect)
 {
     TAdoListSql out;
     QString sort = query.sortField;

@@ -3,7 +3,7 @@
 // its FORMLAR row (written from the design on first creation). The list is narrowed only on the
 // database side: grid filter, sort, date range, group tab and branch become SQL of tDBG.
 
-#include "core/SqlDialect.h"
+#include "platform/db/Dialect.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/FilterCriteria.h"
@@ -319,17 +319,17 @@ public:
 
     // ---- list, filter and rights (StdDev_List.cpp) ----
     // The engine the SQL texts are written for (the company connection's).
-    SqlDialect dialect() const;
+    const db::Dialect &dialect() const;
     // The grid's criteria as WHERE text (the filter row and box of the list view).
-    QString GridFilterSql(const SqlDialect &dialect) const;
+    QString GridFilterSql(const db::Dialect &dialect) const;
     // The branch condition for the given codes on the list dataset's fields.
     QString BranchConditionFor(const QString &codes) const;
     // The branch condition of the editor, bounded by the user's branches when it is empty.
     QString BranchCondition() const;
     // The date-range condition of the two editors.
-    QString DateCondition(const SqlDialect &dialect) const;
+    QString DateCondition(const db::Dialect &dialect) const;
     // Grid filter, date and tab conditions joined (updates TarihFilitresi).
-    QString UserCondition(const SqlDialect &dialect);
+    QString UserCondition(const db::Dialect &dialect);
     // eTop for a user condition: empty (no limit) when there is one, else FormMaxKayitSayisi.
     QString RecordLimit(const QString &where) const;
     // The filter facts of a list column (the contains search of MADI1 and VNO).
@@ -340,7 +340,7 @@ public:
     static bool PeriodDates(const QString &period, const QDate &today, QDate &from, QDate &to);
     // The tab condition of one tab caption (empty for "HEPSI"/"ALL"); false when a numeric
     // value is not a number.
-    bool TabCondition(const QString &caption, QString &condition, const SqlDialect &dialect) const;
+    bool TabCondition(const QString &caption, QString &condition, const db::Dialect &dialect) const;
     void PrepareTabs();
     void UpdateActionStates();
     void AktifGridBul();

@@ -1,7 +1,6 @@
 #include "forms/StdDev.h"
 
 #include "core/SDM.h"
-#include "core/SqlDialect.h"
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
@@ -39,9 +38,9 @@ QString config(const QString &section, const QString &key, const QString &def)
 }
 
 // The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
-QString dayOf(const QString &column, const SqlDialect &dialect)
+QString dayOf(const QString &column, const db::Dialect &dialect)
 {
-    return dialect.dialect().dayOf(column);
+    return dialect.dayOf(column);
 }
 
 // The dates of the editors when there is no range.
@@ -60,19 +59,19 @@ void setStatePanel(QStatusBar *bar, const QString &text)
 
 } // namespace
 
-SqlDialect TFStdDev::dialect() const
+const db::Dialect &TFStdDev::dialect() const
 {
-    return FSDM ? FSDM->Dialect() : SqlDialect();
+    return FSDM ? FSDM->Dialect() : db::dialectFor(db::Engine::SqlServer);
 }
 
-QString TFStdDev::GridFilterSql(const SqlDialect &dialect) const
+QString TFStdDev::GridFilterSql(const db::Dialect &dialect) const
 {
     if (!DBG->filterHasText() || !DBG->filterActive())
         return QString();
     grid::FilterSqlOptions options;
-    options.dialect = &dialect.dialect();
+    options.dialect = &dialect;
     options.dateLiteral
-        = [dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
+        = [&dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
     // The root's NOT is written by filterWhere; booleans are written per column there too.
     return grid::filterWhere(DBG->filterCriteria(), options);
 }
@@ -119,14 +118,14 @@ QString TFStdDev::BranchCondition() const
     return condition;
 }
 
-QString TFStdDev::DateCondition(const SqlDialect &dialect) const
+QString TFStdDev::DateCondition(const db::Dialect &dialect) const
 {
     return QStringLiteral(" (") + dayOf(TarihFilitrelemeAlani, dialect)
         + QStringLiteral(" BETWEEN ") + dialect.dateLiteral(SDTP1->date()) + QStringLiteral(" AND ")
         + dialect.dateLiteral(SDTP2->date()) + QLatin1Char(')');
 }
 
-QString TFStdDev::UserCondition(const SqlDialect &dialect)
+QString TFStdDev::UserCondition(const db::Dialect &dialect)
 {
     QString where = FGridFilter;
     // The bar shows its editors through their items.
@@ -409,7 +408,7 @@ void TFStdDev::PrepareTabs()
 }
 
 bool TFStdDev::TabCondition(
-    const QString &caption, QString &condition, const SqlDialect &dialect) const
+    const QString &caption, QString &condition, const db::Dialect &dialect) const
 {
     QString s = caption;
     const bool numeric = s.contains(QLatin1String("::"));

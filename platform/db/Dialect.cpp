@@ -54,6 +54,15 @@ public:
     {
         return QStringLiteral("CONVERT(NVARCHAR(10),") + column + QStringLiteral(",121)");
     }
+    QString minuteLiteral(const QDateTime &moment) const override
+    {
+        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm")) + u'\'';
+    }
+    QString dayValueOf(const QString &column) const override
+    {
+        return QStringLiteral("CAST(CONVERT(NVARCHAR(10),") + column
+            + QStringLiteral(",126) AS DATETIME)");
+    }
     QString hoursMinutesOf(const QString &column) const override
     {
         return QStringLiteral("SUBSTRING(CONVERT(NVARCHAR(10),") + column
@@ -255,6 +264,14 @@ public:
     QString hoursMinutesOf(const QString &column) const override
     {
         return QStringLiteral("strftime('%H:%M',") + column + u')';
+    }
+    QString minuteLiteral(const QDateTime &moment) const override
+    {
+        return dateTimeLiteral(moment);
+    }
+    QString dayValueOf(const QString &column) const override
+    {
+        return QStringLiteral("date(") + column + u')';
     }
 
     QVariant dateValue(const QDate &day) const override { return sys::sqliteDate(day); }

@@ -50,6 +50,8 @@ public:
     // SQL Server: 'mm.dd.yyyy hh:nn:ss' (the connection sets DATEFORMAT mdy); SQLite stores
     // 'yyyy-mm-dd hh:nn:ss'.
     virtual QString dateTimeLiteral(const QDateTime &moment) const = 0;
+    // A moment to the minute: SQL Server 'mm.dd.yyyy hh:nn'; SQLite as dateTimeLiteral.
+    virtual QString minuteLiteral(const QDateTime &moment) const = 0;
     // BIT values: 1 and 0 on both engines.
     static QString booleanLiteral(bool value);
     // A time format of the station ("hh", "nn"/"mm" for minutes, "ss", "zzz") as a Qt pattern.
@@ -62,6 +64,8 @@ public:
     virtual QString charIndex(const QString &needle, const QString &haystack) const = 0;
     // The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
     virtual QString dayOf(const QString &column) const = 0;
+    // The day of a date-time column as a value its day literals compare with.
+    virtual QString dayValueOf(const QString &column) const = 0;
     // Hours and minutes of a date-time column as 'hh:mm' text.
     virtual QString hoursMinutesOf(const QString &column) const = 0;
 

@@ -1,5 +1,4 @@
 #include "core/SDM.h"
-#include "core/SqlDialect.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -219,13 +218,13 @@ TEST_F(SdmQuery, LiteralsPerEngine)
 {
     const QDate day(2024, 5, 17);
     const QDateTime moment(day, QTime(9, 5, 7));
-    EXPECT_EQ(sdm().Dialect().kind(), SqlDialect::SQLite);
+    EXPECT_EQ(sdm().Dialect().engine(), db::Engine::SQLite);
     EXPECT_EQ(sdm().SqlDateLiteral(day), QStringLiteral("'2024-05-17'"));
     EXPECT_EQ(sdm().SqlDateTimeLiteral(moment), QStringLiteral("'2024-05-17 09:05:07'"));
 
     sdm().DB->close();
     sdm().DB->setConnectionString(kSqlServerText);
-    EXPECT_EQ(sdm().Dialect().kind(), SqlDialect::SqlServer);
+    EXPECT_EQ(sdm().Dialect().engine(), db::Engine::SqlServer);
     EXPECT_EQ(sdm().SqlDateLiteral(day), QStringLiteral("'2024-05-17'"));
     EXPECT_EQ(sdm().SqlDateTimeLiteral(moment), QStringLiteral("'05.17.2024 09:05:07'"));
     EXPECT_EQ(sdm().SqlTimeLiteral("HH:MM", QTime(9, 5, 7)), QStringLiteral("'09:05'"));

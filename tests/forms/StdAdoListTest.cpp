@@ -20,8 +20,8 @@
 
 namespace {
 
-const SqlDialect server(SqlDialect::SqlServer);
-const SqlDialect sqlite(SqlDialect::SQLite);
+const db::Dialect &server = db::dialectFor(db::Engine::SqlServer);
+const db::Dialect &sqlite = db::dialectFor(db::Engine::SQLite);
 
 TAdoListColumn column(
     const char *name, db::FieldType type, const char *text, db::FieldKind kind = db::fkData)

@@ -4,7 +4,7 @@
 // keys.
 
 #include "core/SDM.h"
-#include "core/SqlDialect.h"
+#include "platform/db/Dialect.h"
 #include "data/DDSet.h"
 #include "forms/StdDev.h"
 #include "platform/db/DataSource.h"
@@ -54,8 +54,8 @@ grid::FilterGroup group(const QList<grid::FilterCondition> &conditions,
     return g;
 }
 
-const SqlDialect server(SqlDialect::SqlServer);
-const SqlDialect sqlite(SqlDialect::SQLite);
+const db::Dialect &server = db::dialectFor(db::Engine::SqlServer);
+const db::Dialect &sqlite = db::dialectFor(db::Engine::SQLite);
 
 class StdDevList : public StdDevFixture
 {

@@ -60,6 +60,10 @@ TEST(Dialect, LiteralsAndStringFunctionsPerEngine)
     EXPECT_EQ(sqlite.concat({ "A", "' '", "B" }), "A||' '||B");
     EXPECT_EQ(server.charIndex("','", "X"), "CHARINDEX(',',X)");
     EXPECT_EQ(sqlite.charIndex("','", "X"), "instr(X, ',')");
+    EXPECT_EQ(server.minuteLiteral(moment), "'05.17.2024 09:05'");
+    EXPECT_EQ(sqlite.minuteLiteral(moment), "'2024-05-17 09:05:07'");
+    EXPECT_EQ(server.dayValueOf("[T]"), "CAST(CONVERT(NVARCHAR(10),[T],126) AS DATETIME)");
+    EXPECT_EQ(sqlite.dayValueOf("[T]"), "date([T])");
     // Bound values: SQLite stores the texts its date functions read.
     EXPECT_EQ(server.dateValue(moment.date()), QVariant(moment.date()));
     EXPECT_EQ(sqlite.dateValue(moment.date()), QVariant("2024-05-17"));

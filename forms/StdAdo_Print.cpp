@@ -34,24 +34,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-bool isNumberSlot(int type)
-{
-    switch (type) {
-    case db::ftSmallint:
-    case db::ftInteger:
-    case db::ftWord:
-    case db::ftBoolean:
-    case db::ftFloat:
-    case db::ftCurrency:
-    case db::ftBCD:
-    case db::ftAutoInc:
-    case db::ftLargeint:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void writeLines(const QString &path, const QStringList &lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -110,7 +92,7 @@ QStringList AdoListTemplate(const QList<TAdoTemplateColumn> &columns, const QStr
     for (const TAdoTemplateColumn &c : columns) {
         int a = c.width / 8;
         QString slot = c.fieldName;
-        if (isNumberSlot(c.dataType))
+        if (db::isNumericType(db::FieldType(c.dataType)))
             slot = (translationOn ? QStringLiteral("|") : QStringLiteral(">")) + slot;
         if (a < slot.size() + 2)
             a = int(slot.size()) + 2;

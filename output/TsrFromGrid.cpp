@@ -20,24 +20,6 @@ namespace {
 // The heading's right-hand labels start after this column; each line is this plus 18 wide.
 constexpr int LabelColumn = 87;
 
-bool isNumeric(db::FieldType type)
-{
-    switch (type) {
-    case db::ftSmallint:
-    case db::ftInteger:
-    case db::ftWord:
-    case db::ftBoolean:
-    case db::ftFloat:
-    case db::ftCurrency:
-    case db::ftBCD:
-    case db::ftAutoInc:
-    case db::ftLargeint:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDateName(const QString &name)
 {
     const QString upper = name.toUpper();
@@ -108,7 +90,7 @@ QList<TsrColumn> TsrColumnsOf(const grid::GridView &grid)
         column.pixelWidth = header->sectionSize(col);
         if (const db::Field *field = grid.columnField(col)) {
             column.fieldName = field->fieldName();
-            column.numeric = isNumeric(field->dataType());
+            column.numeric = db::isNumericType(field->dataType());
         } else {
             column.fieldName = column.caption; // a column of no field gets no marker
         }

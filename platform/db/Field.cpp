@@ -29,6 +29,24 @@ QString fieldTypeName(FieldType type)
     return QString::fromLatin1(names[i]);
 }
 
+bool isNumericType(FieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 enum class Kind { Text, Integer, Large, Real, Boolean, Date, Time, DateTime, Bytes, Other };

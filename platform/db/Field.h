@@ -67,6 +67,8 @@ enum FieldType {
 
 // "ftString", "ftInteger", ...
 QString fieldTypeName(FieldType type);
+// Numbers and Booleans: the types a text template prints in a numeric (right-aligned) slot.
+bool isNumericType(FieldType type);
 
 enum FieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 

@@ -57,7 +57,7 @@ bool StartStation(StationParts &parts)
             return;
         // An error inside the start-up sequence skips only its remaining steps.
         ui::guarded([] { FSDM->DataModuleCreate(); });
-        parts.mainWindow = std::make_unique<TFMain>();
+        parts.mainWindow = std::make_unique<TFMain>(nullptr, TFMain::MenuBar::AfterLogin);
         FMain = parts.mainWindow.get();
         parts.dm = std::make_unique<TFDM>();
         FDM = parts.dm.get();
@@ -179,7 +179,7 @@ private:
 
 } // namespace
 
-TFMain::TFMain(QWidget *parent)
+TFMain::TFMain(QWidget *parent, MenuBar menuBar)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FMain"));
@@ -187,6 +187,8 @@ TFMain::TFMain(QWidget *parent)
     if (!FMain)
         FMain = this;
     buildWindow();
+    if (menuBar == MenuBar::Now)
+        buildMenuBar();
 }
 
 TFMain::~TFMain()
@@ -298,6 +300,23 @@ void TFMain::buildWindow()
     top->addLayout(left, 2);
     top->addWidget(pnlGirisCikis, 3);
 
+
+    connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
+    connect(btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
+    connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
+    connect(btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
+
+    // From the card field one Tab reaches "GİRİŞ", two "ÇIKIŞ".
+    QWidget *const tabOrder[] = { txtKartNo, btnGiris, btnCikis, btnKartOku, txtOdaNo, btnBul,
+        txtMisafir, txtCiTarihi, txtCoutTarihi, dbgGirisCikis };
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    resize(1100, 620);
+}
+
+void TFMain::buildMenuBar()
+{
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     GirikListesi1 = MainMenu1->addAction(QStringLiteral("Giriş Çıkış Listesi"));
@@ -335,20 +354,7 @@ void TFMain::buildWindow()
     });
     definition("mnuManual", QStringLiteral("Manual"), [this] { links::OpenManual(this, 0); });
     setMenuBar(MainMenu1);
-
-    connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
-    connect(btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
-    connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
-    connect(btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
     connect(GirikListesi1, &QAction::triggered, this, &TFMain::GirikListesi1Click);
-
-    // From the card field one Tab reaches "GİRİŞ", two "ÇIKIŞ".
-    QWidget *const tabOrder[] = { txtKartNo, btnGiris, btnCikis, btnKartOku, txtOdaNo, btnBul,
-        txtMisafir, txtCiTarihi, txtCoutTarihi, dbgGirisCikis };
-    for (size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    resize(1100, 620);
 }
 
 void TFMain::arrangeGridColumns()
@@ -413,6 +419,8 @@ void TFMain::FormShow()
         return;
     }
     OpenGirisCikis();
+    if (!MainMenu1)
+        buildMenuBar();
     if (QAction *tool = findChild<QAction *>(QStringLiteral("mnuRaporlamaAraci")))
         tool->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
     // The next card read must land in the card field, with or without a window manager.

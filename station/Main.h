@@ -32,7 +32,9 @@ class TFMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFMain(QWidget *parent = nullptr);
+    // The start-up builds the menu bar once the login has succeeded: the login paints sooner.
+    enum class MenuBar { Now, AfterLogin };
+    explicit TFMain(QWidget *parent = nullptr, MenuBar menuBar = MenuBar::Now);
     ~TFMain() override;
 
     // A guest's in-house stay as a card check found it: what a pass stores.
@@ -113,6 +115,7 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenuBar();
     void arrangeGridColumns();
     void showStay(const Stay &stay);
     // Drops the found stay and clears its fields except the room, which keeps what was typed.

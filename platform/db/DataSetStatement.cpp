@@ -353,6 +353,33 @@ FieldType typeOfOdbc(const QSqlField &field, int *size)
     }
 }
 
+// Runs a server statement forward-only with its bound values and describes the columns of its
+// result: a batch's row-less statements come first, the last result with columns is the data.
+QVector<DataSetColumn> startServerQuery(
+    QSqlQuery &q, Connection *connection, const QString &tsql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(tsql))
+        connection->raise(q.lastError(), tsql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        connection->raise(q.lastError(), tsql);
+    while (!q.isSelect() && q.nextResult()) { }
+    const QSqlRecord record = q.record();
+    QVector<DataSetColumn> columns(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        DataSetColumn &c = columns[i];
+        c.name = f.name();
+        c.table = f.tableName();
+        c.column = f.name();
+        c.type = typeOfOdbc(f, &c.size);
+        c.autoIncrement = f.isAutoValue();
+    }
+    return columns;
+}
+
 // A column without a declared type (an expression) is typed by its first value.
 void typeByValues(DataSetRows &rows, int column)
 {
@@ -603,27 +630,8 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
         return rows;
     }
     QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_tsql))
-        m_connection->raise(q.lastError(), m_tsql);
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        m_connection->raise(q.lastError(), m_tsql);
-    // A batch's row-less statements come first; the last result with columns is the data.
-    while (!q.isSelect() && q.nextResult()) { }
-    const QSqlRecord record = q.record();
-    const int n = record.count();
-    rows.columns.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const QSqlField f = record.field(i);
-        DataSetColumn &c = rows.columns[i];
-        c.name = f.name();
-        c.table = f.tableName();
-        c.column = f.name();
-        c.type = typeOfOdbc(f, &c.size);
-        c.autoIncrement = f.isAutoValue();
-    }
+    rows.columns = startServerQuery(q, m_connection, m_tsql, params);
+    const int n = int(rows.columns.size());
     while (q.next()) {
         std::vector<QVariant> &row = rows.rows.emplace_back();
         row.reserve(size_t(n + spareColumns));
@@ -809,27 +817,7 @@ void DataSetCursor::start(const QVariantList &params)
     auto server = std::make_unique<Server>();
     server->query = QSqlQuery(m_connection->database());
     QSqlQuery &q = server->query;
-    q.setForwardOnly(true);
-    if (!q.prepare(m_tsql))
-        m_connection->raise(q.lastError(), m_tsql);
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        m_connection->raise(q.lastError(), m_tsql);
-    // A batch's row-less statements come first; the last result with columns is the data.
-    while (!q.isSelect() && q.nextResult()) { }
-    const QSqlRecord record = q.record();
-    const int n = record.count();
-    m_columns.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const QSqlField f = record.field(i);
-        DataSetColumn &c = m_columns[i];
-        c.name = f.name();
-        c.table = f.tableName();
-        c.column = f.name();
-        c.type = typeOfOdbc(f, &c.size);
-        c.autoIncrement = f.isAutoValue();
-    }
+    m_columns = startServerQuery(q, m_connection, m_tsql, params);
     server->hasRow = q.next();
     if (!server->hasRow && q.lastError().isValid())
         m_connection->raise(q.lastError(), m_tsql);

@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QTimer>
@@ -318,4 +320,40 @@ TEST_F(StatementsStayOutOfMessages, AFailedStatementIsADetailAndGoesToTheErrorLo
     QFile log(path(QStringLiteral("Errors/ErrorLog.Txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(update));
+}
+
+// The start as the main block makes it: the login comes first, inside the message loop; only after
+// it the window shows, with its menu bar and the card field ready for the first card.
+TEST_F(StationStartFail, AfterTheLoginTheWindowShowsWithItsMenuAndTheCardFieldReady)
+{
+    ASSERT_TRUE(start()) << qPrintable(recorder().texts().join("\n"));
+    TFMain *window = station.mainWindow.get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->MainMenu1, nullptr);
+    bool windowHiddenAtLogin = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!FLogin || !FLogin->isVisible())
+            return;
+        answer.stop();
+        windowHiddenAtLogin = !window->isVisible();
+        FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
+        FLogin->ESifre->setText(QStringLiteral("1234"));
+        FLogin->ESifre->setFocus();
+        FLogin->BtnOkClick();
+    });
+    answer.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(LoginSucceeded && window->isVisible()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(LoginSucceeded) << qPrintable(recorder().texts().join("\n"));
+    EXPECT_TRUE(windowHiddenAtLogin);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(window->MainMenu1, nullptr);
+    EXPECT_NE(window->GirikListesi1, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->txtKartNo));
+    window->close();
 }

@@ -57,7 +57,7 @@ bool StartStation(StationParts &parts)
             return;
         // An error inside the start-up sequence skips only its remaining steps.
         ui::guarded([] { FSDM->DataModuleCreate(); });
-        parts.mainWindow = std::make_unique<TFMain>(nullptr, TFMain::MenuBar::AfterLogin);
+        parts.mainWindow = std::make_unique<TFMain>(nullptr, TFMain::Build::AfterLogin);
         FMain = parts.mainWindow.get();
         parts.dm = std::make_unique<TFDM>();
         FDM = parts.dm.get();
@@ -179,16 +179,17 @@ private:
 
 } // namespace
 
-TFMain::TFMain(QWidget *parent, MenuBar menuBar)
+TFMain::TFMain(QWidget *parent, Build build)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Vorlane Giriş Çıkış Kontrol"));
     if (!FMain)
         FMain = this;
-    buildWindow();
-    if (menuBar == MenuBar::Now)
+    if (build == Build::Now) {
+        buildWindow();
         buildMenuBar();
+    }
 }
 
 TFMain::~TFMain()
@@ -197,8 +198,10 @@ TFMain::~TFMain()
         FMain = nullptr;
     // The pass list's dataset and model go after this part of the window; closing them must
     // neither rearrange its grid nor ask it for the day.
-    dbgGirisCikisModel->disconnect(this);
-    tGirisCikis->BeforeOpen = nullptr;
+    if (dbgGirisCikisModel)
+        dbgGirisCikisModel->disconnect(this);
+    if (tGirisCikis)
+        tGirisCikis->BeforeOpen = nullptr;
 }
 
 void TFMain::buildWindow()
@@ -418,6 +421,8 @@ void TFMain::FormShow()
         QCoreApplication::exit(loginShown ? 0 : 1);
         return;
     }
+    if (!centralWidget())
+        buildWindow();
     OpenGirisCikis();
     if (!MainMenu1)
         buildMenuBar();

@@ -32,9 +32,10 @@ class TFMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The start-up builds the menu bar once the login has succeeded: the login paints sooner.
-    enum class MenuBar { Now, AfterLogin };
-    explicit TFMain(QWidget *parent = nullptr, MenuBar menuBar = MenuBar::Now);
+    // The start-up builds the window's widgets and menu bar once the login has succeeded: the
+    // login paints sooner.
+    enum class Build { Now, AfterLogin };
+    explicit TFMain(QWidget *parent = nullptr, Build build = Build::Now);
     ~TFMain() override;
 
     // A guest's in-house stay as a card check found it: what a pass stores.

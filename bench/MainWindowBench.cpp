@@ -361,32 +361,17 @@ int main(int argc, char **argv)
         return bench::percentile(bench::samples()[name], at);
     };
     std::printf("\nday's list: %s\n", hotel().daySql.constData());
-    std::printf("\n%-26s %10s %10s\n", "", "p50 ms", "p99 ms");
-    for (const char *name : { "card check (window)", "card check (query path)", "card check (raw)",
-             "pass (window)", "pass (raw)", "day's list (window)", "day's list (raw)" })
-        std::printf("%-26s %10.3f %10.3f\n", name, p(name, 0.5), p(name, 0.99));
+    bench::printTimes({ "card check (window)", "card check (query path)", "card check (raw)",
+                          "pass (window)", "pass (raw)", "day's list (window)", "day's list (raw)" },
+        26);
 
     // The ratios last.
-    const struct
-    {
-        const char *mine;
-        const char *raw;
-        const char *target;
-    } ratios[] = {
+    bench::printRatios({
         { "card check (query path)", "card check (raw)", "<= 2x" },
         { "card check (window)", "card check (raw)", "" },
         { "pass (window)", "pass (raw)", "" },
         { "day's list (window)", "day's list (raw)", "" },
-    };
-    std::printf("\n%-46s %8s %8s   %s\n", "ratio", "p50", "p99", "target");
-    for (const auto &r : ratios) {
-        const auto ratio = [&](double at) {
-            const double base = p(r.raw, at);
-            return base > 0 ? p(r.mine, at) / base : 0.0;
-        };
-        std::printf("%-46s %7.2fx %7.2fx   %s\n", (std::string(r.mine) + " / " + r.raw).c_str(),
-            ratio(0.5), ratio(0.99), r.target);
-    }
+    });
     std::printf("%-46s %8s %7.3f ms   < 1 ms\n", "card check (window), whole", "p99",
         p("card check (window)", 0.99));
     return 0;

@@ -253,39 +253,16 @@ void report()
         qPrintable(g_openSql), qPrintable(g_filterSql), qPrintable(g_sortSql),
         station().cacheSize.constData());
 
-    const auto line = [](const std::string &name) {
-        const auto &v = bench::samples()[name];
-        std::printf("%-30s %10.2f %10.2f\n", name.c_str(), bench::percentile(v, 0.5),
-            bench::percentile(v, 0.99));
-    };
-    std::printf("\n%-30s %10s %10s\n", "", "p50 ms", "p99 ms");
-    for (const char *name : { "open (form)", "open (raw)", "filter (form)", "filter (raw)",
-             "filter (raw, built-in LIKE)", "sort (form)", "sort (raw)" })
-        line(name);
+    bench::printTimes({ "open (form)", "open (raw)", "filter (form)", "filter (raw)",
+        "filter (raw, built-in LIKE)", "sort (form)", "sort (raw)" });
 
     // The ratios last: form over raw at p50 and at p99.
-    const struct
-    {
-        const char *form;
-        const char *raw;
-        const char *target;
-    } ratios[] = {
+    bench::printRatios({
         { "open (form)", "open (raw)", "(open < 200 ms)" },
         { "filter (form)", "filter (raw)", "<= 3x" },
         { "filter (form)", "filter (raw, built-in LIKE)", "<= 1.5x" },
         { "sort (form)", "sort (raw)", "<= 3x" },
-    };
-    std::printf("\n%-46s %8s %8s   %s\n", "ratio", "p50", "p99", "target");
-    for (const auto &r : ratios) {
-        const auto &form = bench::samples()[r.form];
-        const auto &raw = bench::samples()[r.raw];
-        const auto ratio = [&](double p) {
-            const double base = bench::percentile(raw, p);
-            return base > 0 ? bench::percentile(form, p) / base : 0.0;
-        };
-        std::printf("%-46s %7.2fx %7.2fx   %s\n", (std::string(r.form) + " / " + r.raw).c_str(),
-            ratio(0.5), ratio(0.99), r.target);
-    }
+    });
 }
 
 } // namespace

@@ -252,6 +252,40 @@ void DemoDatabase::fillSetupDatabase(db::Connection &c, const QString &companyDa
                 .arg(companyDatabase) });
 }
 
+void DemoDatabase::addDemoReports(db::Connection &setup)
+{
+    // A category of the reporting tool with two reports over the company's own tables, so the
+    // tool shows something to run on a fresh demo.
+    const struct
+    {
+        const char *guid;
+        const char *master;
+        int type;
+        const char *title;
+        const char *sql;
+        int order;
+    } rows[] = {
+        { "{0D3E0000-0000-4000-8000-000000000001}", "", 0, "Ön Büro", nullptr, 1 },
+        { "{0D3E0000-0000-4000-8000-000000000002}", "{0D3E0000-0000-4000-8000-000000000001}", 1,
+            "Günün Geçişleri",
+            "SELECT ID, ODANO, MISAFIR, GECISTURU, TARIH, SAAT FROM RESGIRISCIKIS WHERE "
+            "TARIH=BUGUN ORDER BY ID",
+            2 },
+        { "{0D3E0000-0000-4000-8000-000000000003}", "{0D3E0000-0000-4000-8000-000000000001}", 1,
+            "Konaklayan Misafirler",
+            "SELECT R.ODANO, K.AD, K.SOYAD, K.MKARTNO, R.CITARIHI, R.COUTTARIHI FROM RES R "
+            "INNER JOIN REZKISI K ON K.KNO = R.KNO WHERE R.DURUM = 'I' ORDER BY R.ODANO",
+            3 },
+    };
+    for (const auto &r : rows)
+        setup.execute(QStringLiteral("INSERT INTO RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, "
+                                     "SQL, MODULEID, ORDERNO, DEFAULTFORMAT) "
+                                     "VALUES (?,?,?,?,?,0,?,0)"),
+            { QString::fromLatin1(r.guid), QString::fromLatin1(r.master), r.type,
+                QString::fromUtf8(r.title),
+                r.sql ? QVariant(QString::fromUtf8(r.sql)) : QVariant(), r.order });
+}
+
 void DemoDatabase::writeDatabaseIni(const QString &programFolder, const QString &companyDatabase)
 {
     const QString path = QDir(programFolder).filePath(QStringLiteral("Database.Ini"));
@@ -287,6 +321,8 @@ void DemoDatabase::create(const QString &programFolder, const DemoOptions &optio
         db::Connection setup;
         openNewFile(setup, folder, QStringLiteral("DARVOSETUP"));
         fillSetupDatabase(setup, options.companyDatabase);
+        if (options.frameworkTables)
+            addDemoReports(setup);
     }
     writeDatabaseIni(folder, options.companyDatabase);
 }

@@ -49,6 +49,8 @@ public:
     // Every table of DARVOSETUP, as the station's set-up services make it, with the language
     // codes and the company list.
     static void fillSetupDatabase(db::Connection &connection, const QString &companyDatabase);
+    // The reporting tool's demo reports in the set-up database.
+    static void addDemoReports(db::Connection &setup);
     // Database.Ini of a program folder using the SQLite server folder "DB".
     static void writeDatabaseIni(const QString &programFolder, const QString &companyDatabase);
 };

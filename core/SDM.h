@@ -224,6 +224,8 @@ public:
 
     // The SQL of the company connection's engine.
     const db::Dialect &Dialect() const;
+    // The SQL text helpers forward to core/SqlText.h; a caller that needs nothing else of the
+    // module includes that instead.
     static QString SqlQuoted(const QString &text);
     QString SqlDateLiteral(const QDate &date) const;
     QString SqlProgramDate();

@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 
 #include "core/Openers.h"
+#include "core/SqlText.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -82,8 +83,7 @@ QWidget *mainWindow()
 
 bool TFSDM::IsSelectText(const QString &text)
 {
-    const qsizetype at = text.indexOf(QLatin1String("SELECT"));
-    return at >= 0 && at <= 2;
+    return sqltext::isSelectText(text);
 }
 
 QString TFSDM::ErrorText(const std::exception &error)
@@ -426,9 +426,7 @@ const db::Dialect &TFSDM::Dialect() const
 
 QString TFSDM::SqlQuoted(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return sqltext::sqlQuoted(text);
 }
 
 QString TFSDM::SqlDateLiteral(const QDate &date) const
@@ -458,43 +456,17 @@ QString TFSDM::SqlDateTimeLiteral(const QDateTime &moment) const
 
 QString TFSDM::FloatToSqlText(double value)
 {
-    return QString::number(value, 'g', 15).replace(QLatin1Char(','), QLatin1Char('.'));
+    return sqltext::floatToSqlText(value);
 }
 
 QString TFSDM::BranchFilterSql(const QString &codes)
 {
-    if (codes.trimmed().isEmpty())
-        return QStringLiteral(" 1=1 ");
-    QString list = codes;
-    if (list.startsWith(QLatin1Char(',')))
-        list.remove(0, 1);
-    if (list.endsWith(QLatin1Char(',')))
-        list.chop(1);
-    list.replace(QLatin1Char('\''), QStringLiteral("''"));
-    list.replace(QLatin1Char(','), QStringLiteral("','"));
-    if (list.isEmpty())
-        return QStringLiteral(" 1=1 ");
-    return QStringLiteral(" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('") + list
-        + QStringLiteral("') )) ");
+    return sqltext::branchFilterSql(codes);
 }
 
 QString TFSDM::CodeListFilterSql(const QString &codes, const QString &column)
 {
-    if (codes.isEmpty())
-        return {};
-    QString list = codes;
-    if (!list.startsWith(QLatin1Char(',')))
-        list.prepend(QLatin1Char(','));
-    if (!list.endsWith(QLatin1Char(',')))
-        list.append(QLatin1Char(','));
-    QStringList terms;
-    for (const QString &code : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        terms.append(QLatin1Char('(') + column + QStringLiteral(" LIKE ")
-            + SqlQuoted(QStringLiteral("%,") + code + QStringLiteral(",%")) + QLatin1Char(')'));
-    QString result = terms.join(QStringLiteral(" OR "));
-    if (!result.isEmpty())
-        result += QStringLiteral(" OR ");
-    return result + QStringLiteral(" ISNULL(") + column + QStringLiteral(",'')=''");
+    return sqltext::codeListFilterSql(codes, column);
 }
 
 QString TFSDM::FoldTurkishLetters(const QString &text)
@@ -542,7 +514,7 @@ QString TFSDM::PickBranchesSql() const
     return select + QStringLiteral("WHERE ")
         + dialect.charIndex(dialect.concat({ QStringLiteral("','"), QStringLiteral("SUBEKODU"),
                                 QStringLiteral("','") }),
-            SqlQuoted(UserBranchCodes))
+            sqltext::sqlQuoted(UserBranchCodes))
         + QStringLiteral(">0");
 }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <exception>
 
+#include "core/PasswordScramble.h"
+
 class QWidget;
 class QTabBar;
 class QModelIndex;
@@ -91,6 +93,8 @@ public:
     QString BuildConnectionString(const QString &databaseName = {});
     // The single-file text for a file relative to the program folder.
     QString JetConnectionString(const QString &file) const;
+    // The connection-text and password-scramble helpers forward to core/ConnectionText.h and
+    // core/PasswordScramble.h.
     // A value as it may stand in an OLE DB text: quoted when it holds ';' or quotes.
     static QString ConnectionTextValue(const QString &value);
     bool SetDbConnection(db::Connection *connection, const QString &databaseName);
@@ -116,7 +120,7 @@ public:
     // EncodePassword throws std::invalid_argument for a character it cannot hold.
     static QString EncodePassword(const QString &text);
     static QString DecodePassword(const QString &text);
-    static constexpr int PasswordScrambleOffset = 17;
+    static constexpr int PasswordScrambleOffset = scramble::PasswordScrambleOffset;
     // Characters of USER.SIFRESI: a scrambled password of up to 33 characters fits.
     static constexpr int PasswordColumnWidth = 100;
     // Index of the first character EncodePassword cannot hold (beyond three digits once

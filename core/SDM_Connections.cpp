@@ -1,5 +1,7 @@
 #include "core/SDM.h"
 
+#include "core/ConnectionText.h"
+#include "core/PasswordScramble.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/ini/IniFile.h"
@@ -25,28 +27,7 @@ QString &programFolderStore()
     return folder;
 }
 
-QString connectionValue(const QString &value)
-{
-    return TFSDM::ConnectionTextValue(value);
-}
-
-bool applicationHasForm(const QString &name);
-
-} // namespace
-
-// OLE DB quoting: a value holding ';' or a quote, or with outer blanks, goes in double quotes
-// with its own double quotes doubled, so it cannot end the attribute early.
-QString TFSDM::ConnectionTextValue(const QString &value)
-{
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
-        && !value.contains(QLatin1Char('\'')) && value.trimmed() == value)
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-namespace {
+using conntext::connectionTextValue;
 
 bool applicationHasForm(const QString &name)
 {
@@ -138,12 +119,13 @@ void TFSDM::dbVORLANEBeforeConnect(db::Connection &connection)
         = ReadDatabaseIni(section, QStringLiteral("Login Name"), QStringLiteral("sa"));
     const QString catalog = ReadDatabaseIni(
         section, QStringLiteral("Database Name"), QStringLiteral("VORLANEBILISIM"));
-    const QString password = DecodePassword(ReadDatabaseIni(
-        section, QStringLiteral("Pswd Encrypted"), EncodePassword(QStringLiteral("73946281"))));
+    const QString password = scramble::decodePassword(ReadDatabaseIni(section,
+        QStringLiteral("Pswd Encrypted"), scramble::encodePassword(QStringLiteral("73946281"))));
     connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=")
-        + connectionValue(password) + QStringLiteral(";Persist Security Info=True;User ID=")
-        + connectionValue(login) + QStringLiteral(";Initial Catalog=") + connectionValue(catalog)
-        + QStringLiteral(";Data Source=") + connectionValue(server));
+        + connectionTextValue(password) + QStringLiteral(";Persist Security Info=True;User ID=")
+        + connectionTextValue(login) + QStringLiteral(";Initial Catalog=")
+        + connectionTextValue(catalog) + QStringLiteral(";Data Source=")
+        + connectionTextValue(server));
 }
 
 // ---- connection texts ----
@@ -175,9 +157,7 @@ void TFSDM::LoadConnectionParams()
         = ReadDatabaseIni(QStringLiteral("Otel"),
               QStringLiteral("Program Tarihi Gece Raporu Alınca Değişsin"), QStringLiteral("1"))
         == QLatin1String("1");
-    ConnPasswordClause = ConnPassword.isEmpty() ? QStringLiteral(";Persist Security Info=False;")
-                                                : QStringLiteral(";Password=")
-            + connectionValue(ConnPassword) + QStringLiteral(";Persist Security Info=True;");
+    ConnPasswordClause = conntext::passwordClause(ConnPassword);
     ConnDatabase = SqlServerMode
         ? ReadDatabaseIni(kParams, QStringLiteral("Database Name"))
         : ReadDatabaseIni(QStringLiteral("XXX"), QStringLiteral("Veri Tabanı Dosyası"),
@@ -190,15 +170,13 @@ QString TFSDM::BuildConnectionString(const QString &databaseName)
     const QString database = databaseName.isEmpty() ? ConnDatabase : databaseName;
     if (ConnLogin.isEmpty() || database.isEmpty() || ConnServer.isEmpty())
         return {};
-    return QStringLiteral("Provider=SQLOLEDB;User ID=") + connectionValue(ConnLogin)
-        + ConnPasswordClause + QStringLiteral("Initial Catalog=") + connectionValue(database)
-        + QStringLiteral(";Data Source=") + connectionValue(ConnServer);
+    return conntext::sqlServerText(ConnLogin, ConnPasswordClause, database, ConnServer);
 }
 
 QString TFSDM::JetConnectionString(const QString &file) const
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-        + connectionValue(
+        + connectionTextValue(
             ProgramFolderPath() + QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')))
         + QStringLiteral(";Persist Security Info=False");
 }
@@ -215,21 +193,14 @@ bool TFSDM::SetDbConnection(db::Connection *connection, const QString &databaseN
     return !connection->connectionString().isEmpty();
 }
 
+QString TFSDM::ConnectionTextValue(const QString &value)
+{
+    return conntext::connectionTextValue(value);
+}
+
 QString TFSDM::ConnectionDatabaseName(const db::Connection *connection)
 {
-    if (!connection || connection->connectionString().isEmpty())
-        return {};
-    QString catalog;
-    QString source;
-    for (const auto &p : db::parseConnectionText(connection->connectionString())) {
-        if (p.first == QLatin1String("initial catalog"))
-            catalog = p.second;
-        else if (p.first == QLatin1String("data source"))
-            source = p.second;
-    }
-    if (!catalog.isEmpty())
-        return catalog;
-    return QFileInfo(source.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    return conntext::connectionDatabaseName(connection);
 }
 
 namespace {
@@ -346,7 +317,7 @@ QString TFSDM::DecodeIniPassword()
     if (scrambled.isEmpty()) {
         const QString plain = ReadDatabaseIni(kParams, plainKey);
         if (!plain.isEmpty()) {
-            WriteDatabaseIni(kParams, scrambledKey, EncodePassword(plain));
+            WriteDatabaseIni(kParams, scrambledKey, scramble::encodePassword(plain));
             scrambled = ReadDatabaseIni(kParams, scrambledKey);
             // Once the scrambled form is stored the password must not stay in plain digits.
             ini::IniFile file(IniFilePath(QStringLiteral("Database")));
@@ -354,47 +325,22 @@ QString TFSDM::DecodeIniPassword()
             file.deleteKey(kParams, plainKey);
         }
     }
-    return DecodePassword(scrambled);
+    return scramble::decodePassword(scrambled);
 }
 
 qsizetype TFSDM::UnstorablePasswordChar(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int code = int(text.at(i).unicode()) - PasswordScrambleOffset;
-        if (code < 0 || code > 999)
-            return i;
-    }
-    return -1;
+    return scramble::unstorablePasswordChar(text);
 }
 
 QString TFSDM::EncodePassword(const QString &text)
 {
-    if (const qsizetype at = UnstorablePasswordChar(text); at >= 0)
-        throw std::invalid_argument(QStringLiteral("Şifrenin %1. karakteri (U+%2) saklanamaz")
-                                        .arg(at + 1)
-                                        .arg(uint(text.at(at).unicode()), 4, 16, QLatin1Char('0'))
-                                        .toStdString());
-    QString result;
-    for (const QChar c : text) {
-        // Always three digits, so that every character has its own group.
-        result.prepend(QStringLiteral("%1").arg(
-            int(c.unicode()) - PasswordScrambleOffset, 3, 10, QLatin1Char('0')));
-    }
-    return result;
+    return scramble::encodePassword(text);
 }
 
 QString TFSDM::DecodePassword(const QString &text)
 {
-    QString result;
-    for (qsizetype i = 0; i + 3 <= text.size(); i += 3) {
-        bool ok = false;
-        const int code = text.mid(i, 3).toInt(&ok);
-        if (!ok || text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not a valid scrambled password").arg(text).toStdString());
-        result.prepend(QChar(code + PasswordScrambleOffset));
-    }
-    return result;
+    return scramble::decodePassword(text);
 }
 
 // ---- errors ----

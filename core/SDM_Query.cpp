@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 
+#include "core/ConnectionText.h"
 #include "core/Openers.h"
 #include "core/SqlText.h"
 #include "data/VorlaneDB.h"
@@ -364,7 +365,7 @@ QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
         throw;
     } catch (const std::exception &e) {
         qL->close();
-        HandleError(QStringLiteral("DB : ") + ConnectionDatabaseName(c)
+        HandleError(QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
                 + QStringLiteral(" SQLLookup: ") + ErrorText(e),
             text);
         return {};
@@ -553,11 +554,6 @@ QString TFSDM::EditConnectionString()
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QString clause = password->text().isEmpty()
-        ? QStringLiteral(";Persist Security Info=False;")
-        : QStringLiteral(";Password=") + ConnectionTextValue(password->text())
-            + QStringLiteral(";Persist Security Info=True;");
-    return QStringLiteral("Provider=SQLOLEDB;User ID=") + ConnectionTextValue(login->text())
-        + clause + QStringLiteral("Initial Catalog=") + ConnectionTextValue(database->text())
-        + QStringLiteral(";Data Source=") + ConnectionTextValue(server->text());
+    return conntext::sqlServerText(login->text(), conntext::passwordClause(password->text()),
+        database->text(), server->text());
 }

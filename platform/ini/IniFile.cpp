@@ -74,8 +74,22 @@ IniFile::IniFile(const QString &path)
         throw Error(path, QStringLiteral("INI dosyasının adı boş."));
 }
 
+IniFile IniFile::fromBytes(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.m_inMemory = true;
+    ini.m_autoSave = false;
+    ini.m_memoryBytes = bytes;
+    return ini;
+}
+
 void IniFile::loadIfChanged() const
 {
+    if (m_inMemory) {
+        if (!m_loaded)
+            load();
+        return;
+    }
     if (m_dirty && m_loaded)
         return;
     const FileStamp s = stampOf(m_path);
@@ -99,6 +113,10 @@ void IniFile::load() const
     m_crlf = false;
     m_bom = false;
     m_cp1254 = false;
+    if (m_inMemory) {
+        parse(m_memoryBytes);
+        return;
+    }
     const FileStamp s = stampOf(m_path);
     m_loadedSize = s.size;
     m_loadedTime = s.stamp;
@@ -113,7 +131,11 @@ void IniFile::load() const
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(m_path, QStringLiteral("INI dosyası okunamadı: %1").arg(file.errorString()));
+    parse(bytes);
+}
 
+void IniFile::parse(QByteArray bytes) const
+{
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
         bytes.remove(0, 3);
@@ -341,12 +363,14 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 void IniFile::changed()
 {
     m_dirty = true;
-    if (m_autoSave)
+    if (m_autoSave && !m_inMemory)
         updateFile();
 }
 
 void IniFile::updateFile()
 {
+    if (m_inMemory)
+        throw Error(m_path, QStringLiteral("Bellekteki INI bir dosyaya yazılmaz."));
     if (!m_loaded)
         loadIfChanged();
     const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");

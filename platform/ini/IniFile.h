@@ -8,6 +8,7 @@
 // half-written file. Lines that are neither a section header nor key=value (comments, stray text)
 // are kept on rewrite.
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QList>
 #include <QString>
@@ -33,6 +34,9 @@ class IniFile
 {
 public:
     explicit IniFile(const QString &path);
+    // An INI held in memory, read from `bytes` as a file's text would be: no file is read or
+    // written (writes stay in memory, updateFile() is refused).
+    static IniFile fromBytes(const QByteArray &bytes);
 
     QString fileName() const { return m_path; }
 
@@ -80,8 +84,10 @@ private:
         QList<Line> lines;
     };
 
+    IniFile() = default;
     void loadIfChanged() const;
     void load() const;
+    void parse(QByteArray bytes) const;
     void changed();
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
@@ -89,6 +95,8 @@ private:
 
     QString m_path;
     bool m_autoSave = true;
+    bool m_inMemory = false;
+    QByteArray m_memoryBytes;
     std::optional<QFileDevice::Permissions> m_permissions;
     mutable QList<Section> m_sections;
     mutable bool m_loaded = false;

@@ -364,3 +364,24 @@ TEST(IniFile, AFileThatCannotBeReadIsAnErrorNotAnEmptyFile)
     ini::IniFile noFolder(folder.filePath("Eksik/Yok.ini"));
     EXPECT_THROW(noFolder.writeString("A", "B", "c"), ini::Error);
 }
+
+TEST(IniFile, TextHeldInMemoryReadsAsAFileAndNeverReachesOne)
+{
+    // A layout as a report row holds it: UTF-8 with BOM, CRLF, a Turkish key in other case.
+    ini::IniFile utf8 = ini::IniFile::fromBytes(
+        QByteArray("\xEF\xBB\xBF[ADET]\r\nCaption=Adet Sayısı\r\nGenişlik=80\r\n\r\n[TUTAR]\r\n"));
+    EXPECT_EQ(utf8.readSections(), QStringList({ "ADET", "TUTAR" }));
+    EXPECT_EQ(utf8.readString("adet", "caption"), str("Adet Sayısı"));
+    EXPECT_EQ(utf8.readInteger("ADET", str("GENİŞLİK"), 0), 80);
+    EXPECT_TRUE(utf8.fileName().isEmpty());
+    // Bytes that are not UTF-8 are the Windows station's code page, as in a file.
+    ini::IniFile cp1254 = ini::IniFile::fromBytes(sys::encode(str("[Oda]\nAdı=Işık\n"), "CP1254"));
+    EXPECT_EQ(cp1254.readString(str("Oda"), str("Adı")), str("Işık"));
+
+    ini::IniFile memory = ini::IniFile::fromBytes({});
+    memory.setAutoSave(true);
+    memory.writeString("Grid", "ColumnCount", "2");
+    EXPECT_EQ(memory.readInteger("Grid", "ColumnCount", 0), 2);
+    EXPECT_THROW(memory.updateFile(), ini::Error);
+    EXPECT_EQ(memory.readInteger("Grid", "ColumnCount", 0), 2);
+}

@@ -6,6 +6,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -336,6 +337,11 @@ void TFStdAdo::buildComponents()
     titles(DBG, "maroon", true);
     titles(DBD, "navy", false);
     titles(RDBD, "blue", false);
+    // Rows in stripes: odd record numbers in the window colour.
+    const QColor window = DBG->palette().color(QPalette::Base);
+    DBG->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
+    DBD->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
+    RDBD->setRowStripes(window, QColor(0xFE, 0xEB, 0xF0));
 
     for (grid::GridView *view : { DBG, RDBD, DBD })
         view->tableView()->viewport()->installEventFilter(this);
@@ -446,6 +452,19 @@ void TFStdAdo::connectHandlers()
         [this] { ui::guarded([this] { EditRecClick(); }); });
     connect(DBD, &grid::GridView::rowDoubleClicked, this,
         [this] { ui::guarded([this] { BitBtn3Click(); }); });
+    connect(RDBD, &grid::GridView::columnEntered, this,
+        [this](int col) { ui::guarded([this, col] { RDBDColEnter(col); }); });
+    connect(DBG, &grid::GridView::columnEntered, this,
+        [this](int col) { ui::guarded([this, col] { DBGColEnter(col); }); });
+    // A reopened set may bring new fields: their masks, words and colours again.
+    for (grid::GridView *view : { DBG, RDBD, DBD })
+        connect(view->model(), &QAbstractItemModel::modelReset, this, [this, view] {
+            if (db::DataSet *set = view->dataSet())
+                for (db::Field *f : set->fields())
+                    if (view != DBG || ColumnColour(f->fieldName()).isValid())
+                        setUpField(f);
+            showColumnColours(view);
+        });
     connect(DBG, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PupM->popup(DBG->mapToGlobal(at)); });
     // Title clicks sort through the form's own marker, never the grid's sort.

@@ -338,6 +338,11 @@ public slots:
     void BitBtn1Click();
     void RDBDEnter();
     void DBDExit();
+    // A column of the record-detail grid or the list was entered: a lookup column drops its list
+    // down (the record-detail grid's FieldDown column while its value is empty, any lookup
+    // column of the list while the list record is edited).
+    void RDBDColEnter(int column);
+    void DBGColEnter(int column);
     void KaytTarihesiLog1Click();
     void YetkiTanmlar1Click();
 
@@ -386,6 +391,9 @@ private:
     void buildDetailColumns(
         ini::IniFile &file, grid::GridView *view, const QString &section, bool recordDetail);
     void buildFilterBox(db::Field *field, int column, int width, bool first);
+    // A column's mask and Boolean words; the columns' colours shown by the grid.
+    void setUpField(db::Field *field);
+    void showColumnColours(grid::GridView *view);
     void layoutFilterRow();
     void writeFirstLayout(ini::IniFile &file);
     void buildTabs(ini::IniFile &file);

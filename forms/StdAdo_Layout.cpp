@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const char *const General = "Genel";
@@ -123,7 +125,11 @@ QLineEdit *TFStdAdo::FilterBox(const QString &field) const
 // no rows and closed again afterwards.
 void TFStdAdo::openWithFieldsOnly(TDDSet *set, const std::function<void()> &work)
 {
-    if (!set || set->active() || set->fieldCount() > 0) {
+    // Calculated and lookup fields are there before any open: only data fields count.
+    const QList<db::Field *> fields = set ? set->fields() : QList<db::Field *>();
+    if (!set || set->active()
+        || std::any_of(fields.cbegin(), fields.cend(),
+            [](const db::Field *f) { return f->fieldKind() == db::fkData; })) {
         work();
         return;
     }
@@ -280,12 +286,7 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
             dead->show();
             continue;
         }
-        if (isDateTimeType(f->dataType())
-            && !f->fieldName().toUpper().contains(QLatin1String("SAAT"))
-            && f->property("Tag").toInt() != 9)
-            f->setProperty("EditMask", QStringLiteral("00/00/9999;_"));
-        if (f->dataType() == db::ftBoolean && f->property("DisplayValues").toString().isEmpty())
-            f->setProperty("DisplayValues", s("Evet;Hayır"));
+        setUpField(f);
         if (f->fieldKind() == db::fkLookup)
             m_colours.insert(name.toUpper(), fromBgr(0x80FFFF));
         else if (f->isCalculated())
@@ -299,6 +300,34 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
     else
         m_sortField.clear();
     DBG->setColumnLayout(specs);
+    showColumnColours(DBG);
+}
+
+void TFStdAdo::setUpField(db::Field *f)
+{
+    if (isDateTimeType(f->dataType()) && !f->fieldName().toUpper().contains(QLatin1String("SAAT"))
+        && f->property("Tag").toInt() != 9)
+        f->setProperty("EditMask", QStringLiteral("!99/99/0000;1;_"));
+    if (f->dataType() == db::ftBoolean && f->property("DisplayValues").toString().isEmpty())
+        f->setProperty("DisplayValues", s("Evet;Hayır"));
+}
+
+void TFStdAdo::showColumnColours(grid::GridView *view)
+{
+    db::DataSet *set = view && view->dataSource() ? view->dataSource()->dataSet() : nullptr;
+    if (!set)
+        return;
+    for (db::Field *f : set->fields()) {
+        QColor colour;
+        if (view == DBG)
+            colour = m_colours.value(f->fieldName().toUpper());
+        else if (f->fieldKind() == db::fkLookup)
+            colour = fromBgr(0x80FFFF);
+        else if (f->isCalculated())
+            colour = fromBgr(0xFFFF80);
+        // Plain columns take the rows' stripes.
+        view->setColumnColor(f->fieldName(), colour == QColor(Qt::white) ? QColor() : colour);
+    }
 }
 
 void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
@@ -411,8 +440,11 @@ void TFStdAdo::buildDetailColumns(
         AdoSplitColumnValue(file.readString(section, name, QStringLiteral("Alan")), caption, width);
         specs.append({ name, width });
         view->setColumnCaption(name, caption);
+        if (db::Field *f = set->findField(name))
+            setUpField(f);
     }
     view->setColumnLayout(specs);
+    showColumnColours(view);
 }
 
 void TFStdAdo::buildTabs(ini::IniFile &file)

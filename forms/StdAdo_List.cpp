@@ -431,6 +431,7 @@ void TFStdAdo::DBGTitleClick(int column)
         m_colours.insert(name.toUpper(), marker);
         m_sortField = name;
     }
+    showColumnColours(DBG);
     Filitrele();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/grid/ColumnFormat.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Application.h"
@@ -402,6 +403,44 @@ void TFStdAdo::RDBDEnter()
         return;
     }
     list->edit();
+}
+
+void TFStdAdo::RDBDColEnter(int column)
+{
+    db::Field *f = RDBD ? RDBD->columnField(column) : nullptr;
+    if (!f || FieldDown.isEmpty() || f->fieldName().toUpper() != FieldDown)
+        return;
+    const auto lookup = grid::lookupOf(f);
+    db::DataSet *set = f->dataSet();
+    if (!lookup || !set->active() || !f->asString().isEmpty())
+        return;
+    // The choices come in the order of their texts.
+    if (auto *choices = qobject_cast<TDDSet *>(lookup->lookupSet.data());
+        choices && choices->eOrder().compare(lookup->resultField, Qt::CaseInsensitive) != 0) {
+        try {
+            const bool wasOpen = choices->active();
+            choices->seteOrder(lookup->resultField);
+            if (wasOpen) {
+                choices->close();
+                choices->open();
+            }
+        } catch (const std::exception &) {
+            // an unsorted list is still a list
+        }
+    }
+    // After the view has settled on the new cell.
+    QMetaObject::invokeMethod(
+        RDBD, [view = RDBD] { view->openLookupList(); }, Qt::QueuedConnection);
+}
+
+void TFStdAdo::DBGColEnter(int column)
+{
+    db::Field *f = DBG->columnField(column);
+    db::DataSet *list = listDataSet();
+    if (!f || !list || !list->active() || list->state() == db::dsBrowse || !grid::lookupOf(f))
+        return;
+    QMetaObject::invokeMethod(
+        DBG, [view = DBG] { view->openLookupList(); }, Qt::QueuedConnection);
 }
 
 void TFStdAdo::SatirSil()

@@ -711,6 +711,23 @@ Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size
     return f;
 }
 
+Field *DataSet::addLookupField(const QString &name, FieldType type, int size,
+    const QString &keyFields, DataSet *lookupSet, const QString &lookupKeyFields,
+    const QString &resultField)
+{
+    if (active())
+        raiseDataSetError(this, QStringLiteral("Bakış alanı açık veri kümesine eklenemez"));
+    auto *f = new Field(this, name, type, size, fkLookup);
+    f->m_index = int(d->fields.size());
+    f->setProperty("KeyFields", keyFields);
+    f->setProperty("LookupDataSet", QVariant::fromValue<QObject *>(lookupSet));
+    f->setProperty("LookupKeyFields", lookupKeyFields);
+    f->setProperty("LookupResultField", resultField);
+    d->calcFields << f;
+    d->fields << f;
+    return f;
+}
+
 QVariant DataSet::currentValue(const Field *field) const
 {
     const int i = field->index();
@@ -780,7 +797,37 @@ void DataSet::calculate(std::vector<QVariant> &values)
             d->calcValues = values;
         }
     } restore { d.get(), saved, savedValues };
+    for (Field *f : std::as_const(d->calcFields))
+        if (f->fieldKind() == fkLookup)
+            values[size_t(f->index())] = lookupValue(f, values);
     DoOnCalcFields();
+}
+
+QVariant DataSet::lookupValue(const Field *field, const std::vector<QVariant> &values)
+{
+    auto *set = qobject_cast<DataSet *>(field->property("LookupDataSet").value<QObject *>());
+    const QString result = field->property("LookupResultField").toString();
+    if (!set || set == this || !set->active() || result.isEmpty())
+        return {};
+    QVariantList keys;
+    for (const QString &name :
+        field->property("KeyFields").toString().split(u';', Qt::SkipEmptyParts)) {
+        const Field *key = findField(name.trimmed());
+        if (!key || key->index() >= d->dataCount)
+            return {};
+        const QVariant v = values[size_t(key->index())];
+        if (v.isNull())
+            return {}; // no key, no row of the lookup
+        keys << key->typed(v);
+    }
+    if (keys.isEmpty())
+        return {};
+    try {
+        return field->typed(set->lookup(field->property("LookupKeyFields").toString(),
+            keys.size() == 1 ? keys.first() : QVariant(keys), result));
+    } catch (const Error &) {
+        return {}; // a lookup naming fields its set lacks shows nothing
+    }
 }
 
 void DataSet::calculateRow(quint32 slot)

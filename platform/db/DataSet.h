@@ -142,6 +142,11 @@ public:
     Field *field(int index) const;
     // A calculated field, filled by OnCalcFields; added while the dataset is closed.
     Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+    // A lookup field: the `resultField` of the row of `lookupSet` whose `lookupKeyFields` ("A;B")
+    // hold this dataset's `keyFields`; added while the dataset is closed. The definition is kept
+    // in the field's properties KeyFields, LookupDataSet, LookupKeyFields and LookupResultField.
+    Field *addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
+        DataSet *lookupSet, const QString &lookupKeyFields, const QString &resultField);
 
     void append();
     void insert();
@@ -251,6 +256,7 @@ private:
     bool held();
     void changeState(DataSetState state);
     void calculate(std::vector<QVariant> &values);
+    QVariant lookupValue(const Field *field, const std::vector<QVariant> &values);
     void calculateRow(quint32 slot);
     void makeFields(const QVector<DataSetColumn> &columns);
     void typeByValues(QVector<DataSetColumn> &columns) const;

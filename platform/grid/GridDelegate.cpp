@@ -1,13 +1,21 @@
 #include "platform/grid/GridDelegate.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
+#include "platform/grid/ColumnFormat.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <algorithm>
 
 namespace grid {
 
@@ -44,12 +52,41 @@ void applyListContentFont(QAbstractItemView *view)
     view->setFont(font);
 }
 
+db::Field *GridDelegate::dataField(const QModelIndex &index, int *row) const
+{
+    const QVariant kind = index.data(GroupModel::RowKindRole);
+    if (kind.isValid() && kind.toInt() != GroupModel::DataRow)
+        return nullptr;
+    db::DataSet *ds = m_grid->dataSet();
+    const int r = m_grid->modelRowOf(index.row());
+    if (!ds || !ds->active() || r < 0 || !ds->hasRow(r))
+        return nullptr;
+    if (row)
+        *row = r;
+    return m_grid->columnField(index.column());
+}
+
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant kind = index.data(GroupModel::RowKindRole);
     if (contentBold && (!kind.isValid() || kind.toInt() == GroupModel::DataRow))
         option->font.setBold(true);
+    int row = -1;
+    db::Field *f = dataField(index, &row);
+    if (!f)
+        return;
+    option->text = cellText(f, m_grid->dataSet()->rowValue(row, f->index()));
+    // A selected row keeps the grid's own drawing.
+    if (option->state & QStyle::State_Selected)
+        return;
+    QColor background = m_grid->columnColor(index.column());
+    if (!background.isValid())
+        background = m_grid->stripeColor(row + 1);
+    if (!background.isValid())
+        return;
+    option->backgroundBrush = background;
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::WindowText));
 }
 
 GridDelegate::GridDelegate(GridView *grid)
@@ -58,13 +95,158 @@ GridDelegate::GridDelegate(GridView *grid)
 {
 }
 
+QWidget *GridDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    db::Field *f = dataField(index);
+    QString yes, no;
+    QWidget *editor = nullptr;
+    if (const auto lookup = lookupOf(f)) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("lookupEditor"));
+        for (const LookupChoice &c : lookupChoices(*lookup))
+            combo->addItem(c.text, c.key);
+        editor = combo;
+    } else if (booleanWords(f, yes, no)) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("booleanEditor"));
+        combo->addItem(yes, true);
+        combo->addItem(no, false);
+        editor = combo;
+    } else if (const QString mask = fieldInputMask(f); !mask.isEmpty()) {
+        auto *line = new QLineEdit(parent);
+        line->setObjectName(QStringLiteral("maskedEditor"));
+        line->setFrame(false);
+        line->setInputMask(mask);
+        editor = line;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        combo->setFrame(false);
+        // A choice is the edit: it is written at once, as the list closes.
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            emit const_cast<GridDelegate *>(this)->commitData(combo);
+            emit const_cast<GridDelegate *>(this)->closeEditor(combo);
+        });
+    }
+    if (!editor)
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    int row = -1;
+    db::Field *f = dataField(index, &row);
+    const QString name = editor->objectName();
+    if (!f
+        || (name != QLatin1String("lookupEditor") && name != QLatin1String("booleanEditor")
+            && name != QLatin1String("maskedEditor"))) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    db::DataSet *ds = f->dataSet();
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        QVariant key;
+        if (const auto lookup = lookupOf(f)) {
+            QVariantList parts;
+            for (const QString &keyName : lookup->keyFields) {
+                db::Field *k = ds->findField(keyName);
+                const QVariant v = k ? k->typed(ds->rowValue(row, k->index())) : QVariant();
+                if (v.isNull()) {
+                    parts.clear();
+                    break;
+                }
+                parts << v;
+            }
+            key = parts.isEmpty()   ? QVariant()
+                : parts.size() == 1 ? parts.first()
+                                    : QVariant(parts);
+        } else {
+            key = f->typed(ds->rowValue(row, f->index()));
+        }
+        int at = -1;
+        for (int i = 0; i < combo->count() && at < 0 && !key.isNull(); ++i)
+            if (combo->itemData(i).toString() == key.toString()
+                && combo->itemData(i).toList() == key.toList())
+                at = i;
+        combo->setCurrentIndex(at);
+        combo->setProperty("shownIndex", at);
+        return;
+    }
+    auto *line = static_cast<QLineEdit *>(editor);
+    const QString text = f->textOf(ds->rowValue(row, f->index()));
+    line->setText(text);
+    if (line->text() != text && !text.isEmpty()) {
+        // A value the mask cannot hold whole is edited as it is.
+        line->setInputMask(QString());
+        line->setText(text);
+    }
+    line->setProperty("shownText", line->text());
+}
+
+void GridDelegate::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    int row = -1;
+    db::Field *f = dataField(index, &row);
+    const QString name = editor->objectName();
+    if (!f
+        || (name != QLatin1String("lookupEditor") && name != QLatin1String("booleanEditor")
+            && name != QLatin1String("maskedEditor"))) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const int at = combo->currentIndex();
+        if (at < 0 || at == combo->property("shownIndex").toInt())
+            return; // nothing chosen: the record stays as it was
+        const QVariant value = combo->itemData(at);
+        if (name == QLatin1String("booleanEditor")) {
+            model->setData(index, value);
+            return;
+        }
+        m_grid->runGuarded([&] {
+            m_grid->model()->setCurrentRow(row);
+            setLookupKey(f, value);
+        });
+        return;
+    }
+    auto *line = static_cast<QLineEdit *>(editor);
+    const QString text = line->text();
+    if (text == line->property("shownText").toString())
+        return; // a value the mask cannot show whole is not cut by looking at it
+    const bool blank
+        = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    model->setData(index, blank ? QVariant() : QVariant(text));
+}
+
 bool GridDelegate::eventFilter(QObject *editor, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
         bool handled = false;
-        emit m_grid->editKeyPressed(static_cast<QKeyEvent *>(event), &handled);
+        emit m_grid->editKeyPressed(key, &handled);
         if (handled)
             return true;
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (combo && mods == Qt::NoModifier
+            && (combo->objectName() == QLatin1String("lookupEditor")
+                || combo->objectName() == QLatin1String("booleanEditor"))) {
+            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+                && !combo->view()->isVisible()) {
+                combo->showPopup();
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete
+                && combo->objectName() == QLatin1String("lookupEditor")) {
+                // Delete empties the lookup: its key fields are cleared.
+                emit closeEditor(combo, QAbstractItemDelegate::RevertModelCache);
+                m_grid->clearLookupCell();
+                return true;
+            }
+        }
     }
     return QStyledItemDelegate::eventFilter(editor, event);
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Cell editors of the grid: their keys go to the grid's owner before the editor sees them.
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+
+namespace db {
+class Field;
+}
 
 namespace grid {
 
@@ -16,18 +21,33 @@ bool listContentBold();
 // The same for an item view outside the grid control: its rows bold, its header as it was.
 void applyListContentFont(QAbstractItemView *view);
 
+// Cells show their field's display values and format, the column's colour or the rows' stripes;
+// a lookup column edits with a list of its lookup set ("lookupEditor"), a Boolean with display
+// values with a list of its two words ("booleanEditor"), a field with an edit mask with a masked
+// line ("maskedEditor").
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit GridDelegate(GridView *grid);
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The editor open now, if any.
+    QWidget *currentEditor() const { return m_editor; }
+
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    db::Field *dataField(const QModelIndex &index, int *row = nullptr) const;
+
     GridView *m_grid;
+    mutable QPointer<QWidget> m_editor;
 };
 
 } // namespace grid

@@ -15,6 +15,7 @@ public:
     explicit GridTable(GridView *grid);
     // The header's height changed (filter row shown or hidden).
     void refreshGeometries() { updateGeometries(); }
+    bool isEditing() const { return state() == EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

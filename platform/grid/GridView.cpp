@@ -5,6 +5,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/grid/ColumnFormat.h"
 #include "platform/grid/FilterBox.h"
 #include "platform/grid/FilterCell.h"
 #include "platform/grid/FilterDialog.h"
@@ -24,6 +25,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
@@ -328,6 +330,11 @@ void GridView::setViewModel(QAbstractItemModel *model)
     m_applyingColumns = false;
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) { onCurrentChanged(current); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+        [this](const QModelIndex &current) {
+            if (current.isValid())
+                emit columnEntered(current.column());
+        });
     // A reset of the rows shown (data reopened, groups opened or closed) resets the header's
     // sections; connected after the header, so the columns are put back once it has.
     disconnect(m_viewReset);
@@ -589,6 +596,86 @@ int GridView::columnWidth(int col) const
     return col >= 0 && col < columnCount() ? m_header->sectionSize(col) : 0;
 }
 
+// ---- cell drawing
+
+void GridView::setRowStripes(const QColor &odd, const QColor &even)
+{
+    m_stripeOdd = odd;
+    m_stripeEven = even;
+    m_table->viewport()->update();
+}
+
+void GridView::clearRowStripes()
+{
+    setRowStripes({}, {});
+}
+
+QColor GridView::stripeColor(int recordNumber) const
+{
+    return recordNumber % 2 != 0 ? m_stripeOdd : m_stripeEven;
+}
+
+void GridView::setColumnColor(const QString &fieldName, const QColor &colour)
+{
+    const QString key = fieldName.trimmed().toUpper();
+    if (colour.isValid())
+        m_columnColors.insert(key, colour);
+    else
+        m_columnColors.remove(key);
+    m_table->viewport()->update();
+}
+
+QColor GridView::columnColor(int col) const
+{
+    db::Field *f = columnField(col);
+    return f ? m_columnColors.value(f->fieldName().toUpper()) : QColor();
+}
+
+QString GridView::displayText(int row, int col) const
+{
+    db::DataSet *ds = dataSet();
+    db::Field *f = columnField(col);
+    if (!ds || !ds->active() || !f || !ds->hasRow(row))
+        return {};
+    return grid::cellText(f, ds->rowValue(row, f->index()));
+}
+
+bool GridView::openLookupList()
+{
+    const QModelIndex index = m_table->currentIndex();
+    db::Field *f = columnField(index.column());
+    if (!index.isValid() || !m_editing || !lookupOf(f) || !(index.flags() & Qt::ItemIsEditable))
+        return false;
+    m_table->edit(index);
+    auto *delegate = static_cast<GridDelegate *>(m_table->itemDelegate());
+    auto *combo = qobject_cast<QComboBox *>(delegate->currentEditor());
+    if (!combo || !m_table->isEditing())
+        return false;
+    combo->setFocus();
+    combo->showPopup();
+    return true;
+}
+
+bool GridView::clearLookupCell()
+{
+    const QModelIndex index = m_table->currentIndex();
+    db::Field *f = columnField(index.column());
+    const int row = modelRowOf(index.row());
+    db::DataSet *ds = dataSet();
+    if (!index.isValid() || !m_editing || !lookupOf(f) || f->readOnly() || !ds || !ds->active()
+        || row < 0)
+        return false;
+    bool emptied = false;
+    runGuarded([&] {
+        m_model->setCurrentRow(row);
+        if (lookupKey(f).isNull())
+            return;
+        setLookupKey(f, {});
+        emptied = true;
+    });
+    return emptied;
+}
+
 // ---- editing
 
 void GridView::setEditing(bool on)
@@ -651,6 +738,9 @@ bool GridView::handleTableKey(QKeyEvent *event)
             break;
         }
     }
+    if (event->key() == Qt::Key_Delete
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && clearLookupCell())
+        return true;
     db::DataSet *ds = dataSet();
     if (!m_inserting || !ds || !ds->active() || event->modifiers() != Qt::NoModifier)
         return false;

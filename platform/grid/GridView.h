@@ -6,6 +6,7 @@
 #include "platform/grid/SortOrder.h"
 #include "platform/grid/Summary.h"
 
+#include <QColor>
 #include <QHash>
 #include <QKeyEvent>
 #include <QList>
@@ -70,6 +71,25 @@ public:
     bool columnVisible(int col) const;
     int firstVisibleColumn() const;
     void focusFirstVisibleColumn();
+
+    // Row stripes: record numbers (from 1) odd and even drawn in these colours; the text in the
+    // window-text colour. Selected rows keep their highlight.
+    void setRowStripes(const QColor &odd, const QColor &even);
+    void clearRowStripes();
+    // Invalid without stripes.
+    QColor stripeColor(int recordNumber) const;
+    // A column's own background (lookup, calculated and sort-marked columns); it wins over the
+    // stripes. An invalid colour removes it.
+    void setColumnColor(const QString &fieldName, const QColor &colour);
+    QColor columnColor(int col) const;
+    // The text a cell of a model row shows (display values and formats applied).
+    QString displayText(int row, int col) const;
+
+    // Lookup columns: the current cell's editor opened with its list dropped down (false when
+    // the cell is no editable lookup cell); the current cell's lookup emptied (its key fields
+    // cleared; false when there was nothing to empty).
+    bool openLookupList();
+    bool clearLookupCell();
 
     // editing options of the view
     void setEditing(bool on);
@@ -197,6 +217,8 @@ signals:
     // Keys in a cell editor or the filter row; the owner may handle them.
     void editKeyPressed(QKeyEvent *event, bool *handled);
     void focusedRowChanged(int row);
+    // The current cell moved to another column.
+    void columnEntered(int col);
     void groupingChanged();
     // A navigator button; setting *done keeps its own action from running.
     void navigatorButtonClicked(int button, bool *done);
@@ -278,6 +300,9 @@ private:
     int m_providerLock = 0;
     QHash<QString, ColumnState> m_columnState; // by upper-case field name
     QHash<QString, QString> m_captions; // by upper-case field name
+    QHash<QString, QColor> m_columnColors; // by upper-case field name
+    QColor m_stripeOdd;
+    QColor m_stripeEven;
     bool m_fixedColumns = false; // setColumnLayout: unlisted fields hidden
     QStringList m_columnOrder; // upper-case field names in the order shown
     QStringList m_columnNames; // the model's columns at the last reset

@@ -64,8 +64,46 @@ void StdAdoFixture::SetUp()
                        "ACIKLAMA NVARCHAR(50), BORC FLOAT, ALACAK FLOAT)"));
     run(QStringLiteral("INSERT INTO KARTHAR VALUES (1,'K01','Açılış',100,0),(2,'K01','Ödeme',0,40),"
                        "(3,'K02','Fatura',25.5,0)"));
+    run(QStringLiteral("CREATE TABLE SEHIRLER (SEHIR NVARCHAR(20) NOT NULL PRIMARY KEY, "
+                       "ADI NVARCHAR(30))"));
+    run(QStringLiteral("INSERT INTO SEHIRLER VALUES ('ANKARA','Ankara İli'),"
+                       "('İSTANBUL','İstanbul İli'),('İZMİR','İzmir İli')"));
     StdListRecordLimit = 100;
     recorder().clear();
+}
+
+TDDSet *StdAdoFixture::addCityLookup(TTestAdo &form)
+{
+    auto *cities = new TDDSet(&form);
+    cities->setObjectName(QStringLiteral("tSehirler"));
+    cities->setConnection(sdm().DB);
+    cities->seteTableName(QStringLiteral("SEHIRLER"));
+    cities->seteOrder(QStringLiteral("SEHIR"));
+    cities->open();
+    form.tDBG->addLookupField(QStringLiteral("SEHIRADI"), db::ftString, 30, QStringLiteral("SEHIR"),
+        cities, QStringLiteral("SEHIR"), QStringLiteral("ADI"));
+    return cities;
+}
+
+TDDSet *StdAdoFixture::addRecordDetail(TTestAdo &form)
+{
+    auto *cards = new TDDSet(&form);
+    cards->setObjectName(QStringLiteral("tKartlar"));
+    cards->setConnection(sdm().DB);
+    cards->seteTableName(QStringLiteral("KARTLAR"));
+    cards->seteOrder(QStringLiteral("ID"));
+    cards->open();
+    auto *moves = new TDDSet(&form);
+    moves->setObjectName(QStringLiteral("tKayitDetay"));
+    moves->setConnection(sdm().DB);
+    moves->seteTableName(QStringLiteral("KARTHAR"));
+    moves->seteOrder(QStringLiteral("HARID"));
+    moves->addLookupField(QStringLiteral("KARTADI"), db::ftString, 50, QStringLiteral("KODU"),
+        cards, QStringLiteral("KODU"), QStringLiteral("ADI"));
+    auto *source = new db::DataSource(&form);
+    source->setDataSet(moves);
+    form.RDBD->setDataSource(source);
+    return cards;
 }
 
 void StdAdoFixture::TearDown()

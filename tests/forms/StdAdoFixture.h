@@ -51,4 +51,10 @@ protected:
     static QString layoutText(const QString &extra = {});
     // Messages shown since the last call, and cleared.
     QStringList takeMessages();
+    // The list's lookup field SEHIRADI: KARTLAR's SEHIR to the city names of SEHIRLER ("Ankara
+    // İli", ...); added before the form opens its list. Returns the open city set.
+    TDDSet *addCityLookup(TTestAdo &form);
+    // The record page's detail grid RDBD over KARTHAR with the lookup field KARTADI: KODU to the
+    // card names of KARTLAR (the set returned, open).
+    TDDSet *addRecordDetail(TTestAdo &form);
 };

@@ -1,0 +1,204 @@
+// The older standard form's grids as the user sees them: lookup columns with their list, the
+// record-detail column that drops its list by itself, Delete on a lookup, Booleans in words,
+// masks, and the rows' stripes and columns' colours.
+
+#include "data/DDSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/ColumnFormat.h"
+#include "platform/grid/GridView.h"
+#include "tests/forms/StdAdoFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class StdAdoGrid : public StdAdoFixture
+{
+protected:
+    static QString extraColumns()
+    {
+        return QStringLiteral("SEHIRADI=Şehir Adı,100\nAKTIF=Aktif,50\n"
+                              "[Record Form Detay Alanlar]\nHARID=No,40\nKARTADI=Kart,150\n"
+                              "ACIKLAMA=Açıklama,150\n");
+    }
+    std::unique_ptr<TTestAdo> shown()
+    {
+        writeLayout(layoutText(extraColumns()));
+        auto form = newAdo();
+        cities = addCityLookup(*form);
+        cards = addRecordDetail(*form);
+        show(*form);
+        QApplication::setActiveWindow(form.get());
+        return form;
+    }
+    static void press(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &down);
+        QApplication::processEvents();
+    }
+    static void focusCell(grid::GridView *view, int row, const QString &field)
+    {
+        QTableView *t = view->tableView();
+        t->setFocus();
+        t->setCurrentIndex(t->model()->index(row, view->columnOf(field)));
+        QApplication::processEvents();
+    }
+    static QComboBox *lookupEditor(grid::GridView *view)
+    {
+        // A closed editor waits hidden for its deletion.
+        for (QComboBox *c : view->tableView()->viewport()->findChildren<QComboBox *>(
+                 QStringLiteral("lookupEditor")))
+            if (c->isVisible())
+                return c;
+        return nullptr;
+    }
+    static QColor pixel(grid::GridView *view, int row, const QString &field)
+    {
+        QTableView *t = view->tableView();
+        const QImage shot = t->viewport()->grab().toImage();
+        const QRect r = t->visualRect(t->model()->index(row, view->columnOf(field)));
+        return QColor(shot.pixel(r.left() + 1, r.top() + 1));
+    }
+
+    TDDSet *cities = nullptr;
+    TDDSet *cards = nullptr;
+};
+
+TEST_F(StdAdoGrid, ListShowsLookupTextsBooleanWordsAndTheDateMask)
+{
+    auto form = shown();
+    grid::GridView *g = form->DBG;
+    const int city = g->columnOf(QStringLiteral("SEHIRADI"));
+    const int active = g->columnOf(QStringLiteral("AKTIF"));
+    ASSERT_GE(city, 0);
+    ASSERT_TRUE(g->columnVisible(city));
+    EXPECT_EQ(g->displayText(0, city), u"Ankara İli");
+    EXPECT_EQ(g->displayText(1, city), u"İstanbul İli");
+    EXPECT_EQ(g->displayText(0, active), u"Evet");
+    EXPECT_EQ(g->displayText(1, active), u"Hayır");
+    db::Field *date = form->tDBG->fieldByName(QStringLiteral("TARIH"));
+    EXPECT_EQ(date->property("EditMask").toString(), u"!99/99/0000;1;_");
+    EXPECT_FALSE(grid::fieldInputMask(date).isEmpty());
+}
+
+TEST_F(StdAdoGrid, ListLookupChoiceIsStoredAsTheKeyAndDeleteEmptiesIt)
+{
+    auto form = shown();
+    grid::GridView *g = form->DBG;
+    // Entering the lookup column of an edited record drops its list by itself.
+    focusCell(g, 0, QStringLiteral("KODU"));
+    form->tDBG->edit();
+    focusCell(g, 0, QStringLiteral("SEHIRADI"));
+    QComboBox *combo = lookupEditor(g);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), u"Ankara İli");
+    const int izmir = combo->findText(QStringLiteral("İzmir İli"));
+    ASSERT_GE(izmir, 0);
+    combo->hidePopup();
+    combo->setCurrentIndex(izmir);
+    emit combo->activated(izmir);
+    QApplication::processEvents();
+    EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("SEHIR"))->asString(), u"İZMİR");
+    form->tDBG->post();
+    EXPECT_EQ(value(QStringLiteral("SELECT SEHIR FROM KARTLAR WHERE ID = 1")).toString(), u"İZMİR");
+    EXPECT_EQ(g->displayText(0, g->columnOf(QStringLiteral("SEHIRADI"))), u"İzmir İli");
+
+    // A browsing list does not open the list; Delete on the lookup cell empties its key.
+    focusCell(g, 1, QStringLiteral("KODU"));
+    focusCell(g, 1, QStringLiteral("SEHIRADI"));
+    EXPECT_EQ(lookupEditor(g), nullptr);
+    press(g->tableView(), Qt::Key_Delete);
+    EXPECT_TRUE(form->tDBG->fieldByName(QStringLiteral("SEHIR"))->isNull());
+    form->tDBG->post();
+    EXPECT_TRUE(value(QStringLiteral("SELECT SEHIR FROM KARTLAR WHERE ID = 2")).isNull());
+    EXPECT_EQ(g->displayText(1, g->columnOf(QStringLiteral("SEHIRADI"))), u"");
+}
+
+TEST_F(StdAdoGrid, FieldDownColumnDropsItsListOnlyWhenEmpty)
+{
+    run(QStringLiteral("INSERT INTO KARTHAR VALUES (4, NULL, 'Boş', 0, 0)"));
+    auto form = shown();
+    EXPECT_EQ(form->FieldDown, u"KARTADI");
+    form->EditRecClick();
+    QApplication::processEvents();
+    grid::GridView *rd = form->RDBD;
+    db::DataSet *moves = form->recordDetailSet();
+    ASSERT_TRUE(moves && moves->active());
+    EXPECT_EQ(rd->displayText(0, rd->columnOf(QStringLiteral("KARTADI"))), u"ALİ");
+
+    // A row with a card: moving into the column opens nothing.
+    focusCell(rd, 0, QStringLiteral("HARID"));
+    press(rd->tableView(), Qt::Key_Right);
+    EXPECT_EQ(rd->tableView()->currentIndex().column(), rd->columnOf(QStringLiteral("KARTADI")));
+    EXPECT_EQ(lookupEditor(rd), nullptr);
+    EXPECT_EQ(cards->eOrder(), u"ID");
+
+    // The empty row: the list drops down by itself, its choices by name.
+    focusCell(rd, 3, QStringLiteral("HARID"));
+    press(rd->tableView(), Qt::Key_Right);
+    QComboBox *combo = lookupEditor(rd);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(cards->eOrder(), u"ADI");
+    ASSERT_EQ(combo->count(), 6);
+    cards->first();
+    EXPECT_EQ(combo->itemText(0), cards->fieldByName(QStringLiteral("ADI"))->asString());
+    const int berk = combo->findText(QStringLiteral("BERK"));
+    combo->hidePopup();
+    combo->setCurrentIndex(berk);
+    emit combo->activated(berk);
+    QApplication::processEvents();
+    EXPECT_EQ(moves->fieldByName(QStringLiteral("KODU"))->asString(), u"K03");
+    EXPECT_EQ(moves->fieldByName(QStringLiteral("KARTADI"))->asString(), u"BERK");
+    moves->post();
+    EXPECT_EQ(value(QStringLiteral("SELECT KODU FROM KARTHAR WHERE HARID = 4")).toString(), u"K03");
+}
+
+TEST_F(StdAdoGrid, RowsAreStripedAndSpecialColumnsKeepTheirColour)
+{
+    auto form = shown();
+    grid::GridView *g = form->DBG;
+    g->tableView()->clearSelection();
+    g->tableView()->setCurrentIndex({});
+    QApplication::processEvents();
+    const QColor window = g->palette().color(QPalette::Base);
+    const QColor grey(0xE6, 0xE6, 0xE6);
+    EXPECT_EQ(pixel(g, 0, QStringLiteral("ADI")), window);
+    EXPECT_EQ(pixel(g, 1, QStringLiteral("ADI")), grey);
+    EXPECT_EQ(pixel(g, 2, QStringLiteral("ADI")), window);
+    // Lookup columns in their own yellow.
+    EXPECT_EQ(pixel(g, 1, QStringLiteral("SEHIRADI")), QColor(0xFF, 0xFF, 0x80));
+    // The sort marker shows on the marked column, and goes with a second click.
+    form->DBGTitleClick(g->columnOf(QStringLiteral("ADI")));
+    g->tableView()->clearSelection();
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(g, 1, QStringLiteral("ADI")), QColor(0xFF, 0xFF, 0xBB));
+    form->DBGTitleClick(g->columnOf(QStringLiteral("ADI")));
+    g->tableView()->clearSelection();
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(g, 1, QStringLiteral("ADI")), grey);
+
+    // The record-detail grid: odd records in the window colour, the others lilac.
+    form->EditRecClick();
+    QApplication::processEvents();
+    grid::GridView *rd = form->RDBD;
+    rd->tableView()->clearSelection();
+    rd->tableView()->setCurrentIndex({});
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(rd, 0, QStringLiteral("ACIKLAMA")), window);
+    EXPECT_EQ(pixel(rd, 1, QStringLiteral("ACIKLAMA")), QColor(0xFE, 0xEB, 0xF0));
+    EXPECT_EQ(pixel(rd, 1, QStringLiteral("KARTADI")), QColor(0xFF, 0xFF, 0x80));
+}
+
+} // namespace

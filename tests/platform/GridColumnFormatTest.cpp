@@ -1,0 +1,272 @@
+// Grid cells as their fields ask: lookup columns with their list, Booleans in words, masks and
+// formats, and the rows' stripes and columns' colours as they are drawn.
+
+#include "platform/grid/ColumnFormat.h"
+#include "platform/grid/FilterCell.h"
+#include "platform/grid/FilterRow.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridView.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/sys/FormatSettings.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GridInputMask, LayoutMasksBecomeQtMasks)
+{
+    struct Case
+    {
+        const char *mask;
+        QChar dateSeparator;
+        const char *expected;
+    } cases[] = {
+        { "!99/99/0000;1;_", u'/', "00/00/9999;_" },
+        { "!99/99/0000;1;_", u'.', "00.00.9999;_" },
+        { "!90:00;1;_", u'.', "09:99;_" },
+        { ">LL-000;0;*", u'/', ">AA-999;*" },
+        { "\\A00", u'/', "\\A99;_" }, // an escaped mask letter stays a literal
+        { "00 D", u'/', "99 \\D;_" }, // a literal Qt would read as a digit
+        { "", u'/', "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(grid::inputMaskOf(QString::fromUtf8(c.mask), c.dateSeparator),
+            QString::fromUtf8(c.expected))
+            << c.mask;
+}
+
+class GridColumnFormat : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sys::FormatSettings::setTurkish();
+        conn.setCreateIfMissing(true);
+        conn.setConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
+                .arg(QDir(folder.path()).filePath(QStringLiteral("g.sqlite"))));
+        conn.open();
+        conn.execute(
+            QStringLiteral("CREATE TABLE SEHIRLER (KODU VARCHAR(5) PRIMARY KEY, ADI VARCHAR(30))"));
+        conn.execute(QStringLiteral("INSERT INTO SEHIRLER VALUES ('06', 'ANKARA'), "
+                                    "('35', 'İZMİR'), ('34', 'İSTANBUL')"));
+        conn.execute(QStringLiteral("CREATE TABLE KONUK (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), "
+                                    "SEHIR VARCHAR(5), AKTIF BIT, TARIH DATE, TUTAR FLOAT)"));
+        conn.execute(QStringLiteral(
+            "INSERT INTO KONUK VALUES (1, 'ALİ', '06', 1, '2024-01-05', 1250.5), "
+            "(2, 'AYŞE', '35', 0, '2024-02-10', 7), (3, 'CAN', NULL, NULL, NULL, NULL), "
+            "(4, 'DENİZ', '34', 1, '2024-03-01', 0)"));
+        cities.setConnection(&conn);
+        cities.setCommandText(QStringLiteral("SELECT * FROM SEHIRLER ORDER BY KODU"));
+        cities.open();
+        ds.setConnection(&conn);
+        ds.setCommandText(QStringLiteral("SELECT * FROM KONUK ORDER BY ID"));
+        ds.setUpdateTable(QStringLiteral("KONUK"));
+        ds.addLookupField(QStringLiteral("SEHIRADI"), db::ftString, 30, QStringLiteral("SEHIR"),
+            &cities, QStringLiteral("KODU"), QStringLiteral("ADI"));
+        ds.open();
+        source.setDataSet(&ds);
+        list.setDataSource(&source);
+        list.resize(1200, 300);
+        list.show();
+        QApplication::processEvents();
+    }
+
+    int col(const char *name) const { return list.columnOf(QString::fromLatin1(name)); }
+    void focusCell(int row, const char *name)
+    {
+        QTableView *t = list.tableView();
+        t->setFocus();
+        t->setCurrentIndex(t->model()->index(row, col(name)));
+        QApplication::processEvents();
+    }
+    QComboBox *editorCombo() const
+    {
+        // A closed editor waits hidden for its deletion.
+        for (QComboBox *c :
+            list.tableView()->viewport()->findChildren<QComboBox *>(QStringLiteral("lookupEditor")))
+            if (c->isVisible())
+                return c;
+        return nullptr;
+    }
+    void key(QWidget *to, int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        QApplication::processEvents();
+    }
+
+    TempProgramFolder folder;
+    db::Connection conn;
+    db::DataSet cities;
+    db::DataSet ds;
+    db::DataSource source;
+    grid::GridView list;
+};
+
+TEST_F(GridColumnFormat, LookupColumnShowsTheResultAndStoresTheChosenKey)
+{
+    EXPECT_EQ(list.displayText(0, col("SEHIRADI")), u"ANKARA");
+    EXPECT_EQ(list.displayText(1, col("SEHIRADI")), u"İZMİR");
+    EXPECT_EQ(list.displayText(2, col("SEHIRADI")), u"");
+
+    focusCell(1, "SEHIRADI");
+    ASSERT_TRUE(list.openLookupList());
+    QComboBox *combo = editorCombo();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), u"ANKARA");
+    EXPECT_EQ(combo->currentText(), u"İZMİR"); // the row's own choice is marked
+    EXPECT_TRUE(combo->view()->isVisible());
+
+    // The user picks İSTANBUL: its key is written, the row shows the new text.
+    combo->hidePopup();
+    const int istanbul = combo->findText(QStringLiteral("İSTANBUL"));
+    ASSERT_GE(istanbul, 0);
+    combo->setCurrentIndex(istanbul);
+    emit combo->activated(istanbul);
+    QApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIR"))->asString(), u"34");
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIRADI"))->asString(), u"İSTANBUL");
+    ds.post();
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("SELECT SEHIR FROM KONUK WHERE ID = 2")).toString(), u"34");
+    EXPECT_EQ(list.displayText(1, col("SEHIRADI")), u"İSTANBUL");
+}
+
+TEST_F(GridColumnFormat, DeleteEmptiesTheLookupAndUpDownDropTheList)
+{
+    // Delete on the cell clears the key field; on an empty cell it does nothing.
+    focusCell(0, "SEHIRADI");
+    key(list.tableView(), Qt::Key_Delete);
+    EXPECT_EQ(ds.state(), db::dsEdit);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("SEHIR"))->isNull());
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("SEHIRADI"))->isNull());
+    ds.post();
+    EXPECT_TRUE(conn.scalar(QStringLiteral("SELECT SEHIR FROM KONUK WHERE ID = 1")).isNull());
+    EXPECT_EQ(list.displayText(0, col("SEHIRADI")), u"");
+    focusCell(2, "SEHIRADI");
+    EXPECT_FALSE(list.clearLookupCell());
+    EXPECT_EQ(ds.state(), db::dsBrowse);
+
+    // Delete on another column leaves the lookup alone.
+    focusCell(1, "ADI");
+    key(list.tableView(), Qt::Key_Delete);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIR"))->asString(), u"35");
+
+    // In the open editor Down drops its list, Delete empties the lookup.
+    focusCell(3, "SEHIRADI");
+    list.tableView()->edit(list.tableView()->currentIndex());
+    QComboBox *combo = editorCombo();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->view()->isVisible());
+    key(combo, Qt::Key_Down);
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
+    key(combo, Qt::Key_Delete);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("SEHIR"))->isNull());
+}
+
+TEST_F(GridColumnFormat, FilterRowEditsALookupColumnAsText)
+{
+    list.setFilterRowVisible(true);
+    QApplication::processEvents();
+    grid::FilterCell *cell = list.filterRow()->cell(col("SEHIRADI"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->findChildren<QComboBox *>().isEmpty());
+    EXPECT_FALSE(cell->findChildren<QLineEdit *>().isEmpty());
+}
+
+TEST_F(GridColumnFormat, BooleanWordsFormatsAndMasks)
+{
+    db::Field *active = ds.fieldByName(QStringLiteral("AKTIF"));
+    db::Field *date = ds.fieldByName(QStringLiteral("TARIH"));
+    db::Field *amount = ds.fieldByName(QStringLiteral("TUTAR"));
+    active->setProperty("DisplayValues", QStringLiteral("Evet;Hayır"));
+    amount->setProperty("DisplayFormat", QStringLiteral("#,##0.00"));
+    date->setProperty("EditMask", QStringLiteral("!99/99/0000;1;_"));
+    EXPECT_EQ(list.displayText(0, col("AKTIF")), u"Evet");
+    EXPECT_EQ(list.displayText(1, col("AKTIF")), u"Hayır");
+    EXPECT_EQ(list.displayText(2, col("AKTIF")), u"");
+    EXPECT_EQ(list.displayText(0, col("TUTAR")), u"1.250,50");
+    EXPECT_EQ(list.displayText(3, col("TUTAR")), u"0,00");
+
+    // The Boolean edits with its two words; the choice is stored as the value.
+    focusCell(0, "AKTIF");
+    list.tableView()->edit(list.tableView()->currentIndex());
+    auto *words
+        = list.tableView()->viewport()->findChild<QComboBox *>(QStringLiteral("booleanEditor"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->currentText(), u"Evet");
+    words->setCurrentIndex(1);
+    emit words->activated(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(active->asBoolean());
+    ds.post();
+    EXPECT_EQ(list.displayText(0, col("AKTIF")), u"Hayır");
+
+    // The date edits through the mask; a look without a change writes nothing.
+    focusCell(1, "TARIH");
+    list.tableView()->edit(list.tableView()->currentIndex());
+    auto *masked
+        = list.tableView()->viewport()->findChild<QLineEdit *>(QStringLiteral("maskedEditor"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->inputMask(), u"00.00.9999;_");
+    EXPECT_EQ(masked->text(), date->asString());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(masked, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(ds.state(), db::dsBrowse);
+}
+
+TEST_F(GridColumnFormat, StripesAndColumnColoursAreDrawn)
+{
+    const QColor odd(Qt::white);
+    const QColor even(0xE6, 0xE6, 0xE6);
+    const QColor lookup(0xFF, 0xFF, 0x80);
+    list.setRowStripes(odd, even);
+    list.setColumnColor(QStringLiteral("SEHIRADI"), lookup);
+    list.tableView()->clearSelection();
+    list.tableView()->setCurrentIndex({});
+    QApplication::processEvents();
+    QTableView *t = list.tableView();
+    const QImage shot = t->viewport()->grab().toImage();
+    auto at = [&](int row, const char *name) {
+        const QRect r = t->visualRect(t->model()->index(row, col(name)));
+        return QColor(shot.pixel(r.left() + 1, r.top() + 1));
+    };
+    EXPECT_EQ(at(0, "ADI"), odd);
+    EXPECT_EQ(at(1, "ADI"), even);
+    EXPECT_EQ(at(2, "ADI"), odd);
+    EXPECT_EQ(at(3, "ADI"), even);
+    EXPECT_EQ(at(0, "SEHIRADI"), lookup);
+    EXPECT_EQ(at(1, "SEHIRADI"), lookup);
+
+    // A selected row keeps the highlight; without stripes the rows are plain again.
+    t->selectRow(1);
+    QApplication::processEvents();
+    const QImage selected = t->viewport()->grab().toImage();
+    const QRect r = t->visualRect(t->model()->index(1, col("ADI")));
+    EXPECT_NE(QColor(selected.pixel(r.left() + 1, r.top() + 1)), even);
+    list.clearRowStripes();
+    t->clearSelection();
+    QApplication::processEvents();
+    const QImage plain = t->viewport()->grab().toImage();
+    const QRect r1 = t->visualRect(t->model()->index(1, col("ADI")));
+    EXPECT_NE(QColor(plain.pixel(r1.left() + 1, r1.top() + 1)), even);
+}
+
+} // namespace

@@ -310,7 +310,7 @@ int NextColumnId(TVorReportGridView *view)
 namespace {
 
 // The grid control keeps its layout in an INI section of its own; the view's columns go through
-// one such section in a temporary file.
+// one such section held in memory.
 const QString ViewSection = QStringLiteral("Grid");
 
 QString columnName(const TVorReportGridView *view, const QString &fieldName)
@@ -341,11 +341,7 @@ QString uniqueColumnName(const TVorReportGridView *view, const QString &fieldNam
 
 void TVorReportGridView::ApplyColumns()
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return;
-    ini::IniFile ini(dir.filePath(QStringLiteral("layout.ini")));
-    ini.setAutoSave(false);
+    ini::IniFile ini = ini::IniFile::fromBytes({});
     int i = 0;
     QList<const TVorGridColumn *> grouped;
     QList<const TVorGridColumn *> sorted;
@@ -377,11 +373,7 @@ void TVorReportGridView::ApplyColumns()
 
 void TVorReportGridView::ReadColumns()
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return;
-    ini::IniFile ini(dir.filePath(QStringLiteral("layout.ini")));
-    ini.setAutoSave(false);
+    ini::IniFile ini = ini::IniFile::fromBytes({});
     saveLayout(ini, ViewSection);
     QList<TVorGridColumn> ordered;
     const int count = ini.readInteger(ViewSection, QStringLiteral("ColumnCount"), 0);
@@ -610,16 +602,7 @@ bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner 
             QStringLiteral("Grid tasarımı okunamadı; varsayılan görünüm kullanılıyor."));
         return false;
     }
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return false;
-    const QString path = dir.filePath(QStringLiteral("griddesign.ini"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(designer->GridDesign()) < 0)
-            return false;
-    }
-    ini::IniFile ini(path);
+    const ini::IniFile ini = ini::IniFile::fromBytes(designer->GridDesign());
     designer->SummaryItems.clear();
     CreateGridColumns(view);
     bool whole = true;

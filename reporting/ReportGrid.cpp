@@ -260,7 +260,7 @@ TVorReportGridView::~TVorReportGridView()
     delete OwnSource.data();
 }
 
-int TVorReportGridView::ColumnIndex(const QString &fieldName) const
+int TVorReportColumns::ColumnIndex(const QString &fieldName) const
 {
     for (int i = 0; i < Columns.size(); ++i)
         if (Columns.at(i).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -268,13 +268,13 @@ int TVorReportGridView::ColumnIndex(const QString &fieldName) const
     return -1;
 }
 
-TVorGridColumn *TVorReportGridView::Column(const QString &fieldName)
+TVorGridColumn *TVorReportColumns::Column(const QString &fieldName)
 {
     const int i = ColumnIndex(fieldName);
     return i >= 0 ? &Columns[i] : nullptr;
 }
 
-db::DataSource *TVorReportGridView::LookupSource(const QString &fieldName) const
+db::DataSource *TVorReportColumns::LookupSource(const QString &fieldName) const
 {
     for (const auto &entry : LookupSources)
         if (entry.first.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -282,7 +282,7 @@ db::DataSource *TVorReportGridView::LookupSource(const QString &fieldName) const
     return nullptr;
 }
 
-QString TVorReportGridView::LookupText(const QString &fieldName, const QVariant &key) const
+QString TVorReportColumns::LookupText(const QString &fieldName, const QVariant &key) const
 {
     const int i = ColumnIndex(fieldName);
     db::DataSource *source = LookupSource(fieldName);
@@ -298,12 +298,17 @@ QString TVorReportGridView::LookupText(const QString &fieldName, const QVariant 
     return text.isNull() ? key.toString() : text.toString();
 }
 
-int NextColumnId(TVorReportGridView *view)
+QString TVorReportGridView::ColumnNameBase() const
 {
-    int id = view->m_nextId;
-    for (const TVorGridColumn &c : std::as_const(view->Columns))
+    return objectName().isEmpty() ? QStringLiteral("dbg") : objectName();
+}
+
+int NextColumnId(TVorReportColumns *columns)
+{
+    int id = columns->m_nextId;
+    for (const TVorGridColumn &c : std::as_const(columns->Columns))
         id = std::max(id, c.ID + 1);
-    view->m_nextId = id + 1;
+    columns->m_nextId = id + 1;
     return id;
 }
 
@@ -313,15 +318,14 @@ namespace {
 // one such section held in memory.
 const QString ViewSection = QStringLiteral("Grid");
 
-QString columnName(const TVorReportGridView *view, const QString &fieldName)
+QString columnName(const TVorReportColumns *view, const QString &fieldName)
 {
-    QString base = view->objectName().isEmpty() ? QStringLiteral("dbg") : view->objectName();
-    QString name = base + fieldName;
+    QString name = view->ColumnNameBase() + fieldName;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
     return name;
 }
 
-QString uniqueColumnName(const TVorReportGridView *view, const QString &fieldName)
+QString uniqueColumnName(const TVorReportColumns *view, const QString &fieldName)
 {
     const QString base = columnName(view, fieldName);
     QString name = base;
@@ -590,22 +594,27 @@ bool isLayoutText(const QByteArray &bytes)
     return false;
 }
 
-} // namespace
-
-bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner *designer)
+// Whether the designer's layout is there to read; an unreadable one is said so.
+bool layoutToRead(const TVorReportDesigner *designer)
 {
-    if (!view || !designer || designer->GridDesign().isEmpty())
-        return true;
+    if (designer->GridDesign().isEmpty())
+        return false;
     if (!isLayoutText(designer->GridDesign())) {
         // The stored text stays as it is until the user saves a layout of this grid.
         ui::showMessage(ui::MsgKind::Warning,
             QStringLiteral("Grid tasarımı okunamadı; varsayılan görünüm kullanılıyor."));
         return false;
     }
+    return true;
+}
+
+// The layout's sections into the columns (and the designer's summaries and default values).
+bool readLayoutSections(TVorReportColumns *view, TVorReportDesigner *designer)
+{
     const ini::IniFile ini = ini::IniFile::fromBytes(designer->GridDesign());
     designer->SummaryItems.clear();
-    CreateGridColumns(view);
     bool whole = true;
+    db::DataSet *data = view->ColumnData();
     const QStringList sections = ini.readSections();
     for (const QString &field : sections) {
         try {
@@ -620,8 +629,7 @@ bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner 
             }
             TVorGridColumn c = view->Columns.at(at);
             c.FieldName = field;
-            c.Bound = !view->dataSet() || !view->dataSet()->active()
-                || view->dataSet()->findField(field);
+            c.Bound = !data || !data->active() || data->findField(field);
             c.Name = uniqueColumnName(view, field);
             auto has = [&](const char *key) { return ini.valueExists(field, QLatin1String(key)); };
             auto text = [&](const char *key, const QString &def = {}) {
@@ -678,9 +686,31 @@ bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner 
             break;
         }
     }
+    return whole;
+}
+
+} // namespace
+
+bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner *designer)
+{
+    if (!view || !designer)
+        return true;
+    if (!layoutToRead(designer))
+        return designer->GridDesign().isEmpty();
+    CreateGridColumns(view);
+    const bool whole = readLayoutSections(view, designer);
     view->ApplyColumns();
     ApplyGridSummaryItems(view, designer);
     return whole;
+}
+
+bool ReadGridLayoutFromDesigner(TVorReportColumns *columns, TVorReportDesigner *designer)
+{
+    if (!columns || !designer)
+        return true;
+    if (!layoutToRead(designer))
+        return designer->GridDesign().isEmpty();
+    return readLayoutSections(columns, designer);
 }
 
 // ---- page settings
@@ -779,7 +809,7 @@ private:
 } // namespace
 
 void PrepareLookupColumn(
-    TVorReportGridView *view, const TVorGridColumn &column, TVorReportDesigner *designer)
+    TVorReportColumns *view, const TVorGridColumn &column, TVorReportDesigner *designer)
 {
     db::Query *q = nullptr;
     db::DataSource *ds = nullptr;
@@ -799,10 +829,14 @@ void PrepareLookupColumn(
         ui::showMessage(ui::MsgKind::Error,
             column.Caption + QStringLiteral(" için oluşturulan SQL hatalı.\n\n") + sql);
     }
-    const int col = view->columnOf(column.FieldName);
-    if (col >= 0 && !dynamic_cast<LookupDelegate *>(view->tableView()->itemDelegateForColumn(col)))
-        view->tableView()->setItemDelegateForColumn(
-            col, new LookupDelegate(view, column.FieldName));
+    // Columns without a grid (the filter's) only keep the list.
+    if (auto *grid = dynamic_cast<TVorReportGridView *>(view)) {
+        const int col = grid->columnOf(column.FieldName);
+        if (col >= 0
+            && !dynamic_cast<LookupDelegate *>(grid->tableView()->itemDelegateForColumn(col)))
+            grid->tableView()->setItemDelegateForColumn(
+                col, new LookupDelegate(grid, column.FieldName));
+    }
     for (auto &entry : view->LookupSources)
         if (entry.first.compare(column.FieldName, Qt::CaseInsensitive) == 0) {
             entry.second = ds;
@@ -811,7 +845,7 @@ void PrepareLookupColumn(
     view->LookupSources.append({ column.FieldName, ds });
 }
 
-void PrepareLookupColumns(TVorReportGridView *view, TVorReportDesigner *designer)
+void PrepareLookupColumns(TVorReportColumns *view, TVorReportDesigner *designer)
 {
     if (!view || !designer)
         return;

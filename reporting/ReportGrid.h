@@ -17,6 +17,7 @@
 
 namespace db {
 class Connection;
+class DataSet;
 class DataSource;
 class Query;
 enum class Engine;
@@ -54,40 +55,55 @@ struct TVorGridColumn
     bool Bound = true; // false: the data has no such field
 };
 
+// The columns of a report's grid layout with their lookup lists, without a grid: what the
+// filter reads of a layout. A report grid view holds them beside its grid.
+class TVorReportColumns
+{
+public:
+    virtual ~TVorReportColumns() = default;
+
+    // Columns in view order; kept in step with the data by CreateGridColumns.
+    QList<TVorGridColumn> Columns;
+    int ColumnIndex(const QString &fieldName) const;
+    TVorGridColumn *Column(const QString &fieldName);
+    // Lookup lists of columns (field name -> data source of the list).
+    QList<QPair<QString, QPointer<db::DataSource>>> LookupSources;
+    db::DataSource *LookupSource(const QString &fieldName) const;
+    // The list text shown for a key value of a lookup column (the key itself when not found).
+    QString LookupText(const QString &fieldName, const QVariant &key) const;
+    // What the columns' unique names start with: the grid's name ("grid" before it has one).
+    virtual QString ColumnNameBase() const { return QStringLiteral("grid"); }
+    // The data the columns show, when any.
+    virtual db::DataSet *ColumnData() const { return nullptr; }
+
+private:
+    int m_nextId = 1;
+    friend int NextColumnId(TVorReportColumns *columns);
+};
+
 // The grid of a report: the grid control with the layout's columns beside it.
-class TVorReportGridView : public grid::GridView
+class TVorReportGridView : public grid::GridView, public TVorReportColumns
 {
     Q_OBJECT
 public:
     explicit TVorReportGridView(QWidget *parent = nullptr);
     ~TVorReportGridView() override;
 
-    // Columns in view order; kept in step with the data by CreateGridColumns.
-    QList<TVorGridColumn> Columns;
-    int ColumnIndex(const QString &fieldName) const;
-    TVorGridColumn *Column(const QString &fieldName);
     // Server mode: rows read from the database page by page as the view scrolls.
     bool ServerMode = false;
     // The data source this view made for itself (a dataset view), freed with the view.
     QPointer<db::DataSource> OwnSource;
-    // Lookup lists of columns (field name -> data source of the list).
-    QList<QPair<QString, QPointer<db::DataSource>>> LookupSources;
-    db::DataSource *LookupSource(const QString &fieldName) const;
-    // The list text shown for a key value of a lookup column (the key itself when not found).
-    QString LookupText(const QString &fieldName, const QVariant &key) const;
+
+    QString ColumnNameBase() const override;
+    db::DataSet *ColumnData() const override { return dataSet(); }
 
     // Pushes Columns (order, captions, visibility, widths, sort, grouping) into the grid.
     void ApplyColumns();
     // Reads order, widths, visibility, sort and grouping back from the grid into Columns.
     void ReadColumns();
-
-private:
-    int m_nextId = 1;
-    friend void CreateGridColumns(TVorReportGridView *view);
-    friend int NextColumnId(TVorReportGridView *view);
 };
 
-int NextColumnId(TVorReportGridView *view);
+int NextColumnId(TVorReportColumns *columns);
 
 TVorReportGridView *CreateServerModeGridView(QWidget *owner, db::DataSource *source = nullptr);
 TVorReportGridView *CreateDatasetGridView(QWidget *owner, db::Query *query);
@@ -113,16 +129,19 @@ void SaveGridLayoutToDesigner(TVorReportGridView *view, TVorReportDesigner *desi
 // cannot be applied stops the reading with "Grid tasarım okunurken hata oluştu." and the field.
 // False when the layout could not be read whole.
 bool RestoreGridLayoutFromDesigner(TVorReportGridView *view, TVorReportDesigner *designer);
+// The same into columns without a grid (the filter's): nothing is applied to a grid.
+bool ReadGridLayoutFromDesigner(TVorReportColumns *columns, TVorReportDesigner *designer);
 
 // Page settings of the grid's printing from the designer's PreviewDesign (over 10 bytes);
 // false (settings unchanged) when there are none or they cannot be read.
 bool LoadPageDesign(QPageLayout &layout, const TVorReportDesigner *designer);
 QByteArray PageDesignOf(const QPageLayout &layout);
 
-// Binds every lookup column that has a source to its lookup list.
-void PrepareLookupColumns(TVorReportGridView *view, TVorReportDesigner *designer);
+// Binds every lookup column that has a source to its lookup list (a grid's column shows the
+// list text of its keys).
+void PrepareLookupColumns(TVorReportColumns *columns, TVorReportDesigner *designer);
 void PrepareLookupColumn(
-    TVorReportGridView *view, const TVorGridColumn &column, TVorReportDesigner *designer);
+    TVorReportColumns *columns, const TVorGridColumn &column, TVorReportDesigner *designer);
 // The SQL of a lookup column: "SELECT KEY,LIST FROM source", or the source when it is a SELECT.
 QString LookupColumnSql(const TVorGridColumn &column);
 

@@ -239,13 +239,11 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
         }
     }
 
-    releaseGridView();
-    FGridView = CreateServerModeGridView(this);
-    FGridView->setVisible(false);
-    FOwnsGridView = true;
+    // Only the layout's columns and lookup lists are read here: the frame shows no grid.
+    FLayout = std::make_shared<TVorReportColumns>();
     if (ADesigner) {
-        RestoreGridLayoutFromDesigner(FGridView, ADesigner);
-        PrepareLookupColumns(FGridView, ADesigner);
+        ReadGridLayoutFromDesigner(FLayout.get(), ADesigner);
+        PrepareLookupColumns(FLayout.get(), ADesigner);
     }
     clearRows();
 
@@ -255,7 +253,7 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
             FieldEntry e;
             e.name = f->fieldName();
             e.type = f->dataType();
-            if (const TVorGridColumn *c = FGridView->Column(e.name)) {
+            if (const TVorGridColumn *c = FLayout->Column(e.name)) {
                 e.hasColumn = true;
                 e.column = *c;
                 e.caption = c->Caption.isEmpty() ? e.name : c->Caption;
@@ -395,7 +393,7 @@ QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool 
     // A lookup column without a list to show falls back to typing the key.
     db::DataSource *lookup = nullptr;
     if (kind == EditorKind::Lookup) {
-        lookup = FGridView ? FGridView->LookupSource(field.name) : nullptr;
+        lookup = FLayout ? FLayout->LookupSource(field.name) : nullptr;
         if (!lookup || !lookup->dataSet() || !lookup->dataSet()->active())
             kind = EditorKind::Text;
     }
@@ -754,24 +752,12 @@ void TfrmFilter::CopyFrom(TfrmFilter *Source)
 {
     if (!Source || Source == this)
         return;
-    releaseGridView();
     FDesigner = Source->FDesigner;
-    FGridView = Source->FGridView;
-    FOwnsGridView = false;
+    FLayout = Source->FLayout;
 }
 
 void TfrmFilter::FreeAll()
 {
     FixedFilterCriteria.clear();
-    releaseGridView();
-}
-
-void TfrmFilter::releaseGridView()
-{
-    if (FOwnsGridView && FGridView) {
-        TVorReportGridView *view = FGridView;
-        FreeGridView(view);
-    }
-    FGridView = nullptr;
-    FOwnsGridView = false;
+    FLayout.reset();
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -69,7 +70,7 @@ public:
     QString GetWhere();
     // Takes the other frame's rows, values, free condition and hotel list.
     void AssingSettings(TfrmFilter *AMaster);
-    // Shares the other frame's designer and grid view (only the source frees the view).
+    // Shares the other frame's designer and layout columns.
     void CopyFrom(TfrmFilter *Source);
     // Opens a query; an error is shown, not raised. False when it did not open.
     bool OpenQ(db::Query *Q);
@@ -85,7 +86,8 @@ public:
         TVorGridColumn column; // the layout's column, when hasColumn
     };
     const QList<FieldEntry> &Fields() const { return FFieldList; }
-    TVorReportGridView *GridView() const { return FGridView; }
+    // The report's layout columns and lookup lists as the frame read them.
+    TVorReportColumns *Layout() const { return FLayout.get(); }
     QList<TFixFilterCriteria> FixedFilterCriteria;
 
     // Row access for the dialog and tests: the field box and the two editors (null when none).
@@ -142,13 +144,11 @@ private:
     void clearRows();
     void fillFieldBoxes();
     void updateFreeConditionAccess();
-    void releaseGridView();
 
     TVorReportDesigner *FDesigner = nullptr;
     QHash<QString, int> FFields; // field name -> index in FFieldList
     QList<FieldEntry> FFieldList;
-    QPointer<TVorReportGridView> FGridView; // shared after CopyFrom: the source may go first
-    bool FOwnsGridView = false;
+    std::shared_ptr<TVorReportColumns> FLayout; // shared after CopyFrom
     std::array<Row, RowCount> FRows;
     QString FSql; // the report's SQL as Q runs it
     int FStepLimit = 1; // rows Q holds for stepping: 1 until a text row steps first

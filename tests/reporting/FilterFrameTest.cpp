@@ -270,11 +270,11 @@ TEST_F(FilterFrameTest, CopiesCarryRowsAndValuesAndASharedViewIsFreedOnce)
 
     auto *shared = new TfrmFilter;
     shared->CopyFrom(&master);
-    EXPECT_EQ(shared->GridView(), master.GridView());
+    EXPECT_EQ(shared->Layout(), master.Layout());
     EXPECT_EQ(shared->Designer(), &designer);
-    delete shared; // must leave the master's view alone
-    ASSERT_TRUE(master.GridView());
-    EXPECT_GT(master.GridView()->Columns.size(), 0);
+    delete shared; // must leave the master's layout alone
+    ASSERT_TRUE(master.Layout());
+    EXPECT_GT(master.Layout()->Columns.size(), 0);
 }
 
 TEST_F(FilterFrameTest, BadSqlIsShownAndLeavesAnEmptyFieldList)

@@ -1,0 +1,73 @@
+#pragma once
+// TFGrafik ("Grafik"), the chart of a report's result: an X and a Y field, the rows themselves
+// ("DETAY") or the Y values summed per X value ("ÖZET"); a date-time X field gives bars over
+// time, any other X field a pie. The chart prints in landscape.
+
+#include "forms/SIMPLE.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QTabBar;
+class QChart;
+class QChartView;
+class QBarCategoryAxis;
+class QBarSeries;
+class QValueAxis;
+class QPieSeries;
+namespace db {
+class DataSet;
+class DataSource;
+class Query;
+} // namespace db
+
+class TFGrafik : public TFSimple
+{
+    Q_OBJECT
+public:
+    // `workQuery` is the report's result (the module's work query); the summary is read from its
+    // command text.
+    explicit TFGrafik(db::DataSet *workQuery, QWidget *parent = nullptr);
+    ~TFGrafik() override;
+
+    // Numeric fields are the Y candidates; every other field is an X candidate.
+    static bool IsNumericField(int fieldType);
+    // The summary's statement: the rows summed per X value.
+    static QString SummarySql(const QString &commandText, const QString &x, const QString &y);
+
+    // A PDF file the chart prints into instead of the system's default printer (tests).
+    static QString &PrintFile();
+
+    QComboBox *cbXFields = nullptr, *cbYFields = nullptr;
+    QTabBar *tcDetayOzet = nullptr;
+    QPushButton *Report = nullptr;
+    QChartView *GChart = nullptr;
+    QBarSeries *Series1 = nullptr;
+    QPieSeries *Series2 = nullptr;
+    db::DataSource *dsGrafik = nullptr;
+    db::Query *qOzet = nullptr;
+
+    // What the chart shows now: the labels and values of the series that is on.
+    QStringList labels() const;
+    QList<double> values() const;
+    bool barsShown() const;
+    bool pieShown() const;
+
+public slots:
+    void FormShow() override;
+    void GrafikCiz();
+    void tcDetayOzetChange(int index);
+    void ReportClick();
+
+private:
+    db::DataSet *data() const;
+    QPointer<db::DataSet> m_workQuery;
+    bool m_filling = false;
+    QBarCategoryAxis *m_axisX = nullptr;
+    QValueAxis *m_axisY = nullptr;
+};

@@ -7,15 +7,18 @@
 #include "platform/sys/PrivateFile.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPluginLoader>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QSqlDriverPlugin>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -121,11 +124,35 @@ bool isSqliteFolder(const QString &dataSource)
     return dataSource.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
 }
 
+// Letters and digits of any script, '_', '$' and '-'. Checked by hand: the start opens its
+// connections before anything else needs a regular expression compiled.
 bool safeDatabaseName(const QString &name)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[\\w$-]+$"), QRegularExpression::UseUnicodePropertiesOption);
-    return re.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    for (const char32_t c : name.toUcs4()) {
+        if (c != U'_' && c != U'$' && c != U'-' && !QChar::isLetterOrNumber(c))
+            return false;
+    }
+    return true;
+}
+
+// The SQLite driver from its plugin file, found the way Qt finds it (the first folder of the
+// library paths that holds it), without reading the description of every driver plugin
+// installed; null when there is none, and the driver is then asked for by name.
+QSqlDriver *newSqliteDriver()
+{
+    static QSqlDriverPlugin *plugin = [] {
+        for (const QString &folder : QCoreApplication::libraryPaths()) {
+            const QString file = folder + QStringLiteral("/sqldrivers/libqsqlite.so");
+            if (!QFileInfo::exists(file))
+                continue;
+            QPluginLoader loader(file);
+            return qobject_cast<QSqlDriverPlugin *>(loader.instance());
+        }
+        return static_cast<QSqlDriverPlugin *>(nullptr);
+    }();
+    return plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr;
 }
 
 // QODBC brings libodbc in; the statement attribute is reached through it so that the library
@@ -492,7 +519,9 @@ void Connection::openSqlite()
                 QStringLiteral("Veritabanı dosyası oluşturulamadı"), {}, file);
     }
 
-    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
+    QSqlDriver *driver = newSqliteDriver();
+    d->db = driver ? QSqlDatabase::addDatabase(driver, d->connectionName)
+                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
     d->db.setDatabaseName(sqliteUri(file, create));
     d->db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyMilliseconds()));

@@ -236,6 +236,27 @@ TEST_F(DbConnection, AServerFolderListsItsDatabasesWithoutAMaster)
     }
 }
 
+// A database of a server folder is a file name: letters and digits of any script, '_', '$'
+// and '-' are taken; anything else is refused before a file is looked for.
+TEST_F(DbConnection, ServerFolderDatabaseNamesAreLettersDigitsAndFewMarks)
+{
+    for (const QString &name : { QStringLiteral("OTEL_2"), QStringLiteral("ŞİRKET$Öğe-1"),
+             QStringLiteral("ΒΑΣΗ٣") }) {
+        createDatabase(name, QStringLiteral("CREATE TABLE T (A INT)"));
+        EXPECT_TRUE(connect(name)->tableExists(QStringLiteral("T"))) << qPrintable(name);
+    }
+    createDatabase(QStringLiteral("DARVOSETUP"));
+    for (const QString &name : { QStringLiteral("a b"), QStringLiteral("../DATA/OTEL_2"),
+             QStringLiteral("OTEL_2.x"), QStringLiteral("a,b"), QStringLiteral("a'b"),
+             QStringLiteral("a\u00A0b"), QStringLiteral("\U0001F600") }) {
+        const db::Error refused = errorOf([&] { connect(name); });
+        EXPECT_EQ(refused.nativeCode(), QStringLiteral("NOCATALOG")) << qPrintable(name);
+        const auto c = connect(QStringLiteral("DARVOSETUP"));
+        const db::Error listed = errorOf([&] { c->tableNames(name); });
+        EXPECT_EQ(listed.nativeCode(), QStringLiteral("NAME")) << qPrintable(name);
+    }
+}
+
 TEST_F(DbConnection, BadFilesGiveAClearErrorAndStayAsTheyWere)
 {
     struct Case

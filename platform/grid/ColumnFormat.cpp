@@ -149,6 +149,76 @@ QString inputMaskOf(const QString &editMask, QChar dateSeparator, QChar timeSepa
     return out + u';' + blank;
 }
 
+bool maskKeepsLiterals(const QString &editMask)
+{
+    const QStringList parts = unescapedParts(editMask);
+    return parts.size() < 2 || parts.at(1).trimmed() != u'0';
+}
+
+QString maskedText(const QString &editMask, const QString &value)
+{
+    const QStringList parts = unescapedParts(editMask);
+    const QString &mask = parts.first();
+    if (mask.isEmpty() || value.isEmpty() || maskKeepsLiterals(editMask))
+        return value;
+    static const QString placeholders = QStringLiteral("LlAaCc09#");
+    QChar blank = u' ';
+    if (parts.size() > 2 && !parts.at(2).isEmpty() && parts.at(2).at(0) != u'_')
+        blank = parts.at(2).at(0);
+    const sys::FormatSettings &fs = sys::FormatSettings::current();
+    QString out;
+    int next = 0;
+    int caseMode = 0; // 1 upper, -1 lower
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == u'\\' && i + 1 < mask.size()) {
+            out += mask.at(++i);
+        } else if (c == u'!') {
+        } else if (c == u'>') {
+            caseMode = 1;
+        } else if (c == u'<') {
+            caseMode = i + 1 < mask.size() && mask.at(i + 1) == u'>' ? 0 : -1;
+            if (caseMode == 0)
+                ++i;
+        } else if (placeholders.contains(c)) {
+            QString ch = next < value.size() ? QString(value.at(next++)) : QString(blank);
+            out += caseMode > 0 ? ch.toUpper() : caseMode < 0 ? ch.toLower() : ch;
+        } else if (c == u'/') {
+            out += separatorOf(fs.shortDateFormat, u'.');
+        } else if (c == u':') {
+            out += separatorOf(fs.longTimeFormat, u':');
+        } else if (c == u'_') {
+            out += u' ';
+        } else {
+            out += c;
+        }
+    }
+    // What the mask has no room for is still shown.
+    return out + value.mid(next);
+}
+
+QString unmaskedText(const QString &editMask, const QString &displayText, QChar blank)
+{
+    const QString mask = unescapedParts(editMask).first();
+    static const QString placeholders = QStringLiteral("LlAaCc09#");
+    QString out;
+    int at = 0; // position in the display text: one per character the mask shows
+    for (int i = 0; i < mask.size() && at < displayText.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == u'!' || c == u'>' || c == u'<')
+            continue;
+        if (c == u'\\') {
+            ++i;
+            ++at;
+            continue;
+        }
+        const QChar shown = displayText.at(at++);
+        if (placeholders.contains(c) && shown != blank)
+            out += shown;
+    }
+    return out;
+}
+
 QString fieldInputMask(const db::Field *field)
 {
     if (!field)
@@ -179,6 +249,9 @@ QString cellText(const db::Field *field, const QVariant &value)
     QString yes, no;
     if (booleanWords(field, yes, no))
         return field->typed(value).toBool() ? yes : no;
+    const QString mask = field->property("EditMask").toString();
+    if (!mask.isEmpty() && value.typeId() == QMetaType::QString)
+        return maskedText(mask, value.toString());
     const QString format = field->property("DisplayFormat").toString();
     if (!format.isEmpty()) {
         const QVariant typed = field->typed(value);

@@ -27,6 +27,15 @@ QString inputMaskOf(
     const QString &editMask, QChar dateSeparator = u'/', QChar timeSeparator = u':');
 // The same with the station's separators.
 QString fieldInputMask(const db::Field *field);
+// Whether values keep the mask's literals (";1", the default) or hold only what was typed
+// (";0").
+bool maskKeepsLiterals(const QString &editMask);
+// A value of a mask that keeps no literals shown with them: "5321234567" through
+// "!(999) 000-0000;0;_" gives "(532) 123-4567". Other values are returned as they are.
+QString maskedText(const QString &editMask, const QString &value);
+// The other way: the typed characters of a masked editor's display text (blanks shown as
+// `blank`), without the mask's literals.
+QString unmaskedText(const QString &editMask, const QString &displayText, QChar blank);
 
 // The words of a Boolean field's display values ("Evet;Hayır"); false when it has none.
 bool booleanWords(const db::Field *field, QString &trueWord, QString &falseWord);

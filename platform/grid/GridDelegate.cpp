@@ -177,7 +177,9 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     auto *line = static_cast<QLineEdit *>(editor);
     const QString text = f->textOf(ds->rowValue(row, f->index()));
     line->setText(text);
-    if (line->text() != text && !text.isEmpty()) {
+    // A value without the literals is put into the mask's places as typed.
+    const bool typedOnly = !maskKeepsLiterals(f->property("EditMask").toString());
+    if (!typedOnly && line->text() != text && !text.isEmpty()) {
         // A value the mask cannot hold whole is edited as it is.
         line->setInputMask(QString());
         line->setText(text);
@@ -213,9 +215,12 @@ void GridDelegate::setModelData(
         return;
     }
     auto *line = static_cast<QLineEdit *>(editor);
-    const QString text = line->text();
+    QString text = line->text();
     if (text == line->property("shownText").toString())
         return; // a value the mask cannot show whole is not cut by looking at it
+    const QString mask = f->property("EditMask").toString();
+    if (!line->inputMask().isEmpty() && !maskKeepsLiterals(mask))
+        text = unmaskedText(mask, line->displayText(), line->inputMask().back());
     const bool blank
         = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
     model->setData(index, blank ? QVariant() : QVariant(text));

@@ -48,6 +48,30 @@ TEST(GridInputMask, LayoutMasksBecomeQtMasks)
             << c.mask;
 }
 
+TEST(GridInputMask, ValuesWithoutLiteralsAreShownWithThem)
+{
+    sys::FormatSettings::setTurkish();
+    struct Case
+    {
+        const char *mask;
+        const char *value;
+        const char *shown;
+    } cases[] = {
+        { "!(999) 000-0000;0;_", "5321234567", "(532) 123-4567" },
+        { "!(999) 000-0000;0;_", "532", "(532)    -    " }, { ">LL-000;0;_", "ab123", "AB-123" },
+        { "!99/99/0000;1;_", "05.01.2024", "05.01.2024" }, // literals kept: as stored
+        { "000;0;_", "123456", "123456" }, // what has no place is still shown
+    };
+    for (const Case &c : cases) {
+        const QString mask = QString::fromUtf8(c.mask);
+        EXPECT_EQ(grid::maskedText(mask, QString::fromUtf8(c.value)), QString::fromUtf8(c.shown))
+            << c.mask << " " << c.value;
+    }
+    EXPECT_EQ(grid::unmaskedText(
+                  QStringLiteral("!(999) 000-0000;0;_"), QStringLiteral("(532) 12_-____"), u'_'),
+        u"53212");
+}
+
 class GridColumnFormat : public ::testing::Test
 {
 protected:
@@ -132,13 +156,13 @@ TEST_F(GridColumnFormat, LookupColumnShowsTheResultAndStoresTheChosenKey)
     EXPECT_EQ(combo->currentText(), u"İZMİR"); // the row's own choice is marked
     EXPECT_TRUE(combo->view()->isVisible());
 
-    // The user picks İSTANBUL: its key is written, the row shows the new text.
-    combo->hidePopup();
-    const int istanbul = combo->findText(QStringLiteral("İSTANBUL"));
-    ASSERT_GE(istanbul, 0);
-    combo->setCurrentIndex(istanbul);
-    emit combo->activated(istanbul);
-    QApplication::processEvents();
+    // The user picks İSTANBUL with the keys of the open list: its key is written, the row
+    // shows the new text.
+    QAbstractItemView *choices = combo->view();
+    choices->setCurrentIndex(
+        choices->model()->index(combo->findText(QStringLiteral("İSTANBUL")), 0));
+    key(choices, Qt::Key_Return);
+    EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIR"))->asString(), u"34");
     EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIRADI"))->asString(), u"İSTANBUL");
     ds.post();

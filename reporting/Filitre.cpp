@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -678,7 +679,7 @@ void TFFilitre::buildWidgets()
     sortLayout->addWidget(new QLabel(tr8("Sayfadaki Satır Sayısı"), sortBox), 2, 0);
     ESS = new QLineEdit(sortBox);
     ESS->setObjectName(QStringLiteral("ESS"));
-    ESS->setValidator(nullptr);
+    ESS->setValidator(new QIntValidator(1, 9999, ESS));
     ESS->setMaximumWidth(70);
     sortLayout->addWidget(ESS, 2, 1);
     middle->addWidget(sortBox, 1);

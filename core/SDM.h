@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "core/PasswordScramble.h"
+#include "core/SettingsCache.h"
 
 class QWidget;
 class QTabBar;
@@ -175,8 +176,7 @@ public:
     QString TnmFilePath(const QString &name) const;
 
 private:
-    // Keyed by program, section and key (INI values by file, section and key); null until used.
-    std::unique_ptr<QHash<QString, QString>> m_settingsCache;
+    TSettingsCache m_settingsCache;
 
 public:
     // ---- end Settings ----

@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 
+#include "core/SettingsCache.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -28,18 +29,6 @@ QString programOrRunning(const QString &program)
 QVariant boundText(const QString &text)
 {
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-QString configKey(const QString &program, const QString &section, const QString &key)
-{
-    return QStringLiteral("CONFIG\n") + program + QLatin1Char('\n') + section + QLatin1Char(' ')
-        + key;
-}
-
-QString iniKey(const QString &fileName, const QString &section, const QString &key)
-{
-    return QStringLiteral("INI\n") + fileName.toUpper() + QLatin1Char('\n') + section
-        + QLatin1Char(' ') + key;
 }
 
 // Database.Ini and its kind hold the connection password: owner-only.
@@ -163,38 +152,25 @@ void TFSDM::WriteComputerConfig(const QString &section, const QString &key, cons
 bool TFSDM::LookupConfigCache(
     const QString &section, const QString &key, QString &value, const QString &program) const
 {
-    if (!CacheSettingsOn || !m_settingsCache)
-        return false;
-    const auto it = m_settingsCache->constFind(configKey(programOrRunning(program), section, key));
-    if (it == m_settingsCache->constEnd())
-        return false;
-    value = it.value();
-    return true;
+    return CacheSettingsOn
+        && m_settingsCache.lookupConfig(programOrRunning(program), section, key, value);
 }
 
 void TFSDM::CacheConfigValue(
     const QString &section, const QString &key, const QString &value, const QString &program)
 {
-    if (!m_settingsCache)
-        m_settingsCache = std::make_unique<QHash<QString, QString>>();
-    const QString k = configKey(programOrRunning(program), section, key);
-    if (!m_settingsCache->contains(k))
-        m_settingsCache->insert(k, value);
+    m_settingsCache.cacheConfig(programOrRunning(program), section, key, value);
 }
 
 void TFSDM::RemoveConfigCacheEntry(
     const QString &section, const QString &key, const QString &program)
 {
-    if (m_settingsCache)
-        m_settingsCache->remove(configKey(programOrRunning(program), section, key));
+    m_settingsCache.removeConfig(programOrRunning(program), section, key);
 }
 
 bool TFSDM::ClearConfigCache()
 {
-    if (!m_settingsCache)
-        return false;
-    m_settingsCache->clear();
-    return true;
+    return m_settingsCache.clear();
 }
 
 // ---- INI and .Tnm files ----
@@ -215,12 +191,9 @@ QString TFSDM::ReadIniValue(
     const QString sec = orXXX(section);
     const QString k = orXXX(key);
     const bool cacheable = !fileName.toUpper().startsWith(QLatin1String("DATA"));
-    const QString cacheKey = iniKey(fileName, sec, k);
-    if (cacheable && CacheSettingsOn && m_settingsCache) {
-        const auto it = m_settingsCache->constFind(cacheKey);
-        if (it != m_settingsCache->constEnd())
-            return it.value();
-    }
+    QString cached;
+    if (cacheable && CacheSettingsOn && m_settingsCache.lookupIni(fileName, sec, k, cached))
+        return cached;
     try {
         ini::IniFile file(IniFilePath(fileName));
         prepareFile(file, fileName);
@@ -229,12 +202,8 @@ QString TFSDM::ReadIniValue(
             result = def;
             file.writeString(sec, k, def);
         }
-        if (cacheable && CacheSettingsOn) {
-            if (!m_settingsCache)
-                m_settingsCache = std::make_unique<QHash<QString, QString>>();
-            if (!m_settingsCache->contains(cacheKey))
-                m_settingsCache->insert(cacheKey, result);
-        }
+        if (cacheable && CacheSettingsOn)
+            m_settingsCache.cacheIni(fileName, sec, k, result);
         return result;
     } catch (const std::exception &) {
         return def;
@@ -248,8 +217,7 @@ void TFSDM::WriteIniValue(
     prepareFile(file, fileName);
     file.writeString(orXXX(section), orXXX(key), value);
     // The next read of this file sees the new value, not the one cached before.
-    if (m_settingsCache)
-        m_settingsCache->remove(iniKey(fileName, orXXX(section), orXXX(key)));
+    m_settingsCache.removeIni(fileName, orXXX(section), orXXX(key));
 }
 
 QString TFSDM::ReadDatabaseIni(const QString &section, const QString &key, const QString &def)

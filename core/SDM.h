@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "core/PasswordScramble.h"
+#include "core/RightsCache.h"
 #include "core/SettingsCache.h"
 
 class QWidget;
@@ -701,6 +702,11 @@ public:
     Q_SLOT void ShowNavForm(QObject *sender);
     Q_SLOT void PCFFormShow(int index);
     Q_SLOT void StdMenuReport() { } // kept for menus that name it; it has no work to do
+
+private:
+    TRightsCache m_rightsCache;
+
+public:
     // ---- end Rights ----
 
     // ---- Balances, exchange rates, dataset events (SDM_Balances.cpp) ----

@@ -1,6 +1,8 @@
 #include "core/SDM.h"
 
 #include "core/Openers.h"
+#include "core/RightsCache.h"
+#include "core/SqlText.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
@@ -20,65 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Rights live as long as the module; the rights editor empties them.
-class RightsCache : public QObject
-{
-public:
-    explicit RightsCache(QObject *parent)
-        : QObject(parent)
-    {
-        setObjectName(QStringLiteral("RightsCache"));
-    }
-    QHash<QString, QList<int>> rights;
-};
-
-RightsCache *findRightsCache(const TFSDM *sdm)
-{
-    return dynamic_cast<RightsCache *>(
-        sdm->findChild<QObject *>(QStringLiteral("RightsCache"), Qt::FindDirectChildrenOnly));
-}
-
-QHash<QString, QList<int>> &ensureRightsCache(TFSDM *sdm)
-{
-    RightsCache *cache = findRightsCache(sdm);
-    if (!cache)
-        cache = new RightsCache(sdm);
-    return cache->rights;
-}
-
-QString quotedLiteral(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
-        + QLatin1Char('\'');
-}
-
-QList<int> rightsFromRow(db::DataSet &q)
-{
-    static const char *const columns[] = { "LISTE", "EKLE", "YENILE", "SIL", "SEC", "COGALT",
-        "YAZDIR", "RAPOR", "DETAY", "GORUNTULE" };
-    QList<int> rights;
-    for (int i = 0; i < 10; ++i) {
-        const QVariant v = q.fieldByName(QString::fromLatin1(columns[i]))->value();
-        if (!v.isNull() && v.toBool())
-            rights.append(i + 1);
-    }
-    return rights;
-}
-
-QList<int> rightsFromLevel(int level)
-{
-    QList<int> rights;
-    if (level > 0)
-        rights << 1;
-    if (level > 1)
-        rights << 2 << 5 << 6 << 7 << 8 << 9;
-    if (level > 2)
-        rights << 3;
-    if (level > 3)
-        rights << 4;
-    return rights;
-}
 
 bool isStandardForm(const QObject *form)
 {
@@ -191,36 +133,33 @@ QString TFSDM::RightsQuerySql(const QString &code, const QString &caption)
         RightsFormWord = QStringLiteral(" FORM ");
     return QStringLiteral("SELECT LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,GORUNTULE "
                           "FROM USERD WHERE KODU = ")
-        + quotedLiteral(code) + QStringLiteral(" AND ") + RightsFormWord + QStringLiteral(" = ")
-        + quotedLiteral(caption);
+        + sqltext::sqlQuoted(code) + QStringLiteral(" AND ") + RightsFormWord
+        + QStringLiteral(" = ") + sqltext::sqlQuoted(caption);
 }
 
 void TFSDM::LoadUserRights(const QString &code, const QString &caption)
 {
-    auto &cache = ensureRightsCache(this);
-    const QString key = code + QLatin1Char('-') + caption;
-
     db::DataSet *q = nullptr;
     const bool formRow = OpenQueryInto(q, RightsQuerySql(code, caption));
     std::unique_ptr<db::DataSet> owner(q);
-    cache.insert(key, formRow ? rightsFromRow(*q) : rightsFromLevel(UserLevel));
+    m_rightsCache.store(
+        code, caption, formRow ? TRightsCache::fromRow(*q) : TRightsCache::fromLevel(UserLevel));
 
     const QString menuCaption = caption + QStringLiteral(" MENU");
     const bool menuRow = OpenQueryInto(q, RightsQuerySql(code, menuCaption));
     QList<int> menu;
     if (menuRow)
-        menu = rightsFromRow(*q);
+        menu = TRightsCache::fromRow(*q);
     else if (UserLevel > 0)
         menu = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
-    cache.insert(code + QLatin1Char('-') + menuCaption, menu);
+    m_rightsCache.store(code, menuCaption, menu);
 }
 
 QList<int> TFSDM::UserRights(const QString &code, const QString &caption)
 {
-    const QString key = code + QLatin1Char('-') + caption;
-    if (!ensureRightsCache(this).contains(key))
+    if (!m_rightsCache.contains(code, caption))
         LoadUserRights(code, caption);
-    return ensureRightsCache(this).value(key);
+    return m_rightsCache.rights(code, caption);
 }
 
 QString TFSDM::UserRightsText(const QString &code, const QString &caption)
@@ -253,11 +192,7 @@ bool TFSDM::HasSelectRight(const QString &code, const QString &caption)
 
 bool TFSDM::ClearRightsCache()
 {
-    RightsCache *cache = findRightsCache(this);
-    if (!cache)
-        return false;
-    cache->rights.clear();
-    return true;
+    return m_rightsCache.clear();
 }
 
 int TFSDM::ShowCreatedFormWithRights(QWidget *created, int page, QWidget *opener)

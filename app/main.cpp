@@ -11,6 +11,7 @@
 #include "messaging/MessagingOpeners.h"
 #include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
+#include "reporting/ReportingOpeners.h"
 #include "station/DYSec.h"
 #include "station/Main.h"
 #include "station/StationOpeners.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     RegisterFormsOpeners();
     RegisterMessagingOpeners();
     RegisterOutputOpeners();
+    RegisterReportingOpeners();
     RegisterStationOpeners();
 
     QCommandLineParser parser;

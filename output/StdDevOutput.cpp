@@ -270,7 +270,7 @@ void printEntry(TFStdDev &form)
     FRaporSec->exec();
 }
 
-// "Rapor Tasarım": the legacy SQL report designer is not part of this station.
+// "Rapor Tasarım": the SQL report designer over the SELECT of the page's list.
 void reportDesign(TFStdDev &form)
 {
     if (!module().AskOperationPassword(QStringLiteral("Rapor Tasarıma Giriş Şifresi")))
@@ -278,7 +278,7 @@ void reportDesign(TFStdDev &form)
     form.AktifTableBul();
     if (!form.AktifTable)
         return;
-    module().ShowWarningMsg(links::NotAvailableText(QStringLiteral("SQL rapor tasarımcısı")));
+    links::OpenReportDesigner(&form, form.AktifTable->commandText());
 }
 
 // The published "Listele": the text template of the form through the output kind.

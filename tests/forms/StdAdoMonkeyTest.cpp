@@ -169,6 +169,12 @@ TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
         links::PhoneBookOpener(), [](QWidget *, int, const QString &) { return 0; });
     LinkGuard<links::OutputChoiceFn> output(
         links::ListOutputChooser(), [](QWidget *) { return true; });
+    QStringList designed;
+    LinkGuard<links::ReportDesignerFn> designer(
+        links::ReportDesignerOpener(), [&designed](QWidget *, const QString &sql) {
+            designed << sql;
+            return true;
+        });
     QStringList buttons;
     QStringList entries;
     {
@@ -204,6 +210,10 @@ TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
         }
     }
     EXPECT_GT(pressed, 70); // the buttons a user sees on the page of each state
+    // "Rapor Tasarımı" hands the designer the list's SELECT.
+    ASSERT_FALSE(designed.isEmpty());
+    EXPECT_TRUE(designed.first().contains(QStringLiteral("KARTLAR")))
+        << designed.first().toStdString();
 }
 
 TEST_F(StdAdoMonkey, EveryKeyInEveryState)

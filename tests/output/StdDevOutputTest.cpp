@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QTabWidget>
@@ -317,6 +318,39 @@ TEST_F(StdDevOutput, ListReportAsksTheOutputKindThenPrintsTheFormsTemplate)
 
 // Every output action of the form, with rows, without rows and over a table that is gone: the
 // form lives, each dialog that opens is closed, and a failure is a message, never a crash.
+TEST_F(StdDevOutput, ReportDesignOpensTheDesignerOverTheListAfterItsPassword)
+{
+    auto form = newForm();
+    show(*form);
+    QString memo;
+    WindowWatch designer(QStringLiteral("FRaporTas"), [&memo](QDialog *d) {
+        memo = d->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
+    });
+    // No password stored: the designer opens with the list's SELECT as its first line.
+    output::RunStdDevOutput(*form, QStringLiteral("ARaporlama"));
+    EXPECT_EQ(designer.shown, 1);
+    EXPECT_EQ(memo, form->tDBG->commandText());
+    EXPECT_TRUE(memo.contains(QStringLiteral("KARTLAR"))) << memo.toStdString();
+    EXPECT_TRUE(recorder().texts().isEmpty());
+
+    // A stored password the user does not know keeps the designer shut.
+    sdm().WriteConfig(QStringLiteral("Sistem"), QStringLiteral("Rapor Tasarıma Giriş Şifresi"),
+        QStringLiteral("gizli"));
+    openers::PasswordPrompt() = [](const QString &, QString &typed) {
+        typed = QStringLiteral("yanlis");
+        return true;
+    };
+    output::RunStdDevOutput(*form, QStringLiteral("ARaporlama"));
+    EXPECT_EQ(designer.shown, 1);
+    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") });
+    openers::PasswordPrompt() = [](const QString &, QString &typed) {
+        typed = QStringLiteral("gizli");
+        return true;
+    };
+    output::RunStdDevOutput(*form, QStringLiteral("ARaporlama"));
+    EXPECT_EQ(designer.shown, 2);
+}
+
 TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
 {
     OpenCommandRecorder opener(folder());
@@ -324,6 +358,7 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
     WindowWatch chooser(QStringLiteral("FRaporSec"));
     WindowWatch preview(QStringLiteral("GridOnizleme"));
     WindowWatch kind(QStringLiteral("FLCTuru"));
+    WindowWatch designer(QStringLiteral("FRaporTas"));
     enum State { Browse, Empty, Error };
     for (State state : { Browse, Empty, Error }) {
         SCOPED_TRACE(int(state));

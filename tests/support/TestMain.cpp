@@ -4,6 +4,7 @@
 #include "output/OutputOpeners.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
+#include "reporting/ReportingOpeners.h"
 #include "station/StationOpeners.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     RegisterFormsOpeners();
     RegisterMessagingOpeners();
     RegisterOutputOpeners();
+    RegisterReportingOpeners();
     RegisterStationOpeners();
     // Datasets of the tests also run without a module.
     TFSDM::InstallDataHooks();

@@ -1,0 +1,1339 @@
+#include "reporting/RaporTas.h"
+
+#include "core/Openers.h"
+#include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/VorlaneDB.h"
+#include "forms/AlanSec.h"
+#include "output/ExcelExport.h"
+#include "output/PrintDispatcher.h"
+#include "output/StdDevOutput.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/NavigatorBar.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/Launcher.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
+#include "reporting/Filitre.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFRaporTas *FRaporTas = nullptr;
+
+namespace {
+
+TFSDM &module()
+{
+    if (!FSDM)
+        throw std::logic_error("the system data module is not there");
+    return *FSDM;
+}
+
+// Sets a connection's command timeout for one run and puts the old one back.
+class CommandTimeout
+{
+public:
+    CommandTimeout(db::Connection *connection, int seconds)
+        : m_connection(connection)
+        , m_old(connection->commandTimeout())
+    {
+        connection->setCommandTimeout(seconds);
+    }
+    ~CommandTimeout() { m_connection->setCommandTimeout(m_old); }
+    CommandTimeout(const CommandTimeout &) = delete;
+    CommandTimeout &operator=(const CommandTimeout &) = delete;
+
+private:
+    db::Connection *m_connection;
+    int m_old;
+};
+
+// The dataset's controls, off for a scope and back on after it, exception or not.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(db::DataSet *dataset)
+        : m_dataset(dataset)
+    {
+        if (m_dataset)
+            m_dataset->disableControls();
+    }
+    ~ControlsOff()
+    {
+        if (m_dataset)
+            m_dataset->enableControls();
+    }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    QPointer<db::DataSet> m_dataset;
+};
+
+QStringList splitLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    QStringList lines = t.split(u'\n');
+    // A last line break ends the last line; it starts no new one.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void writeLines(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("%1 okunamadı: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    return splitLines(output::DecodeTemplateText(file.readAll()));
+}
+
+QString slotOf(const TFRaporTas::TemplateColumn &column)
+{
+    switch (column.type) {
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftWord:
+    case db::ftBoolean:
+    case db::ftAutoInc:
+    case db::ftLargeint:
+        return QLatin1Char('>') + column.fieldName + QStringLiteral(":N");
+    case db::ftFloat:
+    case db::ftCurrency:
+    case db::ftBCD:
+    case db::ftFMTBcd:
+        return QLatin1Char('$') + column.fieldName + QStringLiteral(":N");
+    case db::ftDate:
+    case db::ftTime:
+    case db::ftDateTime:
+        return column.fieldName + QStringLiteral(":D");
+    default:
+        return column.fieldName;
+    }
+}
+
+QString structureTypeOf(const TFRaporTas::StructureField &field)
+{
+    switch (field.type) {
+    case db::ftString:
+    case db::ftWideString:
+        return QStringLiteral("String(%1)").arg(field.size);
+    case db::ftSmallint:
+        return QStringLiteral("SmallInt");
+    case db::ftInteger:
+        return QStringLiteral("Integer");
+    case db::ftWord:
+        return QStringLiteral("Word");
+    case db::ftBoolean:
+        return QStringLiteral("Boolean");
+    case db::ftFloat:
+        return QStringLiteral("Float");
+    case db::ftDate:
+    case db::ftTime:
+    case db::ftDateTime:
+        return QStringLiteral("Date");
+    case db::ftBytes:
+    case db::ftByte:
+        return QStringLiteral("Byte");
+    case db::ftAutoInc:
+        return QStringLiteral("AutoNumber");
+    case db::ftMemo:
+        return QStringLiteral("Memo");
+    case db::ftLargeint:
+        return QStringLiteral("LargeInt");
+    default:
+        return QStringLiteral("UnKnown");
+    }
+}
+
+QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text,
+    QStyle::StandardPixmap icon, const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+}
+
+QAction *namedAction(QObject *owner, const char *name, const QString &text)
+{
+    auto *a = new QAction(text, owner);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+// The sentence tables are made by the first writer where they are still missing.
+void ensureSentenceTables(db::Connection &connection)
+{
+    if (!connection.tableExists(QStringLiteral("LANGSENT")))
+        connection.execute(
+            QStringLiteral("CREATE TABLE LANGSENT (LANGSENTID INT NOT NULL PRIMARY KEY, "
+                           "FORMNAME NVARCHAR(50) NULL, COMPNAME NVARCHAR(50) NULL, "
+                           "LANGSENT NVARCHAR(1000) NULL)"));
+    if (!connection.tableExists(QStringLiteral("LANGSENTD")))
+        connection.execute(
+            QStringLiteral("CREATE TABLE LANGSENTD (LANGSENTDID INT NOT NULL PRIMARY KEY, "
+                           "LANGSENTID INT NULL, LANGCODE NVARCHAR(10) NULL, "
+                           "TRANSLATION NVARCHAR(1000) NULL, TRANSLATED BIT NULL)"));
+}
+
+const QString EnglishCode = QStringLiteral("EN");
+
+} // namespace
+
+void TRaporTasTableBox::showPopup()
+{
+    emit dropDown();
+    QComboBox::showPopup();
+}
+
+TFRaporTas::FileChooser &TFRaporTas::fileChooser()
+{
+    static FileChooser chooser
+        = [](QWidget *parent, bool save, const QString &folder, const QString &proposed) {
+              QFileDialog dialog(parent);
+              dialog.setObjectName(save ? QStringLiteral("SD") : QStringLiteral("FOD"));
+              dialog.setOption(QFileDialog::DontUseNativeDialog);
+              dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+              dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+              dialog.setNameFilter(QStringLiteral("Rapor Dosyaları (*)"));
+              dialog.setDirectory(folder);
+              if (!proposed.isEmpty())
+                  dialog.selectFile(proposed);
+              if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                  return QString();
+              return dialog.selectedFiles().constFirst();
+          };
+    return chooser;
+}
+
+TFRaporTas::TFRaporTas(QWidget *parent)
+    : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FRaporTas"));
+    setWindowTitle(QStringLiteral("Rapor Tasarim "));
+    setSizeGripEnabled(true);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+
+    // ---- actions ----
+    AExceleGonder = namedAction(this, "AExceleGonder", QStringLiteral("Listeyi Excel e Gonder"));
+    AYazdir = namedAction(this, "AYazdir", QStringLiteral("Yazdır"));
+    HTMLGonder = namedAction(this, "HTMLGonder", QStringLiteral("Listeyi HTML Gönder"));
+    OtoKolonGenis = namedAction(this, "OtoKolonGenis", QStringLiteral("Otomatik Kolon Genişliği"));
+    KolonTasSifirla = namedAction(this, "KolonTasSifirla", QStringLiteral("Tüm Kolonları Gizle"));
+    AKaydet = namedAction(this, "AKaydet", QStringLiteral("Tasarımı Kaydet"));
+    AYukle = namedAction(this, "AYukle", QStringLiteral("Tasarımı Aç"));
+    AVorlaneExcel = namedAction(this, "AVorlaneExcel", QStringLiteral("Vorlane Excel"));
+    ASQLRun = namedAction(this, "ASQLRun", QStringLiteral("SQL Çalıştır"));
+
+    // ---- main menu ----
+    STdMenu = new QMenuBar(this);
+    STdMenu->setObjectName(QStringLiteral("STdMenu"));
+    QMenu *sistem = STdMenu->addMenu(QStringLiteral("Sistem"));
+    sistem->setObjectName(QStringLiteral("Sistem1"));
+    auto menuEntry = [this](QMenu *menu, const char *name, const QString &text) {
+        QAction *a = namedAction(this, name, text);
+        menu->addAction(a);
+        return a;
+    };
+    YeniRaporaBasla1 = menuEntry(sistem, "YeniRaporaBasla1", QStringLiteral("Yeni Rapora Basla"));
+    SQLOlustur1 = menuEntry(sistem, "SQLOlustur1", QStringLiteral("SQL Olustur"));
+    ListeDegisiklik1
+        = menuEntry(sistem, "ListeDegisiklik1", QStringLiteral("Liste Değişiklik Yapılabilir"));
+    ListeDegisiklik1->setCheckable(true);
+    FontDegistir1 = menuEntry(sistem, "FontDegistir1", QStringLiteral("Font Degistir"));
+    CiktilariEkranda1
+        = menuEntry(sistem, "CiktilariEkranda1", QStringLiteral("Çiktilari Ekranda Göster"));
+    CiktilariDos1
+        = menuEntry(sistem, "CiktilariDos1", QStringLiteral("Çiktilari DOS Modunda Yazdir"));
+    XMLOlarakKaydet1 = menuEntry(sistem, "XMLOlarakKaydet1", QStringLiteral("XML Olarak Kaydet"));
+    sistem->addSeparator();
+    Kapat1 = menuEntry(sistem, "Kapat1", QStringLiteral("Kapat"));
+    auto keyEntry = [this](const char *name, const QString &text, Qt::Key key) {
+        QAction *a = namedAction(this, name, text);
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        STdMenu->addAction(a);
+        addAction(a);
+        return a;
+    };
+    RaporuSec1 = keyEntry("RaporuSec1", QStringLiteral("F1 Raporu Seç"), Qt::Key_F1);
+    SQLCalistir1 = keyEntry("SQLCalistir1", QStringLiteral("F2 SQL Çalıştır"), Qt::Key_F2);
+    SablonuOlustur1 = keyEntry("SablonuOlustur1", QStringLiteral("F3 Şablonu Oluştur"), Qt::Key_F3);
+    RaporuGoster1 = keyEntry("RaporuGoster1", QStringLiteral("F4 Raporu Göster"), Qt::Key_F4);
+    TasarimiKaydet1 = keyEntry("TasarimiKaydet1", QStringLiteral("F5 Tasarımı Kaydet"), Qt::Key_F5);
+    DilDegistir1 = keyEntry("DilDegistir1", QStringLiteral("F6 Dil Değiştir (EN)"), Qt::Key_F6);
+
+    // ---- tool bar ----
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolButton6 = toolButton(ToolBar1, "ToolButton6", QStringLiteral("Yeni"), QStyle::SP_FileIcon,
+        QStringLiteral("Yeni Rapora Basla"));
+    ToolButton9 = toolButton(ToolBar1, "ToolButton9", QStringLiteral("Aç"),
+        QStyle::SP_DialogOpenButton, QStringLiteral("F1 Raporu Seç"));
+    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStringLiteral("Çalıştır"),
+        QStyle::SP_MediaPlay, QStringLiteral("F2 SQL Çalıştır"));
+    ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStringLiteral("Göster"),
+        QStyle::SP_FileDialogContentsView, QStringLiteral("F4 Raporu Göster"));
+    ToolButton7 = toolButton(ToolBar1, "ToolButton7", QStringLiteral("Kaydet"),
+        QStyle::SP_DialogSaveButton, QStringLiteral("F5 Tasarımı Kaydet"));
+    ToolButton5 = toolButton(ToolBar1, "ToolButton5", QStringLiteral("Kapat"),
+        QStyle::SP_DialogCloseButton, QStringLiteral("Kapat"));
+    ToolBar1->addSeparator();
+    auto *tableLabel = new QLabel(QStringLiteral("Tablo :"), ToolBar1);
+    tableLabel->setObjectName(QStringLiteral("Label2"));
+    ToolBar1->addWidget(tableLabel);
+    tableCB = new TRaporTasTableBox(ToolBar1);
+    tableCB->setObjectName(QStringLiteral("tableCB"));
+    tableCB->setEditable(true);
+    tableCB->setInsertPolicy(QComboBox::NoInsert);
+    tableCB->setMinimumWidth(180);
+    tableCB->installEventFilter(this);
+    if (tableCB->lineEdit())
+        tableCB->lineEdit()->installEventFilter(this);
+    ToolBar1->addWidget(tableCB);
+    BitBtn2 = new QPushButton(QStringLiteral("Tablo Yapısı "), ToolBar1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    ToolBar1->addWidget(BitBtn2);
+    BtnAlanSec = new QPushButton(QStringLiteral("Alanları Seç"), ToolBar1);
+    BtnAlanSec->setObjectName(QStringLiteral("BtnAlanSec"));
+    BtnAlanSec->setAutoDefault(false);
+    ToolBar1->addWidget(BtnAlanSec);
+    cb1 = new QCheckBox(QStringLiteral("Satır Kaydır"), ToolBar1);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    ToolBar1->addWidget(cb1);
+    CBOto = new QCheckBox(QStringLiteral("Oto.Kolon Genişliği"), ToolBar1);
+    CBOto->setObjectName(QStringLiteral("CBOto"));
+    ToolBar1->addWidget(CBOto);
+    ToolBar1->addSeparator();
+    RCLABEL = new QLabel(QStringLiteral("Kayıt  : "), ToolBar1);
+    RCLABEL->setObjectName(QStringLiteral("RCLABEL"));
+    ToolBar1->addWidget(RCLABEL);
+
+    // ---- the grid over q ----
+    ds = new db::DataSource(this);
+    ds->setObjectName(QStringLiteral("ds"));
+    cxStdGrid = new QWidget(this);
+    cxStdGrid->setObjectName(QStringLiteral("cxStdGrid"));
+    auto *gridLayout = new QVBoxLayout(cxStdGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    rebindGrid();
+    newDataSet();
+
+    // ---- design panel ----
+    TasPanel = new QWidget(this);
+    TasPanel->setObjectName(QStringLiteral("TasPanel"));
+    auto *panel = new QHBoxLayout(TasPanel);
+    panel->setContentsMargins(4, 2, 4, 2);
+    auto panelButton = [this, panel](const char *name, const QString &text, QAction *action) {
+        auto *b = new QPushButton(text, TasPanel);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setToolTip(action ? action->text() : text);
+        panel->addWidget(b);
+        if (action)
+            connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        return b;
+    };
+    cxButton9 = panelButton("cxButton9", ASQLRun->text(), ASQLRun);
+    cxButton10 = panelButton("cxButton10", QStringLiteral("Refresh Columns"), nullptr);
+    cxButton1 = panelButton("cxButton1", QStringLiteral("Oto Genişlik"), OtoKolonGenis);
+    cxButton2 = panelButton("cxButton2", QStringLiteral("Tümünü Gizle"), KolonTasSifirla);
+    cxButton3 = panelButton("cxButton3", AYazdir->text(), AYazdir);
+    cxButton4 = panelButton("cxButton4", QStringLiteral("Excel Std"), AExceleGonder);
+    cxButton8 = panelButton("cxButton8", AVorlaneExcel->text(), AVorlaneExcel);
+    cxButton7 = panelButton("cxButton7", QStringLiteral("HTML Gönder"), HTMLGonder);
+    auto *titleLabel = new QLabel(QStringLiteral("Başlık :"), TasPanel);
+    titleLabel->setObjectName(QStringLiteral("Label3"));
+    panel->addWidget(titleLabel);
+    EBaslik = new QLineEdit(TasPanel);
+    EBaslik->setObjectName(QStringLiteral("EBaslik"));
+    EBaslik->setMinimumWidth(200);
+    panel->addWidget(EBaslik, 1);
+    cxButton5 = panelButton("cxButton5", AKaydet->text(), AKaydet);
+    cxButton6 = panelButton("cxButton6", AYukle->text(), AYukle);
+
+    // ---- the design memo ----
+    cxGroupBox1 = new QGroupBox(this);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto *memoLayout = new QVBoxLayout(cxGroupBox1);
+    memoLayout->setContentsMargins(2, 2, 2, 2);
+    memoLayout->setSpacing(0);
+    Label1 = new QLabel(
+        QStringLiteral(".........1.........2.........3.........4.........5.........6.........7"
+                       ".........8.........9.........100(A4).......110"),
+        cxGroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    MM = new QPlainTextEdit(cxGroupBox1);
+    MM->setObjectName(QStringLiteral("MM"));
+    MM->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MM->setContextMenuPolicy(Qt::CustomContextMenu);
+    memoLayout->addWidget(Label1);
+    memoLayout->addWidget(MM, 1);
+
+    PPM = new QMenu(this);
+    PPM->setObjectName(QStringLiteral("PPM"));
+    SQLOlustur2 = menuEntry(PPM, "SQLOlustur2", QStringLiteral("SQL Olustur"));
+    RaporSablonunuHazirla1
+        = menuEntry(PPM, "RaporSablonunuHazirla1", QStringLiteral("Rapor Sablonunu Hazirla"));
+    SeciliSatirlariBirlestir1
+        = menuEntry(PPM, "SeciliSatirlariBirlestir1", QStringLiteral("Seçili Satirlari Birlestir"));
+    SeciliSatirlariBuyukHarfe1 = menuEntry(
+        PPM, "SeciliSatirlariBuyukHarfe1", QStringLiteral("Seçili Satirlari Büyük Harfe Çevir"));
+    connect(MM, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { PPM->exec(MM->viewport()->mapToGlobal(pos)); });
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(cxStdGrid);
+    auto *lower = new QWidget(split);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    lowerLayout->addWidget(TasPanel);
+    lowerLayout->addWidget(cxGroupBox1, 1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(STdMenu);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(split, 1);
+    resize(1100, 760);
+
+    // ---- wiring ----
+    // A command ends at its own boundary: an abort or an error never leaves the handler.
+    auto on = [this](QAction *action, void (TFRaporTas::*handler)()) {
+        connect(action, &QAction::triggered, this,
+            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+    };
+    auto onClick = [this](QAbstractButton *button, void (TFRaporTas::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+    };
+    on(AExceleGonder, &TFRaporTas::AExceleGonderExecute);
+    on(AYazdir, &TFRaporTas::AYazdirExecute);
+    on(HTMLGonder, &TFRaporTas::HTMLGonderExecute);
+    on(OtoKolonGenis, &TFRaporTas::OtoKolonGenisExecute);
+    on(KolonTasSifirla, &TFRaporTas::cxButton2Click);
+    on(AKaydet, &TFRaporTas::AKaydetExecute);
+    on(AYukle, &TFRaporTas::AYukleExecute);
+    on(AVorlaneExcel, &TFRaporTas::AVorlaneExcelExecute);
+    on(ASQLRun, &TFRaporTas::SQLCalistir);
+    on(YeniRaporaBasla1, &TFRaporTas::YeniRaporaBaslaClick);
+    on(SQLOlustur1, &TFRaporTas::SQLOlusturClick);
+    on(ListeDegisiklik1, &TFRaporTas::ListeDegisiklikClick);
+    on(FontDegistir1, &TFRaporTas::FontDegistirClick);
+    on(CiktilariEkranda1, &TFRaporTas::CiktilariEkrandaClick);
+    on(CiktilariDos1, &TFRaporTas::CiktilariDosClick);
+    on(XMLOlarakKaydet1, &TFRaporTas::XMLOlarakKaydetClick);
+    connect(Kapat1, &QAction::triggered, this, &QWidget::close);
+    on(RaporuSec1, &TFRaporTas::RaporSec);
+    on(SQLCalistir1, &TFRaporTas::SQLCalistir);
+    on(SablonuOlustur1, &TFRaporTas::SablonOlustur);
+    on(RaporuGoster1, &TFRaporTas::RaporGoster);
+    on(TasarimiKaydet1, &TFRaporTas::SablonKaydet);
+    on(DilDegistir1, &TFRaporTas::DilDegistir);
+    on(SQLOlustur2, &TFRaporTas::SQLOlusturClick);
+    on(RaporSablonunuHazirla1, &TFRaporTas::SablonOlustur);
+    on(SeciliSatirlariBirlestir1, &TFRaporTas::SeciliSatirlariBirlestirClick);
+    on(SeciliSatirlariBuyukHarfe1, &TFRaporTas::SeciliSatirlariBuyukHarfeClick);
+    onClick(ToolButton6, &TFRaporTas::YeniRaporaBaslaClick);
+    onClick(ToolButton9, &TFRaporTas::RaporSec);
+    onClick(ToolButton1, &TFRaporTas::SQLCalistir);
+    onClick(ToolButton2, &TFRaporTas::RaporGoster);
+    onClick(ToolButton7, &TFRaporTas::SablonKaydet);
+    onClick(ToolButton5, &TFRaporTas::ToolButton5Click);
+    onClick(BitBtn2, &TFRaporTas::BitBtn1Click);
+    onClick(BtnAlanSec, &TFRaporTas::BtnAlanSecClick);
+    onClick(cxButton10, &TFRaporTas::RefreshColumnsClick);
+    connect(tableCB, &TRaporTasTableBox::dropDown, this,
+        [this] { ui::guarded([this] { TableCBDropDown(); }); });
+    connect(cb1, &QCheckBox::toggled, this, [this](bool on) {
+        MM->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    connect(CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setAutoColumnWidth(on); });
+    FormCreate();
+}
+
+TFRaporTas::~TFRaporTas()
+{
+    if (FRaporTas == this)
+        FRaporTas = nullptr;
+}
+
+// ---- memo ----
+
+QStringList TFRaporTas::memoLines() const
+{
+    return splitLines(MM->toPlainText());
+}
+
+void TFRaporTas::setMemoLines(const QStringList &lines)
+{
+    MM->setPlainText(lines.join(u'\n'));
+}
+
+// ---- the rules ----
+
+bool TFRaporTas::IsRefusedSql(const QString &line)
+{
+    const QString upper = line.toUpper();
+    if (upper.contains(QLatin1String("PTARIH")) || upper.contains(QLatin1String("USER"))
+        || upper.contains(QLatin1String("CONFIG")))
+        return true;
+    return upper.contains(QLatin1String("FOLYOISL"))
+        && (upper.contains(QLatin1String("DELETE")) || upper.contains(QLatin1String("UPDATE")));
+}
+
+QString TFRaporTas::ReplaceTodayMacro(QString text, const QString &dateLiteral)
+{
+    text.replace(
+        QStringLiteral(" BUGUN "), QStringLiteral(" ") + dateLiteral + QStringLiteral("  "));
+    text.replace(
+        QStringLiteral("=BUGUN "), QStringLiteral("=") + dateLiteral + QStringLiteral("  "));
+    text.replace(
+        QStringLiteral("=BUGUN)"), QStringLiteral("=") + dateLiteral + QStringLiteral(" )"));
+    text.replace(
+        QStringLiteral(">BUGUN "), QStringLiteral(">") + dateLiteral + QStringLiteral("  "));
+    return text;
+}
+
+bool TFRaporTas::IsQueryText(const QString &text)
+{
+    const QString upper = text.toUpper();
+    const qsizetype select = upper.indexOf(QLatin1String("SELECT"));
+    if (select >= 0 && select < 4)
+        return true;
+    const qsizetype transform = upper.indexOf(QLatin1String("TRANSFORM"));
+    return transform >= 0 && transform < 9;
+}
+
+QStringList TFRaporTas::TemplateHeadingLines()
+{
+    const QString margin(78, u' ');
+    return { QString(), QStringLiteral("Vorlane"),
+        margin + QStringLiteral("Tarih       : [BUGUN   ]"),
+        margin + QStringLiteral("Saat        :   [BUSAAT]"),
+        margin + QStringLiteral("Alındığı T. : [GTARIH  ]"), QString(),
+        QStringLiteral("                         ............      LİSTESİ  "), QString(),
+        QString() };
+}
+
+QStringList TFRaporTas::TemplateColumnLines(const QList<TemplateColumn> &columns)
+{
+    QString captions;
+    QString rules;
+    QString details;
+    for (const TemplateColumn &column : columns) {
+        if (column.pixelWidth <= 7)
+            continue;
+        int width = column.pixelWidth > 167 ? 20 : column.pixelWidth / 8;
+        const QString slot = slotOf(column);
+        if (width < slot.size() + 2)
+            width = int(slot.size()) + 2;
+        captions += QLatin1Char(' ') + column.caption.leftJustified(width);
+        rules += QLatin1Char(' ') + QString(width, u'-');
+        details += QStringLiteral(" [") + slot.leftJustified(width - 2) + QLatin1Char(']');
+    }
+    return { QLatin1Char(' ') + captions, QLatin1Char(' ') + rules,
+        QLatin1Char('{') + details + QLatin1Char('}') };
+}
+
+QStringList TFRaporTas::TableStructureLines(
+    const QString &table, const QList<StructureField> &fields)
+{
+    QStringList lines { table, QString(), QString(),
+        QStringLiteral("Field Name          Field Type "),
+        QStringLiteral("---------------     ------------") };
+    for (const StructureField &field : fields)
+        lines << field.name.leftJustified(15) + QStringLiteral(" :  ") + structureTypeOf(field);
+    return lines;
+}
+
+QString TFRaporTas::DesignPath(const QString &title) const
+{
+    return module().GetProgramFolder(QStringLiteral("RprX"))
+        + output::SafeFileName(title.trimmed(), QStringLiteral("Rapor"));
+}
+
+QString TFRaporTas::ReportFileName(const QString &userCode)
+{
+    return output::SafeFileName(userCode.left(8), QStringLiteral("Rapor"));
+}
+
+QList<TFRaporTas::TemplateColumn> TFRaporTas::GridTemplateColumns() const
+{
+    QList<TemplateColumn> columns;
+    const QHeaderView *header = DBG->tableView()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int col = header->logicalIndex(visual);
+        if (!DBG->columnVisible(col))
+            continue;
+        db::Field *field = DBG->columnField(col);
+        if (!field)
+            continue;
+        TemplateColumn column;
+        column.fieldName = field->fieldName();
+        column.caption = DBG->columnCaption(col);
+        column.type = field->dataType();
+        column.pixelWidth = header->sectionSize(col);
+        columns << column;
+    }
+    return columns;
+}
+
+// ---- show and close ----
+
+void TFRaporTas::FormShow()
+{
+    ds->setDataSet(q);
+    MM->setFocus();
+    if (FSDM) {
+        QFont font = MM->font();
+        font.setFamily(FSDM->ReadComputerConfig(QStringLiteral("Printer"),
+            QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
+        font.setStyleHint(QFont::TypeWriter);
+        bool ok = false;
+        int size = FSDM->ReadComputerConfig(QStringLiteral("Printer"),
+                           QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9"))
+                       .trimmed()
+                       .toInt(&ok);
+        if (!ok || size <= 0)
+            size = 9;
+        font.setPointSize(size);
+        setMemoFont(font);
+    }
+    TFormML::FormShow();
+}
+
+void TFRaporTas::FormClose()
+{
+    if (q)
+        q->close();
+    TFormML::FormClose();
+}
+
+bool TFRaporTas::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == tableCB || watched == tableCB->lineEdit())
+        && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter builds the query; it never reaches the dialog's default button.
+            ui::guarded([this] { SQLOlusturClick(); });
+            return true;
+        }
+    }
+    return TFormML::eventFilter(watched, event);
+}
+
+// The ruler counts the memo's columns only in the memo's own font.
+void TFRaporTas::setMemoFont(const QFont &font)
+{
+    MM->setFont(font);
+    Label1->setFont(font);
+    Label1->setContentsMargins(int(MM->document()->documentMargin()) + MM->frameWidth(), 0, 0, 0);
+}
+
+// ---- the dataset ----
+
+void TFRaporTas::newDataSet()
+{
+    ds->setDataSet(nullptr);
+    delete q;
+    q = new TDDSet(this);
+    q->setObjectName(QStringLiteral("q"));
+    if (FSDM)
+        q->setConnection(FSDM->DB);
+    ds->setDataSet(q);
+}
+
+// A fresh view: the columns of the last result (widths, hidden columns, grouping) are gone and
+// the next open makes them anew from its fields.
+void TFRaporTas::rebindGrid()
+{
+    const bool editing = ListeDegisiklik1 && ListeDegisiklik1->isChecked();
+    auto *fresh = new grid::GridView(cxStdGrid);
+    fresh->setObjectName(QStringLiteral("DBG"));
+    fresh->setFilterRowVisible(true);
+    fresh->setFooterVisible(true);
+    fresh->setGroupByBoxVisible(true);
+    fresh->setGroupFooters(grid::GridView::Visibility::NonEmpty);
+    fresh->setEditing(editing);
+    fresh->setInserting(editing);
+    fresh->setAutoColumnWidth(CBOto && CBOto->isChecked());
+    fresh->tableView()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fresh->tableView()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fresh->setNavigatorVisible(true);
+    for (int i = 0; i < grid::NavigatorBar::ButtonCount; ++i)
+        if (QToolButton *b = fresh->navigator()->button(i))
+            b->hide();
+    if (DBG) {
+        cxStdGrid->layout()->replaceWidget(DBG, fresh);
+        DBG->setDataSource(nullptr);
+        DBG->hide();
+        DBG->deleteLater();
+    } else {
+        cxStdGrid->layout()->addWidget(fresh);
+    }
+    DBG = fresh;
+    DBG->setDataSource(ds);
+    DBG->show();
+}
+
+// ---- F2: run the first line ----
+
+void TFRaporTas::SQLCalistir()
+{
+    TFSDM &sdm = module();
+    MM->setLineWrapMode(QPlainTextEdit::NoWrap);
+    newDataSet();
+    RCLABEL->setText(QStringLiteral("Kayıt  : "));
+    const QString line = memoLines().value(0);
+    if (IsRefusedSql(line))
+        sdm.ShowErrorAndAbort(QStringLiteral("Bu tablolarla bu islemler yapilamaz"));
+    struct WrapBack
+    {
+        TFRaporTas *form;
+        ~WrapBack()
+        {
+            form->MM->setLineWrapMode(
+                form->cb1->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        }
+    } wrapBack { this };
+    TFSDM::WaitScope wait(&sdm);
+    // The blank after the line lets a condition that ends the line (TARIH=BUGUN) take the date.
+    QString text = ReplaceTodayMacro(line + QLatin1Char(' '), sdm.SqlProgramDate());
+    if (!SqlServerMode)
+        text.replace(QStringLiteral("DATEDIFF(d"), QStringLiteral("DATEDIFF(\"d\""));
+    if (!IsQueryText(text)) {
+        sdm.RunSql(text);
+        sdm.ShowMsg(QStringLiteral("İşlem Başarıyla Tamamlandı"));
+        return;
+    }
+    q->setCommandText(text);
+    const int timeout = sdm.ReportTimeout();
+    sdm.WriteLog(QStringLiteral("SQL"), QString(), QStringLiteral("UPDDEL"), text.left(100));
+    rebindGrid();
+    db::Connection *connection = q->connection();
+    if (!connection->isOpen())
+        connection->open();
+    {
+        CommandTimeout scope(connection, timeout);
+        q->open();
+    }
+    RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
+    if (EBaslik->text().isEmpty()) {
+        // The table as its user names it, without the brackets of the SQL.
+        QString table = q->TableNameFind();
+        if (table.startsWith(u'[') && table.endsWith(u']'))
+            table = table.mid(1, table.size() - 2);
+        EBaslik->setText(table + QStringLiteral(" Listesi"));
+    }
+}
+
+// ---- F3: the template from the grid ----
+
+void TFRaporTas::SablonOlustur()
+{
+    TFSDM &sdm = module();
+    if (!q || !q->active())
+        sdm.ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    QStringList lines = memoLines();
+    if (lines.size() >= 4
+        && !sdm.ConfirmMsg(QStringLiteral("Önceki Tasarım Silinmemiş ; Emin misiniz ?  ")))
+        return;
+    lines << TemplateHeadingLines() << TemplateColumnLines(GridTemplateColumns());
+    setMemoLines(lines);
+}
+
+// ---- F4: the report through the legacy report window ----
+
+void TFRaporTas::RaporGoster()
+{
+    TFSDM &sdm = module();
+    ControlsOff quiet(q);
+    QString name;
+    {
+        TFSDM::WaitScope wait(&sdm);
+        if (sdm.User.isEmpty())
+            sdm.User = QStringLiteral("Rapor");
+        name = ReportFileName(sdm.User);
+        writeLines(sdm.GetRprFolder() + name, memoLines());
+    }
+    // The report window waits on its user: no wait cursor over it.
+    TFFilitre report(this);
+    report.RaporAdi = name;
+    report.exec();
+}
+
+// ---- F1 and F5: template files ----
+
+QString TFRaporTas::chooseFile(bool save, const QString &folder, const QString &proposed)
+{
+    return fileChooser() ? fileChooser()(this, save, folder, proposed) : QString();
+}
+
+void TFRaporTas::RaporSec()
+{
+    const QString file
+        = chooseFile(false, module().GetProgramFolder(QStringLiteral("Rpr")), QString());
+    if (!file.isEmpty()) {
+        const QStringList lines = readLines(file);
+        MM->clear();
+        setMemoLines(lines);
+        LastTemplateFile = file;
+    }
+    QFont font = MM->font();
+    font.setFamily(QStringLiteral("Lucida Console"));
+    font.setStyleHint(QFont::TypeWriter);
+    setMemoFont(font);
+}
+
+void TFRaporTas::SablonKaydet()
+{
+    const QString file
+        = chooseFile(true, module().GetRprFolder(), QFileInfo(LastTemplateFile).fileName());
+    if (file.isEmpty())
+        return;
+    writeLines(file, memoLines());
+}
+
+// ---- F6: English texts ----
+
+void TFRaporTas::storeTranslation(const QString &key, const QString &translation)
+{
+    TFSDM &sdm = module();
+    db::Connection *setup = sdm.DBSetup;
+    if (!setup->isOpen())
+        setup->open();
+    ensureSentenceTables(*setup);
+    TDDSet sentence;
+    sentence.setConnection(setup);
+    sentence.seteTableName(QStringLiteral("LANGSENT"));
+    sentence.setCommandText(QStringLiteral("SELECT * FROM LANGSENT WHERE LANGSENT = :LANGSENT"));
+    sentence.parameters().setValue(QStringLiteral("LANGSENT"), key);
+    sentence.open();
+    if (sentence.isEmpty()) {
+        sentence.append();
+        sentence.fieldByName(QStringLiteral("FORMNAME"))->setAsString(QString());
+        sentence.fieldByName(QStringLiteral("COMPNAME"))->setAsString(QString());
+        sentence.fieldByName(QStringLiteral("LANGSENT"))->setAsString(key);
+        sentence.post();
+    }
+    const QVariant id = sentence.fieldByName(QStringLiteral("LANGSENTID"))->value();
+    TDDSet detail;
+    detail.setConnection(setup);
+    detail.seteTableName(QStringLiteral("LANGSENTD"));
+    detail.setCommandText(QStringLiteral(
+        "SELECT * FROM LANGSENTD WHERE LANGSENTID=:LANGSENTID AND LANGCODE=:LANGCODE"));
+    detail.parameters().setValue(QStringLiteral("LANGSENTID"), id);
+    detail.parameters().setValue(QStringLiteral("LANGCODE"), EnglishCode);
+    detail.open();
+    if (detail.isEmpty()) {
+        detail.append();
+        detail.fieldByName(QStringLiteral("LANGSENTID"))->setValue(id);
+        detail.fieldByName(QStringLiteral("LANGCODE"))->setAsString(EnglishCode);
+    } else {
+        detail.edit();
+    }
+    detail.fieldByName(QStringLiteral("TRANSLATION"))->setAsString(translation);
+    detail.fieldByName(QStringLiteral("TRANSLATED"))->setValue(true);
+    detail.post();
+}
+
+QString TFRaporTas::translateText(const QString &text)
+{
+    TFSDM &sdm = module();
+    const QString trimmed = text.trimmed();
+    const QString key = TFSDM::SentenceKey(trimmed);
+    if (key.isEmpty())
+        return text;
+    db::Connection *setup = sdm.DBSetup;
+    if (!setup->isOpen())
+        setup->open();
+    ensureSentenceTables(*setup);
+    QString answer = sdm.LookupSentenceTranslation(trimmed, EnglishCode);
+    bool replaceAll = false;
+    if (!sdm.AskReplaceText(QStringLiteral("EN Translation"), trimmed, answer, replaceAll))
+        return text;
+    if (answer.trimmed().isEmpty())
+        return text;
+    storeTranslation(key, answer);
+    if (answer.size() > text.size())
+        return answer.left(text.size());
+    return answer + QString(std::min<qsizetype>(18, text.size() - answer.size()), u' ');
+}
+
+void TFRaporTas::DilDegistir()
+{
+    QStringList lines = memoLines();
+    qsizetype rule = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).contains(QLatin1String("----"))) {
+            rule = i;
+            break;
+        }
+    // The captions stand on the line above the rule; the first line is the SQL.
+    if (rule < 2 || lines.at(rule - 1).trimmed().isEmpty())
+        return;
+    const QString ruler = lines.at(rule);
+    QString captions = lines.at(rule - 1);
+    struct Run
+    {
+        qsizetype start;
+        qsizetype width;
+    };
+    QList<Run> runs;
+    for (qsizetype i = 0; i < ruler.size();) {
+        if (ruler.at(i) != u'-') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < ruler.size() && ruler.at(i) == u'-')
+            ++i;
+        runs << Run { start, i - start };
+    }
+    // From the right, so a caption that comes back shorter moves none still to be done.
+    for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+        const Run &run = runs.at(r);
+        if (run.start >= captions.size())
+            continue;
+        const bool last = r == runs.size() - 1;
+        const qsizetype length = last ? captions.size() - run.start
+                                      : std::min(captions.size() - run.start, run.width + 1);
+        const QString part = captions.mid(run.start, length);
+        QString translated = translateText(part);
+        if (translated.size() < run.width)
+            translated += QString(std::min<qsizetype>(25, run.width - translated.size()), u' ');
+        captions.replace(run.start, length, translated);
+    }
+    lines[rule - 1] = captions;
+    if (rule - 3 >= 1 && !lines.at(rule - 3).trimmed().isEmpty()) {
+        const QString title = lines.at(rule - 3);
+        lines[rule - 3] = QString(std::min<qsizetype>(45, title.size() / 2), u' ')
+            + translateText(title.trimmed());
+    }
+    for (qsizetype i = rule - 4; i >= 1; --i) {
+        QString line = lines.at(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &word : words) {
+            if (word == QLatin1String("[") || word == QLatin1String("]") || word.startsWith(u'['))
+                continue;
+            line.replace(word, translateText(word));
+        }
+        lines[i] = line;
+    }
+    setMemoLines(lines);
+}
+
+// ---- a query from a table ----
+
+QString TFRaporTas::chosenTable(bool refresh)
+{
+    if (refresh || tableCB->count() == 0)
+        TableCBDropDown();
+    const QString typed = tableCB->currentText().trimmed();
+    if (typed.isEmpty())
+        return QString();
+    const int index = tableCB->findText(typed, Qt::MatchFixedString);
+    return index < 0 ? QString() : tableCB->itemText(index);
+}
+
+void TFRaporTas::TableCBDropDown()
+{
+    TFSDM &sdm = module();
+    const QString typed = tableCB->currentText();
+    if (!sdm.DB->isOpen())
+        sdm.DB->open();
+    QStringList names = sdm.DB->tableNames();
+    names.sort(Qt::CaseInsensitive);
+    QSignalBlocker block(tableCB);
+    tableCB->clear();
+    tableCB->addItems(names);
+    tableCB->setCurrentIndex(-1);
+    tableCB->setEditText(typed);
+}
+
+bool TFRaporTas::chooseFields(const QString &table)
+{
+    TFSDM &sdm = module();
+    auto *chooser = new TFAlanSec;
+    chooser->TableName = table;
+    chooser->Connection = sdm.DB;
+    chooser->MM = MM;
+    chooser->setProperty("Modal", true);
+    return sdm.ShowCreatedFormWithRights(chooser, 0, this) == mrOk;
+}
+
+void TFRaporTas::SQLOlusturClick()
+{
+    TFSDM &sdm = module();
+    const QString table = chosenTable(false);
+    if (table.isEmpty())
+        return;
+    if (!MM->toPlainText().isEmpty()
+        && !sdm.ConfirmMsg(QStringLiteral("SQL Yeniden Oluşturulacaktır ; Emin misiniz ?")))
+        return;
+    MM->clear();
+    if (!chooseFields(table))
+        return;
+    if (!sdm.ConfirmMsg(QStringLiteral("SQL Oluşturuldu, Çalıştırılacaktır ; Devam Edilsin mi ?")))
+        return;
+    SQLCalistir();
+    if (!sdm.ConfirmMsg(QStringLiteral(
+            "SQL Çalıştırıldı, Rapor Şablonu Oluşturulacaktır ; Devam Edilsin mi ?")))
+        return;
+    SablonOlustur();
+    if (!sdm.ConfirmMsg(
+            QStringLiteral("Rapor Tasarımı Tamamlandı , Rapor Örneğini Görmek İster misiniz ?")))
+        return;
+    RaporGoster();
+    sdm.ShowMsg(
+        QStringLiteral("Gerekli Değişiklikleri Yaptıktan Sonra Tasarımı Kaydetmeyi Unutmayınız"));
+}
+
+void TFRaporTas::BtnAlanSecClick()
+{
+    const QString table = chosenTable(false);
+    if (table.isEmpty())
+        module().ShowErrorAndAbort(QStringLiteral("Lütfen Listeden Bir Tablo Seçiniz"));
+    chooseFields(table);
+}
+
+// ---- "Tablo Yapısı " ----
+
+void TFRaporTas::BitBtn1Click()
+{
+    TFSDM &sdm = module();
+    // The table's name goes into the dataset's SELECT: only a table of the database may.
+    const QString table = chosenTable(false);
+    if (table.isEmpty())
+        sdm.ShowErrorAndAbort(QStringLiteral("Lütfen Listeden Bir Tablo Seçiniz"));
+    if (!sdm.ConfirmMsg(
+            QStringLiteral("Tablo Yapısı Tasarım Alanına Yazdırılacaktır ; Emin misiniz ?")))
+        return;
+    newDataSet();
+    rebindGrid();
+    q->seteTableName(table);
+    {
+        ui::WaitCursor wait;
+        q->open();
+    }
+    QList<StructureField> fields;
+    for (db::Field *field : q->fields())
+        fields << StructureField { field->fieldName(), field->dataType(), field->size() };
+    setMemoLines(TableStructureLines(table, fields));
+    RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
+}
+
+// ---- stored designs ----
+
+void TFRaporTas::AKaydetExecute()
+{
+    TFSDM &sdm = module();
+    const QString title = EBaslik->text().trimmed();
+    if (title.isEmpty()) {
+        EBaslik->setFocus();
+        sdm.ShowErrorAndAbort(QStringLiteral("Lütfen Rapor Adını/Başlığını Giriniz"));
+    }
+    if (!sdm.ConfirmMsg(title + QStringLiteral(" Adlı Rapor Tasarımı Saklanacak ; Emin misiniz ?")))
+        return;
+    const QString path = DesignPath(title);
+    if (QFileInfo::exists(path)
+        && !sdm.ConfirmMsg(
+            title + QStringLiteral(" Eski Tasarımın Üzerine Kopyalanacak ; Emin misiniz ?")))
+        return;
+    ini::IniFile file(path);
+    file.setAutoSave(false);
+    file.eraseSection(DBG->objectName());
+    DBG->saveLayout(file, DBG->objectName());
+    file.writeString(QStringLiteral("Rapor Tasarim"), QStringLiteral("SQL"), memoLines().value(0));
+    file.updateFile();
+}
+
+void TFRaporTas::AYukleExecute()
+{
+    const QString folder = module().GetProgramFolder(QStringLiteral("RprX"));
+    const QString path = chooseFile(false, folder, QString());
+    if (path.isEmpty())
+        return;
+    const ini::IniFile file(path);
+    setMemoLines({ file.readString(QStringLiteral("Rapor Tasarim"), QStringLiteral("SQL")) });
+    EBaslik->setText(QFileInfo(path).fileName());
+    SQLCalistir();
+    DBG->restoreLayout(file, DBG->objectName());
+}
+
+// ---- exports and printing ----
+
+void TFRaporTas::exportGrid(const QString &extension)
+{
+    if (!q || !q->active())
+        module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    ui::WaitCursor wait;
+    const output::GridContent content = output::ReadGridContent(*DBG);
+    const QString path
+        = module().GetProgramFolder() + output::GridExportName(windowTitle().trimmed(), extension);
+    if (extension == QLatin1String("html"))
+        output::WriteGridHtml(content, path, windowTitle());
+    else
+        output::WriteGridWorkbook(content, path, false);
+    if (!sys::openFile(path))
+        module().ShowMsg(QStringLiteral("%1 açılamadı").arg(QDir::toNativeSeparators(path)));
+}
+
+void TFRaporTas::AExceleGonderExecute()
+{
+    // Workbooks only: the stack has no writer of the old binary format.
+    exportGrid(QStringLiteral("xlsx"));
+}
+
+void TFRaporTas::HTMLGonderExecute()
+{
+    exportGrid(QStringLiteral("html"));
+}
+
+void TFRaporTas::AVorlaneExcelExecute()
+{
+    if (!q || !q->active())
+        module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    ui::WaitCursor wait;
+    struct ShowAll
+    {
+        db::DataSet *dataset;
+        ~ShowAll()
+        {
+            for (int i = 0; i < dataset->fieldCount(); ++i)
+                dataset->field(i)->setVisible(true);
+        }
+    } showAll { q };
+    for (int col = 0; col < DBG->columnCount(); ++col)
+        if (db::Field *field = DBG->columnField(col))
+            field->setVisible(DBG->columnVisible(col));
+    openers::ExportToExcelOrCsv(q, windowTitle());
+}
+
+void TFRaporTas::AYazdirExecute()
+{
+    if (!q || !q->active())
+        module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    const QString title = EBaslik->text();
+    // The page header is the report's title, in 12 points.
+    QString html = output::GridHtml(output::ReadGridContent(*DBG), title);
+    html.replace(QStringLiteral("font-size: 14pt"), QStringLiteral("font-size: 12pt"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("GridOnizleme"));
+    dialog.setWindowTitle(title);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(target);
+    });
+    dialog.exec();
+}
+
+void TFRaporTas::XMLOlarakKaydetClick()
+{
+    if (!q || !q->active())
+        module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    q->saveToFile(module().GetProgramFolder() + QStringLiteral("Rapor.XML"));
+}
+
+void TFRaporTas::OtoKolonGenisExecute()
+{
+    DBG->applyBestFit();
+}
+
+void TFRaporTas::RefreshColumnsClick()
+{
+    rebindGrid();
+}
+
+void TFRaporTas::cxButton2Click()
+{
+    for (int col = 0; col < DBG->columnCount(); ++col)
+        DBG->setColumnVisible(col, false);
+}
+
+// ---- other commands ----
+
+void TFRaporTas::ListeDegisiklikClick()
+{
+    TFSDM &sdm = module();
+    // The check follows the rights, not the click.
+    const bool wanted = ListeDegisiklik1->isChecked();
+    ListeDegisiklik1->setChecked(!wanted);
+    if (UserLevel <= 6)
+        sdm.ShowErrorAndAbort(QStringLiteral("Yetki Seviyeni Yetersiz !"));
+    if (!sdm.AskSystemPassword())
+        sdm.ShowErrorAndAbort(QStringLiteral("Şifreyi Bilmiyorsunuz !"));
+    ListeDegisiklik1->setChecked(wanted);
+    DBG->setEditing(wanted);
+    DBG->setInserting(wanted);
+}
+
+void TFRaporTas::FontDegistirClick()
+{
+    QFontDialog dialog(MM->font(), this);
+    dialog.setObjectName(QStringLiteral("FD"));
+    dialog.setOption(QFontDialog::MonospacedFonts);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QFont font = dialog.selectedFont();
+    setMemoFont(font);
+    TFSDM &sdm = module();
+    sdm.WriteComputerConfig(
+        QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Adı"), font.family());
+    sdm.WriteComputerConfig(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
+        QString::number(font.pointSize()));
+}
+
+void TFRaporTas::CiktilariEkrandaClick()
+{
+    module().WriteConfig(
+        QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), QStringLiteral("1"));
+}
+
+void TFRaporTas::CiktilariDosClick()
+{
+    TFSDM &sdm = module();
+    sdm.WriteComputerConfig(
+        QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), QStringLiteral("0"));
+    sdm.WriteComputerConfig(
+        QStringLiteral("Printer"), QStringLiteral("Dos Çıktısı Kullan"), QStringLiteral("1"));
+}
+
+void TFRaporTas::SeciliSatirlariBirlestirClick()
+{
+    QTextCursor cursor = MM->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u' ');
+    text.replace(QChar::LineSeparator, u' ');
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    cursor.insertText(text);
+}
+
+void TFRaporTas::SeciliSatirlariBuyukHarfeClick()
+{
+    QTextCursor cursor = MM->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    // A paragraph separator stays one: the lines keep their breaks.
+    const QString text = cursor.selectedText().toUpper();
+    const int start = cursor.selectionStart();
+    cursor.insertText(text);
+    cursor.setPosition(start);
+    cursor.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
+    MM->setTextCursor(cursor);
+}
+
+void TFRaporTas::YeniRaporaBaslaClick()
+{
+    if (!module().ConfirmMsg(
+            QStringLiteral("Değişiklikleri Kaydetmediyseniz Kaybolacaktır  ; Emin misiniz ?")))
+        return;
+    MM->clear();
+    if (q)
+        q->close();
+    RCLABEL->setText(QStringLiteral("Kayıt  : "));
+}
+
+void TFRaporTas::ToolButton5Click()
+{
+    if (!module().ConfirmMsg(QStringLiteral(
+            "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin misiniz ?")))
+        return;
+    close();
+}
+
+// ---- opening ----
+
+bool ShowReportDesigner(QWidget *opener, const QString &sql)
+{
+    TFRaporTas form(opener);
+    form.setProperty("Modal", true);
+    if (opener)
+        form.setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
+    // Only the first line runs: a SELECT written over several lines comes in as one.
+    QString line = sql;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    QStringList lines = form.memoLines();
+    lines << line;
+    form.setMemoLines(lines);
+    FRaporTas = &form;
+    form.exec();
+    FRaporTas = nullptr;
+    return true;
+}

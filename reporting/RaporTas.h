@@ -1,0 +1,197 @@
+#pragma once
+// TFRaporTas ("Rapor Tasarim "), the SQL report designer: the first line of its memo is a SQL
+// text that runs into the grid; from the grid's columns it writes a text-report template below
+// that line, shows it through the legacy report window, translates its texts into English and
+// stores the design (the SQL and the grid's layout) under a title.
+
+#include "forms/FormMLU.h"
+#include "platform/db/Field.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFont;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class TDDSet;
+namespace db {
+class DataSource;
+}
+namespace grid {
+class GridView;
+}
+
+// The table box: its list is read from the database each time it drops down.
+class TRaporTasTableBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+signals:
+    void dropDown();
+};
+
+class TFRaporTas : public TFormML
+{
+    Q_OBJECT
+public:
+    explicit TFRaporTas(QWidget *parent = nullptr);
+    ~TFRaporTas() override;
+
+    QMenuBar *STdMenu = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton6 = nullptr; // new report
+    QToolButton *ToolButton9 = nullptr; // open a template file
+    QToolButton *ToolButton1 = nullptr; // run the SQL
+    QToolButton *ToolButton2 = nullptr; // show the report
+    QToolButton *ToolButton7 = nullptr; // save the template file
+    QToolButton *ToolButton5 = nullptr; // close, after a question
+    TRaporTasTableBox *tableCB = nullptr;
+    QLabel *RCLABEL = nullptr;
+    QPushButton *BitBtn2 = nullptr; // "Tablo Yapısı "
+    QPushButton *BtnAlanSec = nullptr;
+    QCheckBox *cb1 = nullptr; // memo word wrap
+    QCheckBox *CBOto = nullptr;
+    QWidget *cxStdGrid = nullptr;
+    grid::GridView *DBG = nullptr; // remade with its columns by each run
+    QWidget *TasPanel = nullptr;
+    QPushButton *cxButton7 = nullptr, *cxButton1 = nullptr, *cxButton2 = nullptr,
+                *cxButton3 = nullptr, *cxButton4 = nullptr, *cxButton5 = nullptr,
+                *cxButton6 = nullptr, *cxButton8 = nullptr, *cxButton9 = nullptr,
+                *cxButton10 = nullptr;
+    QLineEdit *EBaslik = nullptr; // the report's title
+    QGroupBox *cxGroupBox1 = nullptr;
+    QLabel *Label1 = nullptr; // the ruler
+    QPlainTextEdit *MM = nullptr; // the design
+    QMenu *PPM = nullptr;
+    TDDSet *q = nullptr;
+    db::DataSource *ds = nullptr;
+
+    QAction *AExceleGonder = nullptr, *AYazdir = nullptr, *HTMLGonder = nullptr,
+            *OtoKolonGenis = nullptr, *KolonTasSifirla = nullptr, *AKaydet = nullptr,
+            *AYukle = nullptr, *AVorlaneExcel = nullptr, *ASQLRun = nullptr;
+    // "Sistem"
+    QAction *YeniRaporaBasla1 = nullptr, *SQLOlustur1 = nullptr, *ListeDegisiklik1 = nullptr,
+            *FontDegistir1 = nullptr, *CiktilariEkranda1 = nullptr, *CiktilariDos1 = nullptr,
+            *XMLOlarakKaydet1 = nullptr, *Kapat1 = nullptr;
+    // The function keys of the menu bar.
+    QAction *RaporuSec1 = nullptr, *SQLCalistir1 = nullptr, *SablonuOlustur1 = nullptr,
+            *RaporuGoster1 = nullptr, *TasarimiKaydet1 = nullptr, *DilDegistir1 = nullptr;
+    // The memo's popup.
+    QAction *SQLOlustur2 = nullptr, *RaporSablonunuHazirla1 = nullptr,
+            *SeciliSatirlariBirlestir1 = nullptr, *SeciliSatirlariBuyukHarfe1 = nullptr;
+
+    // The template file last opened with "F1 Raporu Seç"; "F5" proposes it.
+    QString LastTemplateFile;
+
+    QStringList memoLines() const;
+    void setMemoLines(const QStringList &lines);
+
+    // ---- the rules of the design, each as text in and text out ----
+    // A first line that reads or changes the station's own tables is not run.
+    static bool IsRefusedSql(const QString &line);
+    // The macro BUGUN as the program date, where it stands as a value.
+    static QString ReplaceTodayMacro(QString text, const QString &dateLiteral);
+    // "SELECT" within the first 4 characters or "TRANSFORM" within the first 9 (any case).
+    static bool IsQueryText(const QString &text);
+    struct TemplateColumn
+    {
+        QString fieldName;
+        QString caption;
+        db::FieldType type = db::ftString;
+        int pixelWidth = 0;
+    };
+    // The heading block appended before the columns: an empty line, the company, the date, time
+    // and print-date macros, the title line and two empty lines.
+    static QStringList TemplateHeadingLines();
+    // The captions line, the rule line and the detail line of the columns (those wider than 7
+    // pixels, in the order given).
+    static QStringList TemplateColumnLines(const QList<TemplateColumn> &columns);
+    struct StructureField
+    {
+        QString name;
+        db::FieldType type = db::ftString;
+        int size = 0;
+    };
+    static QStringList TableStructureLines(
+        const QString &table, const QList<StructureField> &fields);
+    // The stored design of a title: inside "RprX", whatever the title holds.
+    QString DesignPath(const QString &title) const;
+    // The report file "F4" writes: the user's report folder, the first 8 characters of the user
+    // code (as one file name).
+    static QString ReportFileName(const QString &userCode);
+
+    // The column lines of the grid as it shows now.
+    QList<TemplateColumn> GridTemplateColumns() const;
+
+    // Tests answer the file dialogs: `save` for a save dialog; an empty answer is Cancel.
+    using FileChooser = std::function<QString(
+        QWidget *parent, bool save, const QString &folder, const QString &proposed)>;
+    static FileChooser &fileChooser();
+
+public slots:
+    void FormShow() override;
+    void FormClose() override;
+
+    void SQLCalistir(); // "F2 SQL Çalıştır"
+    void SablonOlustur(); // "F3 Şablonu Oluştur"
+    void RaporGoster(); // "F4 Raporu Göster"
+    void RaporSec(); // "F1 Raporu Seç"
+    void SablonKaydet(); // "F5 Tasarımı Kaydet"
+    void DilDegistir(); // "F6 Dil Değiştir (EN)"
+    void SQLOlusturClick(); // from the chosen table
+    void TableCBDropDown();
+    void BitBtn1Click(); // "Tablo Yapısı "
+    void BtnAlanSecClick();
+    void AKaydetExecute();
+    void AYukleExecute();
+    void AExceleGonderExecute();
+    void HTMLGonderExecute();
+    void AVorlaneExcelExecute();
+    void AYazdirExecute();
+    void XMLOlarakKaydetClick();
+    void OtoKolonGenisExecute();
+    void RefreshColumnsClick();
+    void cxButton2Click(); // hides every column
+    void ListeDegisiklikClick();
+    void FontDegistirClick();
+    void CiktilariEkrandaClick();
+    void CiktilariDosClick();
+    void SeciliSatirlariBirlestirClick();
+    void SeciliSatirlariBuyukHarfeClick();
+    void YeniRaporaBaslaClick();
+    void ToolButton5Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setMemoFont(const QFont &font);
+    void newDataSet();
+    void rebindGrid();
+    QString chosenTable(bool refresh);
+    bool chooseFields(const QString &table);
+    QString translateText(const QString &text);
+    void storeTranslation(const QString &key, const QString &translation);
+    QString chooseFile(bool save, const QString &folder, const QString &proposed);
+    void exportGrid(const QString &extension);
+};
+
+// The window while it is open (the field chooser writes into its memo); null otherwise.
+extern TFRaporTas *FRaporTas;
+
+// Opens the designer modally with `sql` as a line of its memo; the window is freed after.
+bool ShowReportDesigner(QWidget *opener, const QString &sql);

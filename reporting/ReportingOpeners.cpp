@@ -1,0 +1,10 @@
+#include "reporting/ReportingOpeners.h"
+
+#include "forms/FormLinks.h"
+#include "reporting/RaporTas.h"
+
+void RegisterReportingOpeners()
+{
+    links::ReportDesignerOpener()
+        = [](QWidget *opener, const QString &sql) { return ShowReportDesigner(opener, sql); };
+}

@@ -160,7 +160,7 @@ TFFormList::~TFFormList()
 void TFFormList::FormCreate()
 {
     db::Connection *c = tDBG->connection();
-    if (FSDM && c && c->isSqlServer())
+    if (FSDM && c && c->dialect().holdsTextToItsSize())
         FSDM->RunSqlTraced(WidenTabSqlText(), c);
     TFStdDev::FormCreate();
 }

@@ -23,7 +23,7 @@ public:
     QPushButton *cxButton1 = nullptr; // deletes every field design of the form
     TFieldBinder *Binder = nullptr;
 
-    // The widening of TABSQL; SQL Server only (SQLite keeps any length).
+    // The widening of TABSQL, where a column holds text to its size (not SQLite).
     static QString WidenTabSqlText()
     {
         return QStringLiteral("ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)");

@@ -308,26 +308,25 @@ QString TFLangDict::EngCapitalBody()
     return body;
 }
 
-QString TFLangDict::FoldedKeySql(const QString &column, bool sqlServer)
+QString TFLangDict::FoldedKeySql(const QString &column, const db::Dialect &dialect)
 {
-    if (sqlServer)
-        return QStringLiteral("dbo.ENGCAPITAL(") + column + QLatin1Char(')');
     // SQLite's REPLACE compares exactly, and its UPPER raises ASCII only: the Turkish letters
     // are replaced first, as the server's function does.
     QString sql = column;
     for (const auto &f : Folds)
         sql = QStringLiteral("REPLACE(") + sql + QStringLiteral(",'") + QString::fromUtf16(f.from)
             + QStringLiteral("','") + QLatin1String(f.to) + QStringLiteral("')");
-    return QStringLiteral("UPPER(REPLACE(") + sql + QStringLiteral(",'&',''))");
+    return dialect.pick(QStringLiteral("dbo.ENGCAPITAL(") + column + QLatin1Char(')'),
+        QStringLiteral("UPPER(REPLACE(") + sql + QStringLiteral(",'&',''))"));
 }
 
-QStringList TFLangDict::FixDictionarySql(const QStringList &columns, bool sqlServer)
+QStringList TFLangDict::FixDictionarySql(const QStringList &columns, const db::Dialect &dialect)
 {
     QStringList translations;
     for (const QString &c : columns)
         if (!isKeyColumn(c))
             translations << c;
-    const QString key = FoldedKeySql(QStringLiteral("TR"), sqlServer);
+    const QString key = FoldedKeySql(QStringLiteral("TR"), dialect);
     QString insert = QStringLiteral("INSERT INTO LANGDICT (APPNAME,[TYPE],TR");
     QString select = QStringLiteral(" SELECT APPNAME,[TYPE],") + key;
     for (const QString &c : std::as_const(translations)) {
@@ -335,29 +334,29 @@ QStringList TFLangDict::FixDictionarySql(const QStringList &columns, bool sqlSer
         select += QStringLiteral(",ISNULL(MAX([") + c + QStringLiteral("]),'')");
     }
     insert += QLatin1Char(')');
-    const QString from = sqlServer ? QStringLiteral(" FROM #LD") : QStringLiteral(" FROM temp.LD");
+    const QString from = dialect.pick(QStringLiteral(" FROM #LD"), QStringLiteral(" FROM temp.LD"));
     const QString grouped = insert + select + from + QStringLiteral(" GROUP BY APPNAME,") + key
         + QStringLiteral(",[TYPE]");
-    if (sqlServer)
-        return { QStringLiteral("  IF OBJECT_ID('tempdb..#LD') IS NOT NULL  DROP TABLE #LD"),
-            QStringLiteral("SELECT * INTO #LD FROM LANGDICT DELETE FROM LANGDICT"), grouped };
-    return { QStringLiteral("DROP TABLE IF EXISTS temp.LD"),
-        QStringLiteral("CREATE TEMP TABLE LD AS SELECT * FROM LANGDICT"),
-        QStringLiteral("DELETE FROM LANGDICT"), grouped, QStringLiteral("DROP TABLE temp.LD") };
+    return dialect.pick(
+        QStringList { QStringLiteral("  IF OBJECT_ID('tempdb..#LD') IS NOT NULL  DROP TABLE #LD"),
+            QStringLiteral("SELECT * INTO #LD FROM LANGDICT DELETE FROM LANGDICT"), grouped },
+        QStringList { QStringLiteral("DROP TABLE IF EXISTS temp.LD"),
+            QStringLiteral("CREATE TEMP TABLE LD AS SELECT * FROM LANGDICT"),
+            QStringLiteral("DELETE FROM LANGDICT"), grouped,
+            QStringLiteral("DROP TABLE temp.LD") });
 }
 
 void TFLangDict::FixDictonary1Click()
 {
     db::Connection *c = tDBG->connection();
-    const bool server = c->isSqlServer();
-    if (server)
-        FSDM->CreateVersionedFunction(
-            QStringLiteral("1"), QStringLiteral("ENGCAPITAL"), EngCapitalBody(), c, true, true);
+    // SQLite has no SQL functions: the fold is written out in place there (FoldedKeySql).
+    FSDM->CreateVersionedFunction(
+        QStringLiteral("1"), QStringLiteral("ENGCAPITAL"), EngCapitalBody(), c, true, true);
     QStringList columns;
     for (const QString &name : c->fieldNames(QStringLiteral("LANGDICT")))
         if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
             columns << name;
-    const QStringList steps = FixDictionarySql(columns, server);
+    const QStringList steps = FixDictionarySql(columns, c->dialect());
     tDBG->close();
     // The copy, the delete and the insert stand or fall together.
     c->beginTrans();

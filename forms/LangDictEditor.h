@@ -42,11 +42,11 @@ public:
 
     // The fold of a key that "Fix Dictonary " groups by, as SQL over `column`, per engine: the
     // server's ENGCAPITAL function, or on SQLite the same replacements in place.
-    static QString FoldedKeySql(const QString &column, bool sqlServer);
+    static QString FoldedKeySql(const QString &column, const db::Dialect &dialect);
     // The body of ENGCAPITAL after " CREATE FUNCTION " and the name.
     static QString EngCapitalBody();
     // The statements of the merge, in order, for a table with `columns` (every column but ID).
-    static QStringList FixDictionarySql(const QStringList &columns, bool sqlServer);
+    static QStringList FixDictionarySql(const QStringList &columns, const db::Dialect &dialect);
     // Writes the rows of an XML file into LANGDICT in one transaction: a row whose TR, module
     // (empty for messages) and kind exist is updated with the file's non-empty fields, another
     // is inserted. ID is never written. The number of rows read.

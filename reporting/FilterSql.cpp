@@ -1,7 +1,6 @@
 #include "reporting/FilterSql.h"
 
 #include "platform/db/Connection.h"
-#include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 
 #include <QDate>
@@ -175,10 +174,8 @@ QString dateLiteral(const QDate &day)
 
 QString timeLiteral(const QTime &time, db::Engine engine)
 {
-    // SQLite keeps a time of day on the zero date; SQL Server reads the bare time.
-    if (engine == db::Engine::SqlServer)
-        return quoted(time.toString(QStringLiteral("HH:mm:ss")));
-    return quoted(sys::sqliteTimeOfDay(time));
+    // As the engine holds a time of day: the bare time, or on SQLite on the zero date.
+    return quoted(db::dialectFor(engine).timeOfDayValue(time).toString());
 }
 
 } // namespace

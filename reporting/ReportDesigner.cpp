@@ -71,7 +71,7 @@ QByteArray layoutStreamOf(const QVariant &value)
 
 // A design text as a column value: NULL below the minimum; text when it is UTF-8 (the text
 // columns hold it as such); other bytes as they are on SQLite, read as Windows-1254 elsewhere.
-QVariant columnOf(const QByteArray &bytes, bool sqlServer)
+QVariant columnOf(const QByteArray &bytes, const db::Dialect &dialect)
 {
     if (bytes.size() < MinDesignSize)
         return QVariant(QMetaType(QMetaType::QString));
@@ -83,9 +83,9 @@ QVariant columnOf(const QByteArray &bytes, bool sqlServer)
             text.remove(0, 1);
         return text;
     }
-    if (sqlServer)
-        return sys::decodeUtf8OrWindows1254(bytes);
-    return bytes;
+    if (dialect.holdsBytesInTextColumns())
+        return bytes;
+    return sys::decodeUtf8OrWindows1254(bytes);
 }
 
 QVariant textOrNull(const QString &text)
@@ -533,7 +533,7 @@ void TVorReportDesigner::SaveReport()
     if (!FNew && !exists && FDBName.compare(CentralStore, Qt::CaseInsensitive) != 0)
         throw TVorReportError(NoReport);
 
-    const bool sqlServer = FCnnList->isSqlServer();
+    const db::Dialect &dialect = FCnnList->dialect();
     QStringList columns = { QStringLiteral("MASTERGUID"), QStringLiteral("TITLE"),
         QStringLiteral("KEYFIELDS"), QStringLiteral("MODULEID"), QStringLiteral("[SQL]"),
         QStringLiteral("REPORTTYPE"), QStringLiteral("RPRNAME"), QStringLiteral("GRIDDESIGN"),
@@ -541,14 +541,14 @@ void TVorReportDesigner::SaveReport()
         QStringLiteral("STYLESNAME"), QStringLiteral("DEFAULTFORMAT") };
     QVariantList values = { GuidText(FMasterGuid), textOrNull(FReportCaption),
         textOrNull(FKeyFields), Aktif_Modul, textOrNull(FReportSql), 1, textOrNull(FRprName),
-        columnOf(FGridDesign, sqlServer), columnOf(FFastReportDesign, sqlServer),
-        columnOf(FPreviewDesign, sqlServer), columnOf(FPivotDesign, sqlServer),
+        columnOf(FGridDesign, dialect), columnOf(FFastReportDesign, dialect),
+        columnOf(FPreviewDesign, dialect), columnOf(FPivotDesign, dialect),
         textOrNull(FGridStyleName), int(FDefaultReportType) };
     if (FForPreview) {
         // The captions are written with the views, so a view saved under a name keeps it.
         for (int i = 0; i < 5; ++i) {
             columns << QStringLiteral("VIEW%1").arg(i + 1);
-            values << columnOf(FPreviews[i], sqlServer);
+            values << columnOf(FPreviews[i], dialect);
         }
         for (int i = 0; i < 5; ++i) {
             columns << QStringLiteral("VIEW%1_TITLE").arg(i + 1);
@@ -900,36 +900,28 @@ QList<ColumnDef> reportTableColumns()
     return c;
 }
 
-} // namespace
-
-QStringList TVorReportDesigner::DBBakimSql(bool sqlServer, const QString &dbName)
+// The tables as one server batch.
+QStringList serverReportTables(const QString &db, const QStringList &reportColumns)
 {
-    const QString db = checkedDbName(dbName);
-    const QList<ColumnDef> columns = reportTableColumns();
-    if (sqlServer) {
-        QStringList reportColumns;
-        for (const ColumnDef &c : columns)
-            reportColumns << QStringLiteral("[%1] %2").arg(
-                QLatin1String(c.name), QLatin1String(c.server));
-        QString batch = QStringLiteral(
-            "CREATE TABLE [%1].[dbo].[RT_USERRIGHTS] ( [RT_USERRIGHTSID] [int] IDENTITY (1, 1) "
-            "NOT NULL, [USERCODE] [varchar] (15) NOT NULL, [RIGHTS] [smallint] NOT NULL, "
-            "[REPORTID] [int] NULL, CONSTRAINT [PK_RT_USERRIGHTS] PRIMARY KEY CLUSTERED "
-            "([RT_USERRIGHTSID]) ON [PRIMARY] ) ON [PRIMARY]\r\n")
-                            .arg(db);
-        batch += QStringLiteral("CREATE TABLE [%1].[dbo].[RT_REPORTS] ( %2, CONSTRAINT "
-                                "[PK_RT_REPORTS] PRIMARY KEY CLUSTERED ([GUID]) ON [PRIMARY] ) "
-                                "ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\n")
-                     .arg(db, reportColumns.join(QStringLiteral(", ")));
-        batch += QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_RT_REPORTS] ON "
-                                "[%1].[dbo].[RT_REPORTS] ([GUID]) ON [PRIMARY]")
-                     .arg(db);
-        return { batch };
-    }
-    QStringList reportColumns;
-    for (const ColumnDef &c : columns)
-        reportColumns << QStringLiteral("[%1] %2").arg(
-            QLatin1String(c.name), QLatin1String(c.sqlite));
+    QString batch = QStringLiteral(
+        "CREATE TABLE [%1].[dbo].[RT_USERRIGHTS] ( [RT_USERRIGHTSID] [int] IDENTITY (1, 1) "
+        "NOT NULL, [USERCODE] [varchar] (15) NOT NULL, [RIGHTS] [smallint] NOT NULL, "
+        "[REPORTID] [int] NULL, CONSTRAINT [PK_RT_USERRIGHTS] PRIMARY KEY CLUSTERED "
+        "([RT_USERRIGHTSID]) ON [PRIMARY] ) ON [PRIMARY]\r\n")
+                        .arg(db);
+    batch += QStringLiteral("CREATE TABLE [%1].[dbo].[RT_REPORTS] ( %2, CONSTRAINT "
+                            "[PK_RT_REPORTS] PRIMARY KEY CLUSTERED ([GUID]) ON [PRIMARY] ) "
+                            "ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\n")
+                 .arg(db, reportColumns.join(QStringLiteral(", ")));
+    batch += QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_RT_REPORTS] ON "
+                            "[%1].[dbo].[RT_REPORTS] ([GUID]) ON [PRIMARY]")
+                 .arg(db);
+    return { batch };
+}
+
+// The tables as SQLite statements, one each.
+QStringList sqliteReportTables(const QString &db, QStringList reportColumns)
+{
     reportColumns << QStringLiteral("[RPRNAME] TEXT");
     return { QStringLiteral("CREATE TABLE %1..RT_USERRIGHTS ([RT_USERRIGHTSID] INTEGER PRIMARY KEY "
                             "AUTOINCREMENT, [USERCODE] TEXT NOT NULL, [RIGHTS] INTEGER NOT NULL, "
@@ -939,10 +931,23 @@ QStringList TVorReportDesigner::DBBakimSql(bool sqlServer, const QString &dbName
             .arg(db, reportColumns.join(QStringLiteral(", "))) };
 }
 
+} // namespace
+
+QStringList TVorReportDesigner::DBBakimSql(const db::Dialect &dialect, const QString &dbName)
+{
+    const QString db = checkedDbName(dbName);
+    QStringList reportColumns;
+    for (const ColumnDef &c : reportTableColumns())
+        reportColumns << QStringLiteral("[%1] %2").arg(
+            QLatin1String(c.name), QLatin1String(dialect.pick(c.server, c.sqlite)));
+    return dialect.pick(
+        serverReportTables(db, reportColumns), sqliteReportTables(db, reportColumns));
+}
+
 void TVorReportDesigner::DBBakim(db::Connection *Cnn, const QString &dbName)
 {
     if (!Cnn->isOpen())
         Cnn->open();
-    for (const QString &statement : DBBakimSql(Cnn->isSqlServer(), dbName))
+    for (const QString &statement : DBBakimSql(Cnn->dialect(), dbName))
         Cnn->execute(statement);
 }

@@ -20,6 +20,7 @@
 namespace db {
 class Connection;
 class DataSource;
+class Dialect;
 class Query;
 } // namespace db
 
@@ -211,7 +212,7 @@ public:
     // The statements DBBakim runs on an engine's connection: SQL Server one batch, SQLite one
     // statement each.
     static QStringList DBBakimSql(
-        bool sqlServer, const QString &dbName = QStringLiteral("DARVOSETUP"));
+        const db::Dialect &dialect, const QString &dbName = QStringLiteral("DARVOSETUP"));
     static std::unique_ptr<TVorReportDesigner> CreateNewReport(
         int AAktif_Modul, const QString &AReportTitle, const QString &AMasterGuid);
     // Without a file name the user picks one; none when no .rpr file was chosen or it cannot be

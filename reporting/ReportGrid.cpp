@@ -17,14 +17,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -40,70 +34,10 @@ QString inner(const QString &sql)
     return text;
 }
 
-// The prepared statement's column names, or the engine's error. SQLite prepares without running;
-// a text left after the first statement makes it more than one statement.
-struct Prepared
+// The statement as the engine prepares it without running it, or why it cannot.
+db::Described prepareSql(db::Connection *connection, const QString &sql)
 {
-    bool ok = false;
-    bool select = false;
-    QStringList columns;
-    QString error;
-};
-
-Prepared prepareSqlite(db::Connection *connection, const QString &sql)
-{
-    Prepared result;
-    QString text;
-    try {
-        text = connection->translate(sql);
-    } catch (const db::Error &e) {
-        result.error = e.text();
-        return result;
-    }
-    const QVariant handle = connection->database().driver()->handle();
-    auto *sqlite = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
-    if (!sqlite) {
-        result.error = QStringLiteral("Bağlantı kapalı");
-        return result;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    const char *tail = nullptr;
-    const int rc
-        = sqlite3_prepare_v2(sqlite, utf8.constData(), int(utf8.size()), &statement, &tail);
-    if (rc != SQLITE_OK || !statement) {
-        result.error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(sqlite))
-                                       : QStringLiteral("Boş SQL");
-        sqlite3_finalize(statement);
-        return result;
-    }
-    // Only blanks and comments may follow the statement.
-    sqlite3_stmt *next = nullptr;
-    const char *rest = tail;
-    const int rc2 = sqlite3_prepare_v2(sqlite, rest, -1, &next, &tail);
-    if (next) {
-        sqlite3_finalize(next);
-        sqlite3_finalize(statement);
-        result.error = QStringLiteral("Birden fazla SQL cümlesi");
-        return result;
-    }
-    if (rc2 != SQLITE_OK) {
-        result.error = QString::fromUtf8(sqlite3_errmsg(sqlite));
-        sqlite3_finalize(statement);
-        return result;
-    }
-    const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i)
-        result.columns << QString::fromUtf8(sqlite3_column_name(statement, i));
-    result.select = count > 0 && sqlite3_stmt_readonly(statement);
-    sqlite3_finalize(statement);
-    result.ok = true;
-    return result;
-}
-
-Prepared prepareSql(db::Connection *connection, const QString &sql)
-{
-    Prepared result;
+    db::Described result;
     if (!connection) {
         result.error = QStringLiteral("Bağlantı yok");
         return result;
@@ -115,31 +49,14 @@ Prepared prepareSql(db::Connection *connection, const QString &sql)
         result.error = QString::fromUtf8(e.what());
         return result;
     }
-    if (!connection->isSqlServer())
-        return prepareSqlite(connection, sql);
-    // SQL Server describes a prepared statement without running it (FMTONLY).
-    QSqlQuery q(connection->database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SET FMTONLY ON"))) {
-        result.error = q.lastError().text();
-        return result;
-    }
-    const bool ok = q.exec(sql);
-    const QSqlRecord record = q.record();
-    result.ok = ok;
-    result.error = ok ? QString() : q.lastError().text();
-    for (int i = 0; i < record.count(); ++i)
-        result.columns << record.fieldName(i);
-    result.select = ok && record.count() > 0 && !q.nextResult();
-    q.exec(QStringLiteral("SET FMTONLY OFF"));
-    return result;
+    return connection->dialect().describe(*connection, sql);
 }
 
 } // namespace
 
 QStringList GetSqlFieldList(const QString &sql, db::Connection *connection)
 {
-    const Prepared p = prepareSql(
+    const db::Described p = prepareSql(
         connection, QStringLiteral("--- Field listesini getir toplam 1 kayıt\r\n") + sql);
     if (!p.ok && connection)
         throw db::Error(connection->engine(), QString(), p.error, sql, connection->sourceName());
@@ -153,7 +70,7 @@ bool IsSqlValid(const QString &sql, db::Connection *connection)
 
 bool IsSingleSelect(const QString &sql, db::Connection *connection)
 {
-    const Prepared p = prepareSql(connection, sql);
+    const db::Described p = prepareSql(connection, sql);
     return p.ok && p.select;
 }
 
@@ -168,8 +85,7 @@ QString WrapSqlWithFilter(const QString &sql, const QString &where, db::Engine e
 {
     if (where.trimmed().isEmpty())
         return sql;
-    const QString top
-        = engine == db::Engine::SqlServer ? QStringLiteral("TOP 100 PERCENT ") : QString();
+    const QString top = db::dialectFor(engine).derivedTableTop();
     return QStringLiteral("SELECT %1* FROM (%2) T WHERE %3 ").arg(top, inner(sql), where);
 }
 
@@ -177,8 +93,7 @@ QString WrapSqlWithOrder(const QString &sql, const QString &orderBy, db::Engine 
 {
     if (orderBy.trimmed().isEmpty())
         return sql;
-    const QString top
-        = engine == db::Engine::SqlServer ? QStringLiteral("TOP 100 PERCENT ") : QString();
+    const QString top = db::dialectFor(engine).derivedTableTop();
     return QStringLiteral("SELECT ") + top + QStringLiteral("* FROM (") + inner(sql)
         + QStringLiteral(") T ORDER BY ") + orderBy;
 }

@@ -91,15 +91,15 @@ void TFLogin2::ShowCompanyLogin(QWidget *opener)
         endStationWithoutLogin();
 }
 
-QStringList TFLogin2::CreateCompanyTableSql(bool sqlServer)
+QStringList TFLogin2::CreateCompanyTableSql(const db::Dialect &dialect)
 {
-    if (sqlServer)
-        return { QStringLiteral(
+    return { dialect.pick(
+        QStringLiteral(
             " CREATE TABLE [dbo].[SIRKETLER] ( \t[SIRKETID] [int] IDENTITY(1,1) NOT NULL,\t"
             "[SIRKETADI] [nvarchar](50) NULL,        \t[SIRKETCS] [nvarchar](500) NULL,         "
-            ") ON [PRIMARY] ") };
-    return { QStringLiteral("CREATE TABLE IF NOT EXISTS SIRKETLER (SIRKETID INTEGER PRIMARY KEY "
-                            "AUTOINCREMENT, SIRKETADI TEXT, SIRKETCS TEXT)") };
+            ") ON [PRIMARY] "),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS SIRKETLER (SIRKETID INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, SIRKETADI TEXT, SIRKETCS TEXT)")) };
 }
 
 QString TFLogin2::CompanyInsertSql(const QString &name, const QString &connectionText)
@@ -115,7 +115,7 @@ void CreateCompanyTable()
         db::Connection *setup = FSDM->DBSetup;
         if (!setup->isOpen())
             setup->open();
-        for (const QString &sql : TFLogin2::CreateCompanyTableSql(setup->isSqlServer()))
+        for (const QString &sql : TFLogin2::CreateCompanyTableSql(setup->dialect()))
             setup->execute(sql);
         // The list is shared by every station: the text goes in without its password.
         setup->execute(TFLogin2::CompanyInsertSql(TFSDM::ConnectionDatabaseName(FSDM->DB),

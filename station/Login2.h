@@ -4,6 +4,10 @@
 
 #include "station/Login.h"
 
+namespace db {
+class Dialect;
+}
+
 class TFLogin2 : public TFLogin
 {
     Q_OBJECT
@@ -21,7 +25,7 @@ public:
     static void ShowCompanyLogin(QWidget *opener = nullptr);
 
     // The statements that make SIRKETLER on the set-up connection, per engine.
-    static QStringList CreateCompanyTableSql(bool sqlServer);
+    static QStringList CreateCompanyTableSql(const db::Dialect &dialect);
     static QString CompanyInsertSql(const QString &name, const QString &connectionText);
     // The text DB opens a company with. Stored texts hold no password: the station's own
     // (Database.Ini) is added when the company logs in with the station's login.

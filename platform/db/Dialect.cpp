@@ -1,10 +1,17 @@
 #include "platform/db/Dialect.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/sys/DateTimeValue.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -134,6 +141,30 @@ public:
     }
     bool runsServerBatches() const override { return true; }
     bool holdsTextToItsSize() const override { return true; }
+    bool holdsBytesInTextColumns() const override { return false; }
+    // The server refuses ORDER BY in a derived table without TOP.
+    QString derivedTableTop() const override { return QStringLiteral("TOP 100 PERCENT "); }
+
+    Described describe(Connection &connection, const QString &sql) const override
+    {
+        // The server describes a statement's result without running it while FMTONLY is on.
+        Described result;
+        QSqlQuery q(connection.database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SET FMTONLY ON"))) {
+            result.error = q.lastError().text();
+            return result;
+        }
+        const bool ok = q.exec(sql);
+        const QSqlRecord record = q.record();
+        result.ok = ok;
+        result.error = ok ? QString() : q.lastError().text();
+        for (int i = 0; i < record.count(); ++i)
+            result.columns << record.fieldName(i);
+        result.select = ok && record.count() > 0 && !q.nextResult();
+        q.exec(QStringLiteral("SET FMTONLY OFF"));
+        return result;
+    }
 
     QString tableNamesSql(const QString &prefix) const override
     {
@@ -354,6 +385,62 @@ public:
     }
     bool runsServerBatches() const override { return false; }
     bool holdsTextToItsSize() const override { return false; }
+    bool holdsBytesInTextColumns() const override { return true; }
+    QString derivedTableTop() const override { return {}; }
+
+    Described describe(Connection &connection, const QString &sql) const override
+    {
+        // SQLite prepares without running; a text left after the first statement makes it more
+        // than one statement.
+        Described result;
+        QString text;
+        try {
+            text = connection.translate(sql);
+        } catch (const Error &e) {
+            result.error = e.text();
+            return result;
+        }
+        const QVariant handle = connection.database().driver()->handle();
+        auto *sqlite
+            = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+        if (!sqlite) {
+            result.error = QStringLiteral("Bağlantı kapalı");
+            return result;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        const int rc
+            = sqlite3_prepare_v2(sqlite, utf8.constData(), int(utf8.size()), &statement, &tail);
+        if (rc != SQLITE_OK || !statement) {
+            result.error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(sqlite))
+                                           : QStringLiteral("Boş SQL");
+            sqlite3_finalize(statement);
+            return result;
+        }
+        // Only blanks and comments may follow the statement.
+        sqlite3_stmt *next = nullptr;
+        const char *rest = tail;
+        const int rc2 = sqlite3_prepare_v2(sqlite, rest, -1, &next, &tail);
+        if (next) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(statement);
+            result.error = QStringLiteral("Birden fazla SQL cümlesi");
+            return result;
+        }
+        if (rc2 != SQLITE_OK) {
+            result.error = QString::fromUtf8(sqlite3_errmsg(sqlite));
+            sqlite3_finalize(statement);
+            return result;
+        }
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i)
+            result.columns << QString::fromUtf8(sqlite3_column_name(statement, i));
+        result.select = count > 0 && sqlite3_stmt_readonly(statement);
+        sqlite3_finalize(statement);
+        result.ok = true;
+        return result;
+    }
 
     QString tableNamesSql(const QString &prefix) const override
     {

@@ -14,9 +14,12 @@
 #include <QTime>
 #include <QVariant>
 
+#include <utility>
+
 namespace db {
 
 enum class Engine { SqlServer, SQLite };
+class Connection;
 class Query;
 
 // A column as table creation and table repair declare it.
@@ -32,6 +35,15 @@ struct Statement
 {
     QString sql;
     QVariantList values;
+};
+
+// What the engine says of a statement it prepared without running it.
+struct Described
+{
+    bool ok = false;
+    bool select = false; // one statement that gives rows and changes nothing
+    QStringList columns;
+    QString error; // the engine's text when not ok
 };
 
 class Dialect
@@ -98,6 +110,18 @@ public:
     // Whether a text longer than its column's declared size is refused (SQL Server), so that
     // repair widens columns; SQLite keeps any length.
     virtual bool holdsTextToItsSize() const = 0;
+    // Whether a text column keeps bytes that are not text as they are (SQLite stores any value
+    // in any column); SQL Server's text columns take text only.
+    virtual bool holdsBytesInTextColumns() const = 0;
+    // Of a module's own texts written once for each engine (a fixed T-SQL batch and the SQLite
+    // form of the same step), the one this engine runs.
+    template <class T> T pick(T serverBatch, T sqliteForm) const
+    {
+        return runsServerBatches() ? std::move(serverBatch) : std::move(sqliteForm);
+    }
+    // What lets a derived table keep the ORDER BY of its query ("SELECT <this>* FROM (...) T"):
+    // "TOP 100 PERCENT " on SQL Server; nothing on SQLite.
+    virtual QString derivedTableTop() const = 0;
 
     // ---- catalogue (a prefix is "" or a database qualifier with its dot: "[DB]." / "\"DB\".")
     virtual QString tableNamesSql(const QString &prefix) const = 0;
@@ -109,6 +133,11 @@ public:
     virtual QString columnDefaultsSql() const = 0;
     // A column default as the server writes it ("(getdate())", "(N'x')", "((0))").
     virtual QString serverDefaultText(const QString &stored) const = 0;
+
+    // ---- statements
+    // Prepares one statement on an open connection without running it (SQL Server: FMTONLY;
+    // SQLite: its own prepare, a second statement after it refused).
+    virtual Described describe(Connection &connection, const QString &sql) const = 0;
 
     // ---- writes
     // One statement that adds 1 to a number column of the rows a condition picks and gives the

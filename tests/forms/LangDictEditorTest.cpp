@@ -193,7 +193,8 @@ TEST_F(LangDictEditor, FixingMergesKeysByTheirFoldedFormKeepingTheGreaterTransla
         sorted(QStringList({ "OTEL|0|CIKIS|Exit2|Ausgang|n", "OTEL|0|DARBE|Blow|Schlag|",
             "POS|0|DARBE|Hit||", "OTEL|0|KAYIT|Record||not",
             "NULL|0|KAYIT BULUNAMADI||Nicht gefunden|", "NULL|1|KAYIT BULUNAMADI|Not found||" })));
-    EXPECT_EQ(TFLangDict::FoldedKeySql("TR", true), "dbo.ENGCAPITAL(TR)");
+    EXPECT_EQ(TFLangDict::FoldedKeySql("TR", db::dialectFor(db::Engine::SqlServer)),
+        "dbo.ENGCAPITAL(TR)");
 }
 
 TEST_F(LangDictEditor, TheCentralCopyNeverOverwritesEitherSide)

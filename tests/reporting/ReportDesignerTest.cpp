@@ -357,7 +357,7 @@ TEST(ReportDesignerSql, StoreTextsAsGiven)
 
 TEST(ReportDesignerSql, ServerTablesInOneBatch)
 {
-    const QStringList sql = TVorReportDesigner::DBBakimSql(true);
+    const QStringList sql = TVorReportDesigner::DBBakimSql(db::dialectFor(db::Engine::SqlServer));
     ASSERT_EQ(sql.size(), 1);
     const QString &batch = sql.first();
     EXPECT_TRUE(batch.startsWith("CREATE TABLE [DARVOSETUP].[dbo].[RT_USERRIGHTS] ( "

@@ -81,7 +81,7 @@ TEST_F(Login2, TheCompanyListComesFromTheSetupDatabase)
 
 TEST_F(Login2, AMissingCompanyTableIsMadeWithThisCompanyAndNoPassword)
 {
-    EXPECT_EQ(TFLogin2::CreateCompanyTableSql(true),
+    EXPECT_EQ(TFLogin2::CreateCompanyTableSql(db::dialectFor(db::Engine::SqlServer)),
         QStringList { " CREATE TABLE [dbo].[SIRKETLER] ( \t[SIRKETID] [int] IDENTITY(1,1) NOT "
                       "NULL,\t[SIRKETADI] [nvarchar](50) NULL,        \t[SIRKETCS] "
                       "[nvarchar](500) NULL,         ) ON [PRIMARY] " });

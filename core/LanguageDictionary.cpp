@@ -1,6 +1,7 @@
 #include "core/LanguageDictionary.h"
 
 #include "core/SDM.h"
+#include "core/SchemaEngine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -275,16 +276,14 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
     forgetLanguages();
     const QString column = languageColumn(language);
     db::Connection &c = conn();
-    if (c.dialect().runsServerBatches()) {
-        c.execute(addLanguageColumnSql(column));
-    } else {
-        bool present = false;
-        for (const QString &f : c.fieldNames(QStringLiteral("LANGDICT")))
-            present = present || f.compare(column, Qt::CaseInsensitive) == 0;
-        if (!present)
-            c.execute(QStringLiteral("ALTER TABLE LANGDICT ADD COLUMN ") + bracketed(column)
-                + QStringLiteral(" NVARCHAR(500) NULL"));
-    }
+    schemaEngine(c).addColumnIfMissing(
+        c, addLanguageColumnSql(column), QStringLiteral("LANGDICT"), column,
+        QStringLiteral("NVARCHAR(500) NULL"),
+        [&c](const QString &sql, bool) {
+            c.execute(sql);
+            return true;
+        },
+        true);
     UiDictionary.clear();
     QString lastKey;
     try {
@@ -321,47 +320,41 @@ QString TLanguageDictionary::lookupMessage(const QString &key, const QString &la
     return result;
 }
 
-int TLanguageDictionary::addWord(int kind, const QString &app, const QString &key,
-    const QString &language, const QString &translation)
+namespace {
+
+// SQLite's forms of addWordSql and saveTranslationSql: the unique index ignores duplicates on
+// the server; here OR IGNORE does that.
+QString addWordSqliteSql(int kind, const QString &app, const QString &key, const QString &column,
+    const QString &translation)
 {
-    const QString column = languageColumn(language);
-    db::Connection &c = conn();
-    if (c.dialect().runsServerBatches())
-        return c.execute(addWordSql(kind, app, key, column, translation));
     const QString col = bracketed(column);
     const QString k = QString::number(kind);
-    // The unique index ignores duplicates on the server; here OR IGNORE does that.
     if (kind == 0)
-        return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (APPNAME,[TYPE],TR,") + col
+        return QStringLiteral("INSERT OR IGNORE INTO LANGDICT (APPNAME,[TYPE],TR,") + col
             + QStringLiteral(") SELECT ") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
             + quoted(key) + QLatin1Char(',') + quoted(translation)
             + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE "
                              "IFNULL(APPNAME,'') = ")
             + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ")
-            + quoted(key) + QStringLiteral(" COLLATE NOCASE)"));
-    return c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT ([TYPE],TR,") + col
+            + quoted(key) + QStringLiteral(" COLLATE NOCASE)");
+    return QStringLiteral("INSERT OR IGNORE INTO LANGDICT ([TYPE],TR,") + col
         + QStringLiteral(") SELECT ") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
         + quoted(translation)
         + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE [TYPE]=") + k
         + QStringLiteral(" AND (TR = ") + quoted(key) + QStringLiteral(" COLLATE NOCASE OR ") + col
-        + QLatin1Char('=') + quoted(key) + QStringLiteral("))"));
+        + QLatin1Char('=') + quoted(key) + QStringLiteral("))");
 }
 
-int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QString &key,
-    const QString &language, const QString &translation)
+// The insert, and the update that runs when the insert added nothing.
+QStringList saveTranslationSqliteSql(int kind, const QString &app, const QString &key,
+    const QString &column, const QString &translation)
 {
-    const QString column = languageColumn(language);
-    db::Connection &c = conn();
-    if (c.dialect().runsServerBatches())
-        return c.execute(saveTranslationSql(kind, app, key, column, translation));
     const QString col = bracketed(column);
     const QString k = QString::number(kind);
     const QString appCondition = kind == 0
         ? QStringLiteral("IFNULL(APPNAME,'') = ") + quoted(app) + QStringLiteral(" AND ")
         : QString();
-    c.beginTrans();
-    try {
-        int rows = c.execute(QStringLiteral("INSERT OR IGNORE INTO LANGDICT (")
+    return { QStringLiteral("INSERT OR IGNORE INTO LANGDICT (")
             + (kind == 0 ? QStringLiteral("APPNAME,") : QString()) + QStringLiteral("[TYPE],TR,")
             + col + QStringLiteral(") SELECT ")
             + (kind == 0 ? quoted(app) + QLatin1Char(',') : QString()) + k + QLatin1Char(',')
@@ -369,16 +362,29 @@ int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QSt
             + QStringLiteral(" WHERE NOT EXISTS(SELECT 1 FROM LANGDICT WHERE ") + appCondition
             + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND (TR = ") + quoted(key)
             + QStringLiteral(" COLLATE NOCASE OR ") + col + QLatin1Char('=') + quoted(key)
-            + QStringLiteral("))"));
-        if (rows == 0)
-            rows = c.execute(QStringLiteral("UPDATE LANGDICT SET ") + col + QStringLiteral(" = ")
-                + quoted(translation) + QStringLiteral(" WHERE ") + appCondition
-                + QStringLiteral("[TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key)
-                + QStringLiteral(" COLLATE NOCASE"));
-        c.commitTrans();
-        return rows;
-    } catch (...) {
-        c.rollbackTrans();
-        throw;
-    }
+            + QStringLiteral("))"),
+        QStringLiteral("UPDATE LANGDICT SET ") + col + QStringLiteral(" = ") + quoted(translation)
+            + QStringLiteral(" WHERE ") + appCondition + QStringLiteral("[TYPE]=") + k
+            + QStringLiteral(" AND TR = ") + quoted(key) + QStringLiteral(" COLLATE NOCASE") };
+}
+
+} // namespace
+
+int TLanguageDictionary::addWord(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    return schemaEngine(c).writeRow(c, addWordSql(kind, app, key, column, translation),
+        addWordSqliteSql(kind, app, key, column, translation));
+}
+
+int TLanguageDictionary::saveTranslation(int kind, const QString &app, const QString &key,
+    const QString &language, const QString &translation)
+{
+    const QString column = languageColumn(language);
+    db::Connection &c = conn();
+    const QStringList sqlite = saveTranslationSqliteSql(kind, app, key, column, translation);
+    return schemaEngine(c).writeRow(
+        c, saveTranslationSql(kind, app, key, column, translation), sqlite.at(0), sqlite.at(1));
 }

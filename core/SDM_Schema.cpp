@@ -3,6 +3,8 @@
 
 #include "core/SDM.h"
 
+#include "core/SchemaEngine.h"
+
 #include "data/DDSet.h"
 #include "data/DMOnTablo.h"
 #include "data/DMSchema.h"
@@ -142,91 +144,6 @@ QString dateTimeText(const QDateTime &moment)
     return moment.toString(fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat);
 }
 
-// The draw of one counter inside one transaction: the increment and the read are one statement,
-// and a missing row is seeded while the transaction holds the write lock, so two stations never
-// get the same number.
-qint64 drawCounter(db::Connection &c, const QString &name, const std::function<qint64()> &seed)
-{
-    c.beginTrans();
-    try {
-        qint64 value = 0;
-        const QVariant drawn = c.scalar(TFSDM::NextCounterValueSql(c.dialect()), { name });
-        if (drawn.isValid() && !drawn.isNull()) {
-            value = drawn.toLongLong();
-        } else {
-            value = seed();
-            c.execute(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=?"), { name });
-            c.execute(QStringLiteral("INSERT INTO SAYACLAR ([TABLENAME],SIRANO) VALUES(?,?)"),
-                { name, value + 1 });
-        }
-        c.commitTrans();
-        return value;
-    } catch (...) {
-        c.rollbackTrans();
-        throw;
-    }
-}
-
-void ensureSqliteCounterTable(db::Connection &c)
-{
-    if (!c.dialect().runsServerBatches() && !c.tableExists(QStringLiteral("SAYACLAR")))
-        c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS SAYACLAR (TABLENAME NVARCHAR(50) "
-                                 "COLLATE TURKISH_CI NOT NULL PRIMARY KEY, SIRANO INT NULL)"));
-}
-
-
-// SQLite holds no text to its declared length, but the declaration is what the station reads a
-// column's size from, so it is widened as on the server. Only the column's declared type changes
-// in the table's stored text; the rows on disk stay as they are, as SQLite allows for such
-// declaration changes. True when the column is as wide now (or declares no size).
-bool widenSqliteDeclaration(db::Connection &c, const QString &table, const QString &field, int size)
-{
-    if (c.inTransaction())
-        return false; // tried again at the next start
-    const QString sql = c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' "
-                                                "AND name=? COLLATE NOCASE"),
-                             { table })
-                            .toString();
-    if (sql.isEmpty())
-        return false;
-    const QString name = QRegularExpression::escape(field);
-    const QRegularExpression column(
-        QStringLiteral("([(,]\\s*(?:\\[%1\\]|\"%1\"|%1)\\s+N?VARCHAR\\s*\\(\\s*)(\\d+)(\\s*\\))")
-            .arg(name),
-        ci);
-    QRegularExpressionMatchIterator it = column.globalMatch(sql);
-    if (!it.hasNext())
-        return true; // no declared size to widen
-    const QRegularExpressionMatch m = it.next();
-    if (it.hasNext())
-        return false;
-    if (m.captured(2).toInt() >= size)
-        return true;
-    const QString widened
-        = sql.left(m.capturedEnd(1)) + QString::number(size) + sql.mid(m.capturedStart(3));
-    c.beginTrans();
-    try {
-        const int version = c.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
-        c.execute(QStringLiteral("PRAGMA writable_schema=ON"));
-        c.execute(QStringLiteral("UPDATE sqlite_master SET sql=? WHERE type='table' AND name=? "
-                                 "COLLATE NOCASE"),
-            { widened, table });
-        // A new schema version makes every connection read the table's text again.
-        c.execute(QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
-        c.execute(QStringLiteral("PRAGMA writable_schema=OFF"));
-        c.commitTrans();
-    } catch (...) {
-        try {
-            c.execute(QStringLiteral("PRAGMA writable_schema=OFF"));
-        } catch (...) {
-        }
-        if (c.inTransaction())
-            c.rollbackTrans();
-        throw;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- SQL texts ----
@@ -299,6 +216,7 @@ QStringList TFSDM::SqliteCreateTableSql(
             def += QStringLiteral(" PRIMARY KEY");
         } else if (identity) {
             def = QStringLiteral("INTEGER");
+            // The SQLite form of a server text: SQLite's numbering, whatever the connection.
             triggers << db::dialectFor(db::Engine::SQLite).numberingSql(table, name);
         }
         out << bracketed(name) + QLatin1Char(' ') + def;
@@ -568,9 +486,7 @@ bool TFSDM::TableExists(const QString &table, db::Connection *connection)
 {
     db::Connection *c = orDefault(connection, DB);
     ensureOpen(c);
-    if (c->dialect().runsServerBatches())
-        return c->scalar(TableExistsSql(table)).isValid();
-    return c->tableExists(table);
+    return schemaEngine(*c).tableExists(*c, table);
 }
 
 void TFSDM::CreateTableIfMissing(
@@ -578,44 +494,24 @@ void TFSDM::CreateTableIfMissing(
 {
     db::Connection *c = orDefault(connection, DB);
     // Every step ignores its error: a table that cannot be made shows up where it is used.
-    bool existed = false;
+    QStringList statements;
     try {
         ensureOpen(c);
-        existed = !c->dialect().runsServerBatches() && c->tableExists(table);
+        statements = schemaEngine(*c).createTableIfMissingSql(*c, table, key, columns);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
         SqlMonitorTrace(ErrorText(e), true);
         return;
     }
-    if (c->dialect().runsServerBatches()) {
-        for (const QString &sql : CreateTableIfMissingSql(table, key, columns))
-            RunSchemaStatement(sql, c, false);
-    } else if (existed) {
-        // SQLite cannot add a primary key later; a unique index keeps the key unique.
-        RunSchemaStatement(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
-                + bracketed(QStringLiteral("IX_") + table) + QStringLiteral(" ON ")
-                + bracketed(table) + QStringLiteral(" (") + bracketed(key) + QLatin1Char(')'),
-            c, false);
-    } else {
-        for (const QString &sql : SqliteCreateTableSql(table, key, columns))
-            RunSchemaStatement(sql, c, false);
-    }
+    for (const QString &sql : std::as_const(statements))
+        RunSchemaStatement(sql, c, false);
 }
-
-namespace {
-
-// The server's table keeps the fixed T-SQL text it has always been made with.
-bool madeWithServerText(const TSchemaTable &table, const db::Dialect &dialect)
-{
-    return dialect.runsServerBatches() && !table.serverColumns.isEmpty();
-}
-
-} // namespace
 
 QStringList TFSDM::SchemaTableSql(const TSchemaTable &table, const db::Dialect &dialect)
 {
-    QStringList statements = madeWithServerText(table, dialect)
+    // The server's table keeps the fixed T-SQL text it has always been made with.
+    QStringList statements = schemaEngine(dialect).madeWithServerText(table)
         ? CreateTableIfMissingSql(table.name, table.fields.first().name, table.serverColumns)
         : dialect.createTableStatements(table.name, table.fields);
     for (const QString &column : table.indexed)
@@ -632,7 +528,7 @@ void TFSDM::CreateSchemaTable(const TSchemaTable &table, db::Connection *connect
     // CreateTableIfMissing's steps ignore their errors; the indexes and SQLite's own statements
     // report theirs.
     qsizetype done = 0;
-    if (madeWithServerText(table, c->dialect())) {
+    if (schemaEngine(*c).madeWithServerText(table)) {
         CreateTableIfMissing(table.name, table.fields.first().name, table.serverColumns, c);
         done = statements.size() - table.indexed.size();
     }
@@ -651,19 +547,14 @@ bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const 
     const bool report = SchemaErrorsReported();
     bool done = false;
     ensureOpen(DB);
-    if (DB->dialect().runsServerBatches()) {
-        done = RunSchemaStatement(AddFieldIfMissingSql(table, field, type), DB, report);
-    } else {
-        try {
-            done = DB->fieldNames(table).contains(field, Qt::CaseInsensitive);
-        } catch (const db::Error &e) {
-            SqlMonitorTrace(e.text(), true);
-            return false; // no such table: nothing can be added yet
-        }
-        if (!done)
-            done = RunSchemaStatement(
-                DB->dialect().addColumnSql(table, field, sqliteDefinition(type, nullptr)), DB,
-                report);
+    try {
+        done = schemaEngine(*DB).addColumnIfMissing(
+            *DB, AddFieldIfMissingSql(table, field, type), table, field,
+            sqliteDefinition(type, nullptr),
+            [this](const QString &sql, bool r) { return RunSchemaStatement(sql, DB, r); }, report);
+    } catch (const db::Error &e) {
+        SqlMonitorTrace(e.text(), true);
+        return false; // no such table: nothing can be added yet
     }
     // Flagged only when the column is there, so a failed attempt is tried again next time.
     if (done)
@@ -681,17 +572,15 @@ bool TFSDM::WidenTextColumn(const QString &table, const QString &field, int size
         return true;
     ensureOpen(DB);
     bool done = false;
-    if (DB->dialect().runsServerBatches()) {
-        done = RunSchemaStatement(
-            WidenTextColumnSql(table, field, size), DB, SchemaErrorsReported());
-    } else {
-        try {
-            done = widenSqliteDeclaration(*DB, table, field, size);
-        } catch (const ui::SilentAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            SqlMonitorTrace(ErrorText(e), true);
-        }
+    try {
+        done = schemaEngine(*DB).widenTextColumn(
+            *DB, table, field, size,
+            [this](const QString &sql, bool r) { return RunSchemaStatement(sql, DB, r); },
+            SchemaErrorsReported());
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        SqlMonitorTrace(ErrorText(e), true);
     }
     if (done)
         WriteConfig(section, key, QStringLiteral("1"));
@@ -761,16 +650,14 @@ bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, co
     if (ReadConfig(section, key, QStringLiteral("0")) != QLatin1String("0"))
         return true;
     ensureOpen(c);
-    // SQLite has no functions or procedures of SQL: their work is done in C++ with the same
-    // results, so they are always current.
-    if (!c->dialect().runsServerBatches() && kind != vkView)
+    const SchemaEngine &engine = schemaEngine(*c);
+    // An object the engine does not keep has its work done in C++ with the same results, so it
+    // is always current.
+    if (!engine.keepsObject(kind))
         return true;
 
-    QString comment = VersionComment(kind, version, User, sys::Clock::now());
-    // Qt reads ":name" as a parameter even inside a comment; SQLite gets "No: 3", "10: 30".
-    if (!c->dialect().runsServerBatches())
-        comment.replace(QRegularExpression(QStringLiteral(":(?=\\w)")), QStringLiteral(": "));
-    const QString text = body + comment;
+    const QString text
+        = body + engine.versionComment(VersionComment(kind, version, User, sys::Clock::now()));
     const bool report = reportErrors || SchemaErrorsReported();
     ShowWaitForm(name + QStringLiteral(" is being created..."));
     struct CloseWait
@@ -779,20 +666,9 @@ bool TFSDM::CreateVersionedObject(VersionedKind kind, const QString &version, co
         ~CloseWait() { sdm->CloseWaitForm(); }
     } closeWait { this };
 
-    bool created = false;
-    if (c->dialect().runsServerBatches()) {
-        if (kind == vkView || dropFirst)
-            RunSchemaStatement(DropVersionedObjectSql(kind, name), c, false);
-        created = RunSchemaStatement(CreateVersionedObjectSql(kind, name, text), c, report);
-    } else {
-        RunSchemaStatement(QStringLiteral("DROP VIEW IF EXISTS ") + bracketed(name), c, false);
-        created = RunSchemaStatement(CreateVersionedObjectSql(kind, name, text), c, report)
-            && c->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='view' "
-                                        "AND name=? COLLATE NOCASE"),
-                    { name })
-                    .toInt()
-                > 0;
-    }
+    const bool created = engine.createVersionedObject(
+        *c, kind, name, text, dropFirst,
+        [this, c](const QString &sql, bool r) { return RunSchemaStatement(sql, c, r); }, report);
     if (created)
         WriteConfig(section, key, QStringLiteral("1"));
     return created;
@@ -817,16 +693,8 @@ void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
 
         const TDDSetFieldDef &first = fields.first();
         const QString keyColumn = KeyColumnText(first.name, first.type, first.size);
-        if (!keyColumn.isEmpty()) {
-            if (c->dialect().runsServerBatches()) {
-                CreateTableIfMissing(table, first.name, keyColumn, c);
-            } else if (!c->tableExists(table)) {
-                // The whole table at once: its texts get the Turkish collation, and columns
-                // added later could not.
-                for (const QString &sql : c->dialect().createTableStatements(table, fields))
-                    c->execute(sql);
-            }
-        }
+        if (!keyColumn.isEmpty())
+            schemaEngine(*c).createDataSetTable(*this, *c, table, fields, keyColumn);
         if (first.type == db::ftInteger) {
             RunSchemaStatement(
                 QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuoted(table), c,
@@ -872,28 +740,7 @@ void TFSDM::EnsureCounterProcedure(db::Connection *connection)
 
 qint64 TFSDM::NextTableKey(db::Connection &connection, const QString &table, const QString &field)
 {
-    if (connection.dialect().runsServerBatches()) {
-        // FreeTDS would otherwise hand back the procedure's row counts before the SELECT.
-        const QVariant v = connection.scalar(
-            QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
-        if (!v.isValid() || v.isNull())
-            throw db::Error(db::Engine::SqlServer, QStringLiteral("SPREADID2"),
-                QStringLiteral("SPREADID2 %1 tablosu için numara vermedi").arg(table),
-                DDSetCounterBatch(table, field), connection.sourceName());
-        return v.toLongLong();
-    }
-    ensureSqliteCounterTable(connection);
-    const bool fieldThere = !table.isEmpty() && !field.isEmpty() && connection.tableExists(table)
-        && connection.fieldNames(table).contains(field, Qt::CaseInsensitive);
-    return drawCounter(connection, table, [&]() -> qint64 {
-        if (!fieldThere)
-            return 1;
-        return connection
-                   .scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
-                               .arg(bracketed(field), bracketed(table)))
-                   .toLongLong()
-            + 1;
-    });
+    return schemaEngine(connection).nextTableKey(connection, table, field);
 }
 
 qint64 TFSDM::NextCounterValue(const QString &name, db::Connection *connection)
@@ -901,8 +748,8 @@ qint64 TFSDM::NextCounterValue(const QString &name, db::Connection *connection)
     db::Connection *c = orDefault(connection, DB);
     try {
         ensureOpen(c);
-        ensureSqliteCounterTable(*c);
-        return drawCounter(*c, name, [] { return qint64(1); });
+        schemaEngine(*c).ensureCounterTable(*c);
+        return drawSchemaCounter(*c, name, [] { return qint64(1); });
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -1012,12 +859,7 @@ bool TFSDM::DMDatabaseYarat(const QString &SK, int Vers, int Modul)
         // The stored text keeps server, database and login; never the password.
         const QVariantList values
             = { name, ConnectionTextWithoutPassword(DB->connectionString()), Vers, Modul };
-        if (DB->dialect().runsServerBatches()) {
-            DB->execute(RegisterCompanySql(true), values);
-        } else {
-            ensureOpen(DBSetup);
-            DBSetup->execute(RegisterCompanySql(false), values);
-        }
+        schemaEngine(*DB).registerCompany(*this, values);
 
         if (ConnDatabase.isEmpty()
             || ConfirmMsg(QStringLiteral(

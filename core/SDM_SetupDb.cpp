@@ -1,5 +1,7 @@
 #include "core/SDM.h"
 
+#include "core/SchemaEngine.h"
+
 #include "data/DMSetupTablo.h"
 #include "data/VorlaneDB.h"
 #include "platform/sys/HostInfo.h"
@@ -94,46 +96,14 @@ void TFSDM::EnsureSetupDatabase()
 void TFSDM::CreateSetupDatabase()
 {
     GetDbSqlFolder();
-    const bool sqlServer = DB->dialect().runsServerBatches();
-    if (sqlServer) {
-        try {
-            for (const QString &sql : SetupDatabaseCreateSql())
-                DB->execute(sql);
-        } catch (const std::exception &) {
-            if (!SetupDatabaseExists()) {
-                try {
-                    DB->execute(QStringLiteral("CREATE DATABASE DARVOSETUP"));
-                } catch (const std::exception &e) {
-                    ShowMsg(QStringLiteral("Can not create DARVOSETUP Database. ") + ErrorText(e));
-                }
-            }
-        }
-        DBSetup->open();
-        try {
-            DBSetup->execute(SetupCounterTableSql());
-        } catch (const std::exception &e) {
-            ShowMsg(ErrorText(e)); // usually: the table is there already
-        }
-    } else {
-        if (!SqlServerMode)
-            return;
-        // The set-up database is a file of its own beside the company database.
-        DBSetup->close();
-        DBSetup->setCreateIfMissing(true);
-        try {
-            DBSetup->open();
-        } catch (...) {
-            DBSetup->setCreateIfMissing(false);
-            throw;
-        }
-        DBSetup->setCreateIfMissing(false);
-    }
+    const SchemaEngine &engine = schemaEngine(*DB);
+    if (!engine.openNewSetupDatabase(*this))
+        return;
 
     if (!DBSetup->isOpen())
         DBSetup->open();
     CreateSetupTables(*DBSetup);
-    if (sqlServer)
-        EnsureCounterProcedure(DBSetup);
+    engine.ensureSetupCounterProcedure(*this);
     PrepareLanguageTables();
 }
 
@@ -160,42 +130,27 @@ void TFSDM::CreateSetupTables(db::Connection &setup)
 
 void TFSDM::PrepareLanguageTables()
 {
-    const bool sqlServer = DB->dialect().runsServerBatches();
+    const SchemaEngine &engine = schemaEngine(*DB);
     if (!DBSetup->isOpen())
         DBSetup->open();
-    const bool found = sqlServer
-        ? DB->scalar(QStringLiteral("SELECT ISNULL(object_id(N'DARVOSETUP.DBO.LANGCODE'),0) "))
-                .toLongLong()
-            != 0
-        : DBSetup->tableExists(QStringLiteral("LANGCODE"));
-    if (!found)
+    if (!engine.languageTablesFound(*this))
         ShowErrorAndAbort(QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız."));
     SeedLanguageTables(*DBSetup);
 }
 
 void TFSDM::SeedLanguageTables(db::Connection &setup)
 {
-    const bool sqlServer = setup.dialect().runsServerBatches();
     try {
-        setup.execute(LanguageIndexSql(sqlServer));
+        setup.execute(setup.dialect().pick(LanguageIndexSql(true), LanguageIndexSql(false)));
     } catch (const std::exception &) {
         // the index is there already, or old rows repeat a key; the dictionary works either way
     }
     try {
-        if (sqlServer) {
-            setup.execute(LanguageSeedSql(true));
-        } else if (setup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt() == 0) {
-            // Emptiness is decided once, so all ten rows go in together.
-            setup.beginTrans();
-            try {
-                for (int i = 0; i < 10; ++i)
-                    setup.execute(languageInsert(i));
-                setup.commitTrans();
-            } catch (...) {
-                setup.rollbackTrans();
-                throw;
-            }
-        }
+        QStringList inserts;
+        for (int i = 0; i < 10; ++i)
+            inserts << languageInsert(i);
+        schemaEngine(setup).insertWhenEmpty(
+            setup, QStringLiteral("LANGCODE"), LanguageSeedSql(true), inserts);
     } catch (const std::exception &) {
         // a language list that cannot be seeded leaves the login with the rows it has
     }

@@ -1,5 +1,7 @@
 #include "core/SDM.h"
 
+#include "core/SchemaEngine.h"
+
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSource.h"
@@ -237,7 +239,8 @@ void TFSDM::CreateModuleDataSets()
     dsSube = source("dsSube", tSube);
     tFaaliyetPlan = set("tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
     tFaaliyetPlan->seteOrder(QStringLiteral("KODU"));
-    // SQLite would add the texts as numbers: the code and its text are joined per engine.
+    // SQLite would add the texts as numbers: the code and its text are joined per engine (the
+    // server's words while there is no connection).
     const db::Dialect &dialect = DB ? DB->dialect() : db::dialectFor(db::Engine::SqlServer);
     tFaaliyetPlan->seteColumns(QStringLiteral("FAALIYETID,KODU,ACIKLAMA,")
         + dialect.concat(
@@ -484,7 +487,7 @@ void TFSDM::RunStartupSteps(int first, int last)
             break;
         case 33:
             // The menu and connection tables come from the server's fixed texts.
-            if (DB->dialect().runsServerBatches())
+            if (schemaEngine(*DB).makesMenuAndConnectionTables())
                 EnsureMenuAndConnectionTables();
             break;
         case 34:

@@ -16,12 +16,12 @@ QString bracketed(const QString &name)
         + QLatin1Char(']');
 }
 
-// Runs the statements in one transaction; what the last one gave.
-template <class Steps> int inOneTransaction(db::Connection &c, Steps steps)
+// Runs the steps in one transaction; what they gave.
+template <class Steps> auto inOneTransaction(db::Connection &c, Steps steps)
 {
     c.beginTrans();
     try {
-        const int result = steps();
+        const auto result = steps();
         c.commitTrans();
         return result;
     } catch (...) {
@@ -347,22 +347,14 @@ const SchemaEngine &schemaEngine(const db::Connection &connection)
 qint64 drawSchemaCounter(
     db::Connection &c, const QString &name, const std::function<qint64()> &seed)
 {
-    c.beginTrans();
-    try {
-        qint64 value = 0;
+    return inOneTransaction(c, [&] {
         const QVariant drawn = c.scalar(TFSDM::NextCounterValueSql(c.dialect()), { name });
-        if (drawn.isValid() && !drawn.isNull()) {
-            value = drawn.toLongLong();
-        } else {
-            value = seed();
-            c.execute(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=?"), { name });
-            c.execute(QStringLiteral("INSERT INTO SAYACLAR ([TABLENAME],SIRANO) VALUES(?,?)"),
-                { name, value + 1 });
-        }
-        c.commitTrans();
+        if (drawn.isValid() && !drawn.isNull())
+            return drawn.toLongLong();
+        const qint64 value = seed();
+        c.execute(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=?"), { name });
+        c.execute(QStringLiteral("INSERT INTO SAYACLAR ([TABLENAME],SIRANO) VALUES(?,?)"),
+            { name, value + 1 });
         return value;
-    } catch (...) {
-        c.rollbackTrans();
-        throw;
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupModel.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,10 +11,47 @@
 
 namespace grid {
 
+namespace {
+
+// The row numbers down the left side. The widest is among the last rows (the most digits), so
+// its width comes from a few rows at each end, not from the two hundred the header measures.
+class RowHeader : public QHeaderView
+{
+public:
+    explicit RowHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        constexpr int kEnds = 8;
+        QSize hint(0, 0);
+        const int n = count();
+        int first = 0;
+        for (int checked = 0; first < n && checked < kEnds; ++first)
+            if (!isSectionHidden(first)) {
+                hint = hint.expandedTo(sectionSizeFromContents(first));
+                ++checked;
+            }
+        for (int i = n - 1, checked = 0; i >= first && checked < kEnds; --i)
+            if (!isSectionHidden(i)) {
+                hint = hint.expandedTo(sectionSizeFromContents(i));
+                ++checked;
+            }
+        return hint;
+    }
+};
+
+} // namespace
+
 GridTable::GridTable(GridView *grid)
     : QTableView(grid)
     , m_grid(grid)
 {
+    auto *rows = new RowHeader(this);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(true);
+    setVerticalHeader(rows);
 }
 
 void GridTable::keyPressEvent(QKeyEvent *event)

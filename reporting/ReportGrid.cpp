@@ -235,8 +235,9 @@ const QString ViewSection = QStringLiteral("Grid");
 
 QString columnName(const TVorReportColumns *view, const QString &fieldName)
 {
+    static const QRegularExpression notInName(QStringLiteral("[^A-Za-z0-9_]"));
     QString name = view->ColumnNameBase() + fieldName;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    name.replace(notInName, QStringLiteral("_"));
     return name;
 }
 

@@ -3,7 +3,6 @@
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
-#include "forms/FormLinks.h"
 #include "output/ExcelExport.h"
 #include "output/FastReport3.h"
 #include "output/FastReportServices.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/ModalResult.h"
 #include "reporting/FReportingToolMain.h"
 #include "reporting/Grafik.h"
+#include "reporting/RaporTas.h"
 #include "reporting/ReportDesigner.h"
 
 #include <QApplication>
@@ -1291,8 +1291,15 @@ void TFFilitre::SpeedButton1Click()
 
 void TFFilitre::GroupBox7Click()
 {
-    requireDesign();
-    links::OpenReportDesigner(this, RprSqlLine);
+    bool ok = false;
+    const QStringList lines = readLines(designPath(), &ok);
+    if (!ok)
+        FSDM->ShowErrorAndAbort(QDir::toNativeSeparators(designPath()) + QLatin1Char(' ')
+            + FSDM->TranslateOrKeep(QStringLiteral("Rapor Dosyasi Bulunamadi")));
+    TFRaporTas designer(this);
+    designer.setProperty("Modal", true);
+    designer.setMemoLines(lines);
+    designer.exec();
 }
 
 void TFFilitre::TableCB0Change()

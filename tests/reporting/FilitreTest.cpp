@@ -1,6 +1,7 @@
 // The legacy report window: the SQL its criteria rows make, reading a design, the run on the
 // company database and every button of the window.
 #include "reporting/Filitre.h"
+#include "reporting/RaporTas.h"
 
 #include "core/Openers.h"
 #include "core/SDM.h"
@@ -756,6 +757,24 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
                 stray.clear();
             }
     EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM REZKISI WHERE AD='Liam'").toInt(), 1);
+}
+
+TEST_F(FilitreWindow, TheExtraConditionsBoxOpensTheDesignInTheSqlDesigner)
+{
+    auto w = window();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *d = qobject_cast<TFRaporTas *>(QApplication::activeModalWidget())) {
+            shown = d->memoLines();
+            d->close();
+        }
+    });
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->GroupBox7, &click);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_TRUE(shown.at(0).startsWith("SELECT R.KNO AS KNO"));
+    EXPECT_EQ(shown.at(4), "{[KNO:N] [ODA ] [AD         ] [SOYAD       ] [CITARIHI:D]}");
 }
 
 TEST_F(FilitreWindow, ANewReportFormatIsMadeFromTheDesignWhenNoneExists)

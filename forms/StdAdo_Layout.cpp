@@ -327,6 +327,13 @@ void TFStdAdo::showColumnColours(grid::GridView *view)
             colour = fromBgr(0xFFFF80);
         // Plain columns take the rows' stripes.
         view->setColumnColor(f->fieldName(), colour == QColor(Qt::white) ? QColor() : colour);
+        // The detail grids' titles tell lookup (yellow) and calculated (blue) columns apart.
+        QColor title;
+        if (view != DBG && f->fieldKind() == db::fkLookup)
+            title = QColor(Qt::yellow);
+        else if (view != DBG && f->isCalculated())
+            title = QColor(Qt::blue);
+        view->setColumnTitleColor(f->fieldName(), title);
     }
 }
 

@@ -68,7 +68,23 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         break;
     }
     painter->save();
+    const QColor title = m_grid->columnTitleColor(logicalIndex);
+    if (!title.isValid()) {
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        return;
+    }
+    // A style sheet's text colour would win over the palette: the caption is drawn here.
+    const QString text = opt.text;
+    opt.text.clear();
+    painter->save();
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+    opt.text = text;
+    const QRect label = opt.rect.adjusted(4, 0, -4, 0);
+    painter->setPen(title);
+    painter->drawText(label, int(opt.textAlignment) | Qt::AlignVCenter | Qt::TextSingleLine,
+        fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
     painter->restore();
 }
 

@@ -631,6 +631,22 @@ QColor GridView::columnColor(int col) const
     return f ? m_columnColors.value(f->fieldName().toUpper()) : QColor();
 }
 
+void GridView::setColumnTitleColor(const QString &fieldName, const QColor &colour)
+{
+    const QString key = fieldName.trimmed().toUpper();
+    if (colour.isValid())
+        m_titleColors.insert(key, colour);
+    else
+        m_titleColors.remove(key);
+    m_header->viewport()->update();
+}
+
+QColor GridView::columnTitleColor(int col) const
+{
+    db::Field *f = columnField(col);
+    return f ? m_titleColors.value(f->fieldName().toUpper()) : QColor();
+}
+
 QString GridView::displayText(int row, int col) const
 {
     db::DataSet *ds = dataSet();

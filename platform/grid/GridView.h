@@ -82,6 +82,10 @@ public:
     // stripes. An invalid colour removes it.
     void setColumnColor(const QString &fieldName, const QColor &colour);
     QColor columnColor(int col) const;
+    // A column's own title colour (lookup and calculated columns of detail grids); an invalid
+    // colour gives the header's own again.
+    void setColumnTitleColor(const QString &fieldName, const QColor &colour);
+    QColor columnTitleColor(int col) const;
     // The text a cell of a model row shows (display values and formats applied).
     QString displayText(int row, int col) const;
 
@@ -301,6 +305,7 @@ private:
     QHash<QString, ColumnState> m_columnState; // by upper-case field name
     QHash<QString, QString> m_captions; // by upper-case field name
     QHash<QString, QColor> m_columnColors; // by upper-case field name
+    QHash<QString, QColor> m_titleColors; // by upper-case field name
     QColor m_stripeOdd;
     QColor m_stripeEven;
     bool m_fixedColumns = false; // setColumnLayout: unlisted fields hidden

@@ -199,6 +199,23 @@ TEST_F(StdAdoGrid, RowsAreStripedAndSpecialColumnsKeepTheirColour)
     EXPECT_EQ(pixel(rd, 0, QStringLiteral("ACIKLAMA")), window);
     EXPECT_EQ(pixel(rd, 1, QStringLiteral("ACIKLAMA")), QColor(0xFE, 0xEB, 0xF0));
     EXPECT_EQ(pixel(rd, 1, QStringLiteral("KARTADI")), QColor(0xFF, 0xFF, 0x80));
+    // Its lookup column's title is written in yellow, the others keep the white of the grid.
+    // Text is drawn smoothed: a pixel near the colour counts.
+    auto titleHas = [rd](const QString &field, const QColor &colour) {
+        QHeaderView *header = rd->tableView()->horizontalHeader();
+        const QImage shot = header->viewport()->grab().toImage();
+        const int col = rd->columnOf(field);
+        const int left = header->sectionViewportPosition(col);
+        for (int x = left; x < left + header->sectionSize(col); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (const QColor c(shot.pixel(x, y)); qAbs(c.red() - colour.red()) < 40
+                    && qAbs(c.green() - colour.green()) < 40 && qAbs(c.blue() - colour.blue()) < 40)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(titleHas(QStringLiteral("KARTADI"), QColor(Qt::yellow)));
+    EXPECT_FALSE(titleHas(QStringLiteral("ACIKLAMA"), QColor(Qt::yellow)));
+    EXPECT_TRUE(titleHas(QStringLiteral("ACIKLAMA"), QColor(Qt::white)));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ini {
@@ -41,6 +44,7 @@ struct FileStamp
 {
     qint64 size = -1;
     qint64 stamp = -1;
+    qint64 modified = -1; // nanoseconds since the epoch
 };
 
 // Size plus inode and change time: a save replaces the file (new inode), so another object's
@@ -52,10 +56,12 @@ FileStamp stampOf(const QString &path)
         return {};
     FileStamp s;
     s.size = st.st_size;
-    s.stamp = qint64(st.st_ino) * 1000003
-        ^ (qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.stamp = qint64(st.st_ino) * 1000003 ^ s.modified;
     return s;
 }
+
+QMutex readFilesMutex;
 
 } // namespace
 
@@ -117,9 +123,33 @@ void IniFile::load() const
         parse(m_memoryBytes);
         return;
     }
+    // The text of each file last read, by its stamp: the start reads the same INI file some
+    // dozens of times, each through a new object.
+    struct ReadFile
+    {
+        FileStamp stamp;
+        QList<Section> sections;
+        bool crlf = false;
+        bool bom = false;
+        bool cp1254 = false;
+    };
+    static QHash<QString, ReadFile> readFiles;
+
     const FileStamp s = stampOf(m_path);
     m_loadedSize = s.size;
     m_loadedTime = s.stamp;
+    if (s.size >= 0) {
+        QMutexLocker lock(&readFilesMutex);
+        const auto it = readFiles.constFind(m_path);
+        if (it != readFiles.constEnd() && it->stamp.size == s.size
+            && it->stamp.stamp == s.stamp) {
+            m_sections = it->sections;
+            m_crlf = it->crlf;
+            m_bom = it->bom;
+            m_cp1254 = it->cp1254;
+            return;
+        }
+    }
 
     QFile file(m_path);
     if (!file.exists())
@@ -132,6 +162,15 @@ void IniFile::load() const
     if (file.error() != QFileDevice::NoError)
         throw Error(m_path, QStringLiteral("INI dosyası okunamadı: %1").arg(file.errorString()));
     parse(bytes);
+    // A file's time moves in clock ticks of some milliseconds: one written in place twice within
+    // a tick keeps its stamp. Only a file unchanged for longer than that is kept.
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - 100000000;
+    if (s.size >= 0 && s.modified < settled) {
+        QMutexLocker lock(&readFilesMutex);
+        readFiles.insert(m_path, ReadFile { s, m_sections, m_crlf, m_bom, m_cp1254 });
+    }
 }
 
 void IniFile::parse(QByteArray bytes) const

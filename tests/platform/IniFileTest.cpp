@@ -3,6 +3,7 @@
 
 #include "tests/support/TempProgramFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -247,6 +248,33 @@ TEST(IniFile, AnotherObjectsSaveIsSeenAndAutoSaveCanWait)
     EXPECT_EQ(writer.readString("Database", "Server Name"), "C");
     writer.updateFile();
     EXPECT_EQ(reader.readString("Database", "Server Name"), "C");
+}
+
+// New objects for the same file share what was read; a file written in place by another program
+// is read again, whether its time has settled (an hour old) or is within the current clock tick.
+TEST(IniFile, NewObjectsSeeAFileRewrittenInPlace)
+{
+    TempProgramFolder folder;
+    const QString path = folder.writeFile("Database.Ini", "[Database]\nServer Name=A\n");
+    const auto rewrite = [&](const QByteArray &bytes, bool settle) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place: the same inode and size
+        file.write(bytes);
+        if (settle)
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                QFileDevice::FileModificationTime));
+    };
+    const auto read = [&] { return ini::IniFile(path).readString("Database", "Server Name"); };
+
+    rewrite("[Database]\nServer Name=A\n", true);
+    EXPECT_EQ(read(), "A");
+    EXPECT_EQ(read(), "A");
+    rewrite("[Database]\nServer Name=B\n", true);
+    EXPECT_EQ(read(), "B");
+    for (const char *value : { "C", "D", "E" }) {
+        rewrite(QByteArray("[Database]\nServer Name=") + value + "\n", false);
+        EXPECT_EQ(read(), value);
+    }
 }
 
 TEST(IniFile, RefusesNamesAndValuesThatWouldReadBackAsOtherEntries)

@@ -39,8 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -88,8 +88,8 @@ int skipQuoted(const QString &sql, int i)
     return int(sql.size());
 }
 
-bool wordAt(const QString &sql, int i, QLatin1StringView word,
-    Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+bool wordAt(
+    const QString &sql, int i, QLatin1StringView word, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
 {
     if (i + word.size() > sql.size())
         return false;
@@ -204,9 +204,8 @@ FieldKind KindOfField(const QString &designText, const QString &field)
         return FieldKind::Text;
     const QString upper = designText.toUpper();
     const QString name = field.toUpper();
-    for (const auto &[mark, kind] :
-        { std::pair { QStringLiteral(":N"), FieldKind::Number },
-            std::pair { QStringLiteral(":D"), FieldKind::Date } }) {
+    for (const auto &[mark, kind] : { std::pair { QStringLiteral(":N"), FieldKind::Number },
+             std::pair { QStringLiteral(":D"), FieldKind::Date } }) {
         int at = 0;
         while ((at = int(upper.indexOf(name + mark, at))) >= 0) {
             // "SOYADI:N" does not mark ADI.
@@ -272,7 +271,7 @@ Criteria BuildCriteria(const QList<CriteriaRow> &rows, const QString &sqlLine,
         if (row.field.isEmpty() || (row.first.isEmpty() && row.last.isEmpty()))
             continue;
         const bool both = !row.first.isEmpty() && !row.last.isEmpty();
-        const QString op = both ? QStringLiteral(" BETWEEN ")
+        const QString op = both    ? QStringLiteral(" BETWEEN ")
             : !row.first.isEmpty() ? QStringLiteral(" >= ")
                                    : QStringLiteral(" <= ");
         const FieldKind kind = KindOfField(designText, row.field);
@@ -309,8 +308,8 @@ Criteria BuildCriteria(const QList<CriteriaRow> &rows, const QString &sqlLine,
             out.condition += first + QStringLiteral("  ") + QStringLiteral(" AND ")
                 + literal(row.last) + QStringLiteral("  ");
         } else
-            out.condition += literal(row.first.isEmpty() ? row.last : row.first)
-                + QStringLiteral("  ");
+            out.condition
+                += literal(row.first.isEmpty() ? row.last : row.first) + QStringLiteral("  ");
     }
     return out;
 }
@@ -324,7 +323,8 @@ QString ExtraConditionFault(const QString &text)
             const int end = skipQuoted(text, i);
             const QChar close = c == u'[' ? u']' : u'\'';
             if (end > text.size() || text.at(end - 1) != close || end == i + 1)
-                return QStringLiteral("Ek koşulda kapanmamış bir tırnak ya da köşeli parantez var.");
+                return QStringLiteral(
+                    "Ek koşulda kapanmamış bir tırnak ya da köşeli parantez var.");
             i = end;
             continue;
         }
@@ -365,9 +365,9 @@ QString JoinConditions(const QString &criteria, const QString &extra, bool extra
         return criteria;
     if (criteria.isEmpty())
         return extra;
-    return QStringLiteral("(") + criteria + (extraOrJoin ? QStringLiteral(") OR (")
-                                                         : QStringLiteral(") AND ("))
-        + extra + QLatin1Char(')');
+    return QStringLiteral("(") + criteria
+        + (extraOrJoin ? QStringLiteral(") OR (") : QStringLiteral(") AND (")) + extra
+        + QLatin1Char(')');
 }
 
 QString InsertConditionAfterEveryWhere(const QString &sql, const QString &condition)
@@ -470,8 +470,8 @@ QString DesignFileName(const QString &name)
 
 QString DayName(const QDate &date)
 {
-    static const char *const names[] = { "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma",
-        "Cumartesi", "Pazar" };
+    static const char *const names[]
+        = { "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar" };
     return date.isValid() ? QString::fromUtf8(names[date.dayOfWeek() - 1]) : QString();
 }
 
@@ -527,7 +527,9 @@ struct NativeStyleScope
 // The company connection's command time-out for one run.
 struct CommandTimeoutScope
 {
-    CommandTimeoutScope(db::Connection *c, int seconds) : connection(c), old(c->commandTimeout())
+    CommandTimeoutScope(db::Connection *c, int seconds)
+        : connection(c)
+        , old(c->commandTimeout())
     {
         connection->setCommandTimeout(seconds);
     }
@@ -544,7 +546,8 @@ QString shortDate(const QDate &date)
 
 } // namespace
 
-TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
+TFFilitre::TFFilitre(QWidget *parent)
+    : TFormML(parent)
 {
     setObjectName(QStringLiteral("FFilitre"));
     setWindowTitle(QStringLiteral("Sorgu"));
@@ -897,9 +900,9 @@ void TFFilitre::RaporuOku()
 
     {
         QFile file(RprFilePath);
-        MMTasarim->setPlainText(
-            file.open(QIODevice::ReadOnly) ? sys::decodeUtf8OrWindows1254(file.readAll())
-                                           : QString());
+        MMTasarim->setPlainText(file.open(QIODevice::ReadOnly)
+                ? sys::decodeUtf8OrWindows1254(file.readAll())
+                : QString());
     }
     NRaporAdi->setText(QStringLiteral("Dosya Adi : ") + QDir::toNativeSeparators(RprFilePath));
     Panel1->setText(RprTitle.trimmed());
@@ -908,11 +911,13 @@ void TFFilitre::RaporuOku()
     setOutputKind(OutputKind);
 
     // A stock-count report starts on the last count's date.
-    if (RprSqlLine.contains(QLatin1String("QMUH_SAYIM2")) && Fields.contains(QStringLiteral("TARIH"))) {
+    if (RprSqlLine.contains(QLatin1String("QMUH_SAYIM2"))
+        && Fields.contains(QStringLiteral("TARIH"))) {
         try {
             sdm.RunSql2(QStringLiteral("SELECT MAX(TARIH) AS MAXTAR FROM SAYIM2 WHERE SUBEID=0"));
             if (sdm.q2->active() && !sdm.q2->isEmpty()) {
-                const QDate date = sdm.q2->fieldByName(QStringLiteral("MAXTAR"))->asDateTime().date();
+                const QDate date
+                    = sdm.q2->fieldByName(QStringLiteral("MAXTAR"))->asDateTime().date();
                 TableCB[1]->setCurrentText(QStringLiteral("TARIH"));
                 EDeger[1]->setText(shortDate(date));
                 EDegerS[1]->setText(shortDate(date));
@@ -975,7 +980,8 @@ QString TFFilitre::BuildReportSql()
     const QString group = GruplaE->currentText().trimmed();
     if (!group.isEmpty()) {
         if (!Fields.contains(group))
-            sdm.ShowErrorAndAbort(QStringLiteral("\"%1\" raporun alanlarından biri değil.").arg(group));
+            sdm.ShowErrorAndAbort(
+                QStringLiteral("\"%1\" raporun alanlarından biri değil.").arg(group));
         bool ok = false;
         QStringList lines = readLines(RprFilePath, &ok);
         if (!ok)
@@ -1044,7 +1050,8 @@ void TFFilitre::RaporlaClick()
         sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(folio));
     if (upper.contains(QLatin1String("GYR"))
         && !sdm.HasListRight(sdm.UserG, QStringLiteral("Gunluk Yonetim Raporu")))
-        sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(tr8("Gunluk Yonetim Raporunu Görme Yetkiniz Yok")));
+        sdm.ShowErrorAndAbort(
+            sdm.TranslateOrKeep(tr8("Gunluk Yonetim Raporunu Görme Yetkiniz Yok")));
 
     const QString sql = BuildReportSql();
     if (ReportShowSqlFilters)
@@ -1073,8 +1080,8 @@ void TFFilitre::runReport(const QString &sql)
     const int transform = int(upper.indexOf(QLatin1String("TRANSFORM")));
     if ((select >= 0 && select <= 3) || (transform >= 0 && transform <= 8)) {
         bool ok = false;
-        int timeout = sdm.ReadConfig(QStringLiteral("Raporlar"), QStringLiteral("Zaman Asimi Suresi"),
-                              QStringLiteral("300"))
+        int timeout = sdm.ReadConfig(QStringLiteral("Raporlar"),
+                             QStringLiteral("Zaman Asimi Suresi"), QStringLiteral("300"))
                           .trimmed()
                           .toInt(&ok);
         if (!ok)
@@ -1148,8 +1155,8 @@ void TFFilitre::runReport(const QString &sql)
 void TFFilitre::saveDesign()
 {
     TFSDM &sdm = *FSDM;
-    if (!sdm.ConfirmMsg(sdm.TranslateOrKeep(
-            tr8("Rapor Tasarımında Değişiklikleri kaydetmek İstiyor musunuz"))))
+    if (!sdm.ConfirmMsg(
+            sdm.TranslateOrKeep(tr8("Rapor Tasarımında Değişiklikleri kaydetmek İstiyor musunuz"))))
         return;
     cb1->setChecked(false);
     MMTasarim->setLineWrapMode(QTextEdit::NoWrap);
@@ -1186,8 +1193,8 @@ void TFFilitre::PCChange(int index)
         const QSignalBlocker block(PC);
         PC->setCurrentWidget(Rapor);
         showRaporPage();
-        sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(
-            tr8("Yetkili Değilsiniz. Bu Modulu Kullanamazsınız...")));
+        sdm.ShowErrorAndAbort(
+            sdm.TranslateOrKeep(tr8("Yetkili Değilsiniz. Bu Modulu Kullanamazsınız...")));
     }
     setWindowTitle(RaporAdi);
     Raporla->setText(sdm.TranslateOrKeep(QStringLiteral("Kayde&t"), false));
@@ -1211,8 +1218,8 @@ void TFFilitre::FormShow()
     ESS->setText(sdm.ReadComputerConfig(
         QStringLiteral("Printer"), tr8("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
     EkWhere->setEnabled(UserLevel > 5);
-    EkWhere->setToolTip(UserLevel > 5 ? QString()
-                                      : QStringLiteral("Ek koşul rapor tasarım yetkisi ister."));
+    EkWhere->setToolTip(
+        UserLevel > 5 ? QString() : QStringLiteral("Ek koşul rapor tasarım yetkisi ister."));
     RaporuOku();
     for (int r = 0; r < 2; ++r)
         if (TableCB[r]->isEnabled()) {
@@ -1384,8 +1391,8 @@ void TFFilitre::valueKey(QLineEdit *edit, int row, int key)
         return;
     db::Query *found = sdm.qRapor;
     edit->setText(found->field(0)->asString());
-    for (const QString &name : { field + QStringLiteral("ADI"), field + QStringLiteral("NAME"),
-             QStringLiteral("ADI") })
+    for (const QString &name :
+        { field + QStringLiteral("ADI"), field + QStringLiteral("NAME"), QStringLiteral("ADI") })
         if (db::Field *f = found->findField(name)) {
             label->setText(f->asString());
             break;
@@ -1445,7 +1452,8 @@ void TFFilitre::btnNewReportStyleClick()
         RunReportById(GuidText(report->ReportId()), nullptr, nullptr);
         return;
     }
-    report = TVorReportDesigner::CreateNewReportFromRprFile(ActiveModuleNo, designPath(), QString());
+    report
+        = TVorReportDesigner::CreateNewReportFromRprFile(ActiveModuleNo, designPath(), QString());
     if (!report)
         sdm.ShowErrorAndAbort(QDir::toNativeSeparators(designPath()) + QLatin1Char(' ')
             + sdm.TranslateOrKeep(QStringLiteral("Rapor Dosyasi Bulunamadi")));

@@ -34,7 +34,8 @@ const QColor BarColour(255, 128, 0); // the chart's $FF8000, blue-green-red
 } // namespace
 
 TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
-    : TFSimple(parent), m_workQuery(workQuery)
+    : TFSimple(parent)
+    , m_workQuery(workQuery)
 {
     setObjectName(QStringLiteral("FGrafik"));
     setWindowTitle(QStringLiteral("Grafik"));
@@ -145,8 +146,8 @@ QString TFGrafik::SummarySql(const QString &commandText, const QString &x, const
     const int order = int(inner.toUpper().indexOf(QLatin1String("ORDER BY")));
     if (order >= 0)
         inner.truncate(order);
-    return QStringLiteral("SELECT ") + x + QStringLiteral(",SUM(") + y + QStringLiteral(") AS ")
-        + y + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS TBL1 GROUP BY ") + x;
+    return QStringLiteral("SELECT ") + x + QStringLiteral(",SUM(") + y + QStringLiteral(") AS ") + y
+        + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS TBL1 GROUP BY ") + x;
 }
 
 db::DataSet *TFGrafik::data() const
@@ -162,7 +163,8 @@ void TFGrafik::FormShow()
     cbYFields->clear();
     if (db::DataSet *set = data())
         for (db::Field *field : set->fields())
-            (IsNumericField(field->dataType()) ? cbYFields : cbXFields)->addItem(field->fieldName());
+            (IsNumericField(field->dataType()) ? cbYFields : cbXFields)
+                ->addItem(field->fieldName());
     cbXFields->setCurrentIndex(cbXFields->count() > 0 ? 0 : -1);
     cbYFields->setCurrentIndex(cbYFields->count() > 0 ? 0 : -1);
     m_filling = false;
@@ -202,8 +204,8 @@ void TFGrafik::GrafikCiz()
     const db::Bookmark mark = set->bookmark();
     for (set->first(); !set->eof(); set->next()) {
         const QVariant xv = xField->value();
-        const QString label = dates ? xv.toDateTime().toString(QStringLiteral("dd MMM"))
-                                    : xField->asString();
+        const QString label
+            = dates ? xv.toDateTime().toString(QStringLiteral("dd MMM")) : xField->asString();
         points << Point { xv, label, yField->asFloat() };
     }
     if (set->bookmarkValid(mark))
@@ -211,9 +213,8 @@ void TFGrafik::GrafikCiz()
 
     if (dates) {
         // X values in ascending order; the Y values keep the order of their rows.
-        std::stable_sort(points.begin(), points.end(), [](const Point &a, const Point &b) {
-            return a.x.toDateTime() < b.x.toDateTime();
-        });
+        std::stable_sort(points.begin(), points.end(),
+            [](const Point &a, const Point &b) { return a.x.toDateTime() < b.x.toDateTime(); });
         auto *bars = new QBarSet(y);
         bars->setColor(BarColour);
         QStringList categories;

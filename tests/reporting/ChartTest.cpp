@@ -23,17 +23,17 @@
 
 TEST(ChartSql, TheSummarySumsYPerXOverTheReportsStatement)
 {
-    EXPECT_EQ(TFGrafik::SummarySql("SELECT ODANO, KNO FROM RES WHERE 1=1 order by ODANO", "ODANO",
-                  "KNO"),
+    EXPECT_EQ(
+        TFGrafik::SummarySql("SELECT ODANO, KNO FROM RES WHERE 1=1 order by ODANO", "ODANO", "KNO"),
         "SELECT ODANO,SUM(KNO) AS KNO FROM (SELECT ODANO, KNO FROM RES WHERE 1=1 ) AS TBL1 GROUP "
         "BY ODANO");
     EXPECT_EQ(TFGrafik::SummarySql("SELECT A, B FROM T", "A", "B"),
         "SELECT A,SUM(B) AS B FROM (SELECT A, B FROM T) AS TBL1 GROUP BY A");
-    for (const db::FieldType t : { db::ftSmallint, db::ftInteger, db::ftWord, db::ftFloat,
-             db::ftCurrency, db::ftAutoInc })
+    for (const db::FieldType t :
+        { db::ftSmallint, db::ftInteger, db::ftWord, db::ftFloat, db::ftCurrency, db::ftAutoInc })
         EXPECT_TRUE(TFGrafik::IsNumericField(t)) << t;
-    for (const db::FieldType t : { db::ftString, db::ftDateTime, db::ftDate, db::ftBoolean,
-             db::ftBCD, db::ftMemo })
+    for (const db::FieldType t :
+        { db::ftString, db::ftDateTime, db::ftDate, db::ftBoolean, db::ftBCD, db::ftMemo })
         EXPECT_FALSE(TFGrafik::IsNumericField(t)) << t;
 }
 
@@ -155,7 +155,8 @@ TEST_F(ChartWindow, PrintingAsksFirstAndPrintsInLandscape)
     EXPECT_FALSE(QFile::exists(pdf));
     recorder().answer(mrYes);
     w->Report->click();
-    EXPECT_EQ(recorder().texts().value(0), QString::fromUtf8("Grafik Yazdırılacaktır. Emin misiniz ?"));
+    EXPECT_EQ(
+        recorder().texts().value(0), QString::fromUtf8("Grafik Yazdırılacaktır. Emin misiniz ?"));
     EXPECT_TRUE(QFile::exists(pdf));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -7,10 +7,10 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormMLU.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Connection.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
@@ -84,8 +84,7 @@ TEST(FilitreCriteria, EachRowGivesItsFieldOperatorAndLiterals)
         { "rows without a field or without values are left out",
             { { "", "x", "y" }, { "AD", "", "" }, { "KNO", "5", "" }, { "", "", "" } },
             "KNO   >= 5  " },
-        { "dates as literals, BUGUN as the program date",
-            { { "CITARIHI", "15.05.2024", "bugun" } },
+        { "dates as literals, BUGUN as the program date", { { "CITARIHI", "15.05.2024", "bugun" } },
             "CITARIHI   BETWEEN '20240515'   AND '20240517'  " },
         { "a date in the ISO form", { { "CITARIHI", "2024-05-01", "" } },
             "CITARIHI   >= '20240501'  " },
@@ -175,8 +174,8 @@ TEST(FilitreSql, TheConditionGoesAfterEveryWhereInBrackets)
 
 TEST(FilitreSql, TheDesignTextIsMadeReadyToRun)
 {
-    EXPECT_EQ(PrepareSqlText("SELECT * FROM T WHERE AD LIKE \"AHM*\" AND T<BUGUN", "'20240517'",
-                  false),
+    EXPECT_EQ(
+        PrepareSqlText("SELECT * FROM T WHERE AD LIKE \"AHM*\" AND T<BUGUN", "'20240517'", false),
         "SELECT * FROM T WHERE AD LIKE 'AHM%' AND T<'20240517'");
     EXPECT_EQ(PrepareSqlText("SELECT DATEDIFF(d,A,B) FROM T", "x", true),
         "SELECT DATEDIFF('d',A,B) FROM T");
@@ -222,8 +221,8 @@ TEST(FilitreSql, SortTextIsTheDesignsFields)
     const QStringList fields { "KNO", "ODA", "AD" };
     for (const char *ok : { "AD", "ad desc", "ODA, AD ASC", " KNO " })
         EXPECT_TRUE(IsSortText(ok, fields)) << ok;
-    for (const char *bad : { "AD; DELETE FROM RES", "SOYAD", "AD DESC, (SELECT 1)", "", "AD,",
-             "1" }) {
+    for (const char *bad :
+        { "AD; DELETE FROM RES", "SOYAD", "AD DESC, (SELECT 1)", "", "AD,", "1" }) {
         QString fault;
         EXPECT_FALSE(IsSortText(bad, fields, &fault)) << bad;
         EXPECT_FALSE(fault.isEmpty());
@@ -242,7 +241,8 @@ TEST(FilitreDesign, TheDetailLineGivesTheFieldsAndATitleLineTheTitle)
     EXPECT_EQ(layout.fields, QStringList({ "KNO", "ODA", "AD", "GRUP" }));
     EXPECT_EQ(layout.title, "         Sonuç RAPORU"); // a later title wins
     EXPECT_EQ(layout.designText, lines.join('\n'));
-    EXPECT_EQ(ReadDesignLayout(lines, true).fields, QStringList({ "TARIH", "KNO", "ODA", "AD", "GRUP" }));
+    EXPECT_EQ(
+        ReadDesignLayout(lines, true).fields, QStringList({ "TARIH", "KNO", "ODA", "AD", "GRUP" }));
     EXPECT_EQ(ReadDesignLayout({ "konuk listesi" }, false).title, "konuk listesi");
 }
 
@@ -445,7 +445,8 @@ TEST_F(FilitreWindow, ShowingReadsTheDesignIntoTheWindow)
     EXPECT_TRUE(w->NRaporAdi->text().endsWith("KONUK.RPR"));
     // The working copy is the design without its SQL and output lines; every design read is kept.
     const QString tsr = QString::fromUtf8(folder().readFile("TSR/KONUK.RPR"));
-    EXPECT_TRUE(tsr.startsWith(QString::fromUtf8("                 KONUK LİSTESİ\r\n"))) << tsr.toStdString();
+    EXPECT_TRUE(tsr.startsWith(QString::fromUtf8("                 KONUK LİSTESİ\r\n")))
+        << tsr.toStdString();
     EXPECT_EQ(folder().readFile("Rprs/KONUK.RPR").size(), GuestDesign.size());
 }
 
@@ -453,8 +454,8 @@ TEST_F(FilitreWindow, AMissingDesignIsToldWithItsPath)
 {
     auto w = window("../YOK.RPR");
     EXPECT_EQ(w->RaporAdi, "YOK.RPR");
-    EXPECT_EQ(lastMessage(),
-        QDir::toNativeSeparators(path("RPR/YOK.RPR")) + " Rapor Dosyasi Bulunamadi");
+    EXPECT_EQ(
+        lastMessage(), QDir::toNativeSeparators(path("RPR/YOK.RPR")) + " Rapor Dosyasi Bulunamadi");
     recorder().clear();
     EXPECT_FALSE(run(*w));
     EXPECT_TRUE(printed.isEmpty());
@@ -484,7 +485,8 @@ TEST_F(FilitreWindow, TheCriteriaListOnlyTheMatchingGuests)
     w->OrderByEdit->setCurrentText("KNO DESC");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(rows,
-        QStringList({ "Liam O'Brien", "Şükrü Çağlar", "Ahmet Yılmaz", "Ayşe Yılmaz" }).mid(0, rows.size()));
+        QStringList({ "Liam O'Brien", "Şükrü Çağlar", "Ahmet Yılmaz", "Ayşe Yılmaz" })
+            .mid(0, rows.size()));
     EXPECT_GE(rows.size(), 3);
     EXPECT_TRUE(w->RprSql.endsWith(" ORDER BY R.KNO DESC")) << w->RprSql.toStdString();
     // The output dispatcher reads the condition while the window lives, and none afterwards.
@@ -497,7 +499,8 @@ TEST_F(FilitreWindow, TheCriteriaListOnlyTheMatchingGuests)
 TEST_F(FilitreWindow, TheConnectionsBranchFillsAndLocksTheFirstRow)
 {
     folder().writeFile("RPR/SUBE.RPR",
-        "SELECT KNO, ODANO, 1 AS SUBEID FROM RES WHERE SUBEID=1\r\n{[KNO:N] [ODANO] [SUBEID:N]}\r\n");
+        "SELECT KNO, ODANO, 1 AS SUBEID FROM RES WHERE SUBEID=1\r\n{[KNO:N] [ODANO] "
+        "[SUBEID:N]}\r\n");
     sdm().DB->setESUBEID("1");
     auto w = window("SUBE.RPR");
     EXPECT_EQ(w->TableCB[0]->currentText(), "SUBEID");
@@ -536,7 +539,8 @@ TEST_F(FilitreWindow, TypedTextNeverChangesWhatTheStatementDoes)
     EXPECT_TRUE(w->RprSql.contains("WHERE (1=1) AND (R.KNO=K.KNO AND R.DURUM='I')"))
         << w->RprSql.toStdString();
     EXPECT_EQ(rows.size(),
-        sdm().DB->scalar("SELECT COUNT(*) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I'")
+        sdm()
+            .DB->scalar("SELECT COUNT(*) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I'")
             .toInt());
 }
 
@@ -695,9 +699,13 @@ TEST_F(FilitreWindow, ValueKeysStepThroughDatesAndValues)
     // A text field steps to the next value the design's SQL gives, apostrophes and all.
     setRow(*w, 1, "SOYAD", "", "Kaya");
     QApplication::sendEvent(w->EDegerS[1], &down);
-    const QString next = sdm().DB->scalar(
-        "SELECT MIN(K.SOYAD) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I' AND "
-        "K.SOYAD > 'Kaya'").toString();
+    const QString next
+        = sdm()
+              .DB
+              ->scalar(
+                  "SELECT MIN(K.SOYAD) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I' AND "
+                  "K.SOYAD > 'Kaya'")
+              .toString();
     EXPECT_EQ(w->EDegerS[1]->text(), next);
     w->EDegerS[1]->setText("O'Brien");
     QApplication::sendEvent(w->EDegerS[1], &up);
@@ -719,7 +727,8 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
     for (const char *design : designs)
         for (int page = 0; page < 2; ++page)
             for (int kind = 0; kind < 8; ++kind) {
-                SCOPED_TRACE(QString("%1 page %2 kind %3").arg(design).arg(page).arg(kind).toStdString());
+                SCOPED_TRACE(
+                    QString("%1 page %2 kind %3").arg(design).arg(page).arg(kind).toStdString());
                 recorder().clear();
                 auto w = window(design);
                 w->CiktiTuruGroup->button(kind)->click();
@@ -747,7 +756,8 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
                 } catch (const ui::SilentAbort &) {
                 }
                 for (const QString &t : recorder().texts()) {
-                    EXPECT_FALSE(t.contains("syntax error", Qt::CaseInsensitive)) << t.toStdString();
+                    EXPECT_FALSE(t.contains("syntax error", Qt::CaseInsensitive))
+                        << t.toStdString();
                     EXPECT_FALSE(t.contains("std::")) << t.toStdString();
                     EXPECT_FALSE(t.contains("no such", Qt::CaseInsensitive)) << t.toStdString();
                 }
@@ -785,7 +795,10 @@ TEST_F(FilitreWindow, ANewReportFormatIsMadeFromTheDesignWhenNoneExists)
     w->btnNewReportStyle->click();
     // No definition of that RPR name here or centrally: the design window opened on a new one.
     EXPECT_EQ(stray, QStringList({ "TFReportingToolMain" }));
-    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM DARVOSETUP..RT_REPORTS WHERE RPRNAME = ?",
-                  { "KONUK.RPR" }).toInt(),
+    EXPECT_EQ(sdm()
+                  .DB
+                  ->scalar("SELECT COUNT(*) FROM DARVOSETUP..RT_REPORTS WHERE RPRNAME = ?",
+                      { "KONUK.RPR" })
+                  .toInt(),
         0);
 }

@@ -1504,7 +1504,8 @@ QString GridView::rowsText(bool allRows) const
         QStringList cells;
         for (int col : cols) {
             db::Field *f = columnField(col);
-            cells << cellText(f->textOf(ds->rowValue(r, f->index())));
+            // As the cell shows it: display values, formats and lookups.
+            cells << cellText(grid::cellText(f, ds->rowValue(r, f->index())));
         }
         lines << cells.join(u'\t');
     }

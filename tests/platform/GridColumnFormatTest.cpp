@@ -227,6 +227,12 @@ TEST_F(GridColumnFormat, BooleanWordsFormatsAndMasks)
     EXPECT_EQ(list.displayText(2, col("AKTIF")), u"");
     EXPECT_EQ(list.displayText(0, col("TUTAR")), u"1.250,50");
     EXPECT_EQ(list.displayText(3, col("TUTAR")), u"0,00");
+    // Copied rows read as they are shown.
+    const QStringList copied = list.rowsText(true).split(u'\n');
+    ASSERT_GE(copied.size(), 3);
+    EXPECT_TRUE(copied.at(1).contains(QStringLiteral("\tEvet\t"))) << copied.at(1).toStdString();
+    EXPECT_TRUE(copied.at(1).contains(QStringLiteral("1.250,50")));
+    EXPECT_TRUE(copied.at(1).endsWith(QStringLiteral("\tANKARA")));
 
     // The Boolean edits with its two words; the choice is stored as the value.
     focusCell(0, "AKTIF");

@@ -12,13 +12,11 @@
 #include "platform/ui/MessagePresenter.h"
 
 #include "platform/grid/GridDelegate.h"
-#include <QFile>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTemporaryDir>
 
 namespace {
 

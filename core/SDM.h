@@ -20,6 +20,7 @@
 #include "core/PasswordScramble.h"
 #include "core/RightsCache.h"
 #include "core/SettingsCache.h"
+#include "core/TransactionLog.h"
 
 class QWidget;
 class QTabBar;
@@ -613,10 +614,7 @@ public:
     static bool IsLongStatement(qint64 elapsedMs, int minSeconds);
 
 private:
-    QString m_longSqlText;         // last statement started on DBSetup
-    QDateTime m_longSqlStarted;
-    bool m_writingTransactionLog = false; // the log's own statements are not logged
-    bool m_writingLongSqlLog = false;
+    TTransactionLog m_transactionLog { *this };
     bool m_connectionEventsInstalled = false;
 
 public:

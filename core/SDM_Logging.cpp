@@ -3,24 +3,21 @@
 
 #include "core/SDM.h"
 
+#include "core/TransactionLog.h"
 #include "data/DMSetupTablo.h"
-#include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
-#include "platform/sys/PasswordText.h"
-#include "platform/db/Error.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/HostInfo.h"
+#include "platform/sys/PasswordText.h"
 #include "platform/sys/StepTrace.h"
 #include "platform/ui/SilentAbort.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <exception>
 
@@ -32,29 +29,9 @@ QVariant boundDate(const db::Connection &c, const QDate &day)
     return c.dialect().dateValue(day);
 }
 
-QVariant boundMoment(const db::Connection &c, const QDateTime &moment)
-{
-    return c.dialect().dateTimeValue(moment);
-}
-
 QString localTimeText(const QTime &time)
 {
     return time.toString(sys::FormatSettings::current().longTimeFormat);
-}
-
-// The platform's comma text: an item with a blank, comma or quote goes in double quotes.
-QString commaText(const QStringList &items)
-{
-    QStringList out;
-    for (const QString &item : items) {
-        if (item.contains(QLatin1Char(' ')) || item.contains(QLatin1Char(','))
-            || item.contains(QLatin1Char('"')))
-            out << QLatin1Char('"') + QString(item).replace(QLatin1Char('"'), QLatin1String("\"\""))
-                    + QLatin1Char('"');
-        else
-            out << item;
-    }
-    return out.join(QLatin1Char(','));
 }
 
 // A user code as one folder name: it must not lead out of the Users folder.
@@ -224,75 +201,37 @@ void TFSDM::InstallConnectionEvents()
 
 QString TFSDM::TransactionLogInsertSql()
 {
-    return QStringLiteral("INSERT INTO TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR, "
-                          "BASLANGIC) VALUES ")
-        + QLatin1Char('\r') + QStringLiteral("(?,?,?,?,?)");
+    return TTransactionLog::insertSql();
 }
 
 QString TFSDM::TransactionLogUpdateSql()
 {
-    return QStringLiteral(
-        "UPDATE TRANSACTION_LOG SET BITIS = ?, SONUC = ?, SONUC_LOG = ? WHERE UUID = ? ");
+    return TTransactionLog::updateSql();
 }
 
 QString TFSDM::LongStatementLogSql()
 {
-    return QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[USER],ISLEM,[TABLE],KAYITNO,DEGISIKLIK,"
-                          "ICERIK1) VALUES (?,?,?,?,?,?,?,?)");
+    return TTransactionLog::longStatementSql();
 }
 
 bool TFSDM::IsLongStatement(qint64 elapsedMs, int minSeconds)
 {
-    return elapsedMs > qint64(minSeconds) * 1000;
+    return TTransactionLog::isLongStatement(elapsedMs, minSeconds);
 }
 
 void TFSDM::DBBeginTransComplete(int depth)
 {
-    // One row per outermost transaction: a nested begin belongs to it, so every row is closed.
-    if (depth != 1 || m_writingTransactionLog)
-        return;
-    m_writingTransactionLog = true;
-    try {
-        if (ReadConfig(QStringLiteral("TransLog"), QStringLiteral("Transaction Log Aktif"),
-                QStringLiteral("0"))
-            == QLatin1String("1")) {
-            TransLogId = NewGuidString();
-            if (!DBSetup->isOpen())
-                DBSetup->open();
-            DBSetup->execute(TransactionLogInsertSql(),
-                { TransLogId, QCoreApplication::applicationName(), User, sys::computerName(),
-                    boundMoment(*DBSetup, sys::Clock::now()) });
-            StartedTramsLog = true;
-        }
-    } catch (const std::exception &e) {
-        // The transaction itself goes on; only its log is lost, and the user is told so.
-        StartedTramsLog = false;
-        ShowWarningMsg(TranslateOrKeep(QStringLiteral("İşlem Logu Kaydedilemedi"))
-            + QStringLiteral("; ") + ErrorText(e));
-    }
-    m_writingTransactionLog = false;
+    m_transactionLog.transactionBegun(depth);
 }
 
 void TFSDM::DBCommitTransComplete(int depth)
 {
-    if (depth == 1)
-        FinishTransactionLog(QStringLiteral("Commit"));
+    m_transactionLog.transactionCommitted(depth);
 }
 
 void TFSDM::DBRollbackTransComplete(int)
 {
-    // A rollback at any level ends the whole transaction. Rollbacks are run while the error
-    // that caused them is being handled; that error is the row's result log.
-    if (const std::exception_ptr cause = std::current_exception()) {
-        try {
-            std::rethrow_exception(cause);
-        } catch (const std::exception &e) {
-            FinishTransactionLog(QStringLiteral("Rollback"), &e);
-            return;
-        } catch (...) {
-        }
-    }
-    FinishTransactionLog(QStringLiteral("Rollback"));
+    m_transactionLog.transactionRolledBack();
 }
 
 void TFSDM::DBWillExecute(const QString &sql)
@@ -301,18 +240,7 @@ void TFSDM::DBWillExecute(const QString &sql)
         SqlMonitorTrace(sql);
     if (StepTraceOn())
         StepTraceDefault(sql);
-    if (!StartedTramsLog || m_writingTransactionLog)
-        return;
-    m_writingTransactionLog = true;
-    try {
-        DBSetup->execute(QStringLiteral("INSERT INTO TRANSACTION_SQLS (UUID, SQL, SAAT) VALUES "
-                                        "(?,?,?)"),
-            { TransLogId, MaskPasswords(sql), boundMoment(*DBSetup, sys::Clock::now()) });
-    } catch (const std::exception &e) {
-        ShowWarningMsg(TranslateOrKeep(QStringLiteral("İşlem Logu Kaydedilemedi"))
-            + QStringLiteral("; ") + ErrorText(e));
-    }
-    m_writingTransactionLog = false;
+    m_transactionLog.statementStarting(sql);
 }
 
 void TFSDM::DBExecuteComplete(const QString &sql, qint64, bool)
@@ -323,76 +251,17 @@ void TFSDM::DBExecuteComplete(const QString &sql, qint64, bool)
 
 void TFSDM::FinishTransactionLog(const QString &result, const std::exception *error)
 {
-    if (!StartedTramsLog)
-        return;
-    StartedTramsLog = false;
-    QStringList lines;
-    if (error) {
-        const auto *dbError = dynamic_cast<const db::Error *>(error);
-        const auto tick = [](QString s) { return s.replace(QLatin1Char('\''), QLatin1Char('`')); };
-        lines << QStringLiteral("Number : ") + (dbError ? dbError->nativeCode() : QString());
-        lines << QStringLiteral("Source : ") + tick(dbError ? dbError->source() : QString());
-        lines << QStringLiteral("Description : ")
-                + tick(MaskPasswords(
-                    dbError ? dbError->serverMessage() : QString::fromUtf8(error->what())));
-        lines << QStringLiteral("SQLState : ") + tick(dbError ? dbError->nativeCode() : QString());
-    }
-    const QString id = TransLogId;
-    TransLogId.clear();
-    m_writingTransactionLog = true;
-    try {
-        DBSetup->execute(TransactionLogUpdateSql(),
-            { boundMoment(*DBSetup, sys::Clock::now()), result, commaText(lines), id });
-    } catch (const std::exception &e) {
-        ShowWarningMsg(TranslateOrKeep(QStringLiteral("İşlem Logu Kaydedilemedi"))
-            + QStringLiteral("; ") + ErrorText(e));
-    }
-    m_writingTransactionLog = false;
+    m_transactionLog.finish(result, error);
 }
 
 void TFSDM::DBSetupWillExecute(const QString &sql)
 {
     if (UserLevel > 5 && SqlMonitorOn)
         SqlMonitorTrace(sql);
-    if (LongSqlLogOn && !m_writingLongSqlLog) {
-        m_longSqlStarted = sys::Clock::now();
-        m_longSqlText = sql;
-    }
+    m_transactionLog.setupStatementStarting(sql);
 }
 
 void TFSDM::DBSetupExecuteComplete(const QString &sql, qint64 elapsedMs, bool)
 {
-    if (!LongSqlLogOn || m_writingLongSqlLog || sql.contains(QLatin1String("INSERT INTO LOG")))
-        return;
-    // Only the statement last started is measured; the connection timed it.
-    if (sql != m_longSqlText || !IsLongStatement(elapsedMs, LongSqlMinSeconds))
-        return;
-    QString statement = MaskPasswords(sql);
-    statement.replace(QLatin1Char('\''), QLatin1Char('"'));
-    QString seconds = QString::number(double(elapsedMs) / 1000.0, 'g', 15);
-    seconds.replace(QLatin1Char('.'), sys::FormatSettings::current().decimalSeparator);
-    const QDateTime now = sys::Clock::now();
-
-    m_writingLongSqlLog = true;
-    try {
-        // The set-up database has no LOG of its own unless the station makes it.
-        if (!DBSetup->tableExists(QStringLiteral("LOG"))) {
-            for (const TSchemaTable &t : TFDMSTDTABLO::Tables()) {
-                if (t.name != QLatin1String("LOG"))
-                    continue;
-                for (const QString &sql : DBSetup->dialect().createTableStatements(t.name, t.fields))
-                    DBSetup->execute(sql);
-            }
-        }
-        DBSetup->execute(LongStatementLogSql(),
-            { boundDate(*DBSetup, now.date()), localTimeText(now.time()), DB->eUserCode().left(15),
-                QStringLiteral("SQLTEST"), QStringLiteral("UZUNZAMAN"), QStringLiteral("0"),
-                QStringLiteral("Sure (sn): ") + seconds, statement });
-    } catch (const std::exception &e) {
-        m_writingLongSqlLog = false;
-        ShowMsg(TranslateOrKeep(QStringLiteral("SQL Loga Kaydedilemedi")) + QStringLiteral("; ")
-            + LongStatementLogSql() + QLatin1Char('\r') + ErrorText(e));
-        return;
-    }
-    m_writingLongSqlLog = false;
+    m_transactionLog.setupStatementFinished(sql, elapsedMs);
 }

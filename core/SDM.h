@@ -21,6 +21,7 @@
 #include "core/RightsCache.h"
 #include "core/SettingsCache.h"
 #include "core/TransactionLog.h"
+#include "core/WaitState.h"
 
 class QWidget;
 class QTabBar;
@@ -389,8 +390,13 @@ public:
     void ShowHintMessage(int x, int y, const QString &title, int width, int seconds,
                          const QString &text);
     QPoint HintPosition(int x, int y) const;
-    QTimer *HintTimer = nullptr; // hides the hint balloon
+    QTimer *HintTimer = nullptr; // hides the hint balloon; the wait state makes it on first use
     Q_SLOT void HintTimerTimer();
+
+private:
+    TWaitState m_waitState { *this };
+
+public:
     // ---- end Wait ----
 
     // ---- Folders, files and small services (SDM_Folders.cpp) ----

@@ -57,8 +57,6 @@ bool setStatusPanel(QWidget *window, const QString &text, int index)
     return true;
 }
 
-bool sqlWaitCursorSet = false;
-
 } // namespace
 
 void TFSDM::ShowErrorAndAbort(const QString &message)
@@ -128,23 +126,6 @@ void TFSDM::SetStatusText(const QString &text, int index)
     } catch (...) {
         // A status text is never worth stopping the caller for.
     }
-}
-
-void TFSDM::BeginWait(const QString &)
-{
-    if (!qApp || sqlWaitCursorSet)
-        return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    sqlWaitCursorSet = true;
-}
-
-void TFSDM::EndWait()
-{
-    if (qApp && sqlWaitCursorSet) {
-        QApplication::restoreOverrideCursor();
-        sqlWaitCursorSet = false;
-    }
-    openers::CloseLoadingWindow();
 }
 
 QString TFSDM::TranslateOrKeep(const QString &text, bool isMessage)

@@ -1,11 +1,10 @@
 #include "core/SDM.h"
 
 #include "core/Openers.h"
+#include "core/WaitState.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
-#include <QToolTip>
 
 namespace {
 
@@ -70,21 +69,20 @@ void TFSDM::ShowHintMessage(
     const QString html = QStringLiteral("<div style=\"max-width:%1px\"><b>%2</b><br>%3</div>")
                              .arg(width)
                              .arg(title.toHtmlEscaped(), text.toHtmlEscaped());
-    QToolTip::showText(global, html, main);
-    if (!HintTimer) {
-        HintTimer = new QTimer(this);
-        HintTimer->setObjectName(QStringLiteral("HintTimer"));
-        HintTimer->setSingleShot(true);
-        connect(HintTimer, &QTimer::timeout, this, &TFSDM::HintTimerTimer);
-    }
-    HintTimer->stop();
-    HintTimer->setInterval(seconds * 1000);
-    HintTimer->start();
+    HintTimer = m_waitState.showHint(global, html, main, seconds);
 }
 
 void TFSDM::HintTimerTimer()
 {
-    if (HintTimer)
-        HintTimer->stop();
-    QToolTip::hideText();
+    m_waitState.hideHint();
+}
+
+void TFSDM::BeginWait(const QString &)
+{
+    m_waitState.beginWait();
+}
+
+void TFSDM::EndWait()
+{
+    m_waitState.endWait();
 }

@@ -31,6 +31,7 @@ class QPainter;
 class QComboBox;
 class TVorlaneDB;
 class TDDSet;
+class TMailState;
 struct TSchemaTable;
 namespace db {
 class Connection;
@@ -815,8 +816,8 @@ public:
                   const QString &attachment = {}, int kind = 0);
     // Applies the "MailServer" settings and connects; false when no host is set.
     bool LoadMailSettings(bool raiseOnError = true);
-    class MailState; // the SMTP client, owned as a child object
-    MailState *Mail = nullptr;
+    TMailState *Mail = nullptr; // the SMTP client, a child object made on first use
+    TMailState &MailClient();
     // ---- end Mail ----
 
     // ---- FTP (SDM_Ftp.cpp) ----

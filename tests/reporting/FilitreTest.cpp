@@ -802,3 +802,25 @@ TEST_F(FilitreWindow, ANewReportFormatIsMadeFromTheDesignWhenNoneExists)
                   .toInt(),
         0);
 }
+
+TEST_F(FilitreWindow, ATemplateDesignPrintsOncePerRecordOnItsPrinter)
+{
+    folder().writeFile("RPR/ETIKET.SBL",
+        "SELECT KNO, ODANO FROM RES WHERE KNO IN (1001, 1002, 1003)\r\n"
+        "Oda [ODANO] [KNO:N]\r\n");
+    sdm().WriteComputerConfig("Printer", QString::fromUtf8("Şablon Standart Printer"), "Etiket");
+    QStringList printers;
+    openers::Printing().printList = [&](TFSDM &, const QString &name, db::DataSet *header,
+                                        db::DataSet *detail, const QString &printer) {
+        printers << name + ":" + header->fieldByName("KNO")->asString() + ":" + printer
+                + (detail ? ":detail" : "");
+        return true;
+    };
+    auto w = window("ETIKET.SBL");
+    // Every line of a template design is a line of fields.
+    EXPECT_EQ(w->Fields, QStringList({ "ODANO", "KNO" }));
+    setRow(*w, 0, "KNO", "1002");
+    w->CiktiTuruGroup->button(0)->setChecked(true);
+    ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
+    EXPECT_EQ(printers, QStringList({ "ETIKET.SBL:1002:Etiket", "ETIKET.SBL:1003:Etiket" }));
+}

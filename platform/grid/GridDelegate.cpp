@@ -76,7 +76,11 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     db::Field *f = dataField(index, &row);
     if (!f)
         return;
-    option->text = cellText(f, m_grid->dataSet()->rowValue(row, f->index()));
+    // Only a field's own words or format replace the text: a column's own delegate may have
+    // given it (a lookup of a report grid, a time of day).
+    const QVariant value = m_grid->dataSet()->rowValue(row, f->index());
+    if (const QString shown = cellText(f, value); shown != f->textOf(value))
+        option->text = shown;
     // A selected row keeps the grid's own drawing.
     if (option->state & QStyle::State_Selected)
         return;

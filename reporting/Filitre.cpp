@@ -17,6 +17,7 @@
 #include "platform/sys/Launcher.h"
 #include "platform/sys/TurkishText.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/SilentAbort.h"
 #include "reporting/FReportingToolMain.h"
 #include "reporting/Grafik.h"
 #include "reporting/RaporTas.h"
@@ -1447,7 +1448,17 @@ void TFFilitre::btnNewReportStyleClick()
 {
     TFSDM &sdm = *FSDM;
     NativeStyleScope nativeStyle;
-    std::unique_ptr<TVorReportDesigner> report = FindReportByRprName(RaporAdi, true);
+    std::unique_ptr<TVorReportDesigner> report = FindReportByRprName(RaporAdi, false);
+    if (!report) {
+        // The maker's store out of reach does not keep a definition from being made here.
+        try {
+            report = FindReportByRprName(RaporAdi, true);
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            sdm.SetStatusText(TFSDM::ErrorText(e));
+        }
+    }
     if (report) {
         RunReportById(GuidText(report->ReportId()), nullptr, nullptr);
         return;

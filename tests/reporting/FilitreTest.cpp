@@ -795,6 +795,12 @@ TEST_F(FilitreWindow, ANewReportFormatIsMadeFromTheDesignWhenNoneExists)
     w->btnNewReportStyle->click();
     // No definition of that RPR name here or centrally: the design window opened on a new one.
     EXPECT_EQ(stray, QStringList({ "TFReportingToolMain" }));
+    // The maker's store out of reach: the definition is still made from the design.
+    stray.clear();
+    sdm().dbVORLANE->close();
+    sdm().dbVORLANE->setConnectionString("Provider=SQLOLEDB.1;Data Source=;Initial Catalog=YOK");
+    w->btnNewReportStyle->click();
+    EXPECT_EQ(stray, QStringList({ "TFReportingToolMain" }));
     EXPECT_EQ(sdm()
                   .DB
                   ->scalar("SELECT COUNT(*) FROM DARVOSETUP..RT_REPORTS WHERE RPRNAME = ?",

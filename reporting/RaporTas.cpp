@@ -913,13 +913,23 @@ QString TFRaporTas::translateText(const QString &text)
     if (!setup->isOpen())
         setup->open();
     ensureSentenceTables(*setup);
-    QString answer = sdm.LookupSentenceTranslation(trimmed, EnglishCode);
-    bool replaceAll = false;
-    if (!sdm.AskReplaceText(QStringLiteral("EN Translation"), trimmed, answer, replaceAll))
-        return text;
+    QString answer;
+    // "Tüm aynı kelimeleri değiştir": the same text is not asked again in this pass.
+    if (auto known = m_sameAnswers.constFind(key); known != m_sameAnswers.constEnd()) {
+        answer = known.value();
+    } else {
+        answer = sdm.LookupSentenceTranslation(trimmed, EnglishCode);
+        bool replaceAll = false;
+        if (!sdm.AskReplaceText(QStringLiteral("EN Translation"), trimmed, answer, replaceAll))
+            return text;
+        if (replaceAll)
+            m_sameAnswers.insert(key, answer);
+        if (answer.trimmed().isEmpty())
+            return text;
+        storeTranslation(key, answer);
+    }
     if (answer.trimmed().isEmpty())
         return text;
-    storeTranslation(key, answer);
     if (answer.size() > text.size())
         return answer.left(text.size());
     return answer + QString(std::min<qsizetype>(18, text.size() - answer.size()), u' ');
@@ -927,6 +937,7 @@ QString TFRaporTas::translateText(const QString &text)
 
 void TFRaporTas::DilDegistir()
 {
+    m_sameAnswers.clear();
     QStringList lines = memoLines();
     qsizetype rule = -1;
     for (qsizetype i = 0; i < lines.size(); ++i)

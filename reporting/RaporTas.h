@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -188,6 +189,8 @@ private:
     void storeTranslation(const QString &key, const QString &translation);
     QString chooseFile(bool save, const QString &folder, const QString &proposed);
     void exportGrid(const QString &extension);
+
+    QHash<QString, QString> m_sameAnswers; // sentence key -> answer, for one "F6"
 };
 
 // The window while it is open (the field chooser writes into its memo); null otherwise.

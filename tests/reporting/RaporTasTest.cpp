@@ -457,6 +457,7 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
         { "Raporu", "" }, // an empty answer keeps the word
     };
     QStringList prompts;
+    bool sameForAll = false;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -467,6 +468,7 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
             const QString prompt = dialog->findChild<QLabel *>("Prompt")->text();
             prompts << prompt;
             dialog->findChild<QLineEdit *>("Edit")->setText(english.value(prompt, prompt));
+            dialog->findChild<QCheckBox *>("ReplaceAll")->setChecked(sameForAll);
             dialog->accept();
         }
     });
@@ -487,6 +489,15 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
             .DBSetup->scalar("SELECT COUNT(*) FROM LANGSENTD WHERE LANGCODE='EN' AND TRANSLATED=1")
             .toInt(),
         4);
+
+    // "Tüm aynı kelimeleri değiştir": the same caption is asked once in a pass.
+    prompts.clear();
+    sameForAll = true;
+    form->setMemoLines({ "SELECT 1", "  Adı   Adı   ", "  ----- -----" });
+    ASSERT_TRUE(act([&] { form->DilDegistir1->trigger(); }));
+    EXPECT_EQ(prompts, QStringList { "Adı" });
+    EXPECT_EQ(form->memoLines().value(1), "  Name  Name  ");
+    sameForAll = false;
 
     // No rule line: nothing is asked and nothing changes.
     prompts.clear();

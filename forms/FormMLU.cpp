@@ -162,6 +162,9 @@ void TFormML::createDesignHandles()
 
 void TFormML::placeDesignHandles(QWidget *control)
 {
+    // Made on first use: most forms never show them.
+    if (FNodes.isEmpty())
+        createDesignHandles();
     FCurrentNodeControl = control;
     const QRect r(control->mapTo(this, QPoint(0, 0)), control->size());
     const QPoint points[8] = { r.topLeft(), QPoint(r.center().x(), r.top()), r.topRight(),
@@ -186,7 +189,6 @@ void TFormML::FormCreate()
     if (m_created)
         return;
     m_created = true;
-    createDesignHandles();
     if (SolarCalendarOn && (inherits("TFStdDev") || inherits("TFSimple")))
         createSolarPickers();
     // Labels, buttons, check boxes, panels and group boxes take the caption-edit click.

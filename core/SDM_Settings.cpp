@@ -25,6 +25,11 @@ QString programOrRunning(const QString &program)
     return program.isEmpty() ? RunningProgramName : program;
 }
 
+QString configEntry(const QString &section, const QString &key, const QString &program)
+{
+    return TSettingsCache::configEntry(programOrRunning(program), section, key);
+}
+
 // A bound text: a null QString would be bound as NULL, where the literal was ''.
 QVariant boundText(const QString &text)
 {
@@ -152,20 +157,19 @@ void TFSDM::WriteComputerConfig(const QString &section, const QString &key, cons
 bool TFSDM::LookupConfigCache(
     const QString &section, const QString &key, QString &value, const QString &program) const
 {
-    return CacheSettingsOn
-        && m_settingsCache.lookupConfig(programOrRunning(program), section, key, value);
+    return CacheSettingsOn && m_settingsCache.lookup(configEntry(section, key, program), value);
 }
 
 void TFSDM::CacheConfigValue(
     const QString &section, const QString &key, const QString &value, const QString &program)
 {
-    m_settingsCache.cacheConfig(programOrRunning(program), section, key, value);
+    m_settingsCache.cache(configEntry(section, key, program), value);
 }
 
 void TFSDM::RemoveConfigCacheEntry(
     const QString &section, const QString &key, const QString &program)
 {
-    m_settingsCache.removeConfig(programOrRunning(program), section, key);
+    m_settingsCache.remove(configEntry(section, key, program));
 }
 
 bool TFSDM::ClearConfigCache()
@@ -191,8 +195,9 @@ QString TFSDM::ReadIniValue(
     const QString sec = orXXX(section);
     const QString k = orXXX(key);
     const bool cacheable = !fileName.toUpper().startsWith(QLatin1String("DATA"));
+    const QString entry = TSettingsCache::iniEntry(fileName, sec, k);
     QString cached;
-    if (cacheable && CacheSettingsOn && m_settingsCache.lookupIni(fileName, sec, k, cached))
+    if (cacheable && CacheSettingsOn && m_settingsCache.lookup(entry, cached))
         return cached;
     try {
         ini::IniFile file(IniFilePath(fileName));
@@ -203,7 +208,7 @@ QString TFSDM::ReadIniValue(
             file.writeString(sec, k, def);
         }
         if (cacheable && CacheSettingsOn)
-            m_settingsCache.cacheIni(fileName, sec, k, result);
+            m_settingsCache.cache(entry, result);
         return result;
     } catch (const std::exception &) {
         return def;
@@ -217,7 +222,7 @@ void TFSDM::WriteIniValue(
     prepareFile(file, fileName);
     file.writeString(orXXX(section), orXXX(key), value);
     // The next read of this file sees the new value, not the one cached before.
-    m_settingsCache.removeIni(fileName, orXXX(section), orXXX(key));
+    m_settingsCache.remove(TSettingsCache::iniEntry(fileName, orXXX(section), orXXX(key)));
 }
 
 QString TFSDM::ReadDatabaseIni(const QString &section, const QString &key, const QString &def)

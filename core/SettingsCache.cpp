@@ -1,54 +1,17 @@
 #include "core/SettingsCache.h"
 
-namespace {
-
-QString configEntry(const QString &program, const QString &section, const QString &key)
+QString TSettingsCache::configEntry(
+    const QString &program, const QString &section, const QString &key)
 {
     return QStringLiteral("CONFIG\n") + program + QLatin1Char('\n') + section + QLatin1Char(' ')
         + key;
 }
 
-QString iniEntry(const QString &fileName, const QString &section, const QString &key)
+QString TSettingsCache::iniEntry(
+    const QString &fileName, const QString &section, const QString &key)
 {
     return QStringLiteral("INI\n") + fileName.toUpper() + QLatin1Char('\n') + section
         + QLatin1Char(' ') + key;
-}
-
-} // namespace
-
-bool TSettingsCache::lookupConfig(
-    const QString &program, const QString &section, const QString &key, QString &value) const
-{
-    return lookup(configEntry(program, section, key), value);
-}
-
-void TSettingsCache::cacheConfig(
-    const QString &program, const QString &section, const QString &key, const QString &value)
-{
-    cache(configEntry(program, section, key), value);
-}
-
-void TSettingsCache::removeConfig(
-    const QString &program, const QString &section, const QString &key)
-{
-    remove(configEntry(program, section, key));
-}
-
-bool TSettingsCache::lookupIni(
-    const QString &fileName, const QString &section, const QString &key, QString &value) const
-{
-    return lookup(iniEntry(fileName, section, key), value);
-}
-
-void TSettingsCache::cacheIni(
-    const QString &fileName, const QString &section, const QString &key, const QString &value)
-{
-    cache(iniEntry(fileName, section, key), value);
-}
-
-void TSettingsCache::removeIni(const QString &fileName, const QString &section, const QString &key)
-{
-    remove(iniEntry(fileName, section, key));
 }
 
 bool TSettingsCache::clear()

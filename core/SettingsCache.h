@@ -10,27 +10,18 @@
 class TSettingsCache
 {
 public:
-    bool lookupConfig(
-        const QString &program, const QString &section, const QString &key, QString &value) const;
+    // The entry of a CONFIG value and of an INI file's value; the two never meet.
+    static QString configEntry(const QString &program, const QString &section, const QString &key);
+    static QString iniEntry(const QString &fileName, const QString &section, const QString &key);
+
+    bool lookup(const QString &entry, QString &value) const;
     // An entry already there is kept: the first value read wins.
-    void cacheConfig(
-        const QString &program, const QString &section, const QString &key, const QString &value);
-    void removeConfig(const QString &program, const QString &section, const QString &key);
-
-    bool lookupIni(
-        const QString &fileName, const QString &section, const QString &key, QString &value) const;
-    void cacheIni(
-        const QString &fileName, const QString &section, const QString &key, const QString &value);
-    void removeIni(const QString &fileName, const QString &section, const QString &key);
-
+    void cache(const QString &entry, const QString &value);
+    void remove(const QString &entry);
     // False when nothing was ever cached.
     bool clear();
 
 private:
-    bool lookup(const QString &entry, QString &value) const;
-    void cache(const QString &entry, const QString &value);
-    void remove(const QString &entry);
-
     // Null until the first value is cached.
     std::unique_ptr<QHash<QString, QString>> m_entries;
 };

@@ -20,6 +20,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <thread>
+
+namespace {
+
+// Fontconfig reads its configuration files and font cache, some milliseconds, when the first
+// text is laid out: the login's, after the station has connected to its databases. They are
+// read on a thread of their own meanwhile, waited for before the message loop shows the login.
+// Its set-up is safe to run twice at once (a message shown sooner): the second caller keeps the
+// first one's.
+class FontConfigReader
+{
+public:
+    FontConfigReader()
+        : m_thread([] { FcInit(); })
+    {
+    }
+    ~FontConfigReader() { wait(); }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -50,10 +79,14 @@ int main(int argc, char **argv)
         }
         TFSDM::SetProgramFolderPath(folder);
     }
+    // After the application has set the locale, which fontconfig reads, and after the options,
+    // which may end the program.
+    FontConfigReader fonts;
 
     TFDYSec::InstallAsDatabaseSelection();
     StationParts station;
     if (!StartStation(station))
         return 1;
+    fonts.wait();
     return app.exec();
 }

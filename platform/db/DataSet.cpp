@@ -725,7 +725,25 @@ Field *DataSet::addLookupField(const QString &name, FieldType type, int size,
     f->setProperty("LookupResultField", resultField);
     d->calcFields << f;
     d->fields << f;
+    if (lookupSet && lookupSet != this)
+        connect(lookupSet, &DataSet::dataReset, this, &DataSet::lookupSetReset,
+            Qt::UniqueConnection);
     return f;
+}
+
+void DataSet::lookupSetReset()
+{
+    // A read under way computes its rows as they come.
+    if (!active() || d->fetching)
+        return;
+    for (quint32 slot : d->all)
+        calculateRow(slot);
+    if (d->editing())
+        calculate(d->buffer);
+    if (held())
+        return;
+    for (int row = 0; row < int(d->view.size()); ++row)
+        emit rowUpdated(row);
 }
 
 QVariant DataSet::currentValue(const Field *field) const

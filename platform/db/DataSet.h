@@ -145,6 +145,7 @@ public:
     // A lookup field: the `resultField` of the row of `lookupSet` whose `lookupKeyFields` ("A;B")
     // hold this dataset's `keyFields`; added while the dataset is closed. The definition is kept
     // in the field's properties KeyFields, LookupDataSet, LookupKeyFields and LookupResultField.
+    // The values follow the lookup set when it opens, closes or reads its rows again.
     Field *addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
         DataSet *lookupSet, const QString &lookupKeyFields, const QString &resultField);
 
@@ -257,6 +258,7 @@ private:
     void changeState(DataSetState state);
     void calculate(std::vector<QVariant> &values);
     QVariant lookupValue(const Field *field, const std::vector<QVariant> &values);
+    void lookupSetReset();
     void calculateRow(quint32 slot);
     void makeFields(const QVector<DataSetColumn> &columns);
     void typeByValues(QVector<DataSetColumn> &columns) const;

@@ -146,6 +146,12 @@ TEST_F(GridColumnFormat, LookupColumnShowsTheResultAndStoresTheChosenKey)
     EXPECT_EQ(list.displayText(0, col("SEHIRADI")), u"ANKARA");
     EXPECT_EQ(list.displayText(1, col("SEHIRADI")), u"İZMİR");
     EXPECT_EQ(list.displayText(2, col("SEHIRADI")), u"");
+    // The texts follow the lookup set: gone while it is closed, back once it opens.
+    cities.close();
+    EXPECT_EQ(list.displayText(0, col("SEHIRADI")), u"");
+    cities.open();
+    EXPECT_EQ(list.displayText(0, col("SEHIRADI")), u"ANKARA");
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SEHIRADI"))->asString(), u"ANKARA");
 
     focusCell(1, "SEHIRADI");
     ASSERT_TRUE(list.openLookupList());

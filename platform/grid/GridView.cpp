@@ -222,8 +222,6 @@ GridView::GridView(QWidget *parent)
     m_footer = new FooterBar(this);
     m_footer->hide();
     m_filterBox = new FilterBox(this);
-    m_navigator = new NavigatorBar(this);
-    m_navigator->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +230,6 @@ GridView::GridView(QWidget *parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_filterBox);
-    layout->addWidget(m_navigator);
 
     setViewModel(m_model);
     setEditing(true);
@@ -241,11 +238,11 @@ GridView::GridView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridView::onModelReset);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         m_footer->update();
-        m_navigator->updateStates();
+        updateNavigator();
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
         m_footer->update();
-        m_navigator->updateStates();
+        updateNavigator();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
 
@@ -366,9 +363,9 @@ void GridView::setDataSource(db::DataSource *source)
     m_model->setDataSource(source);
     if (source) {
         connect(source, &db::DataSource::scrolled, this, &GridView::syncToDataSet);
-        connect(source, &db::DataSource::stateChanged, m_navigator, &NavigatorBar::updateStates);
+        connect(source, &db::DataSource::stateChanged, this, &GridView::updateNavigator);
     }
-    m_navigator->updateStates();
+    updateNavigator();
 }
 
 db::DataSource *GridView::dataSource() const
@@ -398,7 +395,21 @@ FilterBox *GridView::filterBox() const
 
 NavigatorBar *GridView::navigator() const
 {
+    // Made on first use: most grids never show it.
+    if (!m_navigator) {
+        auto *self = const_cast<GridView *>(this);
+        self->m_navigator = new NavigatorBar(self);
+        self->m_navigator->hide();
+        static_cast<QVBoxLayout *>(self->layout())->addWidget(m_navigator);
+        m_navigator->updateStates();
+    }
     return m_navigator;
+}
+
+void GridView::updateNavigator()
+{
+    if (m_navigator)
+        m_navigator->updateStates();
 }
 
 void GridView::onModelReset()
@@ -422,7 +433,7 @@ void GridView::onModelReset()
     syncToDataSet();
     fitAutoWidth();
     m_footer->update();
-    m_navigator->updateStates();
+    updateNavigator();
     --m_providerLock;
 }
 
@@ -700,7 +711,7 @@ void GridView::setEditing(bool on)
     m_table->setEditTriggers(on ? QAbstractItemView::SelectedClicked
                 | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                 : QAbstractItemView::NoEditTriggers);
-    m_navigator->updateStates();
+    updateNavigator();
 }
 
 bool GridView::editing() const
@@ -711,7 +722,7 @@ bool GridView::editing() const
 void GridView::setInserting(bool on)
 {
     m_inserting = on;
-    m_navigator->updateStates();
+    updateNavigator();
 }
 
 bool GridView::inserting() const
@@ -1465,7 +1476,7 @@ void GridView::onCurrentChanged(const QModelIndex &current)
             return;
         }
     }
-    m_navigator->updateStates();
+    updateNavigator();
     emit focusedRowChanged(row);
 }
 
@@ -1480,7 +1491,7 @@ void GridView::syncToDataSet()
     m_syncing = true;
     setFocusedRow(row);
     m_syncing = false;
-    m_navigator->updateStates();
+    updateNavigator();
 }
 
 QString GridView::rowsText(bool allRows) const
@@ -1526,13 +1537,15 @@ bool GridView::dataProviderLocked() const
 
 void GridView::setNavigatorVisible(bool visible)
 {
-    m_navigator->setVisible(visible);
+    if (!visible && !m_navigator)
+        return;
+    navigator()->setVisible(visible);
     m_navigator->updateStates();
 }
 
 bool GridView::navigatorVisible() const
 {
-    return !m_navigator->isHidden();
+    return m_navigator && !m_navigator->isHidden();
 }
 
 // ---- layouts

@@ -253,6 +253,8 @@ private:
     void buildFilterRow();
     void onDoubleClicked(const QModelIndex &index);
     void syncToDataSet();
+    // The navigator's buttons follow the data, once there is a navigator.
+    void updateNavigator();
     void recordColumnState();
     void applyColumnState();
     void relayoutStrips();

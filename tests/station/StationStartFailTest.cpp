@@ -354,6 +354,10 @@ TEST_F(StationStartFail, AfterTheLoginTheWindowShowsWithItsMenuAndTheCardFieldRe
     EXPECT_TRUE(window->isVisible());
     ASSERT_NE(window->MainMenu1, nullptr);
     EXPECT_NE(window->GirikListesi1, nullptr);
+    // The window manager (or the offscreen platform) activates the window after it shows.
+    waited.restart();
+    while (QApplication::focusWidget() != window->txtKartNo && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->txtKartNo));
     window->close();
 }

@@ -34,6 +34,7 @@ class TDDSet;
 class TMailState;
 struct TSchemaTable;
 namespace db {
+enum class Engine;
 class Connection;
 class Dialect;
 class DataSet;
@@ -230,8 +231,13 @@ public:
     // The server's text of a database error, what() of any other.
     static QString ErrorText(const std::exception &error);
 
-    // The SQL of the company connection's engine.
+    // The SQL of the company connection's engine; before it has a text, of the engine the
+    // connection settings name.
     const db::Dialect &Dialect() const;
+    // The engine the connection settings name: SQLite for a server folder or a single file.
+    db::Engine ConfiguredEngine() const;
+    // The station module's Dialect(); without a module (a form on its own) the written T-SQL's.
+    static const db::Dialect &CurrentDialect();
     // The SQL text helpers forward to core/SqlText.h; a caller that needs nothing else of the
     // module includes that instead.
     static QString SqlQuoted(const QString &text);

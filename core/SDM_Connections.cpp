@@ -223,7 +223,7 @@ void refuseUnwritableDatabase(db::Connection &connection)
     if (file.isEmpty() || TFSDM::UnwritableDatabasePath(file).isEmpty())
         return;
     connection.close();
-    throw db::Error(db::Engine::SQLite, QStringLiteral("8"),
+    throw db::Error(connection.engine(), QStringLiteral("8"),
         QStringLiteral("Veritabanı dosyasına yazılamıyor"), {}, file);
 }
 
@@ -262,8 +262,7 @@ void TFSDM::PrepareDbConnection(db::Connection *connection)
         refuseUnwritableDatabase(*connection);
     }
     if (connection->connectionString().isEmpty())
-        throw db::Error(SqlServerMode ? db::Engine::SqlServer : db::Engine::SQLite,
-            QStringLiteral("08001"),
+        throw db::Error(ConfiguredEngine(), QStringLiteral("08001"),
             QStringLiteral("Veri tabanı bağlantı bilgileri eksik: sunucu, kullanıcı "
                            "ve veri tabanı adı Database.Ini dosyasında girilmeli."),
             {}, IniFilePath(QStringLiteral("Database")));

@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "core/SqlText.h"
 #include "data/VorlaneDB.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -420,9 +421,18 @@ const db::Dialect &TFSDM::Dialect() const
 {
     if (DB && !DB->connectionString().isEmpty())
         return DB->dialect();
-    // No company text yet: the engine the settings name (a server folder is SQLite).
-    const bool server = SqlServerMode && !ConnServer.startsWith(QLatin1String("sqlite:"));
-    return db::dialectFor(server ? db::Engine::SqlServer : db::Engine::SQLite);
+    return db::dialectFor(ConfiguredEngine());
+}
+
+db::Engine TFSDM::ConfiguredEngine() const
+{
+    // The one mode branch that names an engine: a single file is always SQLite.
+    return SqlServerMode ? db::engineOfServerName(ConnServer) : db::Engine::SQLite;
+}
+
+const db::Dialect &TFSDM::CurrentDialect()
+{
+    return FSDM ? FSDM->Dialect() : db::writtenDialect();
 }
 
 QString TFSDM::SqlQuoted(const QString &text)

@@ -505,6 +505,17 @@ QWidget *tabForm(int index)
     }
     return nullptr;
 }
+
+// Shows the form (restored when minimised) in front of the others, with the focus.
+void bringToFront(QWidget *form)
+{
+    if (form->isMinimized())
+        form->showNormal();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+}
 } // namespace
 
 void TFSDM::PCFFormShow(int index)
@@ -515,12 +526,7 @@ void TFSDM::PCFFormShow(int index)
             OpenFormsTabBar->removeTab(index);
         return;
     }
-    if (form->isMinimized())
-        form->showNormal();
-    else
-        form->show();
-    form->raise();
-    form->activateWindow();
+    bringToFront(form);
 }
 
 void TFSDM::CloseFormTab(int index)
@@ -544,12 +550,7 @@ void TFSDM::ShowNavForm(QObject *sender)
     QWidget *form = findApplicationForm(sender->objectName().mid(4));
     if (!form)
         return;
-    if (form->isMinimized())
-        form->showNormal();
-    else
-        form->show();
-    form->raise();
-    form->activateWindow();
+    bringToFront(form);
 }
 
 void TFSDM::ApplyMenuShortcut(QObject *button)

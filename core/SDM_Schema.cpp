@@ -37,86 +37,6 @@ QString inLiteral(const QString &name)
     return QString(name).replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
-const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
-
-// A GUID text in the 8-4-4-4-12 form NewGuidString gives, for SQLite defaults.
-const char SqliteGuidDefault[]
-    = "(upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(2)) || "
-      "'-' || hex(randomblob(2)) || '-' || hex(randomblob(6))))";
-
-// Splits a column list at the commas outside parentheses, brackets and quotes.
-QStringList splitColumns(const QString &text)
-{
-    QStringList parts;
-    QString current;
-    int depth = 0;
-    bool bracket = false;
-    bool quote = false;
-    for (const QChar c : text) {
-        if (quote) {
-            quote = c != QLatin1Char('\'');
-        } else if (bracket) {
-            bracket = c != QLatin1Char(']');
-        } else if (c == QLatin1Char('\'')) {
-            quote = true;
-        } else if (c == QLatin1Char('[')) {
-            bracket = true;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            parts << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty())
-        parts << current.trimmed();
-    return parts;
-}
-
-// A T-SQL column definition (type and constraints) in SQLite's words. `identity` tells whether
-// it was an IDENTITY column.
-QString sqliteDefinition(QString def, bool *identity)
-{
-    static const QRegularExpression identityRe(
-        QStringLiteral("\\bIDENTITY\\s*(\\(\\s*\\d+\\s*,\\s*\\d+\\s*\\))?"), ci);
-    static const QRegularExpression bracketWord(QStringLiteral("\\[(\\w+)\\]"));
-    static const QRegularExpression blankBeforeParen(QStringLiteral("(\\w)\\s+\\("));
-    static const QRegularExpression newId(QStringLiteral("\\(\\s*newid\\s*\\(\\s*\\)\\s*\\)"), ci);
-    static const QRegularExpression image(QStringLiteral("\\bIMAGE\\b"), ci);
-    static const QRegularExpression textType(
-        QStringLiteral("^\\s*(n?varchar|n?char|n?text)\\b"), ci);
-    if (identity)
-        *identity = identityRe.match(def).hasMatch();
-    def.remove(identityRe);
-    def.replace(bracketWord, QStringLiteral("\\1"));
-    def.replace(blankBeforeParen, QStringLiteral("\\1("));
-    def.replace(newId, QString::fromLatin1(SqliteGuidDefault));
-    def.replace(image, QStringLiteral("BLOB"));
-    def = def.simplified();
-    // Texts compare without case in Turkish, as the server's collation does.
-    if (textType.match(def).hasMatch()
-        && !def.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive)) {
-        const int typeEnd = [&def] {
-            int depth = 0;
-            for (int i = 0; i < def.size(); ++i) {
-                if (def.at(i) == QLatin1Char('('))
-                    ++depth;
-                else if (def.at(i) == QLatin1Char(')'))
-                    --depth;
-                else if (def.at(i) == QLatin1Char(' ') && depth == 0)
-                    return i;
-            }
-            return int(def.size());
-        }();
-        def.insert(typeEnd, QStringLiteral(" COLLATE TURKISH_CI"));
-    }
-    return def;
-}
-
 db::Connection *orDefault(db::Connection *connection, TVorlaneDB *fallback)
 {
     return connection ? connection : fallback;
@@ -176,54 +96,7 @@ QStringList TFSDM::CreateTableIfMissingSql(
 QStringList TFSDM::SqliteCreateTableSql(
     const QString &table, const QString &key, const QString &columns)
 {
-    static const QRegularExpression fileGroup(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"), ci);
-    static const QRegularExpression tableConstraint(
-        QStringLiteral("^(CONSTRAINT|PRIMARY\\s+KEY|UNIQUE|INDEX|FOREIGN\\s+KEY|CHECK)\\b"), ci);
-    static const QRegularExpression looseNull(QStringLiteral("(?<!NOT)\\s+NULL\\b"), ci);
-
-    QString text = columns;
-    text.remove(fileGroup);
-    text = text.trimmed();
-    // The column text closes the CREATE's parenthesis itself.
-    if (text.endsWith(QLatin1Char(')')))
-        text.chop(1);
-
-    QStringList out;
-    QStringList triggers;
-    for (const QString &item : splitColumns(text)) {
-        if (item.isEmpty() || tableConstraint.match(item).hasMatch())
-            continue;
-        QString name;
-        QString rest;
-        if (item.startsWith(QLatin1Char('['))) {
-            const int end = item.indexOf(QLatin1Char(']'));
-            name = item.mid(1, end - 1);
-            rest = item.mid(end + 1);
-        } else {
-            const int blank = item.indexOf(QRegularExpression(QStringLiteral("\\s")));
-            name = blank < 0 ? item : item.left(blank);
-            rest = blank < 0 ? QString() : item.mid(blank);
-        }
-        bool identity = false;
-        QString def = sqliteDefinition(rest, &identity);
-        const bool isKey = name.compare(key, Qt::CaseInsensitive) == 0;
-        if (isKey && identity) {
-            def = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-        } else if (isKey) {
-            def.replace(looseNull, QStringLiteral(" NOT NULL"));
-            if (!def.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive))
-                def += QStringLiteral(" NOT NULL");
-            def += QStringLiteral(" PRIMARY KEY");
-        } else if (identity) {
-            def = QStringLiteral("INTEGER");
-            // The SQLite form of a server text: SQLite's numbering, whatever the connection.
-            triggers << db::dialectFor(db::Engine::SQLite).numberingSql(table, name);
-        }
-        out << bracketed(name) + QLatin1Char(' ') + def;
-    }
-    return QStringList { QStringLiteral("CREATE TABLE IF NOT EXISTS ") + bracketed(table)
-        + QStringLiteral(" (") + out.join(QStringLiteral(", ")) + QLatin1Char(')') }
-    + triggers;
+    return db::sqliteCreateTableSql(table, key, columns);
 }
 
 QString TFSDM::AddFieldIfMissingSql(const QString &table, const QString &field, const QString &type)
@@ -550,7 +423,7 @@ bool TFSDM::AddFieldIfMissing(const QString &table, const QString &field, const 
     try {
         done = schemaEngine(*DB).addColumnIfMissing(
             *DB, AddFieldIfMissingSql(table, field, type), table, field,
-            sqliteDefinition(type, nullptr),
+            db::sqliteColumnDefinition(type),
             [this](const QString &sql, bool r) { return RunSchemaStatement(sql, DB, r); }, report);
     } catch (const db::Error &e) {
         SqlMonitorTrace(e.text(), true);
@@ -777,22 +650,7 @@ bool TFSDM::DatabaseExists(const QString &name)
         LoadConnectionParams();
         if (!SqlServerMode || !plainName.match(name).hasMatch())
             return false;
-        if (ConnServer.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
-            db::Connection probe;
-            probe.setBaseFolder(ProgramFolderPath());
-            probe.setConnectionString(BuildConnectionString(name));
-            return QFileInfo(probe.databaseFile()).isFile();
-        }
-        ADOdb->close();
-        ADOdb->setBaseFolder(ProgramFolderPath());
-        ADOdb->setConnectionString(BuildConnectionString(QStringLiteral("master")));
-        ADOdb->open();
-        db::Query qSec;
-        qSec.setConnection(ADOdb);
-        qSec.setSql(
-            QStringLiteral("SELECT * FROM master.dbo.sysdatabases WHERE name=") + SqlQuoted(name));
-        qSec.open();
-        return qSec.recordCount() == 1;
+        return configuredSchemaEngine(*this).databaseExists(*this, name);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &) {
@@ -822,19 +680,7 @@ bool TFSDM::DMDatabaseYarat(const QString &SK, int Vers, int Modul)
     if (DatabaseExists(name))
         ShowErrorAndAbort(QStringLiteral("Bu veritabanı zaten mevcut!"));
 
-    const bool sqlite = ConnServer.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
-    if (sqlite) {
-        db::Connection file;
-        file.setBaseFolder(ProgramFolderPath());
-        file.setCreateIfMissing(true);
-        file.setConnectionString(BuildConnectionString(name));
-        file.open();
-        file.close();
-    } else {
-        ensureOpen(ADOdb);
-        for (const QString &sql : CreateDatabaseSql(name))
-            ADOdb->execute(sql);
-    }
+    configuredSchemaEngine(*this).createDatabase(*this, name);
     ADOdb->close();
     DB->close();
     const QString previousOverride = DatabaseOverride;

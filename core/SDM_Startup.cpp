@@ -239,9 +239,8 @@ void TFSDM::CreateModuleDataSets()
     dsSube = source("dsSube", tSube);
     tFaaliyetPlan = set("tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
     tFaaliyetPlan->seteOrder(QStringLiteral("KODU"));
-    // SQLite would add the texts as numbers: the code and its text are joined per engine (the
-    // server's words while there is no connection).
-    const db::Dialect &dialect = DB ? DB->dialect() : db::dialectFor(db::Engine::SqlServer);
+    // SQLite would add the texts as numbers: the code and its text are joined per engine.
+    const db::Dialect &dialect = Dialect();
     tFaaliyetPlan->seteColumns(QStringLiteral("FAALIYETID,KODU,ACIKLAMA,")
         + dialect.concat(
             { QStringLiteral("KODU"), QStringLiteral("' '"), QStringLiteral("ACIKLAMA") })

@@ -5,7 +5,9 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -81,10 +83,31 @@ public:
         const QVariant v
             = c.scalar(QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
         if (!v.isValid() || v.isNull())
-            throw db::Error(db::Engine::SqlServer, QStringLiteral("SPREADID2"),
+            throw db::Error(c.engine(), QStringLiteral("SPREADID2"),
                 QStringLiteral("SPREADID2 %1 tablosu için numara vermedi").arg(table),
                 DDSetCounterBatch(table, field), c.sourceName());
         return v.toLongLong();
+    }
+    bool databaseExists(TFSDM &sdm, const QString &name) const override
+    {
+        db::Connection &master = *sdm.ADOdb;
+        master.close();
+        master.setBaseFolder(TFSDM::ProgramFolderPath());
+        master.setConnectionString(sdm.BuildConnectionString(QStringLiteral("master")));
+        master.open();
+        db::Query qSec;
+        qSec.setConnection(&master);
+        qSec.setSql(QStringLiteral("SELECT * FROM master.dbo.sysdatabases WHERE name=")
+            + TFSDM::SqlQuoted(name));
+        qSec.open();
+        return qSec.recordCount() == 1;
+    }
+    void createDatabase(TFSDM &sdm, const QString &name) const override
+    {
+        if (!sdm.ADOdb->isOpen())
+            sdm.ADOdb->open();
+        for (const QString &sql : TFSDM::CreateDatabaseSql(name))
+            sdm.ADOdb->execute(sql);
     }
     void registerCompany(TFSDM &sdm, const QVariantList &values) const override
     {
@@ -219,6 +242,23 @@ public:
                 + 1;
         });
     }
+    bool databaseExists(TFSDM &sdm, const QString &name) const override
+    {
+        db::Connection probe;
+        probe.setBaseFolder(TFSDM::ProgramFolderPath());
+        probe.setConnectionString(sdm.BuildConnectionString(name));
+        return QFileInfo(probe.databaseFile()).isFile();
+    }
+    void createDatabase(TFSDM &sdm, const QString &name) const override
+    {
+        // A new file in the server folder.
+        db::Connection file;
+        file.setBaseFolder(TFSDM::ProgramFolderPath());
+        file.setCreateIfMissing(true);
+        file.setConnectionString(sdm.BuildConnectionString(name));
+        file.open();
+        file.close();
+    }
     void registerCompany(TFSDM &sdm, const QVariantList &values) const override
     {
         if (!sdm.DBSetup->isOpen())
@@ -342,6 +382,11 @@ const SchemaEngine &schemaEngine(const db::Dialect &dialect)
 const SchemaEngine &schemaEngine(const db::Connection &connection)
 {
     return schemaEngine(connection.dialect());
+}
+
+const SchemaEngine &configuredSchemaEngine(const TFSDM &sdm)
+{
+    return schemaEngine(db::dialectFor(sdm.ConfiguredEngine()));
 }
 
 qint64 drawSchemaCounter(

@@ -66,6 +66,11 @@ public:
     // The new company's SIRKETLER row: on the server through DB into DARVOSETUP, on SQLite in
     // the set-up file.
     virtual void registerCompany(TFSDM &sdm, const QVariantList &values) const = 0;
+    // Whether the server the settings name holds the database `name` (a plain name): SQL
+    // Server's catalogue says; in an SQLite server folder its file must be there.
+    virtual bool databaseExists(TFSDM &sdm, const QString &name) const = 0;
+    // Makes the empty database `name` on that server.
+    virtual void createDatabase(TFSDM &sdm, const QString &name) const = 0;
     // Whether the start makes TDMENU and TDCONNSTR: they come from the server's fixed texts.
     virtual bool makesMenuAndConnectionTables() const = 0;
 
@@ -91,6 +96,9 @@ public:
 // The engine object for a dialect, by whether the dialect runs the server's batches.
 const SchemaEngine &schemaEngine(const db::Dialect &dialect);
 const SchemaEngine &schemaEngine(const db::Connection &connection);
+// The engine object of the server the connection settings name, where company databases are
+// listed and made.
+const SchemaEngine &configuredSchemaEngine(const TFSDM &sdm);
 
 // The draw of one SAYACLAR counter inside one transaction: the increment and the read are one
 // statement, and a missing row is seeded while the transaction holds the write lock, so two

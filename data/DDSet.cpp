@@ -258,14 +258,21 @@ bool TDDSet::firstFieldTakesCounter() const
     return at >= 0 && at == name.size() - 2;
 }
 
-int TDDSet::SayacBul()
+db::Connection &TDDSet::requiredConnection()
 {
     applyConnectionFallback();
     if (!connection())
+        // Without a connection there is no engine to name; the error's code says what failed.
         throw db::Error(db::Engine::SQLite, QStringLiteral("NOCONNECTION"),
             QStringLiteral("Bağlantı yok: %1").arg(objectName()));
+    return *connection();
+}
+
+int TDDSet::SayacBul()
+{
+    db::Connection &conn = requiredConnection();
     const QString first = fieldCount() > 0 ? field(0)->fieldName() : QString();
-    return int(DDSetNextCounter(*connection(), TableNameFind(), first));
+    return int(DDSetNextCounter(conn, TableNameFind(), first));
 }
 
 void TDDSet::InitDefaultValues()

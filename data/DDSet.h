@@ -153,6 +153,8 @@ private:
     friend class TDDTransaction;
 
     void applyConnectionFallback();
+    // The connection after the fallback; none is a db::Error naming the dataset.
+    db::Connection &requiredConnection();
     void copyMasterKey();
     void stampRecordFields();
     void normaliseValues();

@@ -164,11 +164,7 @@ bool TDDSet::ModifyTable()
 
 bool TDDSet::AlterTable()
 {
-    applyConnectionFallback();
-    db::Connection *conn = connection();
-    if (!conn)
-        throw db::Error(db::Engine::SQLite, QStringLiteral("NOCONNECTION"),
-            QStringLiteral("Bağlantı yok: %1").arg(objectName()));
+    db::Connection *conn = &requiredConnection();
     const QString table = m_tableName;
     const db::Dialect &dialect = conn->dialect();
     const QStringList existing = conn->fieldNames(table);

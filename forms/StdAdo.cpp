@@ -511,8 +511,7 @@ const db::Dialect &TFStdAdo::dialect() const
 {
     if (db::DataSet *set = listDataSet(); set && set->connection())
         return set->connection()->dialect();
-    // Without a connection or the station's module (a form on its own) the server's words.
-    return FSDM ? FSDM->Dialect() : db::dialectFor(db::Engine::SqlServer);
+    return TFSDM::CurrentDialect();
 }
 
 // ---- creation and showing

@@ -61,8 +61,7 @@ void setStatePanel(QStatusBar *bar, const QString &text)
 
 const db::Dialect &TFStdDev::dialect() const
 {
-    // Without the station's module (a form on its own) the server's words.
-    return FSDM ? FSDM->Dialect() : db::dialectFor(db::Engine::SqlServer);
+    return TFSDM::CurrentDialect();
 }
 
 QString TFStdDev::GridFilterSql(const db::Dialect &dialect) const

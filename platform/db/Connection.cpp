@@ -194,6 +194,11 @@ Engine engineOfConnectionText(const QString &text)
     return Engine::SqlServer;
 }
 
+Engine engineOfServerName(const QString &serverName)
+{
+    return isSqliteFolder(serverName) ? Engine::SQLite : Engine::SqlServer;
+}
+
 struct Connection::Private
 {
     QString text;

@@ -25,6 +25,8 @@ QString engineName(Engine engine);
 // folder ("Data Source=sqlite:<folder>") or a Jet/ACE file is SQLite; any other provider
 // (SQLOLEDB, SQLNCLI11, MSOLEDBSQL...) is SQL Server.
 Engine engineOfConnectionText(const QString &text);
+// The engine a server setting names: an SQLite server folder ("sqlite:<folder>") or SQL Server.
+Engine engineOfServerName(const QString &serverName);
 
 // A database connection opened from the OLE DB style texts the station builds: SQL Server through
 // ODBC, or SQLite for a single file or for one database of an SQLite server folder.

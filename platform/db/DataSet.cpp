@@ -879,6 +879,18 @@ void DataSet::rebuildView()
             d->view.push_back(slot);
 }
 
+void DataSet::rebuildViewKeeping(const Bookmark &here)
+{
+    rebuildView();
+    const int pos = positionOf(here);
+    fetchToRow(0, false);
+    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
+    d->bof = d->cur <= 0;
+    d->eof = d->view.empty();
+    if (!held())
+        emit dataReset();
+}
+
 // ---- reading the rest ----
 
 bool DataSet::fetchRows(qint64 rows, const std::function<bool()> &enough, bool raise) const
@@ -1842,15 +1854,8 @@ void DataSet::applyFilter()
         return;
     checkBrowseMode();
     const Bookmark here = bookmark();
-    rebuildView();
     // Rows not read yet meet the filter as they come in.
-    const int pos = positionOf(here);
-    fetchToRow(0, false);
-    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
-    d->bof = d->cur <= 0;
-    d->eof = d->view.empty();
-    if (!held())
-        emit dataReset();
+    rebuildViewKeeping(here);
 }
 
 void DataSet::compileFilter()
@@ -2044,14 +2049,7 @@ void DataSet::cancelBatch()
         }
         d->setStatus(row, usUnmodified);
     }
-    rebuildView();
-    const int pos = positionOf(here);
-    fetchToRow(0, false);
-    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : 0);
-    d->bof = d->cur <= 0;
-    d->eof = d->view.empty();
-    if (!held())
-        emit dataReset();
+    rebuildViewKeeping(here);
 }
 
 // ---- XML ----

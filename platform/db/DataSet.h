@@ -264,6 +264,8 @@ private:
     void typeByValues(QVector<DataSetColumn> &columns) const;
     bool visible(quint32 slot) const;
     void rebuildView();
+    // Rebuilds the view and stands on the bookmarked row again (the first when it left the view).
+    void rebuildViewKeeping(const Bookmark &here);
     // Reads on until `enough` (asked every few thousand rows), `rows` rows were read or the
     // result ends; a failure is thrown with raise, else signalled. Whether rows came.
     bool fetchRows(qint64 rows, const std::function<bool()> &enough, bool raise) const;

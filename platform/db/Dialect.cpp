@@ -22,6 +22,11 @@ QString quotedName(const QString &name)
     return u'[' + name + u']';
 }
 
+// A GUID text in the 8-4-4-4-12 form the station's GUIDs have, as an SQLite column default.
+const char SqliteGuidDefault[]
+    = "(upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(2)) || "
+      "'-' || hex(randomblob(2)) || '-' || hex(randomblob(6))))";
+
 bool isMemo(FieldType type)
 {
     return type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
@@ -361,11 +366,7 @@ public:
                 column += f.type == ftAutoInc ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT")
                                               : QStringLiteral(" NOT NULL PRIMARY KEY");
                 if (f.type == ftGuid)
-                    // a GUID text in the same 8-4-4-4-12 form
-                    column += QStringLiteral(" DEFAULT (upper(hex(randomblob(4)) || '-' || "
-                                             "hex(randomblob(2)) || '-' || hex(randomblob(2)) "
-                                             "|| '-' || hex(randomblob(2)) || '-' || "
-                                             "hex(randomblob(6))))");
+                    column += QStringLiteral(" DEFAULT ") + QLatin1String(SqliteGuidDefault);
             }
             columns << column;
         }
@@ -589,6 +590,147 @@ const Dialect &dialectFor(Engine engine)
     if (engine == Engine::SqlServer)
         return server;
     return sqlite;
+}
+
+const Dialect &writtenDialect()
+{
+    return dialectFor(Engine::SqlServer);
+}
+
+// ---- the SQLite form of a fixed T-SQL column text
+
+namespace {
+
+const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
+
+QString bracketed(const QString &name)
+{
+    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]"))
+        + QLatin1Char(']');
+}
+
+// Splits a column list at the commas outside parentheses, brackets and quotes.
+QStringList splitColumns(const QString &text)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    bool bracket = false;
+    bool quote = false;
+    for (const QChar c : text) {
+        if (quote) {
+            quote = c != QLatin1Char('\'');
+        } else if (bracket) {
+            bracket = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('\'')) {
+            quote = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+} // namespace
+
+QString sqliteColumnDefinition(QString def, bool *identity)
+{
+    static const QRegularExpression identityRe(
+        QStringLiteral("\\bIDENTITY\\s*(\\(\\s*\\d+\\s*,\\s*\\d+\\s*\\))?"), ci);
+    static const QRegularExpression bracketWord(QStringLiteral("\\[(\\w+)\\]"));
+    static const QRegularExpression blankBeforeParen(QStringLiteral("(\\w)\\s+\\("));
+    static const QRegularExpression newId(QStringLiteral("\\(\\s*newid\\s*\\(\\s*\\)\\s*\\)"), ci);
+    static const QRegularExpression image(QStringLiteral("\\bIMAGE\\b"), ci);
+    static const QRegularExpression textType(
+        QStringLiteral("^\\s*(n?varchar|n?char|n?text)\\b"), ci);
+    if (identity)
+        *identity = identityRe.match(def).hasMatch();
+    def.remove(identityRe);
+    def.replace(bracketWord, QStringLiteral("\\1"));
+    def.replace(blankBeforeParen, QStringLiteral("\\1("));
+    def.replace(newId, QLatin1String(SqliteGuidDefault));
+    def.replace(image, QStringLiteral("BLOB"));
+    def = def.simplified();
+    // Texts compare without case in Turkish, as the server's collation does.
+    if (textType.match(def).hasMatch()
+        && !def.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive)) {
+        const int typeEnd = [&def] {
+            int depth = 0;
+            for (int i = 0; i < def.size(); ++i) {
+                if (def.at(i) == QLatin1Char('('))
+                    ++depth;
+                else if (def.at(i) == QLatin1Char(')'))
+                    --depth;
+                else if (def.at(i) == QLatin1Char(' ') && depth == 0)
+                    return i;
+            }
+            return int(def.size());
+        }();
+        def.insert(typeEnd, QStringLiteral(" COLLATE TURKISH_CI"));
+    }
+    return def;
+}
+
+QStringList sqliteCreateTableSql(const QString &table, const QString &key, const QString &columns)
+{
+    static const QRegularExpression fileGroup(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"), ci);
+    static const QRegularExpression tableConstraint(
+        QStringLiteral("^(CONSTRAINT|PRIMARY\\s+KEY|UNIQUE|INDEX|FOREIGN\\s+KEY|CHECK)\\b"), ci);
+    static const QRegularExpression looseNull(QStringLiteral("(?<!NOT)\\s+NULL\\b"), ci);
+
+    QString text = columns;
+    text.remove(fileGroup);
+    text = text.trimmed();
+    // The column text closes the CREATE's parenthesis itself.
+    if (text.endsWith(QLatin1Char(')')))
+        text.chop(1);
+
+    QStringList out;
+    QStringList triggers;
+    for (const QString &item : splitColumns(text)) {
+        if (item.isEmpty() || tableConstraint.match(item).hasMatch())
+            continue;
+        QString name;
+        QString rest;
+        if (item.startsWith(QLatin1Char('['))) {
+            const int end = item.indexOf(QLatin1Char(']'));
+            name = item.mid(1, end - 1);
+            rest = item.mid(end + 1);
+        } else {
+            const int blank = item.indexOf(QRegularExpression(QStringLiteral("\\s")));
+            name = blank < 0 ? item : item.left(blank);
+            rest = blank < 0 ? QString() : item.mid(blank);
+        }
+        bool identity = false;
+        QString def = sqliteColumnDefinition(rest, &identity);
+        const bool isKey = name.compare(key, Qt::CaseInsensitive) == 0;
+        if (isKey && identity) {
+            def = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        } else if (isKey) {
+            def.replace(looseNull, QStringLiteral(" NOT NULL"));
+            if (!def.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive))
+                def += QStringLiteral(" NOT NULL");
+            def += QStringLiteral(" PRIMARY KEY");
+        } else if (identity) {
+            def = QStringLiteral("INTEGER");
+            triggers << dialectFor(Engine::SQLite).numberingSql(table, name);
+        }
+        out << bracketed(name) + QLatin1Char(' ') + def;
+    }
+    return QStringList { QStringLiteral("CREATE TABLE IF NOT EXISTS ") + bracketed(table)
+        + QStringLiteral(" (") + out.join(QStringLiteral(", ")) + QLatin1Char(')') }
+    + triggers;
 }
 
 } // namespace db

@@ -164,5 +164,16 @@ public:
 
 // The one dialect of each engine.
 const Dialect &dialectFor(Engine engine);
+// The dialect the station's statements are written in (T-SQL, as SQL Server runs them): what SQL
+// is built with where no connection names its engine.
+const Dialect &writtenDialect();
+
+// ---- the SQLite form of the modules' fixed T-SQL column texts
+// A T-SQL column definition (type and constraints) in SQLite's words; `identity` tells whether it
+// was an IDENTITY column. Text columns get the Turkish collation the server's texts compare by.
+QString sqliteColumnDefinition(QString definition, bool *identity = nullptr);
+// CREATE TABLE IF NOT EXISTS from a T-SQL column list whose key column is `key` (its table
+// constraints and file group dropped), then the numbering of each other IDENTITY column.
+QStringList sqliteCreateTableSql(const QString &table, const QString &key, const QString &columns);
 
 } // namespace db

@@ -76,7 +76,7 @@ struct FilterGroup
 struct FilterSqlOptions
 {
     // The engine's SQL for the parts of a time.
-    const db::Dialect *dialect = &db::dialectFor(db::Engine::SqlServer);
+    const db::Dialect *dialect = &db::writtenDialect();
     // Literal of a date or date-time value; default 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss'.
     std::function<QString(const QDateTime &)> dateLiteral;
 };

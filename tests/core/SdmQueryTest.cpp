@@ -231,6 +231,38 @@ TEST_F(SdmQuery, LiteralsPerEngine)
     EXPECT_EQ(sdm().SqlTimeLiteral("hh:nn:ss", QTime(9, 5, 7)), QStringLiteral("'09:05:07'"));
 }
 
+// Before the company connection has a text, SQL is built for the engine the settings name: a
+// server folder and the single file are SQLite, any other server name is SQL Server.
+TEST_F(SdmQuery, DialectWithoutATextFollowsTheSettings)
+{
+    const bool mode = SqlServerMode;
+    const QString server = sdm().ConnServer;
+    sdm().DB->close();
+    sdm().DB->setConnectionString(QString());
+    const struct
+    {
+        bool serverMode;
+        const char *serverName;
+        db::Engine engine;
+    } cases[] = {
+        { true, "sqlite:DB", db::Engine::SQLite },
+        { true, "SQLITE:/srv/vorlane", db::Engine::SQLite },
+        { true, "OTELSRV\\DARVOSQL", db::Engine::SqlServer },
+        { false, "OTELSRV\\DARVOSQL", db::Engine::SQLite },
+        { false, "", db::Engine::SQLite },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serverName);
+        SqlServerMode = c.serverMode;
+        sdm().ConnServer = QString::fromUtf8(c.serverName);
+        EXPECT_EQ(sdm().ConfiguredEngine(), c.engine);
+        EXPECT_EQ(&sdm().Dialect(), &db::dialectFor(c.engine));
+        EXPECT_EQ(&TFSDM::CurrentDialect(), &db::dialectFor(c.engine));
+    }
+    SqlServerMode = mode;
+    sdm().ConnServer = server;
+}
+
 TEST(SdmTextHelpers, SqlQuoted)
 {
     const char *cases[][2] = { { "", "''" }, { "100001", "'100001'" }, { "O'Brien", "'O''Brien'" },

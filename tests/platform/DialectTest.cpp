@@ -47,6 +47,15 @@ TEST(Dialect, IsTheOneOfTheEngineTheConnectionOpens)
     }
 }
 
+TEST(Dialect, ServerNameSaysTheEngine)
+{
+    EXPECT_EQ(db::engineOfServerName("sqlite:DB"), db::Engine::SQLite);
+    EXPECT_EQ(db::engineOfServerName("SQLite:/srv/vorlane"), db::Engine::SQLite);
+    EXPECT_EQ(db::engineOfServerName("OTELSRV\\DARVOSQL"), db::Engine::SqlServer);
+    EXPECT_EQ(db::engineOfServerName(""), db::Engine::SqlServer);
+    EXPECT_EQ(&db::writtenDialect(), &server);
+}
+
 TEST(Dialect, LiteralsAndStringFunctionsPerEngine)
 {
     const QDateTime moment(QDate(2024, 5, 17), QTime(9, 5, 7));
@@ -138,4 +147,32 @@ TEST(Dialect, CreatedAndAddedColumnsWorkOnSqlite)
     EXPECT_EQ(c.scalar("SELECT length(GID) FROM T WHERE AD='b'").toInt(), 36);
     EXPECT_EQ(c.fieldNames("T"), QStringList({ "GID", "NO", "AD", "NOTU", "IL" }));
     EXPECT_TRUE(c.tableExists("t"));
+}
+
+// The modules keep their tables as T-SQL column texts; on SQLite the same text becomes one
+// CREATE TABLE: the key numbered by SQLite, other IDENTITY columns by a trigger, texts in Turkish
+// order, GUID defaults in the station's form, table constraints and the file group dropped.
+TEST(Dialect, SqliteFormOfAServerColumnText)
+{
+    const QStringList sql = db::sqliteCreateTableSql("PASSES", "PASSID",
+        "[PASSID] [int] IDENTITY (1, 1) NOT NULL , [NO] [int] IDENTITY (1, 1) NOT NULL , "
+        "[CODE] [nvarchar] (10) NULL DEFAULT ('a,b') , [GID] uniqueidentifier DEFAULT (newid()), "
+        "[FOTO] [image] NULL , CONSTRAINT [PK_PASSES] PRIMARY KEY CLUSTERED ([PASSID]) ON "
+        "[PRIMARY] ) ON [PRIMARY]");
+    ASSERT_EQ(sql.size(), 2);
+    EXPECT_EQ(sql.at(0),
+        "CREATE TABLE IF NOT EXISTS [PASSES] ([PASSID] INTEGER PRIMARY KEY AUTOINCREMENT, [NO] "
+        "INTEGER, [CODE] nvarchar(10) COLLATE TURKISH_CI NULL DEFAULT('a,b'), [GID] "
+        "uniqueidentifier DEFAULT(upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' "
+        "|| hex(randomblob(2)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(6)))), "
+        "[FOTO] BLOB NULL)");
+    EXPECT_EQ(sql.at(1), sqlite.numberingSql("PASSES", "NO"));
+    // A text key that the column text leaves nullable is the key all the same.
+    EXPECT_EQ(db::sqliteCreateTableSql("K", "CODE", "[CODE] [varchar] (5) NULL )").at(0),
+        "CREATE TABLE IF NOT EXISTS [K] ([CODE] varchar(5) COLLATE TURKISH_CI NOT NULL PRIMARY "
+        "KEY)");
+    bool identity = true;
+    EXPECT_EQ(
+        db::sqliteColumnDefinition("[ntext] NULL", &identity), "ntext COLLATE TURKISH_CI NULL");
+    EXPECT_FALSE(identity);
 }

@@ -113,8 +113,6 @@ TfrmFilter::TfrmFilter(QWidget *parent)
         l->setObjectName(QStringLiteral("lblHeading%1").arg(i));
         grid->addWidget(l, 0, headingColumns[i]);
     }
-    for (int row = 0; row < RowCount; ++row)
-        buildRow(row);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 2);
     grid->setColumnStretch(4, 2);
@@ -149,6 +147,53 @@ TfrmFilter::TfrmFilter(QWidget *parent)
 TfrmFilter::~TfrmFilter()
 {
     FreeAll();
+}
+
+TfrmFilter::Row &TfrmFilter::ensureRow(int row) const
+{
+    Row &r = FRows[row];
+    if (!r.box) {
+        auto *self = const_cast<TfrmFilter *>(this);
+        self->buildRow(row);
+        // Shown already: the new row's widgets show with it.
+        if (GBKosul->isVisible()) {
+            for (QWidget *w : { static_cast<QWidget *>(r.box), r.firstPanel, r.lastPanel,
+                     static_cast<QWidget *>(r.copy) })
+                w->show();
+        }
+    }
+    return r;
+}
+
+bool TfrmFilter::event(QEvent *event)
+{
+    // Every row is on the screen once the frame shows.
+    if (event->type() == QEvent::Polish) {
+        for (int row = 0; row < RowCount; ++row)
+            ensureRow(row);
+        orderTabs();
+    }
+    return QWidget::event(event);
+}
+
+void TfrmFilter::orderTabs()
+{
+    // Rows and editors are made after the free condition and the hotel list: Tab still goes
+    // down the rows first, each row from its field to its last value.
+    QList<QWidget *> chain;
+    for (const Row &r : FRows) {
+        if (!r.box)
+            continue;
+        chain << r.box;
+        if (r.first)
+            chain << r.first;
+        chain << r.copy;
+        if (r.last)
+            chain << r.last;
+    }
+    chain << txtEkKosul << txtOtelAdi;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void TfrmFilter::buildRow(int row)
@@ -194,6 +239,7 @@ void TfrmFilter::buildRow(int row)
     grid->addWidget(r.firstPanel, line, 2);
     grid->addWidget(r.copy, line, 3);
     grid->addWidget(r.lastPanel, line, 4);
+    fillFieldBox(r.box);
 }
 
 void TfrmFilter::updateFreeConditionAccess()
@@ -271,24 +317,31 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     fillFieldBoxes();
     // Columns tagged beyond the seventh row are not offered: the frame has seven rows.
     for (int i = 0; i < offered.size() && i < RowCount; ++i)
-        FRows[i].box->setCurrentIndex(offered[i] + 1);
+        ensureRow(i).box->setCurrentIndex(offered[i] + 1);
 }
 
 void TfrmFilter::fillFieldBoxes()
 {
-    for (Row &r : FRows) {
-        const QSignalBlocker block(r.box);
-        r.box->clear();
-        r.box->addItem(QString()); // no field
-        for (const FieldEntry &e : FFieldList)
-            r.box->addItem(e.caption, e.name);
-        r.box->setCurrentIndex(0);
-    }
+    for (Row &r : FRows)
+        if (r.box)
+            fillFieldBox(r.box);
+}
+
+void TfrmFilter::fillFieldBox(QComboBox *box)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QString()); // no field
+    for (const FieldEntry &e : FFieldList)
+        box->addItem(e.caption, e.name);
+    box->setCurrentIndex(0);
 }
 
 void TfrmFilter::clearRows()
 {
     for (Row &r : FRows) {
+        if (!r.box)
+            continue;
         delete r.first;
         delete r.last;
         r.first = r.last = nullptr;
@@ -300,7 +353,7 @@ void TfrmFilter::clearRows()
 
 bool TfrmFilter::ChooseField(int row, const QString &captionOrName)
 {
-    QComboBox *box = FRows[row].box;
+    QComboBox *box = ensureRow(row).box;
     int index = box->findText(captionOrName);
     if (index < 0)
         index = box->findData(captionOrName);
@@ -345,6 +398,8 @@ void TfrmFilter::fieldChosen(int row)
     r.lastPanel->layout()->addWidget(r.last);
     applyDefault(row, true);
     applyDefault(row, false);
+    if (GBKosul->isVisible())
+        orderTabs();
 }
 
 QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool first)
@@ -727,12 +782,15 @@ void TfrmFilter::AssingSettings(TfrmFilter *AMaster)
         const QString name = AMaster->FRows[i].field >= 0
             ? AMaster->FFieldList[AMaster->FRows[i].field].name
             : QString();
-        if (name.isEmpty() || !ChooseField(i, name)) {
+        if ((name.isEmpty() || !ChooseField(i, name)) && FRows[i].box) {
             FRows[i].box->setCurrentIndex(0);
             fieldChosen(i);
         }
-        if (FRows[i].join && AMaster->FRows[i].join)
-            FRows[i].join->setText(AMaster->FRows[i].join->text());
+        // A row the master never made still joins with AND.
+        const QString join
+            = AMaster->FRows[i].join ? AMaster->FRows[i].join->text() : QStringLiteral("AND");
+        if (i > 0 && (FRows[i].box || join != u"AND"))
+            ensureRow(i).join->setText(join);
     }
     cxButton1->setText(AMaster->cxButton1->text());
     txtOtelAdi->setText(AMaster->txtOtelAdi->text());

@@ -91,10 +91,12 @@ public:
     QList<TFixFilterCriteria> FixedFilterCriteria;
 
     // Row access for the dialog and tests: the field box and the two editors (null when none).
-    QComboBox *TableCB(int row) const { return FRows[row].box; }
+    // A row's widgets are made when it is first needed or the frame is first shown: a frame that
+    // only carries a run's criteria never makes the rows it leaves empty.
+    QComboBox *TableCB(int row) const { return ensureRow(row).box; }
     QWidget *FirstEditor(int row) const { return FRows[row].first; }
     QWidget *LastEditor(int row) const { return FRows[row].last; }
-    QPushButton *JoinButton(int row) const { return FRows[row].join; }
+    QPushButton *JoinButton(int row) const { return ensureRow(row).join; }
     // The editor's value as the condition reads it: a QDate, QTime, number, bool, key or text;
     // an invalid QVariant when the editor is empty.
     static QVariant EditorValue(const QWidget *editor);
@@ -121,6 +123,7 @@ public slots:
     void butOp1Click();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -135,7 +138,10 @@ private:
         QWidget *last = nullptr;
         int field = -1; // index in FFieldList
     };
+    Row &ensureRow(int row) const;
     void buildRow(int row);
+    void fillFieldBox(QComboBox *box);
+    void orderTabs();
     void fieldChosen(int row);
     QWidget *createEditor(const FieldEntry &field, QWidget *panel, bool first);
     void applyDefault(int row, bool first);
@@ -149,7 +155,7 @@ private:
     QHash<QString, int> FFields; // field name -> index in FFieldList
     QList<FieldEntry> FFieldList;
     std::shared_ptr<TVorReportColumns> FLayout; // shared after CopyFrom
-    std::array<Row, RowCount> FRows;
+    mutable std::array<Row, RowCount> FRows; // box null: the row is not made yet
     QString FSql; // the report's SQL as Q runs it
     int FStepLimit = 1; // rows Q holds for stepping: 1 until a text row steps first
 };

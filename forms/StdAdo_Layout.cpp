@@ -247,6 +247,11 @@ void TFStdAdo::writeFirstLayout(ini::IniFile &file)
     });
     file.setAutoSave(true);
     file.updateFile();
+    // Until the file gives titles of its own the pages carry the form's caption, as the next
+    // show writes them.
+    for (QString *title : { &CTSG, &CTSR, &CTSD })
+        if (title->isEmpty())
+            *title = windowTitle();
 }
 
 void TFStdAdo::buildListColumns(ini::IniFile &file)
@@ -301,6 +306,8 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
         m_sortField.clear();
     DBG->setColumnLayout(specs);
     showColumnColours(DBG);
+    DBG->tableView()->horizontalHeader()->installEventFilter(this);
+    layoutFilterRow();
 }
 
 void TFStdAdo::setUpField(db::Field *f)
@@ -374,31 +381,32 @@ void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
     }
 }
 
-// The boxes follow the list's column widths as the user drags them.
+// The boxes stand over their columns as the grid draws them: after the row numbers, scrolled
+// with the grid and resized with the titles, one pixel apart so that each box reads as its own.
 void TFStdAdo::layoutFilterRow()
 {
-    int margin = 0;
-    int previous = 0;
-    bool first = true;
-    for (int v = 0; v < DBG->tableView()->horizontalHeader()->count(); ++v) {
-        const int col = DBG->tableView()->horizontalHeader()->logicalIndex(v);
-        if (!DBG->columnVisible(col))
-            continue;
+    QHeaderView *header = DBG->tableView()->horizontalHeader();
+    const int left = header->mapTo(this, QPoint(0, 0)).x() - PFilter->mapTo(this, QPoint(0, 0)).x();
+    const int first = SBSil->geometry().right() + 1;
+    for (int col = 0; col < header->count(); ++col) {
         db::Field *f = DBG->columnField(col);
-        const int width = DBG->columnWidth(col);
-        margin = first ? 13 : margin + previous + 1;
-        previous = width;
-        first = false;
-        if (!f)
+        QLineEdit *box = f ? FilterBox(f->fieldName()) : nullptr;
+        if (!box)
             continue;
-        if (QLineEdit *box = FilterBox(f->fieldName())) {
-            box->setGeometry(margin, box->y(), width + 1, 22);
-            if (m_datePicker
-                && m_datePicker->objectName().compare(
-                       QStringLiteral("dtp") + f->fieldName(), Qt::CaseInsensitive)
-                    == 0)
-                m_datePicker->setGeometry(box->geometry());
+        if (!DBG->columnVisible(col)) {
+            box->hide();
+            continue;
         }
+        const int x = left + header->sectionViewportPosition(col);
+        const int from = qMax(x, first);
+        const int to = qMin(x + header->sectionSize(col) - 1, left + header->width());
+        box->setVisible(to - from > 4);
+        box->setGeometry(from, box->y(), qMax(0, to - from), 22);
+        if (m_datePicker
+            && m_datePicker->objectName().compare(
+                   QStringLiteral("dtp") + f->fieldName(), Qt::CaseInsensitive)
+                == 0)
+            m_datePicker->setGeometry(box->geometry());
     }
 }
 

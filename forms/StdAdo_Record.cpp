@@ -579,9 +579,7 @@ void TFStdAdo::LogTexts(db::DataSet *dataset, QString &change, QString &content)
             continue;
         const QVariant old = i < 301 ? OldRecord[i] : QVariant();
         const QString current = f->isNull() ? QString() : f->asString();
-        QString oldText = text(old);
-        if (old.typeId() == QMetaType::QDateTime)
-            oldText = f->asString().isEmpty() && old.isNull() ? QString() : oldText;
+        const QString oldText = text(old);
         if (current.isEmpty() && oldText.isEmpty())
             continue;
         QString line = QStringLiteral("\r\n") + start(f->fieldName());
@@ -590,11 +588,8 @@ void TFStdAdo::LogTexts(db::DataSet *dataset, QString &change, QString &content)
         if (IslemMode == QLatin1String("YENILE") && !old.isNull() && !emptyDate) {
             // Compare as the field shows them.
             QString shownOld = oldText;
-            if (old.typeId() == QMetaType::QDateTime || old.typeId() == QMetaType::QDate) {
-                db::Field *probe = f;
-                Q_UNUSED(probe);
+            if (old.typeId() == QMetaType::QDateTime || old.typeId() == QMetaType::QDate)
                 shownOld = old.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-            }
             const QString shownNew = f->dataType() == db::ftDateTime || f->dataType() == db::ftDate
                 ? f->asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                 : current;
@@ -917,7 +912,15 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
+    case QEvent::Move:
     case QEvent::Resize:
+        // The row numbers widen with the rows: the filter boxes move with the titles.
+        if (watched == DBG->tableView()->horizontalHeader()) {
+            layoutFilterRow();
+            break;
+        }
+        if (event->type() == QEvent::Move)
+            break;
         if (watched == Panel4)
             Panel4Resize();
         else if (watched == Panel8)

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/ColumnFormat.h"
 #include "platform/grid/GridView.h"
+#include "platform/sys/FormatSettings.h"
 #include "tests/forms/StdAdoFixture.h"
 
 #include <QAbstractItemView>
@@ -89,6 +90,53 @@ TEST_F(StdAdoGrid, ListShowsLookupTextsBooleanWordsAndTheDateMask)
     db::Field *date = form->tDBG->fieldByName(QStringLiteral("TARIH"));
     EXPECT_EQ(date->property("EditMask").toString(), u"!99/99/0000;1;_");
     EXPECT_FALSE(grid::fieldInputMask(date).isEmpty());
+}
+
+TEST_F(StdAdoGrid, BooleanWordsAndTheDateMaskEditTheStoredValues)
+{
+    auto form = shown();
+    grid::GridView *g = form->DBG;
+    QTableView *t = g->tableView();
+    // The Boolean edits with its two words and stores the Boolean.
+    focusCell(g, 0, QStringLiteral("AKTIF"));
+    t->edit(t->currentIndex());
+    auto *words = t->viewport()->findChild<QComboBox *>(QStringLiteral("booleanEditor"));
+    ASSERT_NE(words, nullptr);
+    ASSERT_EQ(words->count(), 2);
+    EXPECT_EQ(words->itemText(0), u"Evet");
+    EXPECT_EQ(words->itemText(1), u"Hayır");
+    EXPECT_EQ(words->currentText(), u"Evet");
+    words->setCurrentIndex(1);
+    emit words->activated(1);
+    QApplication::processEvents();
+    form->tDBG->post();
+    EXPECT_EQ(value(QStringLiteral("SELECT AKTIF FROM KARTLAR WHERE ID = 1")).toInt(), 0);
+    EXPECT_EQ(g->displayText(0, g->columnOf(QStringLiteral("AKTIF"))), u"Hayır");
+
+    // The date edits through the mask of the layout's columns: digits fill its places.
+    const sys::FormatSettings savedFormats = sys::FormatSettings::current();
+    sys::FormatSettings::setTurkish();
+    focusCell(g, 2, QStringLiteral("TARIH"));
+    t->edit(t->currentIndex());
+    auto *masked = t->viewport()->findChild<QLineEdit *>(QStringLiteral("maskedEditor"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->inputMask(), u"00.00.9999;_");
+    EXPECT_EQ(masked->text(), u"01.02.2024");
+    masked->setCursorPosition(0);
+    for (const QChar digit : QStringLiteral("17062024")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, digit);
+        QApplication::sendEvent(masked, &key);
+    }
+    EXPECT_EQ(masked->text(), u"17.06.2024");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(masked, &enter);
+    QApplication::processEvents();
+    if (form->tDBG->state() != db::dsBrowse)
+        form->tDBG->post();
+    sys::FormatSettings::current() = savedFormats;
+    EXPECT_TRUE(value(QStringLiteral("SELECT TARIH FROM KARTLAR WHERE ID = 3"))
+                    .toString()
+                    .startsWith(QStringLiteral("2024-06-17")));
 }
 
 TEST_F(StdAdoGrid, ListLookupChoiceIsStoredAsTheKeyAndDeleteEmptiesIt)

@@ -12,10 +12,15 @@
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/forms/StdAdoFixture.h"
 #include "tests/support/OpenCommandRecorder.h"
+#include "tests/support/WindowWatch.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -164,6 +169,46 @@ TEST_F(StdAdoPrint, ListPrintShowsTheGridFieldsAndThenAllAgain)
     recorder().answer(mrNo);
     form->ReportClick();
     EXPECT_EQ(printed.size(), 1);
+}
+
+TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPassword)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    show(*form);
+    form->FilterBox(QStringLiteral("ADI"))->setText(QStringLiteral("AL"));
+    form->Filitrele();
+    const QString select = form->tDBG->commandText();
+    ASSERT_TRUE(select.contains(QStringLiteral("LIKE 'AL%'"))) << select.toStdString();
+    QStringList memos;
+    WindowWatch designer(QStringLiteral("FRaporTas"), [&memos](QDialog *d) {
+        memos << d->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
+    });
+    // No password stored: the picture and the popup entry open the designer on the list's SELECT.
+    form->RapImg->click();
+    form->RaporTasarm1->trigger();
+    EXPECT_EQ(memos, QStringList({ select, select }));
+    EXPECT_TRUE(takeMessages().isEmpty());
+
+    // A stored password the user does not know keeps the designer shut.
+    sdm().WriteConfig(QStringLiteral("Sistem"), QStringLiteral("Rapor Tasarıma Giriş Şifresi"),
+        QStringLiteral("gizli"));
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
+    openers::PasswordPrompt() = [](const QString &, QString &typed) {
+        typed = QStringLiteral("yanlis");
+        return true;
+    };
+    form->RapImg->click();
+    EXPECT_EQ(designer.shown, 2);
+    EXPECT_EQ(
+        takeMessages(), QStringList({ QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") }));
+    openers::PasswordPrompt() = [](const QString &, QString &typed) {
+        typed = QStringLiteral("gizli");
+        return true;
+    };
+    form->RapImg->click();
+    openers::PasswordPrompt() = savedPrompt;
+    EXPECT_EQ(designer.shown, 3);
 }
 
 } // namespace

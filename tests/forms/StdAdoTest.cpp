@@ -23,8 +23,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -210,9 +212,33 @@ TEST_F(StdAdo, DateColumnsWiderThan55GetADateBox)
     show(*form);
     EXPECT_EQ(form->FilterBox("TARIH")->property("Tag").toInt(), 99);
     EXPECT_EQ(form->FilterBox("TARIH2")->property("Tag").toInt(), 0);
-    // The boxes follow each other under the columns.
-    EXPECT_EQ(form->FilterBox("KODU")->x(), 13);
-    EXPECT_EQ(form->FilterBox("ADI")->x(), 13 + 60 + 1);
+    // Each box stands over its column, after the row numbers, and moves as the grid scrolls.
+    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    auto columnLeft = [&](const char *field) {
+        return header->mapTo(form.get(), QPoint(0, 0)).x()
+            - form->PFilter->mapTo(form.get(), QPoint(0, 0)).x()
+            + header->sectionViewportPosition(form->DBG->columnOf(field));
+    };
+    EXPECT_GT(columnLeft("KODU"), form->SBSil->geometry().right());
+    for (const char *field : { "KODU", "ADI", "SEHIR", "TARIH" }) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(form->FilterBox(field)->x(), columnLeft(field));
+        EXPECT_EQ(
+            form->FilterBox(field)->width(), header->sectionSize(form->DBG->columnOf(field)) - 1);
+    }
+    form->resize(300, form->height());
+    QApplication::processEvents();
+    QTableView *table = form->DBG->tableView();
+    table->scrollTo(table->model()->index(0, form->DBG->columnOf("SEHIR")),
+        QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    ASSERT_GT(table->horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(form->FilterBox("KODU")->isVisible()); // scrolled out with its column
+    EXPECT_EQ(form->FilterBox("SEHIR")->x(), columnLeft("SEHIR"));
+    // Widening a column moves the boxes after it.
+    header->resizeSection(form->DBG->columnOf("SEHIR"), 150);
+    QApplication::processEvents();
+    EXPECT_EQ(form->FilterBox("TARIH")->x(), columnLeft("TARIH"));
 }
 
 TEST_F(StdAdo, DateFilterPutsAPickerOverTheDateBox)

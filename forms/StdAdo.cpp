@@ -313,6 +313,8 @@ void TFStdAdo::buildComponents()
     for (QPushButton *b :
         { BitBtn1, BtnAdd, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9 })
         b->setProperty("Tag", QVariant());
+    // The detail page's "Seç" has no work of its own: choosing is done on the list.
+    BitBtn5->hide();
     detailLayout->addWidget(Panel8);
     PC->addTab(TSD, QStringLiteral("Detay"));
 
@@ -407,6 +409,11 @@ void TFStdAdo::connectHandlers()
     on(BtnDetay, &TFStdAdo::BtnDetayClick);
     on(btnFilitrele, &TFStdAdo::btnFilitreleClick);
     on(BBul, &TFStdAdo::BBulClick);
+    on(SpeedButton2, &TFStdAdo::SpeedButton2Click);
+    connect(EAraD, &QLineEdit::returnPressed, this,
+        [this] { ui::guarded([this] { SpeedButton2Click(); }); });
+    // The list's "Yaz" prints the selected record, as "Kaydet ve Yazdır" does.
+    on(PrintRec, &TFStdAdo::PrintRecClick);
     on(BtnKaydet, &TFStdAdo::BtnKaydetClick);
     on(BtnVazgec, &TFStdAdo::BtnVazgecClick);
     on(BitBtn10, &TFStdAdo::BitBtn10Click);
@@ -817,6 +824,9 @@ void TFStdAdo::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
         EditRec->setEnabled(UserLevel >= 3);
         DeleteRec->setEnabled(UserLevel >= 4);
     }
+    // A form without a detail page has no detail to show.
+    if (!TSD)
+        BtnDetay->setEnabled(false);
     if (!EditRec->isEnabled())
         DBG->setEditing(false);
 

@@ -4,8 +4,8 @@
 // required fields, the titles, the date filter and the tab strip come from the form's layout file
 // "Tnm/<first 8 letters of the name>.Tnm", and the form builds the list's SELECT itself.
 
-#include "platform/db/Dialect.h"
 #include "forms/FormMLU.h"
+#include "platform/db/Dialect.h"
 
 #include <QColor>
 #include <QHash>
@@ -316,6 +316,8 @@ public slots:
     void SBSilClick() { PFilterDblClick(); }
     void BBulClick();
     void EAraChange();
+    // "Bul" of the detail page: the detail row whose first column starts with EAraD's text.
+    void SpeedButton2Click();
     void HepsiniSe1Click();
 
     // editing
@@ -408,6 +410,7 @@ private:
     bool openNotepad(const QString &file);
     bool isFilterRowWidget(QWidget *w) const;
     void dateBoxStep(QLineEdit *box, int days);
+    void locate(grid::GridView *view, db::DataSet *set, db::Field *f, const QString &text);
     bool showBalances(); // false when the balance could not be worked out
 
     QString m_sortField;

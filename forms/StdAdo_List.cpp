@@ -150,8 +150,8 @@ QString AdoColumnCondition(
         const QString literal = dialect.dateLiteral(d);
         if (query.dateFilterOn && query.dateFieldHasTime
             && name.compare(query.dateFieldName, Qt::CaseInsensitive) == 0) {
-            return dialect.dayValueOf(QLatin1Char('[') + name + QLatin1Char(']'))
-                + QLatin1Char(' ') + op + literal;
+            return dialect.dayValueOf(QLatin1Char('[') + name + QLatin1Char(']')) + QLatin1Char(' ')
+                + op + literal;
         }
         return bracketed + op + literal;
     }
@@ -486,15 +486,10 @@ void TFStdAdo::PFilterDblClick()
     Filitrele();
 }
 
-void TFStdAdo::Bul()
+// Moves `set` to the first row whose `f` starts with `text` (a date-time field: that day) and
+// marks it in `view`; a row that is not found leaves the set where it was.
+void TFStdAdo::locate(grid::GridView *view, db::DataSet *set, db::Field *f, const QString &text)
 {
-    db::DataSet *list = listDataSet();
-    if (!list || !list->active() || !FSDM)
-        return;
-    db::Field *f = list->findField(LBul->text());
-    if (!f)
-        return;
-    QString text = EAra->text();
     QDate day;
     const bool dated = isDateType(f->dataType());
     if (dated) {
@@ -506,11 +501,11 @@ void TFStdAdo::Bul()
         if (!day.isValid())
             FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Tarihi Lütfen Tam Giriniz !")));
     }
-    DBG->clearSelection();
+    view->clearSelection();
     const QString wanted = turkishUpper(text);
-    const db::Bookmark start = list->bookmark();
+    const db::Bookmark start = set->bookmark();
     bool found = false;
-    for (list->first(); !list->eof(); list->next()) {
+    for (set->first(); !set->eof(); set->next()) {
         if (dated ? f->asDateTime().date() == day
                   : turkishUpper(f->asString()).startsWith(wanted)) {
             found = true;
@@ -519,11 +514,36 @@ void TFStdAdo::Bul()
     }
     if (!found) {
         if (!start.isEmpty())
-            list->gotoBookmark(start);
+            set->gotoBookmark(start);
         return;
     }
-    DBG->setFocusedRow(list->recNo() - 1);
-    DBG->selectFocusedRow();
+    view->setFocusedRow(set->recNo() - 1);
+    view->selectFocusedRow();
+}
+
+void TFStdAdo::Bul()
+{
+    db::DataSet *list = listDataSet();
+    if (!list || !list->active() || !FSDM)
+        return;
+    if (db::Field *f = list->findField(LBul->text()))
+        locate(DBG, list, f, EAra->text());
+}
+
+void TFStdAdo::SpeedButton2Click()
+{
+    db::DataSet *d = detailSet();
+    if (!d || !d->active() || !FSDM)
+        return;
+    EAraD->setFocus();
+    if (EAraD->text().isEmpty())
+        return;
+    // The detail list is searched on its first column, as the list is on its own.
+    for (int col = 0; col < DBD->columnCount(); ++col)
+        if (db::Field *f = DBD->columnVisible(col) ? DBD->columnField(col) : nullptr) {
+            locate(DBD, d, f, EAraD->text());
+            return;
+        }
 }
 
 void TFStdAdo::BBulClick()

@@ -824,7 +824,8 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
         Filitrele();
         return picker || (box && !box->text().isEmpty());
     }
-    if (GBALt->isAncestorOf(focus))
+    // The search groups of the list and the detail keep their keys: Enter searches there.
+    if (GBALt->isAncestorOf(focus) || GB1->isAncestorOf(focus))
         return false;
     if (key == Qt::Key_Insert && mods == Qt::ControlModifier && page == TSR && list
         && list->active()) {

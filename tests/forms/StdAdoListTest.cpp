@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -391,6 +393,37 @@ TEST_F(StdAdoList, SearchOnADateNeedsAWholeDate)
     EXPECT_THROW(form->Bul(), ui::SilentAbort);
     EXPECT_TRUE(
         takeMessages().join("\n").contains(QString::fromUtf8("Tarihi Lütfen Tam Giriniz !")));
+}
+
+TEST_F(StdAdoList, DetailSearchFindsOnTheDetailsFirstColumn)
+{
+    writeLayout(layoutText("[Detay Alanlar]\nACIKLAMA=Açıklama,150\nBORC=Borç,80\n"));
+    auto form = newAdo();
+    form->addDetail();
+    show(*form);
+    EXPECT_TRUE(form->BtnDetay->isEnabled());
+    form->BtnDetay->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->tDetay->active());
+    // "Bul" and Enter in the box both search; a text that is found nowhere leaves the row.
+    form->EAraD->setText(QString::fromUtf8("öd"));
+    form->SpeedButton2->click();
+    EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 2);
+    EXPECT_EQ(form->DBD->selectedRows(), QList<int>({ 1 }));
+    form->EAraD->setText(QStringLiteral("fat"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->EAraD, &enter);
+    EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 3);
+    form->EAraD->setText(QStringLiteral("zzz"));
+    form->SpeedButton2->click();
+    EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 3);
+    EXPECT_TRUE(takeMessages().isEmpty());
+
+    // A form without a detail page keeps its detail button shut.
+    auto plain = newAdo();
+    show(*plain);
+    EXPECT_FALSE(plain->TSD);
+    EXPECT_FALSE(plain->BtnDetay->isEnabled());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -135,6 +136,10 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     form->PrintRecClick();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" })); // one template: the form's own name
+    // The list's "Yaz" prints the selected record the same way.
+    form->PrintRec->click();
+    EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf", "FKartListe.Rpf" }));
+    printed.removeLast();
 
     writeLayout(layoutText(
         "[Yazdır]\nFRF Dizaynı Kullan=1\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"));

@@ -323,6 +323,7 @@ TEST_F(StdAdo, RightsWithoutARowFollowTheUserLevel)
     writeLayout(layoutText());
     UserLevel = 3;
     auto form = newAdo();
+    form->addDetail();
     show(*form);
     EXPECT_FALSE(form->DeleteRec->isEnabled());
     for (QPushButton *b : { form->NewRec, form->EditRec, form->SelectRec, form->CloneRec,

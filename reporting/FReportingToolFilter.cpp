@@ -46,7 +46,8 @@ TFReportingToolFilter::TFReportingToolFilter(QWidget *parent)
     auto *radios = new QGridLayout(rbOption);
     rbOptionGroup = new QButtonGroup(this);
     rbOptionGroup->setObjectName(QStringLiteral("rbOptionGroup"));
-    // Display order in three columns; each item stands for its output type.
+    // Display order in three columns, filled column by column as a radio group fills them, so
+    // the numbers read 1 2 3 across the first line; each item stands for its output type.
     const struct
     {
         const char *caption;
@@ -58,7 +59,7 @@ TFReportingToolFilter::TFReportingToolFilter(QWidget *parent)
         auto *r = new QRadioButton(QString::fromUtf8(items[i].caption), rbOption);
         r->setObjectName(QStringLiteral("rbOption%1").arg(i));
         rbOptionGroup->addButton(r, items[i].type);
-        radios->addWidget(r, i / 3, i % 3);
+        radios->addWidget(r, i % 2, i / 2);
     }
     formats->addWidget(rbOption, 1);
     auto *buttons = new QVBoxLayout;
@@ -113,9 +114,38 @@ bool TFReportingToolFilter::ShowFilterForm(TfrmFilter *&AFilter, bool AShowRepor
             dialog.SelectType(type);
     }
     const bool ok = dialog.exec() == QDialog::Accepted;
+    dialog.releaseResults();
     if (ok)
         AFilter->AssingSettings(dialog.frmFilter1);
     return ok;
+}
+
+void TFReportingToolFilter::holdResult(QWidget *window)
+{
+    // A window opened while this modal dialog runs would take no input until the dialog
+    // closed; as the dialog's own window it does, and it goes on alone once the dialog closes.
+    if (!window || !isModal())
+        return;
+    const QRect place = window->geometry();
+    window->setParent(this, window->windowFlags() | Qt::Window);
+    window->setGeometry(place);
+    window->show();
+    FResults << window;
+}
+
+void TFReportingToolFilter::releaseResults()
+{
+    for (const QPointer<QWidget> &window : std::as_const(FResults)) {
+        if (!window || window->parent() != this)
+            continue;
+        const QRect place = window->geometry();
+        const bool shown = window->isVisible();
+        window->setParent(nullptr, window->windowFlags() | Qt::Window);
+        window->setGeometry(place);
+        if (shown)
+            window->show();
+    }
+    FResults.clear();
 }
 
 void TFReportingToolFilter::btnRType1Click()
@@ -126,7 +156,8 @@ void TFReportingToolFilter::btnRType1Click()
     const int type = SelectedType();
     designer->SelectedReportType
         = ReportTypeOf(type < 0 ? int(designer->DefaultReportType()) : type);
-    TFReportingToolPreview::ShowReport(designer, frmFilter1, true, designer->SelectedReportType);
+    holdResult(TFReportingToolPreview::ShowReport(
+        designer, frmFilter1, true, designer->SelectedReportType));
 }
 
 void TFReportingToolFilter::btnDesignClick()

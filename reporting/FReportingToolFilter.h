@@ -4,6 +4,9 @@
 
 #include "forms/FormMLU.h"
 
+#include <QList>
+#include <QPointer>
+
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
@@ -41,4 +44,9 @@ public:
 public slots:
     void btnRType1Click();
     void btnDesignClick();
+
+private:
+    void holdResult(QWidget *window);
+    void releaseResults();
+    QList<QPointer<QWidget>> FResults; // result windows shown while the dialog runs
 };

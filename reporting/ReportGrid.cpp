@@ -20,12 +20,18 @@
 
 namespace {
 
-// A "--" comment on the last line would swallow the closing bracket of a wrapper.
+// The SQL as it stands, except what would break the wrapper around it: a closing ';' ends the
+// statement inside the brackets, and a "--" comment on the last line swallows the bracket.
 QString inner(const QString &sql)
 {
     QString text = sql;
-    while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
-        text.chop(1);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    if (end > 0 && text.at(end - 1) == u';') {
+        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
+            text.chop(1);
+    }
     const qsizetype lastLine = text.lastIndexOf(u'\n');
     if (text.mid(lastLine + 1).contains(QStringLiteral("--")))
         text += QStringLiteral("\r\n");

@@ -25,21 +25,52 @@ public:
     QSize sizeHint() const override
     {
         constexpr int kEnds = 8;
-        QSize hint(0, 0);
         const int n = count();
+        QList<int> sections;
         int first = 0;
         for (int checked = 0; first < n && checked < kEnds; ++first)
             if (!isSectionHidden(first)) {
-                hint = hint.expandedTo(sectionSizeFromContents(first));
+                sections << first;
                 ++checked;
             }
         for (int i = n - 1, checked = 0; i >= first && checked < kEnds; --i)
             if (!isSectionHidden(i)) {
-                hint = hint.expandedTo(sectionSizeFromContents(i));
+                sections << i;
                 ++checked;
             }
+        // The view asks again at every change of its geometry; measuring the same numbers in
+        // the same font again gives the same answer, and measuring is what costs.
+        QVariantList key;
+        key.reserve(sections.size() * 2);
+        for (int section : std::as_const(sections)) {
+            key << (model() ? model()->headerData(section, orientation()) : QVariant());
+            key << (model()
+                    ? model()->headerData(section, orientation(), Qt::DecorationRole).isValid()
+                    : false);
+        }
+        if (m_hintValid && key == m_hintKey)
+            return m_hint;
+        QSize hint(0, 0);
+        for (int section : std::as_const(sections))
+            hint = hint.expandedTo(sectionSizeFromContents(section));
+        m_hintKey = key;
+        m_hint = hint;
+        m_hintValid = true;
         return hint;
     }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hintValid = false;
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QVariantList m_hintKey;
+    mutable QSize m_hint;
+    mutable bool m_hintValid = false;
 };
 
 } // namespace

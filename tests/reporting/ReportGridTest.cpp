@@ -234,6 +234,11 @@ TEST(ReportGridSql, WrappersAsGivenPerEngine)
         "SELECT * FROM (SELECT 1 AS A -- tek\r\n) T ORDER BY A");
     EXPECT_EQ(WrapSqlWithOrder("SELECT 1 AS A -- tek", "A", db::Engine::SQLite),
         "SELECT * FROM (SELECT 1 AS A -- tek\r\n) T ORDER BY A");
+    // The report's own text goes in as stored; only a closing ';' would end it inside.
+    EXPECT_EQ(WrapSqlWithFilter("SELECT * FROM RES \r\n", "(A=1)", db::Engine::SqlServer),
+        "SELECT TOP 100 PERCENT * FROM (SELECT * FROM RES \r\n) T WHERE (A=1) ");
+    EXPECT_EQ(WrapSqlWithFilter("SELECT * FROM RES ; \r\n", "(A=1)", db::Engine::SQLite),
+        "SELECT * FROM (SELECT * FROM RES) T WHERE (A=1) ");
 }
 
 TEST_F(ReportGridTest, SqlIsCheckedByPreparingItNeverRun)

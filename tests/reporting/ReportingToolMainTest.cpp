@@ -305,6 +305,16 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
         ASSERT_TRUE(dialog->frmFilter1->ChooseField(0, "ADET"));
         TfrmFilter::SetEditorValue(dialog->frmFilter1->FirstEditor(0), 9);
         dialog->btnShowReport->click();
+        // The result shown from the running dialog takes input before the dialog closes.
+        // (Qt blocks every window but the modal one and the windows it parents.)
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->isVisible()) {
+                EXPECT_EQ(p->parentWidget(), dialog) << "a window the modal dialog blocks";
+            }
+        const auto results = dialog->findChildren<TFReportingToolPreview *>();
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_TRUE(results.front()->isWindow());
+        EXPECT_TRUE(results.front()->isVisible());
         dialog->btnClose->click();
     });
     tree->setCurrentItem(node(tree, kReport));
@@ -315,6 +325,7 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
         if (auto *p = qobject_cast<TFReportingToolPreview *>(top))
             preview = p;
     ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible()); // it outlives the dialog it was shown from
     EXPECT_TRUE(preview->RunSql.contains("[ADET] = 9")) << preview->RunSql.toStdString();
     ASSERT_TRUE(preview->cxGrid1);
     EXPECT_EQ(preview->cxGrid1->model()->rowCount(), 1);

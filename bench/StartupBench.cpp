@@ -5,10 +5,10 @@
 // starts on a demo program folder.
 //
 // Both programs run on the offscreen platform and, when a display is there (xvfb-run), on xcb
-// too; each iteration starts the station and then the yardstick, so both see the same load. The
-// first start of each is not timed: it is the one that registers the settings and runs the
-// checks made once for a version, as on a station's first day. Prints p50 and p99 of each, and
-// the ratios last.
+// too; each iteration starts both, in turn the station or the yardstick first, so both see the
+// same load. The first start of each is not timed: it is the one that registers the settings and
+// runs the checks made once for a version, as on a station's first day. Prints p50 and p99 of
+// each, and the ratios last.
 
 #include "tools/demo/DemoDatabase.h"
 
@@ -112,10 +112,20 @@ void BM_Start(benchmark::State &state, const std::string &platform)
     startYardstick(qpa);
     std::vector<double> &station = bench::samples()[stationName(platform)];
     std::vector<double> &yardstick = bench::samples()[yardstickName(platform)];
+    bool stationFirst = true;
     for (auto _ : state) {
-        const double ms = startStation(qpa);
+        // Which program starts first changes every time, so neither side always follows the
+        // other's exit.
+        double ms = 0;
+        if (stationFirst) {
+            ms = startStation(qpa);
+            yardstick.push_back(startYardstick(qpa));
+        } else {
+            yardstick.push_back(startYardstick(qpa));
+            ms = startStation(qpa);
+        }
         station.push_back(ms);
-        yardstick.push_back(startYardstick(qpa));
+        stationFirst = !stationFirst;
         state.SetIterationTime(ms / 1000.0);
     }
 }

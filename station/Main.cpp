@@ -240,6 +240,9 @@ void TFMain::buildWindow()
     cxLabel3 = makeLabel(QStringLiteral("cxLabel3"), QStringLiteral("Ayrılış :"), cxGroupBox1);
     txtCoutTarihi = makeDateEdit(QStringLiteral("txtCoutTarihi"), cxGroupBox1);
     LKno = makeLabel(QStringLiteral("LKno"), QString(), cxGroupBox1);
+    // Room for a reservation number, so the fields beside it stay put when one appears.
+    LKno->setMinimumWidth(LKno->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    LKno->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     btnGiris = makeButton(QStringLiteral("btnGiris"), QStringLiteral("GİRİŞ"), cxGroupBox1);
     btnCikis = makeButton(QStringLiteral("btnCikis"), QStringLiteral("ÇIKIŞ"), cxGroupBox1);
     btnBul = makeButton(QStringLiteral("btnBul"), QStringLiteral("Oda No İle Bul"), cxGroupBox1);
@@ -303,7 +306,6 @@ void TFMain::buildWindow()
     top->addLayout(left, 2);
     top->addWidget(pnlGirisCikis, 3);
 
-
     connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
     connect(btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
     connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
@@ -332,19 +334,20 @@ void TFMain::buildMenuBar()
     // The framework's own tables; each editor checks the administrator's level itself.
     QMenu *definitions = MainMenu1->addMenu(QStringLiteral("Tanımlar"));
     definitions->setObjectName(QStringLiteral("mnuTanimlar"));
-    auto definition = [this, definitions](const char *name, const QString &caption,
-                          std::function<void()> open) {
+    auto definition = [this, definitions](
+                          const char *name, const QString &caption, std::function<void()> open) {
         QAction *item = definitions->addAction(caption);
         item->setObjectName(QLatin1String(name));
         connect(item, &QAction::triggered, this, [open] { ui::guarded(open); });
     };
-    definition("mnuDilSozlugu", QStringLiteral("Dil Sözlüğü"), [this] { ShowDictionaryEditor(this); });
+    definition(
+        "mnuDilSozlugu", QStringLiteral("Dil Sözlüğü"), [this] { ShowDictionaryEditor(this); });
     definition("mnuYetkiTanimlama", QStringLiteral("Yetki Tanımlama"), [this] {
         if (!FSDM->AskSystemPassword() || !RightsEditorOpener())
             return;
         RightsEditorFormCaption = windowTitle();
-        RightsEditorOpener()(this, QStringLiteral("(FORM=") + TFSDM::SqlQuoted(windowTitle())
-                + QStringLiteral(" OR FORM=")
+        RightsEditorOpener()(this,
+            QStringLiteral("(FORM=") + TFSDM::SqlQuoted(windowTitle()) + QStringLiteral(" OR FORM=")
                 + TFSDM::SqlQuoted(windowTitle() + QStringLiteral(" Menu")) + QLatin1Char(')'));
     });
     definition("mnuKonfigurasyon", QStringLiteral("Konfigürasyon Tablosu"), [this] {

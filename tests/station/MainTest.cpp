@@ -1,8 +1,7 @@
 #include "station/Main.h"
+#include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
-#include "station/Login.h"
-#include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
@@ -13,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/ui/SilentAbort.h"
+#include "station/Login.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
 
@@ -24,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -222,6 +223,30 @@ TEST_F(MainWindow, CardOfAnInHouseGuestFillsTheStayAndStoresNothing)
     }
     EXPECT_EQ(passCount(), 0);
     EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+// The reservation number appears beside the room: the room field, its button and the dates keep
+// their place and size whether a stay is shown or not.
+TEST_F(MainWindow, StayFieldsKeepTheirPlaceWhenTheReservationNumberAppears)
+{
+    showActive();
+    const auto geometries = [this] {
+        QList<QRect> rects;
+        for (const char *name : { "txtOdaNo", "btnBul", "txtCiTarihi", "txtCoutTarihi" })
+            rects << widget<QWidget>(name)->geometry();
+        return rects;
+    };
+    // Laid out at once: running the event loop here would ask for the login.
+    window->layout()->activate();
+    const QList<QRect> empty = geometries();
+    for (const char *card : { "100003", "100001" }) {
+        readCard(QString::fromLatin1(card));
+        ASSERT_FALSE(widget<QLabel>("LKno")->text().isEmpty()) << card;
+        window->layout()->activate();
+        EXPECT_EQ(geometries(), empty) << card;
+        const QLabel *kno = widget<QLabel>("LKno");
+        EXPECT_GE(kno->width(), kno->fontMetrics().horizontalAdvance(kno->text())) << card;
+    }
 }
 
 TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)

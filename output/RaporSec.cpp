@@ -130,6 +130,7 @@ TFRaporSec::TFRaporSec(QWidget *parent)
     disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
     connect(BtnPost, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
     connect(RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::RFLBChange);
+    connect(RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::enableDesignButtons);
     connect(RFLB, &QListWidget::itemDoubleClicked, this, &TFRaporSec::btnekranClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFRaporSec::PrnYaziciSabitleExecute);
     connect(btnekran, &QPushButton::clicked, this, &TFRaporSec::btnekranClick);
@@ -142,6 +143,7 @@ TFRaporSec::TFRaporSec(QWidget *parent)
     connect(btntasarla, &QPushButton::clicked, this, &TFRaporSec::TasarimExecute);
     connect(btnguncelle, &QPushButton::clicked, this, &TFRaporSec::btnguncelleClick);
     connect(btnUpload, &QPushButton::clicked, this, &TFRaporSec::btnUploadClick);
+    enableDesignButtons();
     resize(460, 520);
 }
 
@@ -221,6 +223,15 @@ void TFRaporSec::refreshList(const QString &select)
     RFLB->addItems(files);
     const QList<QListWidgetItem *> found = RFLB->findItems(keep, Qt::MatchExactly);
     RFLB->setCurrentRow(found.isEmpty() ? (files.isEmpty() ? -1 : 0) : RFLB->row(found.first()));
+    enableDesignButtons();
+}
+
+void TFRaporSec::enableDesignButtons()
+{
+    const bool chosen = RFLB->currentItem() != nullptr;
+    for (QPushButton *b : { btnekran, SBYazdir, SBMail, BtnPost, btnkopyala, btnaddegistir,
+             btnraporsil, btntasarla, btnUpload })
+        b->setEnabled(chosen);
 }
 
 bool TFRaporSec::ask(const QString &prompt, QString &text, bool secret)

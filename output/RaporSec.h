@@ -117,6 +117,8 @@ private:
     void refreshList(const QString &select = {});
     bool ask(const QString &prompt, QString &text, bool secret);
     void preselectPrinter(const QString &file);
+    // The buttons that work on the chosen design are offered only while one is chosen.
+    void enableDesignButtons();
 
     QString m_folder;
     bool m_firstShow = true;

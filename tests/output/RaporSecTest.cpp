@@ -462,6 +462,32 @@ TEST_F(RaporSecFtp, UploadNeedsTheCodeAndKeepsTheSitesDesign)
     EXPECT_EQ(server.get(QStringLiteral("RPRTSR/FKartlar/Liste.fr3")), QByteArray(Design));
 }
 
+// A folder without designs offers only what makes one: the buttons that work on the chosen
+// design would do nothing at all.
+TEST_F(RaporSec, ButtonsOfTheChosenDesignAreOfferedOnlyWhileOneIsChosen)
+{
+    QDir(dir).removeRecursively();
+    auto c = chooser();
+    const QList<QPushButton *> ofDesign = { c->btnekran, c->SBYazdir, c->SBMail, c->BtnPost,
+        c->btnkopyala, c->btnaddegistir, c->btnraporsil, c->btntasarla, c->btnUpload };
+    for (QPushButton *b : ofDesign)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QPushButton *b : { c->btnyeni, c->btnguncelle, c->BtnVazgec })
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    writeBytes(dir + QStringLiteral("/Liste.fr3"), Design);
+    c->setFolder(dir);
+    for (QPushButton *b : ofDesign)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    // The last design deleted: nothing is chosen any more.
+    recorder().answer(mrYes);
+    c->RaporSilExecute();
+    ASSERT_EQ(c->RFLB->count(), 0);
+    for (QPushButton *b : ofDesign)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
 // Every button of the chooser and of the output choice's FTP part, with designs, without any and
 // with a design that cannot be read: a message where something failed, never a crash.
 TEST_F(RaporSec, EveryButtonInEachStateEndsWithTheDialogAlive)

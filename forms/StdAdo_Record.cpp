@@ -36,6 +36,15 @@
 
 namespace {
 
+// An editor open in a grid cell: a child of the grid's viewport.
+bool inCellEditor(const QWidget *focus)
+{
+    for (const QWidget *w = focus; w; w = w->parentWidget())
+        if (auto *view = qobject_cast<const QAbstractItemView *>(w))
+            return w != focus && view->viewport()->isAncestorOf(focus);
+    return false;
+}
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
@@ -788,7 +797,8 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
         elefonRehberi1Click();
         return true;
     }
-    if (key == Qt::Key_Escape && browsing) {
+    // Escape in a cell editor leaves the cell, not the form.
+    if (key == Qt::Key_Escape && browsing && !inCellEditor(focus)) {
         if (page == TSG || AP == 1 || AP == 2)
             close();
         else {

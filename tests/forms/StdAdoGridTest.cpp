@@ -139,6 +139,27 @@ TEST_F(StdAdoGrid, BooleanWordsAndTheDateMaskEditTheStoredValues)
                     .startsWith(QStringLiteral("2024-06-17")));
 }
 
+TEST_F(StdAdoGrid, EscapeInACellEditorLeavesTheCellNotTheForm)
+{
+    auto form = shown();
+    grid::GridView *g = form->DBG;
+    QTableView *t = g->tableView();
+    focusCell(g, 0, QStringLiteral("ADI"));
+    t->edit(t->currentIndex());
+    QApplication::processEvents();
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != t && t->viewport()->isAncestorOf(editor));
+    ASSERT_EQ(form->tDBG->state(), db::dsBrowse);
+    press(editor, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->tDBG->state(), db::dsBrowse);
+    // On the grid itself Escape still closes the browsing list.
+    t->setFocus();
+    QApplication::processEvents();
+    press(t, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(StdAdoGrid, ListLookupChoiceIsStoredAsTheKeyAndDeleteEmptiesIt)
 {
     auto form = shown();

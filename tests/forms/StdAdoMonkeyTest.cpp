@@ -238,8 +238,9 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
         { Qt::Key_Escape, Qt::NoModifier },
     };
     for (State state : states) {
-        // Each key on the grid, in a filter box, and on the record page's own control.
-        for (const char *target : { "DBG", "ADI", "EADI" }) {
+        // Each key on the grid, in a filter box, on the record page's own control and in the
+        // detail page's search box.
+        for (const char *target : { "DBG", "ADI", "EADI", "EAraD" }) {
             for (const auto &key : keys) {
                 auto form = formIn(state);
                 QWidget *w = nullptr;
@@ -247,7 +248,12 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
                     w = form->DBG->tableView();
                 else if (QLatin1String(target) == QLatin1String("ADI"))
                     w = form->FilterBox("ADI");
-                else if (form->TSR && form->PC->currentWidget() == form->TSR)
+                else if (QLatin1String(target) == QLatin1String("EAraD")) {
+                    if (form->TSD && form->PC->currentWidget() == form->TSD) {
+                        w = form->EAraD;
+                        form->EAraD->setText("Ö");
+                    }
+                } else if (form->TSR && form->PC->currentWidget() == form->TSR)
                     w = form->EADI;
                 if (!w)
                     continue;

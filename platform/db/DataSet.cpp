@@ -253,6 +253,18 @@ struct DataSet::Private
         changed += (s != usUnmodified) - (status[slot] != usUnmodified);
         status[slot] = quint8(s);
     }
+    // Takes the rows of one status out of the set, their status cleared.
+    void dropRows(UpdateStatus dropped)
+    {
+        all.erase(std::remove_if(all.begin(), all.end(),
+                      [this, dropped](quint32 r) {
+                          if (statusOf(r) != dropped)
+                              return false;
+                          setStatus(r, usUnmodified);
+                          return true;
+                      }),
+            all.end());
+    }
     quint32 newSlot(quint32 id)
     {
         const quint32 slot = store.addRow();
@@ -2008,14 +2020,7 @@ void DataSet::updateBatch()
     }
     for (auto &[row, values] : inserted)
         d->store.setRow(row, values);
-    d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
-                     [this](quint32 r) {
-                         if (d->statusOf(r) != usDeleted)
-                             return false;
-                         d->setStatus(r, usUnmodified);
-                         return true;
-                     }),
-        d->all.end());
+    d->dropRows(usDeleted);
     for (quint32 row : d->all) {
         if (row == d->insertedRow)
             continue;
@@ -2033,14 +2038,7 @@ void DataSet::cancelBatch()
     if (d->editing())
         cancel();
     const Bookmark here = bookmark();
-    d->all.erase(std::remove_if(d->all.begin(), d->all.end(),
-                     [this](quint32 r) {
-                         if (d->statusOf(r) != usInserted)
-                             return false;
-                         d->setStatus(r, usUnmodified);
-                         return true;
-                     }),
-        d->all.end());
+    d->dropRows(usInserted);
     for (quint32 row : d->all) {
         if (const auto it = d->original.find(row); it != d->original.end()) {
             d->store.setRow(row, it->second);

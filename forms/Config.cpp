@@ -6,13 +6,19 @@
 #include "forms/AdminRight.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +80,28 @@ void TFConfig::FormShow()
 {
     TFStdDev::FormShow();
     LDB->setText(tDBG->connection() ? tDBG->connection()->databaseName() : QString());
+    if (!m_columnsFitted) {
+        m_columnsFitted = true;
+        fitTextColumns();
+    }
+}
+
+void TFConfig::fitTextColumns()
+{
+    // A layout the user saved keeps its widths.
+    if (QFile::exists(TnmFile2) && ini::IniFile(TnmFile2).sectionExists(DBG->objectName()))
+        return;
+    // A setting is known by its section and key: they get the room their texts need, up to a
+    // limit that leaves the value in view.
+    QTableView *table = DBG->tableView();
+    const int limit = table->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48;
+    for (const char *name : { "SECTIONSTR", "KEYNAME" }) {
+        const int column = DBG->columnOf(QLatin1String(name));
+        if (column < 0)
+            continue;
+        table->resizeColumnToContents(column);
+        table->setColumnWidth(column, std::min(table->columnWidth(column), limit));
+    }
 }
 
 void TFConfig::SifreleriGoster1Click()

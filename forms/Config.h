@@ -29,7 +29,9 @@ public slots:
 
 private:
     void tDBGAfterPost();
+    void fitTextColumns();
     bool m_passwordsShown = false;
+    bool m_columnsFitted = false;
 };
 
 int ShowConfigEditor(QWidget *opener, int mode, const QString &filter);

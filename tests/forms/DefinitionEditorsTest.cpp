@@ -10,6 +10,7 @@
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/EditorsFixture.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -61,6 +63,24 @@ TEST_F(DefinitionEditors, APostedSettingIsReadAtOnceAndFromTheTableAfterClosing)
     // Written behind the cache's back: the closed editor emptied it, so the table answers.
     run("UPDATE CONFIG SET VALUESTR='Sonra' WHERE KEYNAME='Otel Adı'");
     EXPECT_EQ(sdm().ReadConfig("Genel", "Otel Adı", "x"), "Sonra");
+}
+
+// A setting is known by its key: the key column shows whole keys of usual length, and a very long
+// one does not push the value out of view.
+TEST_F(DefinitionEditors, SettingsListShowsTheKeysWhole)
+{
+    const QString usual = QStringLiteral("Listelerde Standart Kayıt Sayısı");
+    run(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES "
+                       "('','DataSet','%1','1000'),('','Genel','%2','1')")
+            .arg(usual, QString(120, QLatin1Char('K'))));
+    auto form = std::make_unique<TFConfig>();
+    show(*form);
+    QTableView *table = form->DBG->tableView();
+    const int key = form->DBG->columnOf(QStringLiteral("KEYNAME"));
+    ASSERT_GE(key, 0);
+    const int width = table->columnWidth(key);
+    EXPECT_GE(width, table->fontMetrics().horizontalAdvance(usual));
+    EXPECT_LT(width, table->fontMetrics().horizontalAdvance(QString(120, QLatin1Char('K'))));
 }
 
 TEST_F(DefinitionEditors, PasswordValuesAreListedOnlyAfterTheSystemPassword)

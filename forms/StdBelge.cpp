@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -138,6 +139,10 @@ TFStdBelge::TFStdBelge(QWidget *parent)
     SLVDetay->setSelectionModel(SLV->selectionModel());
     SLVDetay->setRootIsDecorated(false);
     SLVDetay->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // "Sil" works on the chosen files: with none chosen it is not offered.
+    BBSil->setEnabled(false);
+    connect(SLV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { BBSil->setEnabled(m_deletes && SLV->selectionModel()->hasSelection()); });
     SLVDetay->hide();
     layout->addWidget(SLV, 1);
     layout->addWidget(SLVDetay, 1);
@@ -316,6 +321,7 @@ TFBelge::TFBelge(QWidget *parent)
     : TFStdBelge(parent)
 {
     setObjectName(QStringLiteral("FBelge"));
+    m_deletes = false;
     BBSil->setEnabled(false);
     BBTara->hide();
     disconnect(BBEkle, &QPushButton::clicked, nullptr, nullptr);

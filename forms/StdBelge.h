@@ -72,6 +72,8 @@ public slots:
 
 protected:
     void showFolder();
+    // Whether "Sil" deletes the chosen files (the older dialog never does).
+    bool m_deletes = true;
 };
 
 // TFBelge, the older documents dialog: a folder listed, a file copied in; no log, no scanning,

@@ -249,6 +249,34 @@ TEST_F(Documents, SharedFolderListsTheRecordsFilesWhateverTheirCaseAndNamesNewOn
     EXPECT_EQ(pictures->ListedFiles(), QStringList { QStringLiteral("125a.JPG") });
 }
 
+// "Sil" works on the chosen files: it is offered only while some are chosen, and never by the
+// older dialog.
+TEST_F(Documents, DeleteIsOfferedOnlyWhileFilesAreChosen)
+{
+    QDir().mkpath(folderPath);
+    QFile f(folderPath + QStringLiteral("a.txt"));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    auto documents = dialog();
+    for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 1; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(documents->BBSil->isEnabled());
+    documents->SelectFiles({ QStringLiteral("a.txt") });
+    EXPECT_TRUE(documents->BBSil->isEnabled());
+    documents->SLV->selectionModel()->clearSelection();
+    EXPECT_FALSE(documents->BBSil->isEnabled());
+
+    TFBelge older;
+    older.Modal = true;
+    older.HedefDizin = folderPath;
+    older.show();
+    for (int i = 0; i < 200 && older.Model->rowCount(older.SLV->rootIndex()) < 1; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    older.SelectFiles({ QStringLiteral("a.txt") });
+    ASSERT_TRUE(older.SLV->selectionModel()->hasSelection());
+    EXPECT_FALSE(older.BBSil->isEnabled());
+}
+
 TEST_F(Documents, DeleteAsksOncePerFileAndLogsOnlyTheFilesDeleted)
 {
     QDir().mkpath(folderPath);

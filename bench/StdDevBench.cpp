@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -184,39 +185,59 @@ void BM_Open_Raw(benchmark::State &state)
         state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql, s.raw)); });
 }
 
-void BM_Filter_Form(benchmark::State &state)
+// The filter's three sides take turns within each iteration, each starting it in its turn, so a
+// change in the machine's load falls on all three alike rather than on whichever ran then.
+void BM_Filter(benchmark::State &state)
 {
     Station &s = station();
     auto form = s.openList();
-    bench::measure(state, "filter (form)", [&] {
+    const auto filterForm = [&] {
         form->DBG->setFilterCriteria(codeFilter());
         form->DBGDataControllerFilterBeforeChange();
         if (form->tDBG->recordCount() != 100)
             state.SkipWithError("filter gave another row count");
-        g_filterSql = form->tDBG->BuildSelectText();
-        state.PauseTiming();
+    };
+    const auto clearFilter = [&] {
         form->DBG->clearFilter();
         form->DBGDataControllerFilterBeforeChange();
-        state.ResumeTiming();
-    });
-}
+    };
+    // Once untimed: the statement both raw sides run is the one the form ran.
+    filterForm();
+    g_filterSql = form->tDBG->BuildSelectText();
+    clearFilter();
 
-void BM_Filter_Raw(benchmark::State &state)
-{
-    Station &s = station();
-    bench::measure(state, "filter (raw)", [&] {
-        if (s.runRaw(g_filterSql, s.raw) != 100)
-            state.SkipWithError("raw filter gave another row count");
-    });
-}
-
-void BM_Filter_RawBuiltInLike(benchmark::State &state)
-{
-    Station &s = station();
-    bench::measure(state, "filter (raw, built-in LIKE)", [&] {
-        if (s.runRaw(g_filterSql, s.rawBuiltIn) != 100)
-            state.SkipWithError("raw filter gave another row count");
-    });
+    struct Side
+    {
+        std::vector<double> &runs;
+        std::function<void()> work;
+    };
+    Side sides[] = {
+        { bench::samples()["filter (form)"], filterForm },
+        { bench::samples()["filter (raw)"],
+            [&] {
+                if (s.runRaw(g_filterSql, s.raw) != 100)
+                    state.SkipWithError("raw filter gave another row count");
+            } },
+        { bench::samples()["filter (raw, built-in LIKE)"],
+            [&] {
+                if (s.runRaw(g_filterSql, s.rawBuiltIn) != 100)
+                    state.SkipWithError("raw filter gave another row count");
+            } },
+    };
+    int first = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            Side &side = sides[(first + k) % 3];
+            const auto start = std::chrono::steady_clock::now();
+            side.work();
+            const auto end = std::chrono::steady_clock::now();
+            side.runs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            if (&side == &sides[0])
+                clearFilter();
+        }
+        first = (first + 1) % 3;
+        state.SetIterationTime(sides[0].runs.back() / 1000.0);
+    }
 }
 
 void BM_Sort_Form(benchmark::State &state)
@@ -241,9 +262,7 @@ void BM_Sort_Raw(benchmark::State &state)
 
 BENCHMARK(BM_Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Open_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Filter_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Filter_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Filter_RawBuiltInLike)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Sort_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sort_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

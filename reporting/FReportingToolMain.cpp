@@ -656,6 +656,12 @@ void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connectio
         return;
     }
     auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
+    // A query that does not open cannot be run with any criteria: say why, once.
+    if (frame && !frame->PrepareError().isEmpty()) {
+        const QString error = frame->PrepareError(), statement = frame->PrepareStatement();
+        designer.reset();
+        FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+    }
     if (!TFReportingToolFilter::ShowFilterForm(frame, true))
         return;
     const TVorReportTypes type = designer->SelectedReportType;

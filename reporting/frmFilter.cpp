@@ -257,7 +257,10 @@ bool TfrmFilter::OpenQ(db::Query *query)
         query->open();
         return true;
     } catch (const db::Error &e) {
-        FSDM->ShowMsg(e.text());
+        try {
+            FSDM->ShowErrorMsg(db::errorText(e), e.statement());
+        } catch (const ui::SilentAbort &) {
+        }
     }
     return false;
 }
@@ -274,6 +277,8 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     Q->close();
     FStepLimit = 1;
     FSql.clear();
+    FPrepareError.clear();
+    FPrepareStatement.clear();
     if (ADesigner) {
         Q->setConnection(ADesigner->Cnn());
         Q->setFetchSize(1);
@@ -281,7 +286,12 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
         if (!sql.trimmed().isEmpty()) {
             FSql = QStringLiteral("--- filtre hazırlığı toplam 1 kayıt \r\n") + sql;
             Q->setSql(FSql);
-            OpenQ(Q);
+            try {
+                Q->open();
+            } catch (const db::Error &e) {
+                FPrepareError = db::errorText(e);
+                FPrepareStatement = sql;
+            }
         }
     }
 

@@ -72,8 +72,14 @@ public:
     void AssingSettings(TfrmFilter *AMaster);
     // Shares the other frame's designer and layout columns.
     void CopyFrom(TfrmFilter *Source);
-    // Opens a query; an error is shown, not raised. False when it did not open.
+    // Opens a query; an error is shown (the server's text, the statement as its details), not
+    // raised. False when it did not open.
     bool OpenQ(db::Query *Q);
+    // Why the report's SQL did not open in the last PrepareFilter (the server's text), empty
+    // when it opened; the statement is kept apart for the message's details. PrepareFilter
+    // shows nothing: who runs the report says it once.
+    QString PrepareError() const { return FPrepareError; }
+    QString PrepareStatement() const { return FPrepareStatement; }
     void FreeAll();
 
     // Result fields of the report in result order, with their layout column (null when none).
@@ -158,4 +164,6 @@ private:
     mutable std::array<Row, RowCount> FRows; // box null: the row is not made yet
     QString FSql; // the report's SQL as Q runs it
     int FStepLimit = 1; // rows Q holds for stepping: 1 until a text row steps first
+    QString FPrepareError;
+    QString FPrepareStatement;
 };

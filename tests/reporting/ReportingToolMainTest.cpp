@@ -8,6 +8,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/FormatSettings.h"
@@ -652,6 +653,141 @@ TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
     TVorReportDesigner::CanDesignReports = [] { return false; };
     tree->setCurrentItem(node(tree, kNoSql));
     EXPECT_FALSE(ui::guarded([&] { w->mnuYetkilendirmeClick(); }));
+}
+
+} // namespace
+
+namespace {
+
+const char *const kBroken = "{66666666-6666-6666-6666-666666666666}";
+
+// Every column of every stored definition, to see that a failed run wrote nothing.
+QString storedRows(TVorlaneDB *db)
+{
+    db::Query q;
+    q.setConnection(db);
+    q.setSql("SELECT * FROM DARVOSETUP..RT_REPORTS ORDER BY REPORTID");
+    q.setFetchSize(0);
+    q.open();
+    QString text;
+    for (q.first(); !q.eof(); q.next())
+        for (db::Field *f : q.fields())
+            text += f->asString() + QLatin1Char('|');
+    return text;
+}
+
+TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
+{
+    const struct
+    {
+        const char *sql;
+        const char *server; // what the server's text says
+    } cases[] = { { "SELECT * FROM YOKTABLO", "no such table: YOKTABLO" },
+        { "SELEC ID FROM SATIS", "syntax error" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        fillStore("DARVOSETUP");
+        db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, SQL, "
+                    "MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Bozuk',?,0,9,0)",
+            { kBroken, kCategory, c.sql });
+        const QString before = storedRows(db);
+        TFReportingToolMain *w = open();
+        QTreeWidget *tree = w->frmTree1->TTree;
+        bool dialogOpened = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                d->reject();
+            }
+        });
+        closer.start();
+        const auto expectOneError = [&](const char *path) {
+            SCOPED_TRACE(path);
+            ASSERT_EQ(recorder().messages.size(), 1);
+            const ui::MessageRequest &m = recorder().messages.front();
+            EXPECT_EQ(m.kind, ui::MsgKind::Error);
+            EXPECT_TRUE(m.text.startsWith("Rapor çalıştırılamadı: ")) << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(c.server)) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains(c.sql)) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains("sqlite")) << m.text.toStdString();
+            EXPECT_TRUE(m.details.contains(c.sql)) << m.details.toStdString();
+        };
+        // From the tree: choosing it says nothing, running it says why.
+        recorder().clear();
+        tree->setCurrentItem(node(tree, kBroken));
+        EXPECT_TRUE(ui::guarded([&] { w->frmTree1->APrepare->trigger(); }));
+        EXPECT_TRUE(recorder().messages.isEmpty());
+        ui::guarded([&] { w->mnuRaporla->trigger(); });
+        expectOneError("tree");
+        // Through the station's entry routine.
+        recorder().clear();
+        ui::guarded([&] { RunReportById(kBroken, db, nullptr); });
+        expectOneError("RunReportById");
+        EXPECT_FALSE(dialogOpened);
+        closer.stop();
+        closePreviews();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(storedRows(db), before);
+
+        // The tool still runs a sound report.
+        recorder().clear();
+        whenModal("FReportingToolFilter", [&](QWidget *m) {
+            static_cast<TFReportingToolFilter *>(m)->btnShowReport->click();
+            static_cast<TFReportingToolFilter *>(m)->btnClose->click();
+        });
+        tree->setCurrentItem(node(tree, kReport));
+        EXPECT_TRUE(ui::guarded([&] { w->mnuRaporla->trigger(); }));
+        EXPECT_TRUE(recorder().messages.isEmpty());
+        int shown = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->cxGrid1)
+                shown += p->cxGrid1->model()->rowCount();
+        EXPECT_EQ(shown, 3);
+        closePreviews();
+        w->close();
+    }
+}
+
+TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDialog)
+{
+    // Sound when the dialog prepares it; the free condition breaks it, then the table goes.
+    TFReportingToolMain *w = open();
+    QTreeWidget *tree = w->frmTree1->TTree;
+    tree->setCurrentItem(node(tree, kReport));
+    const QString before = storedRows(db);
+    QStringList texts, details;
+    whenModal("FReportingToolFilter", [&](QWidget *m) {
+        auto *dialog = static_cast<TFReportingToolFilter *>(m);
+        const auto press = [&] {
+            recorder().clear();
+            ui::guarded([&] { dialog->btnShowReport->click(); });
+            for (const ui::MessageRequest &r : recorder().messages) {
+                texts << r.text;
+                details << r.details;
+            }
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(dialog->findChildren<TFReportingToolPreview *>().isEmpty());
+        };
+        dialog->frmFilter1->txtEkKosul->setText("ADET ==== 1");
+        press();
+        dialog->frmFilter1->txtEkKosul->clear();
+        db->execute("ALTER TABLE SATIS RENAME TO SATIS_ESKI");
+        press();
+        db->execute("ALTER TABLE SATIS_ESKI RENAME TO SATIS");
+        dialog->btnClose->click();
+    });
+    ui::guarded([&] { w->mnuRaporla->trigger(); });
+    ASSERT_EQ(texts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(texts[i].startsWith("Rapor çalıştırılamadı: ")) << texts[i].toStdString();
+        EXPECT_FALSE(texts[i].contains("SELECT")) << texts[i].toStdString();
+        EXPECT_TRUE(details[i].contains("FROM SATIS")) << details[i].toStdString();
+    }
+    EXPECT_TRUE(texts[1].contains("no such table: SATIS")) << texts[1].toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(storedRows(db), before);
 }
 
 } // namespace

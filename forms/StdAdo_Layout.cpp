@@ -341,6 +341,9 @@ void TFStdAdo::showColumnColours(grid::GridView *view)
         else if (view != DBG && f->isCalculated())
             title = QColor(Qt::blue);
         view->setColumnTitleColor(f->fieldName(), title);
+        // Number cells are right-aligned; their titles stand over them.
+        const bool number = db::isNumericType(f->dataType()) && f->dataType() != db::ftBoolean;
+        view->setColumnTitleAlignment(f->fieldName(), number ? Qt::AlignRight : Qt::Alignment());
     }
 }
 

@@ -52,6 +52,8 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect.adjusted(0, 0, 0, -m_extra);
     opt.text = m_grid->columnCaption(logicalIndex);
+    if (const Qt::Alignment align = m_grid->columnTitleAlignment(logicalIndex))
+        opt.textAlignment = align | (opt.textAlignment & Qt::AlignVertical_Mask);
     opt.sortIndicator = QStyleOptionHeader::None;
     const QList<SortedColumn> sorted = m_grid->sortedColumns();
     db::Field *field = m_grid->columnField(logicalIndex);

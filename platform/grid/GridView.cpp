@@ -658,6 +658,22 @@ QColor GridView::columnTitleColor(int col) const
     return f ? m_titleColors.value(f->fieldName().toUpper()) : QColor();
 }
 
+void GridView::setColumnTitleAlignment(const QString &fieldName, Qt::Alignment alignment)
+{
+    const QString key = fieldName.trimmed().toUpper();
+    if (alignment & Qt::AlignHorizontal_Mask)
+        m_titleAlignments.insert(key, alignment & Qt::AlignHorizontal_Mask);
+    else
+        m_titleAlignments.remove(key);
+    m_header->viewport()->update();
+}
+
+Qt::Alignment GridView::columnTitleAlignment(int col) const
+{
+    db::Field *f = columnField(col);
+    return f ? m_titleAlignments.value(f->fieldName().toUpper()) : Qt::Alignment();
+}
+
 QString GridView::displayText(int row, int col) const
 {
     db::DataSet *ds = dataSet();

@@ -86,6 +86,10 @@ public:
     // colour gives the header's own again.
     void setColumnTitleColor(const QString &fieldName, const QColor &colour);
     QColor columnTitleColor(int col) const;
+    // A column's own title alignment (number columns' titles over their right-aligned cells);
+    // no alignment gives the header's own again.
+    void setColumnTitleAlignment(const QString &fieldName, Qt::Alignment alignment);
+    Qt::Alignment columnTitleAlignment(int col) const;
     // The text a cell of a model row shows (display values and formats applied).
     QString displayText(int row, int col) const;
 
@@ -308,6 +312,7 @@ private:
     QHash<QString, QString> m_captions; // by upper-case field name
     QHash<QString, QColor> m_columnColors; // by upper-case field name
     QHash<QString, QColor> m_titleColors; // by upper-case field name
+    QHash<QString, Qt::Alignment> m_titleAlignments; // by upper-case field name
     QColor m_stripeOdd;
     QColor m_stripeEven;
     bool m_fixedColumns = false; // setColumnLayout: unlisted fields hidden

@@ -287,4 +287,34 @@ TEST_F(StdAdoGrid, RowsAreStripedAndSpecialColumnsKeepTheirColour)
     EXPECT_TRUE(titleHas(QStringLiteral("ACIKLAMA"), QColor(Qt::white)));
 }
 
+TEST_F(StdAdoGrid, NumberColumnsTitlesStandRightOverTheirCells)
+{
+    auto form = shown();
+    form->EditRecClick();
+    QApplication::processEvents();
+    struct Case
+    {
+        grid::GridView *view;
+        const char *field;
+        bool right;
+    };
+    const Case cases[] = {
+        { form->DBG, "FIYAT", true },
+        { form->DBG, "ADET", true },
+        { form->DBG, "KODU", false },
+        { form->DBG, "ADI", false },
+        { form->DBG, "TARIH", false },
+        { form->DBG, "SEHIRADI", false },
+        { form->DBG, "AKTIF", false }, // a Boolean shows words
+        { form->RDBD, "HARID", true },
+        { form->RDBD, "ACIKLAMA", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const int col = c.view->columnOf(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(c.view->columnTitleAlignment(col) == Qt::AlignRight, c.right);
+    }
+}
+
 } // namespace

@@ -909,3 +909,62 @@ TEST_F(GridViewTest, RegroupingKeepsTheArrangedColumnsWhenTheViewIsFilled)
         total += grid.columnVisible(c) ? h->sectionSize(c) : 0;
     EXPECT_EQ(total, grid.tableView()->viewport()->width());
 }
+
+TEST_F(GridViewTest, ColumnTitleAlignmentMovesOnlyThatColumnsCaption)
+{
+    // Where a section's caption is drawn: the leftmost and rightmost dark pixel in it.
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    const int tutar = grid.columnOf(QStringLiteral("TUTAR"));
+    const int adi = grid.columnOf(QStringLiteral("ADI"));
+    h->resizeSection(tutar, 240);
+    h->resizeSection(adi, 240);
+    auto ink = [&](int col) {
+        const QImage shot = h->viewport()->grab().toImage();
+        const int left = h->sectionViewportPosition(col);
+        int first = -1;
+        int last = -1;
+        for (int x = left + 2; x < left + h->sectionSize(col) - 2; ++x)
+            for (int y = 2; y < h->height() - 2; ++y)
+                if (qGray(shot.pixel(x, y)) < 100) {
+                    if (first < 0)
+                        first = x - left;
+                    last = x - left;
+                    break;
+                }
+        return std::pair { first, last };
+    };
+    struct Case
+    {
+        const char *name;
+        QColor titleColour; // the header draws coloured captions itself
+    };
+    const Case cases[]
+        = { { "style's caption", QColor() }, { "coloured caption", QColor(Qt::darkBlue) } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setColumnTitleColor(QStringLiteral("TUTAR"), c.titleColour);
+        grid.setColumnTitleColor(QStringLiteral("ADI"), c.titleColour);
+        grid.setColumnTitleAlignment(QStringLiteral("TUTAR"), {});
+        // The header's own captions stand in the middle.
+        const auto plain = ink(tutar);
+        ASSERT_GE(plain.first, 0);
+        EXPECT_LT(plain.second, 170);
+
+        grid.setColumnTitleAlignment(QStringLiteral("tutar"), Qt::AlignRight);
+        EXPECT_EQ(grid.columnTitleAlignment(tutar), Qt::AlignRight);
+        const auto right = ink(tutar);
+        ASSERT_GE(right.first, 0);
+        EXPECT_GT(right.first, 170);
+        EXPECT_GT(right.second, 220);
+        // The other columns keep the header's own alignment.
+        EXPECT_EQ(grid.columnTitleAlignment(adi), Qt::Alignment());
+        EXPECT_LT(ink(adi).second, 170);
+
+        // Survives a reopen, as the layouts are applied before the data comes.
+        ds.close();
+        ds.open();
+        EXPECT_GT(ink(tutar).first, 170);
+    }
+    grid.setColumnTitleAlignment(QStringLiteral("TUTAR"), {});
+    EXPECT_EQ(grid.columnTitleAlignment(tutar), Qt::Alignment());
+}

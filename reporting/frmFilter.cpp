@@ -753,6 +753,27 @@ void TfrmFilter::butOp1Click()
     b->setText(b->text() == u"AND" ? QStringLiteral("OR") : QStringLiteral("AND"));
 }
 
+namespace {
+
+// Whether the From value of a range comes after its To value; texts are not compared, their
+// order is the server's collation.
+bool rangeIsBackwards(const QVariant &first, const QVariant &last)
+{
+    const auto numeric = [](const QVariant &v) {
+        const int t = v.typeId();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+    };
+    if (first.typeId() == QMetaType::QDate && last.typeId() == QMetaType::QDate)
+        return first.toDate() > last.toDate();
+    if (first.typeId() == QMetaType::QTime && last.typeId() == QMetaType::QTime)
+        return first.toTime() > last.toTime();
+    if (numeric(first) && numeric(last))
+        return first.toDouble() > last.toDouble();
+    return false;
+}
+
+} // namespace
+
 QString TfrmFilter::GetWhere()
 {
     const db::Engine engine
@@ -763,14 +784,25 @@ QString TfrmFilter::GetWhere()
         reporting::FilterRowCondition c;
         c.join = r.join ? r.join->text() : QString();
         const QVariant first = EditorValue(r.first);
-        if (r.field >= 0 && first.isValid() && !first.toString().isEmpty()) {
+        const QVariant last = EditorValue(r.last);
+        const bool hasFirst = first.isValid() && !first.toString().isEmpty();
+        const bool hasLast = last.isValid() && !last.toString().isEmpty();
+        if (r.field >= 0 && (hasFirst || hasLast)) {
             const FieldEntry &f = FFieldList[r.field];
+            const QString caption = f.caption.isEmpty() ? f.name : f.caption;
+            // A range the user gave only half of, or backwards, would select nothing or all.
+            if (!hasFirst)
+                FSDM->ShowErrorAndAbort(
+                    QStringLiteral("%1 için başlangıç değeri girilmedi.").arg(caption));
             try {
-                c.condition = reporting::fieldConditionSql(
-                    f.name, f.type, first, EditorValue(r.last), engine);
+                c.condition = reporting::fieldConditionSql(f.name, f.type, first, last, engine);
             } catch (const reporting::FilterValueError &e) {
                 FSDM->ShowErrorAndAbort(e.text);
             }
+            if (hasLast && rangeIsBackwards(first, last))
+                FSDM->ShowErrorAndAbort(
+                    QStringLiteral("%1 için başlangıç değeri bitiş değerinden büyük olamaz.")
+                        .arg(caption));
         }
         rows << c;
     }

@@ -248,6 +248,52 @@ TEST_F(FilterFrameTest, AValueThatIsNotANumberOfItsFieldIsRefusedByName)
     EXPECT_EQ(ids(frame.GetWhere()), "2");
 }
 
+TEST_F(FilterFrameTest, BadValuesGiveAClearMessageOrACorrectWhere)
+{
+    layout({});
+    const QString longText = QString(3000, QLatin1Char('x')) + "'; DROP TABLE SATIS; --";
+    const struct
+    {
+        const char *field;
+        QVariant first, last;
+        const char *refusal; // empty: the WHERE runs and selects `ids`
+        const char *ids;
+    } cases[] = {
+        { "ADI", QStringLiteral("O'Neil"), {}, "", "2" },
+        { "ADI", longText, {}, "", "" },
+        { "ADI", QStringLiteral("'"), QStringLiteral("''"), "", "" },
+        { "TARIH", QDate(2024, 5, 16), QDate(2024, 5, 17), "", "1,2,3" },
+        { "TARIH", QDate(2024, 5, 18), QDate(2024, 5, 16), "TARIH için başlangıç değeri bitiş",
+            "" },
+        { "TARIH", {}, QDate(2024, 5, 17), "TARIH için başlangıç değeri girilmedi", "" },
+        { "ADET", 9, 5, "ADET için başlangıç değeri bitiş", "" },
+        { "ADET", {}, 5, "ADET için başlangıç değeri girilmedi", "" },
+        { "ADET", 5, 5, "", "1" },
+        { "ORAN", QStringLiteral("abc"), {}, "ORAN", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.first.toString().left(20).toStdString() + ".."
+            + c.last.toString().toStdString());
+        TfrmFilter frame;
+        frame.PrepareFilter(&designer);
+        ASSERT_TRUE(frame.ChooseField(0, c.field));
+        TfrmFilter::SetEditorValue(frame.FirstEditor(0), c.first);
+        TfrmFilter::SetEditorValue(frame.LastEditor(0), c.last);
+        recorder().clear();
+        if (*c.refusal) {
+            EXPECT_THROW(frame.GetWhere(), ui::SilentAbort);
+            ASSERT_EQ(recorder().messages.size(), 1);
+            EXPECT_TRUE(recorder().texts().front().contains(QString::fromUtf8(c.refusal)))
+                << recorder().texts().front().toStdString();
+        } else {
+            const QString where = frame.GetWhere();
+            EXPECT_TRUE(recorder().messages.isEmpty());
+            EXPECT_EQ(ids(where), c.ids) << where.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SATIS").toInt(), 4);
+}
+
 TEST_F(FilterFrameTest, CopiesCarryRowsAndValuesAndASharedViewIsFreedOnce)
 {
     layout({ column("ADET", "Adet", 1) });
@@ -277,17 +323,23 @@ TEST_F(FilterFrameTest, CopiesCarryRowsAndValuesAndASharedViewIsFreedOnce)
     EXPECT_GT(master.Layout()->Columns.size(), 0);
 }
 
-TEST_F(FilterFrameTest, BadSqlIsShownAndLeavesAnEmptyFieldList)
+TEST_F(FilterFrameTest, BadSqlIsKeptForItsRunnerAndLeavesAnEmptyFieldList)
 {
+    // Preparing says nothing: the one who runs the report shows the reason once.
     designer.SetReportSql("SELECT * FROM NO_SUCH_TABLE");
     layout({});
     TfrmFilter frame;
     frame.PrepareFilter(&designer);
     EXPECT_EQ(frame.Fields().size(), 0);
     EXPECT_EQ(frame.TableCB(0)->count(), 1);
-    ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().texts().first().contains("NO_SUCH_TABLE"));
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    EXPECT_EQ(frame.PrepareError(), "no such table: NO_SUCH_TABLE");
+    EXPECT_EQ(frame.PrepareStatement(), "SELECT * FROM NO_SUCH_TABLE");
     EXPECT_EQ(frame.GetWhere(), "");
+    designer.SetReportSql("SELECT ID FROM SATIS");
+    frame.PrepareFilter(&designer);
+    EXPECT_EQ(frame.PrepareError(), "");
+    EXPECT_EQ(frame.Fields().size(), 1);
 }
 
 TEST_F(FilterFrameTest, MoreTaggedColumnsThanRowsFillSevenRows)

@@ -513,6 +513,7 @@ TFRaporTas::TFRaporTas(QWidget *parent)
     });
     connect(CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setAutoColumnWidth(on); });
     FormCreate();
+    markMemoSaved();
 }
 
 TFRaporTas::~TFRaporTas()
@@ -531,6 +532,16 @@ QStringList TFRaporTas::memoLines() const
 void TFRaporTas::setMemoLines(const QStringList &lines)
 {
     MM->setPlainText(lines.join(u'\n'));
+}
+
+void TFRaporTas::markMemoSaved()
+{
+    m_savedMemo = MM->toPlainText();
+}
+
+bool TFRaporTas::memoChanged() const
+{
+    return MM->toPlainText() != m_savedMemo;
 }
 
 // ---- the rules ----
@@ -842,6 +853,7 @@ void TFRaporTas::RaporSec()
         const QStringList lines = readLines(file);
         MM->clear();
         setMemoLines(lines);
+        markMemoSaved();
         LastTemplateFile = file;
     }
     QFont font = MM->font();
@@ -857,6 +869,7 @@ void TFRaporTas::SablonKaydet()
     if (file.isEmpty())
         return;
     writeLines(file, memoLines());
+    markMemoSaved();
 }
 
 // ---- F6: English texts ----
@@ -1124,6 +1137,9 @@ void TFRaporTas::AKaydetExecute()
     DBG->saveLayout(file, DBG->objectName());
     file.writeString(QStringLiteral("Rapor Tasarim"), QStringLiteral("SQL"), memoLines().value(0));
     file.updateFile();
+    // The design keeps the first line only: template lines under it are still unsaved.
+    if (memoLines().size() <= 1)
+        markMemoSaved();
 }
 
 void TFRaporTas::AYukleExecute()
@@ -1134,6 +1150,7 @@ void TFRaporTas::AYukleExecute()
         return;
     const ini::IniFile file(path);
     setMemoLines({ file.readString(QStringLiteral("Rapor Tasarim"), QStringLiteral("SQL")) });
+    markMemoSaved();
     EBaslik->setText(QFileInfo(path).fileName());
     SQLCalistir();
     DBG->restoreLayout(file, DBG->objectName());
@@ -1321,7 +1338,8 @@ void TFRaporTas::YeniRaporaBaslaClick()
 
 void TFRaporTas::ToolButton5Click()
 {
-    if (!module().ConfirmMsg(QStringLiteral(
+    if (memoChanged()
+        && !module().ConfirmMsg(QStringLiteral(
             "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin misiniz ?")))
         return;
     close();
@@ -1343,6 +1361,8 @@ bool ShowReportDesigner(QWidget *opener, const QString &sql)
     QStringList lines = form.memoLines();
     lines << line;
     form.setMemoLines(lines);
+    // The opener's SQL is where the user starts, not a change of his.
+    form.markMemoSaved();
     FRaporTas = &form;
     form.exec();
     FRaporTas = nullptr;

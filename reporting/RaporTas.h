@@ -100,6 +100,10 @@ public:
 
     QStringList memoLines() const;
     void setMemoLines(const QStringList &lines);
+    // The memo as opened, loaded or saved whole counts as unchanged; closing asks only about
+    // a memo that differs from it.
+    void markMemoSaved();
+    bool memoChanged() const;
 
     // ---- the rules of the design, each as text in and text out ----
     // A first line that reads or changes the station's own tables is not run.
@@ -191,6 +195,7 @@ private:
     void exportGrid(const QString &extension);
 
     QHash<QString, QString> m_sameAnswers; // sentence key -> answer, for one "F6"
+    QString m_savedMemo;
 };
 
 // The window while it is open (the field chooser writes into its memo); null otherwise.

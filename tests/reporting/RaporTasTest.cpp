@@ -567,6 +567,78 @@ TEST_F(RaporTasTest, StandardFormsOpenTheDesignerOverTheirList)
     EXPECT_EQ(FRaporTas, nullptr);
 }
 
+TEST_F(RaporTasTest, CloseAsksOnlyWhenTheOpenersSqlWasChanged)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed; // keys pressed in the memo; "\b" is Backspace
+        bool asks;
+    };
+    const Case cases[] = {
+        { "untouched", "", false },
+        { "typed", " WHERE ID=1", true },
+        { "typed and taken back", "X\b", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        bool openAfterNo = false;
+        bool closed = false;
+        WindowWatch watch("FRaporTas", [&](QDialog *d) {
+            auto *memo = d->findChild<QPlainTextEdit *>("MM");
+            memo->moveCursor(QTextCursor::End);
+            for (QChar ch : c.typed) {
+                const int key = ch == u'\b' ? Qt::Key_Backspace : ch.toUpper().unicode();
+                QKeyEvent press(
+                    QEvent::KeyPress, key, Qt::NoModifier, ch == u'\b' ? QString() : QString(ch));
+                QApplication::sendEvent(memo, &press);
+            }
+            auto *close = d->findChild<QAbstractButton *>("ToolButton5");
+            if (c.asks) {
+                recorder().answer(mrNo);
+                close->click();
+                openAfterNo = d->isVisible();
+                recorder().answer(mrYes);
+            }
+            close->click();
+            closed = !d->isVisible();
+        });
+        EXPECT_TRUE(links::OpenReportDesigner(nullptr, "SELECT * FROM KARTLAR"));
+        EXPECT_EQ(watch.shown, 1);
+        EXPECT_TRUE(closed);
+        if (c.asks) {
+            EXPECT_TRUE(openAfterNo);
+            EXPECT_EQ(recorder().texts(),
+                QStringList(2,
+                    "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin "
+                    "misiniz ?"));
+        } else {
+            EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join("|").toStdString();
+        }
+    }
+}
+
+TEST_F(RaporTasTest, SavedOrLoadedTemplateCountsAsUnchanged)
+{
+    auto form = designer("SELECT ID, KODU FROM KARTLAR");
+    form->markMemoSaved();
+    EXPECT_FALSE(form->memoChanged());
+    ASSERT_TRUE(act([&] { form->SQLCalistir(); }));
+    ASSERT_TRUE(act([&] { form->SablonOlustur(); }));
+    EXPECT_TRUE(form->memoChanged()) << "a template written into the memo is a change";
+    const QString file = path("Rpr/KAYIT.RPR");
+    QDir().mkpath(path("Rpr"));
+    files << file;
+    ASSERT_TRUE(act([&] { form->SablonKaydet(); }));
+    EXPECT_FALSE(form->memoChanged());
+    form->setMemoLines({ "SELECT 1" });
+    EXPECT_TRUE(form->memoChanged());
+    files << file;
+    ASSERT_TRUE(act([&] { form->RaporSec(); }));
+    EXPECT_FALSE(form->memoChanged());
+}
+
 // ---- every control in every state ----
 
 enum class State { Empty, Run, Template, Error };

@@ -4,6 +4,7 @@
 #include "platform/report/Fr3.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -484,6 +485,17 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     QToolButton *previewButton = button("btnPreview", QStringLiteral("Önizle"));
     m_pageBox = new QComboBox(this);
     m_pageBox->setObjectName(QStringLiteral("cmbPage"));
+    // Without a window manager's title bar this is the only way out; it asks as the window's
+    // close does.
+    QToolButton *closeButton = button("btnClose", QStringLiteral("Kapat"));
+    closeButton->setToolTip(QStringLiteral("Kapat (Esc)"));
+    auto *closeAction = new QAction(QStringLiteral("Kapat"), this);
+    closeAction->setObjectName(QStringLiteral("actClose"));
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    connect(closeButton, &QToolButton::clicked, closeAction, &QAction::trigger);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 4);
@@ -493,6 +505,7 @@ DesignerWindow::DesignerWindow(QWidget *parent)
              addShape, m_deleteButton, previewButton, m_pageBox })
         bar->addWidget(w);
     bar->addStretch();
+    bar->addWidget(closeButton);
 
     m_canvas = new DesignCanvas(this);
     m_area = new QScrollArea(this);

@@ -18,6 +18,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+// What QTest's key clicks call so a key reaches the shortcuts first, as from the window system.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k,
+    Qt::KeyboardModifiers mods, const QString &text = QString(), bool autorep = false,
+    ushort count = 1);
+
 using namespace report;
 
 namespace {
@@ -240,4 +247,51 @@ TEST_F(ReportDesigner, FieldsBindAndDesignsSaveLoadAndAskBeforeClosing)
     EXPECT_TRUE(window.close());
     EXPECT_EQ(
         messages->messages.back().text, QString::fromUtf8("Tasarım değişti. Kaydedilsin mi?"));
+}
+
+TEST_F(ReportDesigner, KapatAndEscapeCloseWithoutATitleBarAndAskAsTheWindowDoes)
+{
+    // Keys as the window system delivers them, so the window's shortcuts see them.
+    auto escape = [this] {
+        QApplication::setActiveWindow(&window);
+        QWidget *canvas = child<QWidget>("designCanvas");
+        canvas->setFocus();
+        if (!qt_sendShortcutOverrideEvent(canvas, 0, Qt::Key_Escape, Qt::NoModifier)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &press);
+        }
+        QApplication::processEvents();
+    };
+    auto kapat = [this] { child<QToolButton>("btnClose")->click(); };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> close;
+    };
+    const Case cases[] = { { "Kapat", kapat }, { "Esc", escape } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->messages.clear();
+        window.show();
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_EQ(child<QToolButton>("btnClose")->text(), QStringLiteral("Kapat"));
+        // Unchanged: it closes without a question.
+        c.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(messages->messages.isEmpty());
+
+        window.show();
+        addBand("actAddMasterData");
+        ASSERT_TRUE(window.isModified());
+        messages->answer(mrCancel);
+        c.close();
+        EXPECT_TRUE(window.isVisible()) << "Vazgeç keeps the design open";
+        ASSERT_EQ(messages->messages.size(), 1);
+        EXPECT_EQ(
+            messages->messages[0].text, QString::fromUtf8("Tasarım değişti. Kaydedilsin mi?"));
+        messages->answer(mrNo);
+        c.close();
+        EXPECT_FALSE(window.isVisible());
+        window.setDesign(window.design()); // unmodified again for the next case
+    }
 }

@@ -55,6 +55,7 @@ const char *const kReport = "{22222222-2222-2222-2222-222222222222}";
 const char *const kNoSql = "{33333333-3333-3333-3333-333333333333}";
 const char *const kHidden = "{44444444-4444-4444-4444-444444444444}";
 const char *const kOther = "{55555555-5555-5555-5555-555555555555}";
+const char *const kBroken = "{66666666-6666-6666-6666-666666666666}";
 
 // Runs `act` once on the modal window named `name` (object name or class) when it is up.
 void whenModal(const QString &name, std::function<void(QWidget *)> act)
@@ -459,7 +460,8 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
         }
     });
     closer.start();
-    const QStringList states = { "", kCategory, kReport, kNoSql };
+    // Besides the sound tree: a report whose SQL fails, and no definitions at all.
+    const QStringList states = { "", kCategory, kReport, kNoSql, kBroken, "empty" };
     int pressed = 0;
     TFReportingToolMain *first = open();
     QList<QAction *> actions;
@@ -474,6 +476,12 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
     for (int i = 0; i < actionCount; ++i) {
         for (const QString &state : states) {
             fillStore("DARVOSETUP");
+            db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, "
+                        "SQL, MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Bozuk',?,0,9,0)",
+                { kBroken, kCategory, "SELECT * FROM YOKTABLO" });
+            if (state == "empty")
+                db->execute("DELETE FROM DARVOSETUP..RT_REPORTS");
+            recorder().clear();
             TFReportingToolMain *w = open();
             QPointer<TFReportingToolMain> alive(w);
             QList<QAction *> mine;
@@ -496,8 +504,10 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
                 ++pressed;
             }
             QCoreApplication::processEvents();
+            // The failing report may say why it did not run or open, and only that.
             for (const ui::MessageRequest &m : recorder().messages)
-                EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
+                if (state != kBroken || !m.text.contains("no such table: YOKTABLO"))
+                    EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
             if (a != w->Action1 && alive) {
                 EXPECT_TRUE(alive->isVisible());
                 alive->close();
@@ -658,8 +668,6 @@ TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
 } // namespace
 
 namespace {
-
-const char *const kBroken = "{66666666-6666-6666-6666-666666666666}";
 
 // Every column of every stored definition, to see that a failed run wrote nothing.
 QString storedRows(TVorlaneDB *db)

@@ -41,6 +41,12 @@ QString reportTitle()
     return FSDM->ReadConfig(QStringLiteral("Rapor Baslik"), name, name);
 }
 
+bool isDateOrTimeMacro(const QString &name)
+{
+    return name == QLatin1String("GTARIH") || name == QLatin1String("BUGUN")
+        || name.startsWith(QLatin1String("BUGUN+")) || name == QLatin1String("BUSAAT");
+}
+
 // The value of a macro name, or nothing when the name is no macro.
 std::optional<QString> macroValue(const QString &name, const MacroSource &source)
 {
@@ -122,6 +128,7 @@ QString headerSlotValue(TextPrintJob &job, const QString &slot)
 {
     SlotFlags &flags = job.Flags;
     flags.rightAligned = flags.centred = false;
+    flags.wholeValue = false;
     QString text = slot;
     text[0] = u' ';
     text[text.size() - 1] = u' ';
@@ -157,8 +164,10 @@ QString headerSlotValue(TextPrintJob &job, const QString &slot)
     text.replace(QLatin1String("/M"), QLatin1String("  "));
     const QString name = slotName(text);
 
-    if (const auto macro = macroValue(name, job.Macros))
+    if (const auto macro = macroValue(name, job.Macros)) {
+        flags.wholeValue = isDateOrTimeMacro(name);
         return *macro; // a macro is text, whatever field came before it
+    }
 
     if (!job.HeaderDataset)
         return undefinedText;
@@ -281,8 +290,10 @@ void FillHeaderFields(TextPrintJob &job)
     while (const auto span = findSlot(line)) {
         const QString slot = line.mid(span->start, span->length);
         const QString value = headerSlotValue(job, slot);
+        const int width
+            = job.Flags.wholeValue ? std::max(span->length, int(value.size())) : span->length;
         line.replace(span->start, span->length,
-            fitToWidth(value, span->length, job.Flags.rightAligned, job.Flags.centred));
+            fitToWidth(value, width, job.Flags.rightAligned, job.Flags.centred));
     }
     job.Lines[job.LineIndex] = line;
 }

@@ -22,6 +22,9 @@ struct SlotFlags
     bool perMillion = false;
     bool numericField = false;
     bool currencyField = false;
+    // A date or time macro: its slot widens to the whole value, as the locale's format may be
+    // longer than the slot drawn for it.
+    bool wholeValue = false;
 };
 
 // Where the macros of ordinary lines read their values; empty members fall back to the

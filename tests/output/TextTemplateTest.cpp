@@ -113,6 +113,36 @@ TEST_F(TextTemplateTest, MacrosAndAmountInWords)
         EXPECT_EQ(fill(QString::fromUtf8(c.line)), c.out) << c.line;
 }
 
+TEST_F(TextTemplateTest, DateAndTimeMacrosShowWholeWhateverTheLocalesFormat)
+{
+    // The list header's slots are drawn for dd.MM.yyyy; a longer format widens them, only them.
+    ClockGuard clock(QDateTime(QDate(2026, 12, 16), QTime(21, 5, 7)));
+    auto &format = sys::FormatSettings::current();
+    struct LocaleCase
+    {
+        const char *date;
+        const char *time;
+        const char *line;
+        const char *out;
+    };
+    const LocaleCase cases[] = {
+        { "d MMM yyyy", "h:mm:ss AP", "Date  : [GTARIH  ]", "Date  : 16 Dec 2026" },
+        { "d MMM yyyy", "h:mm:ss AP", "Time  : [>BUSAAT ]", "Time  : 9:05:07 PM" },
+        { "d MMM yyyy", "h:mm:ss AP", "[BUGUN+15]|[ADI]|", "16 Dec 2026|Ayşe |" },
+        // A field's slot keeps the width its template gives it.
+        { "dddd, d MMMM yyyy", "HH:mm:ss", "[BUGUN   ] [GIRIS   ]",
+            "Tuesday, 1 December 2026 Wednesday," },
+        // A format that fits keeps the slot's width and padding.
+        { "dd.MM.yyyy", "HH:mm:ss", "[BUGUN     ]|[>BUSAAT  ]|", "01.12.2026  |   21:05:07|" },
+    };
+    for (const LocaleCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        format.shortDateFormat = QString::fromLatin1(c.date);
+        format.longTimeFormat = QString::fromLatin1(c.time);
+        EXPECT_EQ(fill(QString::fromUtf8(c.line)), c.out);
+    }
+}
+
 TEST_F(TextTemplateTest, MalformedSlotsStayAsWritten)
 {
     const Case cases[] = {

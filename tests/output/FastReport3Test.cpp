@@ -778,7 +778,9 @@ TEST_F(FastReport3Test, TheDesignerOpensOnTheBoundFieldsAndEveryButtonWorks)
         closeAll(QStringLiteral("ReportPreview"));
         for (QToolButton *b :
             designer->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
-            if (b->isVisible() && b->isEnabled() && !b->menu() && watched)
+            // Kapat ends the designer; its close is the band designer's own test.
+            if (b->isVisible() && b->isEnabled() && !b->menu() && watched
+                && b->objectName() != QLatin1String("btnClose"))
                 b->click();
         ASSERT_TRUE(watched);
         closeAll(QStringLiteral("ReportPreview"));

@@ -1,5 +1,9 @@
 #include "core/Openers.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+
 namespace openers {
 
 NotInstalled::NotInstalled(const QString &what)
@@ -201,6 +205,23 @@ QString ExportToExcel(db::DataSet *dataset, const QString &title)
 QString ExportToExcelOrCsv(db::DataSet *dataset, const QString &title)
 {
     return installed(Printing().exportToExcelOrCsv, "The Excel or CSV export")(dataset, title);
+}
+
+QString ExportGridToExcelOrCsv(grid::GridView *view, db::DataSet *dataset, const QString &title)
+{
+    struct ShowAll
+    {
+        db::DataSet *dataset;
+        ~ShowAll()
+        {
+            for (int i = 0; i < dataset->fieldCount(); ++i)
+                dataset->field(i)->setVisible(true);
+        }
+    } showAll { dataset };
+    for (int col = 0; col < view->columnCount(); ++col)
+        if (db::Field *field = view->columnField(col))
+            field->setVisible(view->columnVisible(col));
+    return ExportToExcelOrCsv(dataset, title);
 }
 
 void RunReportForList(const QString &designName, db::DataSet *dataset)

@@ -18,6 +18,10 @@ class Connection;
 class DataSet;
 } // namespace db
 
+namespace grid {
+class GridView;
+}
+
 namespace openers {
 
 class NotInstalled : public std::logic_error
@@ -143,6 +147,8 @@ bool PrintList(TFSDM &sdm, const QString &templateName, db::DataSet *header, db:
 void WriteFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName);
 QString ExportToExcel(db::DataSet *dataset, const QString &title);
 QString ExportToExcelOrCsv(db::DataSet *dataset, const QString &title);
+// The grid's dataset with the columns the grid shows; the fields are all visible again after.
+QString ExportGridToExcelOrCsv(grid::GridView *view, db::DataSet *dataset, const QString &title);
 void RunReportForList(const QString &designName, db::DataSet *dataset);
 void RunReportOnDatasets(const QString &designName, const QList<db::DataSet *> &dataSets);
 

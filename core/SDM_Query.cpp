@@ -26,25 +26,11 @@
 
 namespace {
 
-// Sets a connection's command timeout for one call and puts the old one back.
-class CommandTimeout
+// A timeout of 0 leaves the connection's own.
+int timeoutOr(db::Connection *connection, int seconds)
 {
-public:
-    CommandTimeout(db::Connection *connection, int seconds)
-        : m_connection(connection)
-        , m_old(connection->commandTimeout())
-    {
-        if (seconds > 0)
-            connection->setCommandTimeout(seconds);
-    }
-    ~CommandTimeout() { m_connection->setCommandTimeout(m_old); }
-    CommandTimeout(const CommandTimeout &) = delete;
-    CommandTimeout &operator=(const CommandTimeout &) = delete;
-
-private:
-    db::Connection *m_connection;
-    int m_old;
-};
+    return seconds > 0 ? seconds : connection->commandTimeout();
+}
 
 // An ADO dataset opens its connection when it is closed; the services keep that habit.
 void ensureConnected(db::Connection *connection)
@@ -59,14 +45,14 @@ void openOn(db::DataSet *query, db::Connection *connection, const QString &text,
     query->setConnection(connection);
     query->setCommandText(text);
     ensureConnected(connection);
-    CommandTimeout scope(connection, timeout);
+    db::CommandTimeoutScope scope(connection, timeoutOr(connection, timeout));
     query->open();
 }
 
 void executeOn(db::Connection *connection, const QString &text, int timeout = 0)
 {
     ensureConnected(connection);
-    CommandTimeout scope(connection, timeout);
+    db::CommandTimeoutScope scope(connection, timeoutOr(connection, timeout));
     connection->execute(text);
 }
 
@@ -132,7 +118,7 @@ int TFSDM::ExecQuery(const QString &text, db::Connection *connection)
     db::Connection *c = connection ? connection : DB;
     ui::WaitCursor wait;
     ensureConnected(c);
-    CommandTimeout scope(c, 3000);
+    db::CommandTimeoutScope scope(c, 3000);
     return c->execute(text);
 }
 

@@ -178,19 +178,7 @@ void frameworkExcel(TFStdDev &form)
     if (!dataset)
         return;
     ui::WaitCursor wait;
-    struct ShowAll
-    {
-        db::DataSet *dataset;
-        ~ShowAll()
-        {
-            for (int i = 0; i < dataset->fieldCount(); ++i)
-                dataset->field(i)->setVisible(true);
-        }
-    } showAll { dataset };
-    for (int col = 0; col < view->columnCount(); ++col)
-        if (db::Field *field = view->columnField(col))
-            field->setVisible(view->columnVisible(col));
-    openers::ExportToExcelOrCsv(dataset, form.mnuFormCaption->text());
+    openers::ExportGridToExcelOrCsv(view, dataset, form.mnuFormCaption->text());
 }
 
 // "&Gönder": the grid as shown, in a print preview.

@@ -62,25 +62,6 @@ TFSDM &module()
     return *FSDM;
 }
 
-// Sets a connection's command timeout for one run and puts the old one back.
-class CommandTimeout
-{
-public:
-    CommandTimeout(db::Connection *connection, int seconds)
-        : m_connection(connection)
-        , m_old(connection->commandTimeout())
-    {
-        connection->setCommandTimeout(seconds);
-    }
-    ~CommandTimeout() { m_connection->setCommandTimeout(m_old); }
-    CommandTimeout(const CommandTimeout &) = delete;
-    CommandTimeout &operator=(const CommandTimeout &) = delete;
-
-private:
-    db::Connection *m_connection;
-    int m_old;
-};
-
 // The dataset's controls, off for a scope and back on after it, exception or not.
 class ControlsOff
 {
@@ -790,7 +771,7 @@ void TFRaporTas::SQLCalistir()
     if (!connection->isOpen())
         connection->open();
     {
-        CommandTimeout scope(connection, timeout);
+        db::CommandTimeoutScope scope(connection, timeout);
         q->open();
     }
     RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
@@ -1190,19 +1171,7 @@ void TFRaporTas::AVorlaneExcelExecute()
     if (!q || !q->active())
         module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
     ui::WaitCursor wait;
-    struct ShowAll
-    {
-        db::DataSet *dataset;
-        ~ShowAll()
-        {
-            for (int i = 0; i < dataset->fieldCount(); ++i)
-                dataset->field(i)->setVisible(true);
-        }
-    } showAll { q };
-    for (int col = 0; col < DBG->columnCount(); ++col)
-        if (db::Field *field = DBG->columnField(col))
-            field->setVisible(DBG->columnVisible(col));
-    openers::ExportToExcelOrCsv(q, windowTitle());
+    openers::ExportGridToExcelOrCsv(DBG, q, windowTitle());
 }
 
 void TFRaporTas::AYazdirExecute()

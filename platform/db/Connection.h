@@ -177,6 +177,25 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Sets a connection's command timeout for one run and puts the old one back.
+class CommandTimeoutScope
+{
+public:
+    CommandTimeoutScope(Connection *connection, int seconds)
+        : m_connection(connection)
+        , m_old(connection->commandTimeout())
+    {
+        connection->setCommandTimeout(seconds);
+    }
+    ~CommandTimeoutScope() { m_connection->setCommandTimeout(m_old); }
+    CommandTimeoutScope(const CommandTimeoutScope &) = delete;
+    CommandTimeoutScope &operator=(const CommandTimeoutScope &) = delete;
+
+private:
+    Connection *m_connection;
+    int m_old;
+};
+
 // Splits an OLE DB style "Key=Value;..." text into keys (lower case) and values; quoted values
 // ("..." or '...') may hold ';'.
 QList<QPair<QString, QString>> parseConnectionText(const QString &text);

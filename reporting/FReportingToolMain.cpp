@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -380,14 +381,14 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
         // The window opens anyway; maintenance makes the report tables that were missing.
-        FSDM->ShowMsg(QString::fromUtf8(e.what()));
+        FSDM->ShowMsg(db::errorText(e));
         try {
             if (ReportTablesMissing(w->DB, _DatabaseName)) {
                 TVorReportDesigner::DBBakim(w->DB, _DatabaseName);
                 w->frmTree1->LoadTree();
             }
         } catch (const std::exception &again) {
-            FSDM->ShowMsg(QString::fromUtf8(again.what()));
+            FSDM->ShowMsg(db::errorText(again));
         }
     }
     w->PC->setCurrentWidget(w->cxTabSheet1);

@@ -21,6 +21,14 @@ namespace grid {
 
 namespace {
 
+// The editors this delegate makes itself, as opposed to the default ones it leaves to Qt.
+bool isOwnEditor(const QWidget *editor)
+{
+    const QString name = editor->objectName();
+    return name == QLatin1String("lookupEditor") || name == QLatin1String("booleanEditor")
+        || name == QLatin1String("maskedEditor");
+}
+
 bool contentBold = false;
 
 } // namespace
@@ -142,10 +150,7 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 {
     int row = -1;
     db::Field *f = dataField(index, &row);
-    const QString name = editor->objectName();
-    if (!f
-        || (name != QLatin1String("lookupEditor") && name != QLatin1String("booleanEditor")
-            && name != QLatin1String("maskedEditor"))) {
+    if (!f || !isOwnEditor(editor)) {
         QStyledItemDelegate::setEditorData(editor, index);
         return;
     }
@@ -196,10 +201,7 @@ void GridDelegate::setModelData(
 {
     int row = -1;
     db::Field *f = dataField(index, &row);
-    const QString name = editor->objectName();
-    if (!f
-        || (name != QLatin1String("lookupEditor") && name != QLatin1String("booleanEditor")
-            && name != QLatin1String("maskedEditor"))) {
+    if (!f || !isOwnEditor(editor)) {
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
@@ -208,7 +210,7 @@ void GridDelegate::setModelData(
         if (at < 0 || at == combo->property("shownIndex").toInt())
             return; // nothing chosen: the record stays as it was
         const QVariant value = combo->itemData(at);
-        if (name == QLatin1String("booleanEditor")) {
+        if (editor->objectName() == QLatin1String("booleanEditor")) {
             model->setData(index, value);
             return;
         }

@@ -294,6 +294,11 @@ public:
     static bool SkinsForm(const QString &className);
     Q_INVOKABLE void BizeBildir() { }
     void CreateAccessTables();
+    // Checks that have run once for a database and station version are stamped in CONFIG
+    // "Guncelleme"; later starts read the stamp instead. The stamp is written quietly: a
+    // read-only database checks at every start.
+    bool CheckedForThisVersion(const QString &name);
+    void MarkCheckedForThisVersion(const QString &name);
     void PrepareInterfaceLocalizer();
     int ReadEInvoiceWorkingMode();
     // Settings the sequence reads that no global holds.

@@ -314,8 +314,8 @@ void TFSDM::RunStartupSteps(int first, int last)
         case 1:
             // Any colour will do: a generator seeded from the clock, where the global one would
             // first spend a third of a millisecond on the processor's random source.
-            BarColourIndex = int(
-                QRandomGenerator(quint32(QDateTime::currentMSecsSinceEpoch())).bounded(15));
+            BarColourIndex
+                = int(QRandomGenerator(quint32(QDateTime::currentMSecsSinceEpoch())).bounded(15));
             OpenFormsTabBar = nullptr;
             ConnStringOverride.clear();
             DatabaseOverride.clear();
@@ -480,8 +480,13 @@ void TFSDM::RunStartupSteps(int first, int last)
             // Without a set-up database there is nothing to prepare; its errors never cost the
             // skin, the localizer and the switches that follow.
             guarded([this] {
-                if (SetupDatabaseExists())
-                    PrepareLanguageTables();
+                const QString stamp = QStringLiteral("DARVOSETUP DIL");
+                if (CheckedForThisVersion(stamp) || !SetupDatabaseExists())
+                    return;
+                PrepareLanguageTables();
+                // A language list that could not be seeded is tried again at the next start.
+                if (DBSetup->scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt() > 0)
+                    MarkCheckedForThisVersion(stamp);
             });
             break;
         case 33:
@@ -537,23 +542,19 @@ void TFSDM::DataModuleDestroy()
         DB->setConnected(false);
 }
 
-void TFSDM::CreateAccessTables()
+bool TFSDM::CheckedForThisVersion(const QString &name)
 {
-    // Checked once for each database and station version: later starts and logins read the
-    // stamp instead of asking the server about both tables again. The stamp is written only
-    // when both tables are there, and quietly: a read-only database checks at every start.
+    return ReadConfig(QStringLiteral("Guncelleme"), VersionedObjectKey(name, GetExeVersion()),
+               QStringLiteral("0"))
+        == QLatin1String("1");
+}
+
+void TFSDM::MarkCheckedForThisVersion(const QString &name)
+{
     const QString section = QStringLiteral("Guncelleme");
-    const QString stamp = VersionedObjectKey(QStringLiteral("ERISIM OTEL"), GetExeVersion());
-    if (ReadConfig(section, stamp, QStringLiteral("0")) == QLatin1String("1"))
-        return;
-    CreateTableIfMissing(
-        QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"), QString::fromLatin1(ErisimColumns));
-    CreateTableIfMissing(
-        QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
+    const QString stamp = VersionedObjectKey(name, GetExeVersion());
     try {
-        if (!TableExists(QStringLiteral("ERISIM")) || !TableExists(QStringLiteral("OTEL")))
-            return;
-        // ReadConfig has registered the key with "0".
+        // CheckedForThisVersion has registered the key with "0".
         DB->execute(QStringLiteral("UPDATE CONFIG SET VALUESTR='1' WHERE PROGNAME=? AND "
                                    "SECTIONSTR=? AND KEYNAME=?"),
             { RunningProgramName.isNull() ? QStringLiteral("") : RunningProgramName, section,
@@ -564,6 +565,26 @@ void TFSDM::CreateAccessTables()
         throw;
     } catch (const std::exception &) {
     }
+}
+
+void TFSDM::CreateAccessTables()
+{
+    const QString stamp = QStringLiteral("ERISIM OTEL");
+    if (CheckedForThisVersion(stamp))
+        return;
+    CreateTableIfMissing(
+        QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"), QString::fromLatin1(ErisimColumns));
+    CreateTableIfMissing(
+        QStringLiteral("OTEL"), QStringLiteral("OTEL"), QString::fromLatin1(OtelColumns));
+    try {
+        if (!TableExists(QStringLiteral("ERISIM")) || !TableExists(QStringLiteral("OTEL")))
+            return;
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        return;
+    }
+    MarkCheckedForThisVersion(stamp);
 }
 
 void TFSDM::PrepareInterfaceLocalizer()

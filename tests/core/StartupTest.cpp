@@ -100,7 +100,8 @@ TEST_F(StartupTest, DatabaseFolderOnANetworkFileSystemIsToldOnceAndStartUpGoesOn
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Warning);
     const QString text = recorder().messages.at(0).text;
-    EXPECT_EQ(text, TFSDM::NetworkDatabaseFolderText(QFileInfo(path("DB")).absoluteFilePath(), "NFS"));
+    EXPECT_EQ(
+        text, TFSDM::NetworkDatabaseFolderText(QFileInfo(path("DB")).absoluteFilePath(), "NFS"));
     EXPECT_TRUE(text.contains("(NFS)") && text.contains("SQL Server")) << text.toStdString();
     EXPECT_EQ(sdm().StartupStepsRun, 41); // every step after it ran
 
@@ -199,6 +200,32 @@ TEST_F(StartupTest, AccessTablesAreCheckedOncePerVersion)
     setConfig("Guncelleme", stamp, "0");
     sdm().RunStartupSteps(30, 30);
     EXPECT_TRUE(sdm().DB->tableExists("OTEL"));
+    EXPECT_EQ(config("Guncelleme", stamp), "1");
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+}
+
+TEST_F(StartupTest, LanguageTablesAreCheckedOncePerVersion)
+{
+    const QString stamp = TFSDM::VersionedObjectKey("DARVOSETUP DIL", TFSDM::GetExeVersion());
+    const auto languages
+        = [this] { return sdm().DBSetup->scalar("SELECT COUNT(*) FROM LANGCODE").toInt(); };
+    sdm().EnsureSetupDatabase();
+    if (!sdm().DBSetup->isOpen())
+        sdm().DBSetup->open();
+    sdm().DBSetup->execute("DELETE FROM LANGCODE");
+    sdm().RunStartupSteps(32, 32);
+    EXPECT_GT(languages(), 0);
+    EXPECT_EQ(config("Guncelleme", stamp), "1");
+
+    sdm().DBSetup->execute("DELETE FROM LANGCODE");
+    sdm().ClearConfigCache();
+    sdm().RunStartupSteps(32, 32);
+    EXPECT_EQ(languages(), 0) << "checked again despite the stamp";
+
+    // A new version checks and seeds again.
+    setConfig("Guncelleme", stamp, "0");
+    sdm().RunStartupSteps(32, 32);
+    EXPECT_GT(languages(), 0);
     EXPECT_EQ(config("Guncelleme", stamp), "1");
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
 }

@@ -146,6 +146,10 @@ void FilterCell::buildEditors()
             m_text[i] = new QLineEdit(this);
             m_text[i]->setClearButtonEnabled(false);
             connect(m_text[i], &QLineEdit::textEdited, this, &FilterCell::markModified);
+            // A text makes "=" a prefix search: the operator shown follows the text.
+            if (i == 0 && m_column.kind == ColumnKind::Text)
+                connect(
+                    m_text[i], &QLineEdit::textChanged, this, &FilterCell::updateOperatorButton);
             w = m_text[i];
             break;
         }
@@ -167,19 +171,24 @@ void FilterCell::setOperator(FilterOperator op, bool nullTest)
 void FilterCell::updateOperatorButton()
 {
     const bool range = !m_nullTest && isRangeOperator(m_op);
-    QString symbol = operatorCaption(m_op, m_nullTest);
+    // The button names the comparison the database makes, as the filter box does.
+    FilterOperator shown = m_op;
+    if (const std::optional<FilterCondition> c = m_text[0] ? condition() : std::nullopt;
+        c && isPrefixSearch(*c))
+        shown = FilterOperator::Like;
+    QString symbol = operatorCaption(shown, m_nullTest);
     if (m_nullTest)
         symbol = m_op == FilterOperator::NotEqual ? QStringLiteral("!∅") : QStringLiteral("∅");
-    else if (m_op == FilterOperator::Like)
+    else if (shown == FilterOperator::Like)
         symbol = QStringLiteral("~");
-    else if (m_op == FilterOperator::NotLike)
+    else if (shown == FilterOperator::NotLike)
         symbol = QStringLiteral("!~");
-    else if (m_op == FilterOperator::Between)
+    else if (shown == FilterOperator::Between)
         symbol = QStringLiteral("[]");
-    else if (m_op == FilterOperator::NotBetween)
+    else if (shown == FilterOperator::NotBetween)
         symbol = QStringLiteral("![]");
     m_opButton->setText(symbol);
-    m_opButton->setToolTip(operatorCaption(m_op, m_nullTest));
+    m_opButton->setToolTip(operatorCaption(shown, m_nullTest));
     for (int i = 0; i < 2; ++i) {
         QWidget *w = i == 0 ? editor()
                             : (m_text[1]        ? static_cast<QWidget *>(m_text[1])

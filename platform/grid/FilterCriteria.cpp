@@ -118,6 +118,12 @@ QString valueSql(const FilterCondition &c, const QString &op)
 
 } // namespace
 
+bool isPrefixSearch(const FilterCondition &c)
+{
+    return isText(c) && !isRangeOperator(c.op) && c.op != FilterOperator::NotEqual
+        && c.op != FilterOperator::NotLike;
+}
+
 QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
 {
     if (c.column.lookup) {
@@ -151,7 +157,7 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
         return QString();
 
     // A typed text searches by prefix; "<>", "NOT LIKE" and ranges stay exact.
-    if (isText(c) && !range && c.op != FilterOperator::NotEqual && c.op != FilterOperator::NotLike)
+    if (isPrefixSearch(c))
         op = QStringLiteral(" LIKE "); // with its blanks, as the server texts have always read
     // "=" follows the column directly, as these texts always read; a word needs its blank.
     const QString glued = op.at(0).isLetter() ? QStringLiteral(" ") + op : op;

@@ -87,6 +87,10 @@ QString numberText(double value);
 // A value that reads as a number other than NaN or an infinity.
 bool isFiniteNumber(const QVariant &value);
 
+// A typed text searched by its start: the database is asked LIKE with the text followed by "%",
+// whatever operator but "<>", "NOT LIKE" or a range was chosen.
+bool isPrefixSearch(const FilterCondition &condition);
+
 // The WHERE text of the whole tree (empty when no condition adds anything).
 QString filterWhere(const FilterGroup &root, const FilterSqlOptions &options = {});
 QString conditionSql(const FilterCondition &condition, const FilterSqlOptions &options = {});

@@ -217,19 +217,13 @@ GridView::GridView(QWidget *parent)
     m_groupModel = new GroupModel(this);
     m_filterRow = new FilterRow(this, m_header);
     m_filterRow->hide();
-    m_groupByBox = new GroupByBox(this);
-    m_groupByBox->hide();
-    m_footer = new FooterBar(this);
-    m_footer->hide();
-    m_filterBox = new FilterBox(this);
 
+    // The group box, the footer and the filter box are made when first shown or asked for; in
+    // their places above and below the table.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_groupByBox);
     layout->addWidget(m_table, 1);
-    layout->addWidget(m_footer);
-    layout->addWidget(m_filterBox);
 
     setViewModel(m_model);
     setEditing(true);
@@ -237,14 +231,14 @@ GridView::GridView(QWidget *parent)
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridView::onModelReset);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        m_footer->update();
+        updateFooter();
         updateNavigator();
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        m_footer->update();
+        updateFooter();
         updateNavigator();
     });
-    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::updateFooter);
 
     connect(m_header, &QHeaderView::sectionClicked, this, &GridView::onHeaderClicked);
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
@@ -314,7 +308,7 @@ void GridView::relayoutStrips()
 {
     if (m_filterRowVisible)
         m_filterRow->relayout();
-    if (m_footer->isVisible())
+    if (m_footer && m_footer->isVisible())
         m_footer->update();
 }
 
@@ -390,7 +384,44 @@ QAbstractItemModel *GridView::viewModel() const
 
 FilterBox *GridView::filterBox() const
 {
+    // Made on first use: most grids never have a filter to show.
+    if (!m_filterBox) {
+        auto *self = const_cast<GridView *>(this);
+        self->m_filterBox = new FilterBox(self);
+        auto *layout = static_cast<QVBoxLayout *>(self->layout());
+        layout->insertWidget(
+            layout->indexOf(m_footer ? static_cast<QWidget *>(m_footer) : m_table) + 1,
+            m_filterBox);
+        m_filterBox->setVisible(filterBoxWanted());
+    }
     return m_filterBox;
+}
+
+GroupByBox *GridView::groupByBox()
+{
+    if (!m_groupByBox) {
+        m_groupByBox = new GroupByBox(this);
+        m_groupByBox->hide();
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_groupByBox);
+    }
+    return m_groupByBox;
+}
+
+FooterBar *GridView::footer()
+{
+    if (!m_footer) {
+        m_footer = new FooterBar(this);
+        m_footer->hide();
+        auto *layout = static_cast<QVBoxLayout *>(this->layout());
+        layout->insertWidget(layout->indexOf(m_table) + 1, m_footer);
+    }
+    return m_footer;
+}
+
+void GridView::updateFooter()
+{
+    if (m_footer)
+        m_footer->update();
 }
 
 NavigatorBar *GridView::navigator() const
@@ -432,7 +463,7 @@ void GridView::onModelReset()
         rebuildGrouping();
     syncToDataSet();
     fitAutoWidth();
-    m_footer->update();
+    updateFooter();
     updateNavigator();
     --m_providerLock;
 }
@@ -947,9 +978,7 @@ QString GridView::filterDisplayText() const
             if (isRangeOperator(c.op))
                 return label + u' ' + operatorCaption(c.op) + u' ' + valueText(c, c.value)
                     + QStringLiteral(" - ") + valueText(c, c.value2);
-            const bool prefix = c.column.kind == ColumnKind::Text && !c.value.toString().isEmpty()
-                && c.op != FilterOperator::NotEqual && c.op != FilterOperator::NotLike;
-            if (prefix) {
+            if (isPrefixSearch(c)) {
                 // A typed text is searched by its start, as the database is asked.
                 QString v = c.column.containsPrefix + c.value.toString();
                 if (!v.endsWith(u'%'))
@@ -987,12 +1016,21 @@ GridView::Visibility GridView::filterBoxVisible() const
     return m_filterBoxVisibility;
 }
 
+bool GridView::filterBoxWanted() const
+{
+    return m_filterBoxVisibility == Visibility::Always
+        || (m_filterBoxVisibility == Visibility::NonEmpty && !filterDisplayText().isEmpty());
+}
+
 void GridView::updateFilterBox()
 {
-    m_filterBox->refresh();
-    const bool show = m_filterBoxVisibility == Visibility::Always
-        || (m_filterBoxVisibility == Visibility::NonEmpty && !filterDisplayText().isEmpty());
-    m_filterBox->setVisible(show);
+    const bool show = filterBoxWanted();
+    if (!show && !m_filterBox)
+        return;
+    // A box made here has read the filter already.
+    if (m_filterBox)
+        m_filterBox->refresh();
+    filterBox()->setVisible(show);
 }
 
 // ---- sorting
@@ -1072,14 +1110,16 @@ void GridView::removeSortColumn(int col)
 
 void GridView::setGroupByBoxVisible(bool visible)
 {
-    m_groupByBox->setVisible(visible);
+    if (!visible && !m_groupByBox)
+        return;
+    groupByBox()->setVisible(visible);
     if (visible)
         m_groupByBox->refresh();
 }
 
 bool GridView::groupByBoxVisible() const
 {
-    return !m_groupByBox->isHidden();
+    return m_groupByBox && !m_groupByBox->isHidden();
 }
 
 void GridView::groupByColumn(int col)
@@ -1131,7 +1171,8 @@ void GridView::setGroupedFields(const QStringList &fields)
         setGridMode(false); // groups need every row
     recordColumnState();
     rebuildGrouping();
-    m_groupByBox->refresh();
+    if (m_groupByBox)
+        m_groupByBox->refresh();
     relayoutStrips();
     fitAutoWidth();
     emit groupingChanged();
@@ -1191,7 +1232,9 @@ void GridView::rebuildGrouping()
 void GridView::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
-    m_footer->setVisible(visible);
+    if (!visible && !m_footer)
+        return;
+    footer()->setVisible(visible);
     if (visible)
         ensureAllRows();
     m_footer->update();
@@ -1221,7 +1264,7 @@ void GridView::setColumnSummary(const QString &field, SummaryKind kind)
     m_summaries.insert(field.toUpper(), kind);
     if (!m_grouped.isEmpty())
         rebuildGrouping();
-    m_footer->update();
+    updateFooter();
 }
 
 void GridView::clearColumnSummary(const QString &field)
@@ -1230,7 +1273,7 @@ void GridView::clearColumnSummary(const QString &field)
         return;
     if (!m_grouped.isEmpty())
         rebuildGrouping();
-    m_footer->update();
+    updateFooter();
 }
 
 bool GridView::hasColumnSummary(const QString &field) const
@@ -1665,7 +1708,7 @@ bool GridView::restoreLayout(const ini::IniFile &ini, const QString &section)
                 summaries.insert(field.toUpper(), *kind);
         }
         m_summaries = summaries; // the grouping below is built with them
-        m_footer->update();
+        updateFooter();
     }
     setGroupedFields(grouped);
     fitAutoWidth();

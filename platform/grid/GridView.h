@@ -268,6 +268,11 @@ private:
     void onCurrentChanged(const QModelIndex &current);
     void rebuildGrouping();
     void updateFilterBox();
+    bool filterBoxWanted() const;
+    // The strips most grids never show, made on first use.
+    GroupByBox *groupByBox();
+    FooterBar *footer();
+    void updateFooter();
     void updateHeaderIndicators();
     void fitAutoWidth();
     void ensureAllRows();

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -967,4 +968,105 @@ TEST_F(GridViewTest, ColumnTitleAlignmentMovesOnlyThatColumnsCaption)
     }
     grid.setColumnTitleAlignment(QStringLiteral("TUTAR"), {});
     EXPECT_EQ(grid.columnTitleAlignment(tutar), Qt::Alignment());
+}
+
+TEST_F(GridViewTest, OperatorButtonNamesTheComparisonTheFilterBoxShows)
+{
+    // A typed text is searched by its start whatever "=", "<" or ">" was chosen; the button must
+    // not say "=" while the filter box and the database say "Benzer".
+    using O = FilterOperator;
+    const struct
+    {
+        O op;
+        const char *text;
+        const char *text2;
+        const char *symbol;
+        const char *caption;
+    } cases[] = {
+        { O::Equal, "A", "", "~", "Benzer" },
+        { O::Equal, "A%", "", "~", "Benzer" },
+        { O::Greater, "A", "", "~", "Benzer" },
+        { O::NotEqual, "ALİ", "", "<>", "<>" },
+        { O::NotLike, "A", "", "!~", "Benzemez" },
+        { O::Between, "A", "C", "[]", "Arasında" },
+    };
+    grid.setFilterRowVisible(true);
+    auto *button = cell("ADI")->findChild<QToolButton *>(QStringLiteral("operator"));
+    ASSERT_NE(button, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        grid.clearFilter();
+        cell("ADI")->setOperator(c.op);
+        cell("ADI")->setText(QString::fromUtf8(c.text), QString::fromUtf8(c.text2));
+        // Shown while typing already, and kept once the filter holds it.
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.symbol));
+        ASSERT_TRUE(cell("ADI")->post());
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.symbol));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(
+            grid.filterDisplayText().startsWith(QStringLiteral("ADI ") + button->toolTip() + u' '))
+            << qPrintable(grid.filterDisplayText());
+    }
+
+    // An emptied cell compares nothing: the operator chosen shows again.
+    grid.clearFilter();
+    cell("ADI")->setOperator(O::Equal);
+    cell("ADI")->setText(QStringLiteral("AY"));
+    cell("ADI")->setText(QString());
+    EXPECT_EQ(button->text(), QStringLiteral("="));
+
+    // Criteria given from outside (the filter box's editor, an owner) show the same way.
+    FilterCondition equal;
+    equal.column = grid.filterColumn(grid.columnOf(QStringLiteral("ADI")));
+    equal.value = QStringLiteral("AY");
+    grid.setFilterCriteria(FilterGroup::leaf(equal));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Benzer"));
+    EXPECT_EQ(grid.filterDisplayText(), QStringLiteral("ADI Benzer 'AY%'"));
+}
+
+TEST_F(GridViewTest, StripsMadeOnFirstUseKeepTheirPlaces)
+{
+    // None of the strips exists before it is used.
+    for (const char *name : { "groupByBox", "footer", "filterBox" })
+        EXPECT_EQ(grid.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+
+    // A filter box first asked for after the filter was set shows that filter, hidden as told.
+    grid.setFilterBoxVisible(GridView::Visibility::Never);
+    FilterCondition room;
+    room.column = grid.filterColumn(grid.columnOf(QStringLiteral("ODANO")));
+    room.op = FilterOperator::Greater;
+    room.value = 101;
+    grid.setFilterCriteria(FilterGroup::leaf(room));
+    EXPECT_EQ(grid.findChild<QWidget *>(QStringLiteral("filterBox")), nullptr);
+    ASSERT_NE(grid.filterBox(), nullptr);
+    EXPECT_EQ(grid.filterBox()->text(), QStringLiteral("ODANO > 101"));
+    EXPECT_FALSE(grid.filterBox()->isVisibleTo(&grid));
+
+    // Made in the reverse of their order, each strip still takes its own place.
+    grid.setNavigatorVisible(true);
+    grid.setFilterBoxVisible(GridView::Visibility::Always);
+    grid.setFooterVisible(true);
+    grid.setGroupByBoxVisible(true);
+    EXPECT_TRUE(grid.groupByBoxVisible());
+    EXPECT_TRUE(grid.footerVisible());
+    grid.layout()->activate();
+    const QWidget *order[] = { grid.findChild<QWidget *>(QStringLiteral("groupByBox")),
+        grid.tableView(), grid.findChild<QWidget *>(QStringLiteral("footer")), grid.filterBox(),
+        grid.navigator() };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(order[i], nullptr) << i;
+        EXPECT_TRUE(order[i]->isVisibleTo(&grid)) << i;
+        if (i > 0) {
+            EXPECT_LE(order[i - 1]->geometry().bottom(), order[i]->geometry().top()) << i;
+        }
+    }
+
+    // Hiding what was never made makes nothing.
+    GridView plain;
+    plain.setGroupByBoxVisible(false);
+    plain.setFooterVisible(false);
+    EXPECT_FALSE(plain.groupByBoxVisible());
+    EXPECT_FALSE(plain.footerVisible());
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("groupByBox")), nullptr);
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("footer")), nullptr);
 }

@@ -2,30 +2,26 @@
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
+#include "platform/chart/ChartCanvas.h"
+#include "platform/chart/ChartModule.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -62,28 +58,15 @@ TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
     top->addStretch(1);
     area->addLayout(top);
 
-    auto *chart = new QChart;
-    chart->setObjectName(QStringLiteral("GChartChart"));
-    Series1 = new QBarSeries(chart);
-    Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setName(QStringLiteral("Bar"));
-    Series1->setLabelsVisible(true);
-    Series1->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    Series2 = new QPieSeries(chart);
-    Series2->setObjectName(QStringLiteral("Series2"));
-    Series2->setName(QStringLiteral("Pie"));
-    chart->addSeries(Series1);
-    chart->addSeries(Series2);
-    m_axisX = new QBarCategoryAxis(chart);
-    m_axisX->setTruncateLabels(false);
-    m_axisY = new QValueAxis(chart);
-    chart->addAxis(m_axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-    Series1->attachAxis(m_axisX);
-    Series1->attachAxis(m_axisY);
-    GChart = new QChartView(chart, Panel3);
+    chart::ChartModule &module = chart::ChartModule::instance();
+    GChart = module.create(Panel3);
+    if (!GChart) {
+        const QString message = QString::fromUtf8("Grafik modülü yüklenemedi.");
+        if (!FSDM)
+            throw std::runtime_error((message + QLatin1Char(' ') + module.error()).toStdString());
+        FSDM->ShowErrorMsg(message, module.error());
+    }
     GChart->setObjectName(QStringLiteral("GChart"));
-    GChart->setRenderHint(QPainter::Antialiasing);
     GChart->setMinimumSize(520, 320);
     area->addWidget(GChart, 1);
 
@@ -174,24 +157,15 @@ void TFGrafik::FormShow()
 
 void TFGrafik::GrafikCiz()
 {
-    QChart *chart = GChart->chart();
-    Series1->clear();
-    Series2->clear();
-    Series1->setVisible(false);
-    Series2->setVisible(false);
-    m_axisX->setVisible(false);
-    m_axisY->setVisible(false);
-    chart->legend()->hide();
+    GChart->clear();
 
     db::DataSet *set = data();
     const QString x = cbXFields->currentText();
     const QString y = cbYFields->currentText();
     db::Field *xField = set && set->active() ? set->findField(x) : nullptr;
     db::Field *yField = set && set->active() ? set->findField(y) : nullptr;
-    if (!xField || !yField) {
-        GChart->viewport()->update();
+    if (!xField || !yField)
         return;
-    }
 
     struct Point
     {
@@ -211,49 +185,34 @@ void TFGrafik::GrafikCiz()
     if (set->bookmarkValid(mark))
         set->gotoBookmark(mark);
 
+    QStringList labels;
+    QList<double> values;
     if (dates) {
         // X values in ascending order; the Y values keep the order of their rows.
         std::stable_sort(points.begin(), points.end(),
             [](const Point &a, const Point &b) { return a.x.toDateTime() < b.x.toDateTime(); });
-        auto *bars = new QBarSet(y);
-        bars->setColor(BarColour);
-        QStringList categories;
         double low = 0, high = 0;
         for (const Point &p : points) {
-            *bars << p.value;
+            labels << p.label;
+            values << p.value;
             low = std::min(low, p.value);
             high = std::max(high, p.value);
-            // Rows of one day each keep a bar of their own: the axis merges equal labels.
-            QString label = p.label;
-            while (categories.contains(label))
-                label += QChar(0x200B);
-            categories << label;
         }
-        Series1->append(bars);
-        m_axisX->clear();
-        m_axisX->append(categories);
-        m_axisY->setRange(low, high > low ? high * 1.05 : low + 1);
-        m_axisX->setVisible(true);
-        m_axisY->setVisible(true);
-        Series1->setVisible(true);
+        GChart->showBars(y, labels, values, BarColour, low, high > low ? high * 1.05 : low + 1);
     } else {
         std::stable_sort(points.begin(), points.end(),
             [](const Point &a, const Point &b) { return a.value < b.value; });
+        double total = 0;
+        for (const Point &p : points)
+            total += std::max(p.value, 0.0);
         for (const Point &p : points) {
             if (p.value <= 0)
                 continue; // a pie has no room for a slice without a size
-            QPieSlice *slice = Series2->append(p.label, p.value);
-            slice->setLabelVisible(true);
+            labels << QStringLiteral("%1 %2%").arg(p.label).arg(p.value / total * 100, 0, 'f', 1);
+            values << p.value;
         }
-        for (QPieSlice *slice : Series2->slices())
-            slice->setLabel(QStringLiteral("%1 %2%")
-                                .arg(slice->label())
-                                .arg(slice->percentage() * 100, 0, 'f', 1));
-        Series2->setVisible(true);
-        chart->legend()->setAlignment(Qt::AlignRight);
-        chart->legend()->show();
+        GChart->showPie(labels, values);
     }
-    GChart->viewport()->update();
 }
 
 void TFGrafik::tcDetayOzetChange(int index)
@@ -296,43 +255,26 @@ void TFGrafik::ReportClick()
     QPainter painter;
     if (!painter.begin(&printer))
         FSDM->ShowErrorAndAbort(QString::fromUtf8("Yazıcı açılamadı: ") + printer.printerName());
-    GChart->render(&painter);
+    GChart->renderTo(&painter);
     painter.end();
 }
 
 QStringList TFGrafik::labels() const
 {
-    QStringList out;
-    if (barsShown()) {
-        for (QString label : m_axisX->categories())
-            out << label.remove(QChar(0x200B));
-    } else if (pieShown()) {
-        for (QPieSlice *slice : Series2->slices())
-            out << slice->label();
-    }
-    return out;
+    return GChart->labels();
 }
 
 QList<double> TFGrafik::values() const
 {
-    QList<double> out;
-    if (barsShown()) {
-        for (QBarSet *set : Series1->barSets())
-            for (int i = 0; i < set->count(); ++i)
-                out << set->at(i);
-    } else if (pieShown()) {
-        for (QPieSlice *slice : Series2->slices())
-            out << slice->value();
-    }
-    return out;
+    return GChart->values();
 }
 
 bool TFGrafik::barsShown() const
 {
-    return Series1->isVisible() && !Series1->barSets().isEmpty();
+    return GChart->barsShown();
 }
 
 bool TFGrafik::pieShown() const
 {
-    return Series2->isVisible() && Series2->count() > 0;
+    return GChart->pieShown();
 }

@@ -14,12 +14,9 @@
 
 class QComboBox;
 class QTabBar;
-class QChart;
-class QChartView;
-class QBarCategoryAxis;
-class QBarSeries;
-class QValueAxis;
-class QPieSeries;
+namespace chart {
+class ChartCanvas;
+}
 namespace db {
 class DataSet;
 class DataSource;
@@ -46,9 +43,8 @@ public:
     QComboBox *cbXFields = nullptr, *cbYFields = nullptr;
     QTabBar *tcDetayOzet = nullptr;
     QPushButton *Report = nullptr;
-    QChartView *GChart = nullptr;
-    QBarSeries *Series1 = nullptr;
-    QPieSeries *Series2 = nullptr;
+    // The chart itself, from the chart module (loaded when the first chart window is made).
+    chart::ChartCanvas *GChart = nullptr;
     db::DataSource *dsGrafik = nullptr;
     db::Query *qOzet = nullptr;
 
@@ -68,6 +64,4 @@ private:
     db::DataSet *data() const;
     QPointer<db::DataSet> m_workQuery;
     bool m_filling = false;
-    QBarCategoryAxis *m_axisX = nullptr;
-    QValueAxis *m_axisY = nullptr;
 };

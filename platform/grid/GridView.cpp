@@ -215,11 +215,9 @@ GridView::GridView(QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->verticalHeader()->setResizeContentsPrecision(1000);
     m_groupModel = new GroupModel(this);
-    m_filterRow = new FilterRow(this, m_header);
-    m_filterRow->hide();
 
-    // The group box, the footer and the filter box are made when first shown or asked for; in
-    // their places above and below the table.
+    // The filter row, the group box, the footer and the filter box are made when first shown or
+    // asked for; the strips in their places above and below the table.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -266,8 +264,6 @@ GridView::GridView(QWidget *parent)
     connect(
         m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::relayoutStrips);
     connect(m_table, &QTableView::doubleClicked, this, &GridView::onDoubleClicked);
-    connect(m_filterRow, &FilterRow::cellPosted, this, &GridView::onFilterCellPosted);
-    connect(m_filterRow, &FilterRow::cellKeyPressed, this, &GridView::editKeyPressed);
     m_header->viewport()->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
 }
@@ -847,12 +843,25 @@ void GridView::onDoubleClicked(const QModelIndex &index)
 void GridView::buildFilterRow()
 {
     m_filterRowStale = false;
-    m_filterRow->rebuild();
+    ensureFilterRow()->rebuild();
     m_filterRow->showCriteria(m_criteria);
+}
+
+FilterRow *GridView::ensureFilterRow()
+{
+    if (!m_filterRow) {
+        m_filterRow = new FilterRow(this, m_header);
+        m_filterRow->hide();
+        connect(m_filterRow, &FilterRow::cellPosted, this, &GridView::onFilterCellPosted);
+        connect(m_filterRow, &FilterRow::cellKeyPressed, this, &GridView::editKeyPressed);
+        m_filterRowStale = true; // its cells are made for the columns there are now
+    }
+    return m_filterRow;
 }
 
 FilterRow *GridView::filterRow()
 {
+    ensureFilterRow();
     if (m_filterRowStale)
         buildFilterRow();
     return m_filterRow;
@@ -860,6 +869,12 @@ FilterRow *GridView::filterRow()
 
 void GridView::setFilterRowVisible(bool visible)
 {
+    if (!visible && !m_filterRow) {
+        m_filterRowVisible = false;
+        return;
+    }
+    if (visible)
+        ensureFilterRow();
     if (visible && m_filterRowStale)
         buildFilterRow();
     m_filterRowVisible = visible;
@@ -897,7 +912,8 @@ FilterGroup GridView::filterCriteria() const
 void GridView::setFilterCriteria(const FilterGroup &criteria)
 {
     m_criteria = criteria;
-    m_filterRow->showCriteria(m_criteria);
+    if (m_filterRow)
+        m_filterRow->showCriteria(m_criteria);
     updateFilterBox();
 }
 
@@ -924,7 +940,7 @@ bool GridView::filterHasText() const
 
 void GridView::onFilterCellPosted(int col)
 {
-    FilterCell *cell = m_filterRow->cell(col);
+    FilterCell *cell = m_filterRow ? m_filterRow->cell(col) : nullptr;
     if (!cell)
         return;
     userChangedFilter(withTopCondition(m_criteria, cell->column().fieldName, cell->condition()));
@@ -933,13 +949,15 @@ void GridView::onFilterCellPosted(int col)
 void GridView::userChangedFilter(const FilterGroup &criteria)
 {
     if (sameCriteria(criteria, m_criteria)) {
-        m_filterRow->showCriteria(m_criteria);
+        if (m_filterRow)
+            m_filterRow->showCriteria(m_criteria);
         return;
     }
     m_criteria = criteria;
     // A filter the user just gave is meant to apply.
     m_filterActive = true;
-    m_filterRow->showCriteria(m_criteria);
+    if (m_filterRow)
+        m_filterRow->showCriteria(m_criteria);
     updateFilterBox();
     emit filterBeforeChange();
 }

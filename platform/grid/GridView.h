@@ -255,6 +255,7 @@ private:
     void onHeaderClicked(int col);
     void onFilterCellPosted(int col);
     void buildFilterRow();
+    FilterRow *ensureFilterRow();
     void onDoubleClicked(const QModelIndex &index);
     void syncToDataSet();
     // The navigator's buttons follow the data, once there is a navigator.

@@ -1027,7 +1027,7 @@ TEST_F(GridViewTest, OperatorButtonNamesTheComparisonTheFilterBoxShows)
 TEST_F(GridViewTest, StripsMadeOnFirstUseKeepTheirPlaces)
 {
     // None of the strips exists before it is used.
-    for (const char *name : { "groupByBox", "footer", "filterBox" })
+    for (const char *name : { "filterRow", "groupByBox", "footer", "filterBox" })
         EXPECT_EQ(grid.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
 
     // A filter box first asked for after the filter was set shows that filter, hidden as told.

@@ -1,9 +1,21 @@
-// A report definition over 1,000,000 rows run with a filter, as the reporting tool runs it:
-// the definition read from RT_REPORTS, its filter frame prepared, the criterion's WHERE around
-// its SQL and the result window up with its first rows; beside it, on raw sqlite3, the same
-// definition row read and the same filtered SELECT stepped for as many rows as the window reads
-// first. Time to the first rows ends when the window holds them: its painting, its closing and
-// the events the run posted are left out of the time on the tool's side. Prints the ratio last.
+// A report definition over 1,000,000 rows run with a filter, as the reporting tool runs it, to
+// the time its first rows are on the screen.
+//
+// The tool's side (BM_RunReportTool): the definition read from RT_REPORTS, its filter frame
+// prepared, the criterion ADET 100..900 set, the criterion's WHERE around the report's SQL, the
+// query opened for its first rows and the result window made with its grid, its layout and
+// summaries, and shown. BM_RunReportData is the same road without the window: the definition,
+// the filter frame and the filtered query with its first rows.
+//
+// The raw side, on sqlite3 and bare Qt widgets: BM_RunReportRaw reads the same definition row
+// by its bound GUID and steps the same filtered SELECT for as many rows as the tool's query
+// reads at open; BM_RunReportRawWindow does that too, keeps the rows' values in a minimal
+// table model and shows them in a plain QTableView in a plain QDialog, shown on the same
+// platform.
+//
+// Both window sides stop the clock once the window is shown and holds its rows; deleting the
+// window and the events the run posted (layouts, deferred deletions) come after the clock, on
+// both sides alike. Printed last: the run with its window against the raw window side.
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -15,10 +27,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QLoggingCategory>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
@@ -100,17 +117,22 @@ const char *const kRawDefinitionSql = "SELECT TITLE, SQL, GRIDDESIGN, FRDESIGN, 
                                       "VIEW3, VIEW4, VIEW5, VIEW1_TITLE, VIEW2_TITLE, VIEW3_TITLE, "
                                       "VIEW4_TITLE, VIEW5_TITLE FROM RT_REPORTS WHERE GUID = ?";
 
+// The tool reads the definition's row before its SQL runs; so do the raw sides.
+void readRawDefinition()
+{
+    sqlite3_stmt *def = nullptr;
+    sqlite3_prepare_v2(bench->rawSetup, kRawDefinitionSql, -1, &def, nullptr);
+    sqlite3_bind_text(def, 1, kGuid, -1, SQLITE_STATIC);
+    if (sqlite3_step(def) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(def); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(def, c));
+    sqlite3_finalize(def);
+}
+
 void BM_RunReportRaw(benchmark::State &state)
 {
     for (auto _ : state) {
-        // The tool reads the definition's row before its SQL runs; so does this side.
-        sqlite3_stmt *def = nullptr;
-        sqlite3_prepare_v2(bench->rawSetup, kRawDefinitionSql, -1, &def, nullptr);
-        sqlite3_bind_text(def, 1, kGuid, -1, SQLITE_STATIC);
-        if (sqlite3_step(def) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(def); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(def, c));
-        sqlite3_finalize(def);
+        readRawDefinition();
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(bench->raw, kRawSql, -1, &st, nullptr);
         int n = 0;
@@ -121,6 +143,106 @@ void BM_RunReportRaw(benchmark::State &state)
         }
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(n);
+    }
+}
+
+// The raw window's rows: each value as sqlite3 gives it, with the result's column names. Like
+// the tool's model, it offers the view the rows it holds a batch at a time (Qt's fetchMore), so
+// both views lay out and measure the same first rows.
+class RawRowsModel : public QAbstractTableModel
+{
+public:
+    static constexpr int kBatch = 256; // the tool's grid model's batch
+    QStringList names;
+    QList<QVariant> values; // row after row
+    int shown = 0;
+    int held() const { return names.isEmpty() ? 0 : int(values.size() / names.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : shown;
+    }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && shown < held();
+    }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid() || shown >= held())
+            return;
+        const int more = qMin(kBatch, held() - shown);
+        beginInsertRows({}, shown, shown + more - 1);
+        shown += more;
+        endInsertRows();
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return values.at(index.row() * names.size() + index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
+            return names.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+};
+
+QVariant rawValue(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, c);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+            sqlite3_column_bytes(st, c));
+    }
+}
+
+// The same rows put into a plain table in a plain dialog that is shown.
+void BM_RunReportRawWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        readRawDefinition();
+        auto *rows = new RawRowsModel;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(bench->raw, kRawSql, -1, &st, nullptr);
+        const int columns = sqlite3_column_count(st);
+        for (int c = 0; c < columns; ++c)
+            rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
+        rows->values.reserve(qsizetype(bench->firstRows) * columns);
+        int n = 0;
+        while (n < bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                rows->values << rawValue(st, c);
+            ++n;
+        }
+        sqlite3_finalize(st);
+        rows->shown = qMin(RawRowsModel::kBatch, rows->held());
+        auto *window = new QDialog;
+        rows->setParent(window);
+        window->setWindowTitle(QStringLiteral("Satışlar"));
+        auto *layout = new QVBoxLayout(window);
+        auto *view = new QTableView(window);
+        view->setModel(rows);
+        layout->addWidget(view, 1);
+        window->resize(900, 600);
+        window->show();
+        benchmark::DoNotOptimize(view->model()->rowCount());
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        delete window;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -171,6 +293,7 @@ void BM_RunReportData(benchmark::State &state)
 }
 
 BENCHMARK(BM_RunReportRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunReportRawWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RunReportData)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RunReportTool)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -187,12 +310,26 @@ public:
     std::map<std::string, double> times;
 };
 
+QtMessageHandler g_messages = nullptr;
+
+// The offscreen platform's notes on what it cannot do (pass on size hints, raise a window, ...)
+// come without a logging category; they are no result of the run.
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    g_messages(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Both sides run on the same platform, so its notes are silenced for both alike.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+    g_messages = qInstallMessageHandler(dropPlatformNotes);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench data;
@@ -201,12 +338,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double raw = reporter.times["BM_RunReportRaw"];
     const double dataOnly = reporter.times["BM_RunReportData"];
+    const double rawWindow = reporter.times["BM_RunReportRawWindow"];
     const double tool = reporter.times["BM_RunReportTool"];
-    if (raw > 0 && tool > 0)
-        std::printf("\nfirst rows of a filtered report (wall): raw %.1f ms; definition, filter and "
-                    "rows %.1f ms (%.2fx); with the result window %.1f ms (%.2fx); target 3x and "
-                    "300 ms\n",
-            raw, dataOnly, dataOnly / raw, tool, tool / raw);
+    if (raw > 0 && rawWindow > 0 && dataOnly > 0 && tool > 0)
+        std::printf("\nfirst rows of a filtered report (wall): raw SELECT %.2f ms; definition, "
+                    "filter and rows %.2f ms (%.2fx the raw SELECT); with the result window "
+                    "%.2f ms (%.2fx the raw SELECT); raw window %.2f ms; the run with its window "
+                    "against the raw window: %.2fx, target 3x and 300 ms\n",
+            raw, dataOnly, dataOnly / raw, tool, tool / raw, rawWindow, tool / rawWindow);
     bench = nullptr;
     benchmark::Shutdown();
     return 0;

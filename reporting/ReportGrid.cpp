@@ -551,19 +551,16 @@ bool readLayoutSections(TVorReportColumns *view, TVorReportDesigner *designer)
             c.FieldName = field;
             c.Bound = !data || !data->active() || data->findField(field);
             c.Name = uniqueColumnName(view, field);
-            auto has = [&](const char *key) { return ini.valueExists(field, QLatin1String(key)); };
             auto text = [&](const char *key, const QString &def = {}) {
                 return ini.readString(field, QLatin1String(key), def);
             };
             auto number = [&](const char *key, int def) {
                 return ini.readInteger(field, QLatin1String(key), def);
             };
-            int index = at;
-            if (has("Index"))
-                index = number("Index", at);
+            // A missing entry reads as the column's own value.
+            const int index = number("Index", at);
             c.Caption = text("Caption", c.Caption);
-            if (has("Visible"))
-                c.Visible = ini.readBool(field, QStringLiteral("Visible"), c.Visible);
+            c.Visible = ini.readBool(field, QStringLiteral("Visible"), c.Visible);
             c.Width = number("Width", c.Width);
             c.GroupIndex = number("GroupIndex", c.GroupIndex);
             c.SortOrder = qBound(0, number("SortOrder", c.SortOrder), 2);
@@ -574,14 +571,16 @@ bool readLayoutSections(TVorReportColumns *view, TVorReportDesigner *designer)
             c.DefaultValue2 = text("DefaultValue2");
             TVorReportDesigner::SetDefaultValue(designer->DefaultValues(), field, c.DefaultValue1);
             TVorReportDesigner::SetDefaultValue(designer->DefaultValues2(), field, c.DefaultValue2);
-            if (!text("Properties").isEmpty())
-                c.Properties = text("Properties");
-            if (!text("Properties.KeyFieldNames").isEmpty())
-                c.KeyFieldNames = text("Properties.KeyFieldNames");
-            if (!text("Properties.ListFieldNames").isEmpty())
-                c.ListFieldNames = text("Properties.ListFieldNames");
-            if (!text("Properties.DisplayFormat").isEmpty())
-                c.DisplayFormat = text("Properties.DisplayFormat");
+            // An empty entry keeps what the column had.
+            const auto keep = [&](const char *key, QString &into) {
+                const QString value = text(key);
+                if (!value.isEmpty())
+                    into = value;
+            };
+            keep("Properties", c.Properties);
+            keep("Properties.KeyFieldNames", c.KeyFieldNames);
+            keep("Properties.ListFieldNames", c.ListFieldNames);
+            keep("Properties.DisplayFormat", c.DisplayFormat);
             if (const int kind = number("Properties.Kind", -1);
                 kind >= 0 && ColumnEditorOf(c.Properties) == TVorColumnEditor::Date)
                 c.Kind = kind;

@@ -173,7 +173,8 @@ void FilterCell::updateOperatorButton()
     const bool range = !m_nullTest && isRangeOperator(m_op);
     // The button names the comparison the database makes, as the filter box does.
     FilterOperator shown = m_op;
-    if (const std::optional<FilterCondition> c = m_text[0] ? condition() : std::nullopt;
+    if (const std::optional<FilterCondition> c
+        = m_column.kind == ColumnKind::Text && m_text[0] ? condition() : std::nullopt;
         c && isPrefixSearch(*c))
         shown = FilterOperator::Like;
     QString symbol = operatorCaption(shown, m_nullTest);

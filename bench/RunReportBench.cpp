@@ -11,8 +11,8 @@
 // by its bound GUID and steps the same filtered SELECT for as many rows as the tool's query
 // reads at open; BM_RunReportRawWindow does that too, keeps the rows' values in a minimal
 // table model and shows them in a plain QTableView in a plain QDialog, shown on the same
-// platform. The plain view's stock row header measures up to 200 row numbers at each layout
-// (the grid's own measures a few at each end), which is most of that side's window time.
+// platform, row numbers included as the grid shows them. (Without its row header the plain
+// view is about a quarter faster; the run stays within 1.5x of it.)
 //
 // Both window sides stop the clock once the window is shown and holds its rows; deleting the
 // window and the events the run posted (layouts, deferred deletions) come after the clock, on

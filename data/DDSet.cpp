@@ -20,7 +20,7 @@
 
 namespace {
 
-bool isIntegerType(db::FieldType t)
+bool isCounterKeyType(db::FieldType t)
 {
     return t == db::ftInteger || t == db::ftSmallint || t == db::ftWord;
 }
@@ -251,7 +251,7 @@ QString TDDSet::TableNameFind() const
 bool TDDSet::firstFieldTakesCounter() const
 {
     db::Field *f = fieldCount() > 0 ? field(0) : nullptr;
-    if (!f || f->isAutoIncrement() || !isIntegerType(f->dataType()))
+    if (!f || f->isAutoIncrement() || !isCounterKeyType(f->dataType()))
         return false;
     const QString name = f->fieldName().toUpper();
     const int at = name.indexOf(QLatin1String("ID"));

@@ -37,29 +37,6 @@ namespace output {
 
 namespace {
 
-bool isNumberType(db::FieldType type)
-{
-    switch (type) {
-    case db::ftSmallint:
-    case db::ftInteger:
-    case db::ftWord:
-    case db::ftFloat:
-    case db::ftCurrency:
-    case db::ftBCD:
-    case db::ftFMTBcd:
-    case db::ftAutoInc:
-    case db::ftLargeint:
-    case db::ftLongWord:
-    case db::ftShortint:
-    case db::ftByte:
-    case db::ftExtended:
-    case db::ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -312,7 +289,7 @@ GridContent ReadGridContent(grid::GridView &view)
         modelColumns << col;
         content.captions << column.caption;
         const db::Field *field = model->fieldAt(col);
-        content.numeric << (field && isNumberType(field->dataType()));
+        content.numeric << (field && db::isNumberType(field->dataType()));
     }
     if (!model)
         return content;

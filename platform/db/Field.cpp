@@ -47,6 +47,38 @@ bool isNumericType(FieldType type)
     }
 }
 
+bool isIntegerType(FieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberType(FieldType type)
+{
+    switch (type) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+        return true;
+    default:
+        return isIntegerType(type);
+    }
+}
+
 namespace {
 
 enum class Kind { Text, Integer, Large, Real, Boolean, Date, Time, DateTime, Bytes, Other };

@@ -69,6 +69,10 @@ enum FieldType {
 QString fieldTypeName(FieldType type);
 // Numbers and Booleans: the types a text template prints in a numeric (right-aligned) slot.
 bool isNumericType(FieldType type);
+// Whole numbers of every width, and all number types with the fractional ones: how grids
+// align, format and filter a column.
+bool isIntegerType(FieldType type);
+bool isNumberType(FieldType type);
 
 enum FieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 

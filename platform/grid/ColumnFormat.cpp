@@ -39,29 +39,6 @@ QChar separatorOf(const QString &pattern, QChar fallback)
     return fallback;
 }
 
-bool isNumberType(db::FieldType type)
-{
-    switch (type) {
-    case db::ftSmallint:
-    case db::ftInteger:
-    case db::ftWord:
-    case db::ftAutoInc:
-    case db::ftLargeint:
-    case db::ftLongWord:
-    case db::ftShortint:
-    case db::ftByte:
-    case db::ftFloat:
-    case db::ftCurrency:
-    case db::ftBCD:
-    case db::ftFMTBcd:
-    case db::ftExtended:
-    case db::ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isMomentType(db::FieldType type)
 {
     return type == db::ftDate || type == db::ftDateTime || type == db::ftTimeStamp
@@ -255,7 +232,7 @@ QString cellText(const db::Field *field, const QVariant &value)
     const QString format = field->property("DisplayFormat").toString();
     if (!format.isEmpty()) {
         const QVariant typed = field->typed(value);
-        if (isNumberType(field->dataType()) && !typed.isNull())
+        if (db::isNumberType(field->dataType()) && !typed.isNull())
             return report::formatFloat(
                 format, typed.toDouble(), report::NumberSeparators::current());
         QDateTime moment;

@@ -44,40 +44,19 @@ FilterColumn defaultFilterColumn(db::Field *field)
     if (!field)
         return c;
     c.fieldName = field->fieldName();
-    switch (field->dataType()) {
-    case db::ftSmallint:
-    case db::ftInteger:
-    case db::ftWord:
-    case db::ftAutoInc:
-    case db::ftLargeint:
-    case db::ftLongWord:
-    case db::ftShortint:
-    case db::ftByte:
+    const db::FieldType type = field->dataType();
+    if (db::isIntegerType(type))
         c.kind = ColumnKind::Integer;
-        break;
-    case db::ftFloat:
-    case db::ftCurrency:
-    case db::ftBCD:
-    case db::ftFMTBcd:
-    case db::ftExtended:
-    case db::ftSingle:
+    else if (db::isNumberType(type))
         c.kind = ColumnKind::Float;
-        break;
-    case db::ftBoolean:
+    else if (type == db::ftBoolean)
         c.kind = ColumnKind::Boolean;
-        break;
-    case db::ftDate:
-    case db::ftDateTime:
-    case db::ftTimeStamp:
+    else if (type == db::ftDate || type == db::ftDateTime || type == db::ftTimeStamp)
         c.kind = ColumnKind::Date;
-        break;
-    case db::ftTime:
+    else if (type == db::ftTime)
         c.kind = ColumnKind::Time;
-        break;
-    default:
+    else
         c.kind = ColumnKind::Text;
-        break;
-    }
     return c;
 }
 

@@ -47,38 +47,6 @@ bool isNumericType(FieldType type)
     }
 }
 
-bool isIntegerType(FieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumberType(FieldType type)
-{
-    switch (type) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return isIntegerType(type);
-    }
-}
-
 namespace {
 
 enum class Kind { Text, Integer, Large, Real, Boolean, Date, Time, DateTime, Bytes, Other };
@@ -136,6 +104,21 @@ Kind kindOf(FieldType t)
         return Kind::Other;
     }
 }
+
+} // namespace
+
+bool isIntegerType(FieldType type)
+{
+    const Kind kind = kindOf(type);
+    return kind == Kind::Integer || kind == Kind::Large;
+}
+
+bool isNumberType(FieldType type)
+{
+    return isIntegerType(type) || kindOf(type) == Kind::Real;
+}
+
+namespace {
 
 // 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS', the texts the data layer stores, read without the
 // general parser (which tries format after format); false for any other text.

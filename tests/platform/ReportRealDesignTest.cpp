@@ -1,0 +1,287 @@
+// Designs as other programs save them: decimal commas, stored pictures, Windows code pages.
+
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
+#include "platform/report/Fr3.h"
+#include "platform/report/TableSource.h"
+
+#include "tests/platform/ReportFixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(VORLANE_SOURCE_DIR "/tests/platform/fixtures/report/") + QLatin1String(name);
+}
+
+QByteArray minimalDesign(const QString &page, const QString &band, const QString &memo,
+    const char *encoding = "utf-8")
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n"
+                          "<TfrxReport Version=\"5.0\">\n"
+                          " <TfrxReportPage Name=\"Page1\" %2>\n"
+                          "  <TfrxMasterData Name=\"MasterData1\" %3 RowCount=\"1\">\n"
+                          "   <TfrxMemoView Name=\"Memo1\" %4/>\n"
+                          "  </TfrxMasterData>\n"
+                          " </TfrxReportPage>\n"
+                          "</TfrxReport>\n")
+        .arg(QLatin1String(encoding), page, band, memo)
+        .toUtf8();
+}
+
+const Memo &firstMemo(const Report &r)
+{
+    return static_cast<const Memo &>(*r.pages.at(0)->bands.at(0)->objects.at(0));
+}
+
+QByteArray imageBytes(const char *format, QColor color)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray out(4, 0);
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A picture stream as the layout stores it: "Data", the binary value type, the length, the
+// picture class and the picture (a bitmap or JPEG behind its own size).
+QByteArray storedStream(const QByteArray &cls, const QByteArray &image, bool sized)
+{
+    QByteArray value = char(cls.size()) + cls + (sized ? le32(quint32(image.size())) : QByteArray())
+        + image;
+    return QByteArray("\x04" "Data", 5) + char(0x0A) + le32(quint32(value.size())) + value;
+}
+
+} // namespace
+
+TEST(ReportRealDesign, NumbersReadWithEitherDecimalSeparatorNeverAThousandsOne)
+{
+    const struct
+    {
+        const char *text;
+        double expected; // the memo's left, 7 when the text is no number
+    } cases[] = {
+        { "18,89765", 18.89765 },
+        { "18.89765", 18.89765 },
+        { " 22,5 ", 22.5 },
+        { "-3,25", -3.25 },
+        { "40", 40 },
+        { "1.234,5", 7 },
+        { "1,234,5", 7 },
+        { "12,5e1", 125 },
+        { "nan", 7 },
+        { "inf", 7 },
+        { "abc", 7 },
+    };
+    for (const auto &c : cases) {
+        Report r = readDesign(minimalDesign(QStringLiteral("LeftMargin=\"12,5\""),
+            QStringLiteral("Height=\"22,5\" Top=\"18,89765\""),
+            QStringLiteral("Left=\"%1\"").arg(QLatin1String(c.text))));
+        const double left = r.pages[0]->bands[0]->objects[0]->geometry.left();
+        EXPECT_DOUBLE_EQ(left, c.expected == 7 ? 0.0 : c.expected) << c.text;
+        EXPECT_DOUBLE_EQ(r.pages[0]->leftMargin, 12.5);
+        EXPECT_DOUBLE_EQ(r.pages[0]->bands[0]->height, 22.5);
+    }
+}
+
+TEST(ReportRealDesign, ADesignSavedWithCommasLaysOutAsDesignedAndIsWrittenWithPoints)
+{
+    QString notShown;
+    const Report r = loadDesign(fixture("list-comma.fr3"), &notShown);
+    const Page &page = *r.pages.at(0);
+    EXPECT_DOUBLE_EQ(page.leftMargin, 12.5);
+    EXPECT_DOUBLE_EQ(page.topMargin, 15.25);
+    const Band *data = page.findBand(QStringLiteral("MasterData1"));
+    ASSERT_TRUE(data);
+    EXPECT_DOUBLE_EQ(data->top, 215.43321);
+    EXPECT_DOUBLE_EQ(data->height, 18.89765);
+    EXPECT_DOUBLE_EQ(data->objects.at(1)->geometry.left(), 94.48825);
+
+    // Bands in their places: the group footer is tied to the data band, so its SUM works.
+    TableSource rows;
+    rows.setFields({ QStringLiteral("GRUP"), QStringLiteral("KODU"), QStringLiteral("ADI"),
+        QStringLiteral("ORAN"), QStringLiteral("TUTAR") });
+    for (int i = 1; i <= 60; ++i)
+        rows.addRow({ i <= 30 ? QStringLiteral("Gıda") : QStringLiteral("Temizlik"),
+            QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Ürün %1").arg(i),
+            i % 3 ? 18.0 : 8.0, i * 10.5 });
+    Engine engine(r);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    const PreparedReport prepared = engine.prepare();
+    ASSERT_GE(prepared.pageCount(), 2);
+    const QStringList first = prepared.pageTexts(0);
+    EXPECT_TRUE(first.contains(QString::fromUtf8("STOK LİSTESİ")));
+    EXPECT_TRUE(first.contains(QStringLiteral("S001")));
+    const QStringList all = prepared.pageTexts(0) + prepared.pageTexts(1);
+    // Group "Gıda": 10.5 * (1 + .. + 30) = 4882.5.
+    EXPECT_TRUE(all.contains(QStringLiteral("4.882,50"))) << all.join(QLatin1Char('|')).toStdString();
+    // Rows stand one under the other, not on top of each other.
+    std::vector<float> tops;
+    for (const Primitive &p : prepared.pages[0].items)
+        if (p.kind == Primitive::Text && p.text.startsWith(QLatin1Char('S')) && p.text.size() == 4)
+            tops.push_back(p.y);
+    ASSERT_GE(tops.size(), 10u);
+    for (std::size_t i = 1; i < 10; ++i) // all in the first group
+        EXPECT_NEAR(tops[i] - tops[i - 1], 18.89765, 0.01);
+
+    const QByteArray written = writeDesign(r);
+    EXPECT_TRUE(written.contains("Left=\"94.48825\"")) << written.left(2000).toStdString();
+    EXPECT_TRUE(written.contains("LeftMargin=\"12.5\""));
+    EXPECT_FALSE(written.contains("18,89765"));
+    const Report again = readDesign(written);
+    EXPECT_DOUBLE_EQ(again.findBand(QStringLiteral("MasterData1"))->top, 215.43321);
+}
+
+TEST(ReportRealDesign, StoredPicturesAreReadForEachClassAndWrittenTheSameWay)
+{
+    const QByteArray png = imageBytes("PNG", Qt::red);
+    const QByteArray bmp = imageBytes("BMP", Qt::green);
+    const QByteArray jpg = imageBytes("JPEG", Qt::blue);
+    const struct
+    {
+        const char *cls;
+        QByteArray image;
+        bool sized;
+    } cases[] = {
+        { "TPNGObject", png, false },
+        { "TPngImage", png, false },
+        { "TBitmap", bmp, true },
+        { "TJPEGImage", jpg, true },
+        { "TJPEGImage", jpg, false },
+    };
+    for (const auto &c : cases) {
+        const QByteArray stream = storedStream(c.cls, c.image, c.sized);
+        QString cls;
+        EXPECT_EQ(imageFromPropData(stream, &cls), c.image) << c.cls;
+        EXPECT_EQ(cls, QLatin1String(c.cls));
+        // The older form, starting at the class name.
+        const QByteArray older = char(qstrlen(c.cls)) + QByteArray(c.cls)
+            + (c.sized ? le32(quint32(c.image.size())) : QByteArray()) + c.image;
+        EXPECT_EQ(imageFromPropData(older), c.image) << c.cls;
+
+        const QByteArray design = QStringLiteral(
+            "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" RowCount=\"1\" "
+            "Height=\"50\"><TfrxPictureView Name=\"Pic\" Left=\"0\" Top=\"0\" Width=\"40\" "
+            "Height=\"30\" Picture.PropData=\"%1\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
+                                      .arg(QString::fromLatin1(stream.toHex().toUpper()))
+                                      .toUtf8();
+        QString notShown;
+        const Report r = readDesign(design, &notShown);
+        EXPECT_TRUE(notShown.isEmpty()) << notShown.toStdString();
+        const auto &picture = static_cast<const Picture &>(*r.pages[0]->bands[0]->objects[0]);
+        EXPECT_EQ(picture.imageData, c.image);
+        Engine engine(r);
+        const PreparedReport prepared = engine.prepare();
+        ASSERT_EQ(prepared.images.size(), 1u) << c.cls;
+        EXPECT_EQ(prepared.images[0].size(), QSize(8, 6));
+    }
+
+    // Pictures of the engine's own go in as the layout stores them.
+    for (const QByteArray &image : { png, bmp, jpg }) {
+        const QByteArray stream = propDataForImage(image);
+        EXPECT_TRUE(stream.startsWith(QByteArray("\x04" "Data\x0A", 6)));
+        EXPECT_EQ(imageFromPropData(stream), image);
+    }
+    const QByteArray gif = imageBytes("GIF", Qt::yellow);
+    if (!gif.isEmpty()) {
+        QImage back;
+        EXPECT_TRUE(back.loadFromData(imageFromPropData(propDataForImage(gif))));
+    }
+
+    // A stream that holds no picture is named, with its class.
+    QString notShown;
+    readDesign(QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+                              "Name=\"M\"><TfrxPictureView Name=\"Bozuk\" Picture.PropData=\"%1\"/>"
+                              "</TfrxMasterData></TfrxReportPage></TfrxReport>")
+                   .arg(QString::fromLatin1(storedStream("TBitmap", "BMxx", true).toHex()))
+                   .toUtf8(),
+        &notShown);
+    EXPECT_TRUE(notShown.contains(QStringLiteral("Bozuk"))) << notShown.toStdString();
+    EXPECT_TRUE(notShown.contains(QStringLiteral("TBitmap")));
+}
+
+TEST(ReportRealDesign, TheStoredPicturesOfAnInvoiceShowInItsPdf)
+{
+    QString notShown;
+    const Report r = loadDesign(fixture("invoice-1254.fr3"), &notShown);
+    EXPECT_TRUE(notShown.isEmpty()) << notShown.toStdString();
+    for (const char *name : { "PictureLogo", "Kase", "Foto" }) {
+        const auto *picture = static_cast<const Picture *>(r.findObject(QLatin1String(name)));
+        ASSERT_TRUE(picture) << name;
+        QImage image;
+        EXPECT_TRUE(image.loadFromData(picture->imageData)) << name;
+        EXPECT_EQ(image.size(), QSize(60, 30)) << name;
+    }
+    EXPECT_EQ(static_cast<const Memo *>(r.findObject(QStringLiteral("Unvan1")))->text,
+        QString::fromUtf8("SATIŞ FATURASI"));
+}
+
+TEST(ReportRealDesign, DesignsAreDecodedAsUtf8ElseTheirDeclaredCodePageElseWindows1254)
+{
+    const QString turkish = QString::fromUtf8("Şirket Ünvanı ğüşiöç");
+    // The code page's bytes of the Turkish text (the same in Windows-1254 and ISO-8859-9).
+    const QByteArray codePage = "\xDE" "irket \xDCnvan\xFD \xF0\xFC\xFEi\xF6\xE7";
+    const struct
+    {
+        const char *what;
+        const char *declared;
+        bool utf8;
+        const char *prefix;
+    } cases[] = {
+        { "utf-8", "utf-8", true, "" },
+        { "utf-8 with its mark", "utf-8", true, "\xEF\xBB\xBF" },
+        { "declared windows-1254", "windows-1254", false, "" },
+        { "declared ISO-8859-9", "ISO-8859-9", false, "" },
+        { "declared utf-8, saved in 1254", "utf-8", false, "" },
+        { "an unknown code page, saved in 1254", "x-nothing", false, "" },
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = QByteArray(c.prefix)
+            + minimalDesign({}, {}, QStringLiteral("Text=\"@\""), c.declared);
+        bytes.replace("@", c.utf8 ? turkish.toUtf8() : codePage);
+        const Report r = readDesign(bytes);
+        EXPECT_EQ(firstMemo(r).text, turkish) << c.what;
+    }
+
+    // A file that is no XML says where and why.
+    const QByteArray broken = "<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage Name=\"P\" "
+                              "Left=\"1\" Left=\"2\"/>\n</TfrxReport>\n";
+    try {
+        readDesign(broken, nullptr, QStringLiteral("bozuk.fr3"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("satır 3"))) << e.text().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("sütun"))) << e.text().toStdString();
+        EXPECT_EQ(e.source(), QStringLiteral("bozuk.fr3"));
+    }
+    try {
+        readDesign("   ");
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    // The invoice fixture is saved in Windows-1254 and says so.
+    EXPECT_EQ(static_cast<const Memo *>(
+                  loadDesign(fixture("invoice-1254.fr3")).findObject(QStringLiteral("DAd")))
+                  ->text,
+        QStringLiteral("[frDB2.\"URUN\"]"));
+}

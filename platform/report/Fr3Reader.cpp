@@ -688,6 +688,24 @@ private:
         memo->gapX = std::clamp(a.number(QStringLiteral("GapX"), 2), 0.0, 1000.0);
         memo->gapY = std::clamp(a.number(QStringLiteral("GapY"), 1), 0.0, 1000.0);
         memo->allowHtml = a.boolean(QStringLiteral("AllowHTMLTags"), false);
+        if (memo->allowHtml) {
+            // Tags beyond the simple ones are dropped from the text.
+            static const QRegularExpression tag(QStringLiteral("</?\\s*([A-Za-z][A-Za-z0-9]*)"));
+            static const QStringList simple { QStringLiteral("b"), QStringLiteral("i"),
+                QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("strike"),
+                QStringLiteral("strong"), QStringLiteral("em"), QStringLiteral("font"),
+                QStringLiteral("br") };
+            QStringList dropped;
+            for (const auto &m : tag.globalMatch(memo->text)) {
+                const QString name = m.captured(1).toLower();
+                if (!simple.contains(name) && !dropped.contains(name))
+                    dropped.append(name);
+            }
+            if (!dropped.isEmpty())
+                note(QStringLiteral("HTML etiketleri <%1> (%2; yalnız b, i, u, s, font, br "
+                                    "gösterilir)")
+                         .arg(dropped.join(QStringLiteral(">, <")), memo->name));
+        }
         noteEvents(a, memo->name);
         memo->extra = a.rest();
         readChildren([&](const QString &child) {

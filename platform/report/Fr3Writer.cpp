@@ -188,11 +188,24 @@ private:
         m_xml.writeAttribute(name, fallback);
     }
 
+    // A number the saving machine wrote with a decimal comma goes back with a point.
+    static QString pointed(const QString &value)
+    {
+        double n = 0;
+        if (value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('.'))
+            && designNumber(value, n)) {
+            QString out = value.trimmed();
+            out.replace(QLatin1Char(','), QLatin1Char('.'));
+            return out;
+        }
+        return value;
+    }
+
     void extra(const ExtraAttributes &extras, const QStringList &skip = {})
     {
         for (const auto &[n, v] : extras)
             if (!skip.contains(n))
-                m_xml.writeAttribute(n, v);
+                m_xml.writeAttribute(n, pointed(v));
     }
 
     // XML of a part kept as it came.
@@ -204,7 +217,8 @@ private:
             switch (r.tokenType()) {
             case QXmlStreamReader::StartElement:
                 m_xml.writeStartElement(r.qualifiedName().toString());
-                m_xml.writeAttributes(r.attributes());
+                for (const QXmlStreamAttribute &a : r.attributes())
+                    m_xml.writeAttribute(a.qualifiedName().toString(), pointed(a.value().toString()));
                 break;
             case QXmlStreamReader::EndElement:
                 m_xml.writeEndElement();
@@ -434,7 +448,8 @@ private:
         if ((prop.isEmpty() || imageFromPropData(prop) != p.imageData) && !p.imageData.isEmpty())
             prop = propDataForImage(p.imageData);
         if (!prop.isEmpty())
-            put(QStringLiteral("Picture.PropData"), QString::fromLatin1(prop.toHex()));
+            putAs(QStringLiteral("Picture.PropData"), QString::fromLatin1(prop.toHex().toUpper()),
+                [&](const QString &old) { return QByteArray::fromHex(old.toLatin1()) == prop; });
         extra(p.extra);
         writeKeptChildren(p);
         m_xml.writeEndElement();

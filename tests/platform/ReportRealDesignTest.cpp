@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -69,6 +71,13 @@ QByteArray storedStream(const QByteArray &cls, const QByteArray &image, bool siz
     QByteArray value = char(cls.size()) + cls + (sized ? le32(quint32(image.size())) : QByteArray())
         + image;
     return QByteArray("\x04" "Data", 5) + char(0x0A) + le32(quint32(value.size())) + value;
+}
+
+QByteArray oneHtmlMemo()
+{
+    return "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" RowCount=\"1\">"
+           "<TfrxMemoView Name=\"HtmlNot\" AllowHTMLTags=\"True\" Text=\"m&#60;sup&#62;2&#60;/sup&#62; "
+           "&#60;b&#62;kal&#60;/b&#62;\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
 }
 
 } // namespace
@@ -284,4 +293,249 @@ TEST(ReportRealDesign, DesignsAreDecodedAsUtf8ElseTheirDeclaredCodePageElseWindo
                   loadDesign(fixture("invoice-1254.fr3")).findObject(QStringLiteral("DAd")))
                   ->text,
         QStringLiteral("[frDB2.\"URUN\"]"));
+}
+
+TEST(ReportRealDesign, EverySystemColourHasItsLightDesktopColour)
+{
+    const struct
+    {
+        const char *text;
+        QRgb rgb;
+    } cases[] = {
+        { "clScrollBar", 0xC8C8C8 },
+        { "-2147483648", 0xC8C8C8 }, // 0x80000000
+        { "-16777216", 0xC8C8C8 }, // 0xFF000000
+        { "clMenu", 0xF0F0F0 },
+        { "clWindow", 0xFFFFFF },
+        { "clWindowText", 0x000000 },
+        { "clActiveCaption", 0x99B4D1 },
+        { "clHighlight", 0x0078D7 },
+        { "clHighlightText", 0xFFFFFF },
+        { "-16777201", 0xF0F0F0 }, // clBtnFace
+        { "-2147483633", 0xF0F0F0 },
+        { "clBtnShadow", 0xA0A0A0 },
+        { "clGrayText", 0x6D6D6D },
+        { "-16777200", 0xA0A0A0 },
+        { "cl3DDkShadow", 0x696969 },
+        { "cl3DLight", 0xE3E3E3 },
+        { "clInfoText", 0x000000 },
+        { "clInfoBk", 0xFFFFE1 },
+        { "-16777192", 0xFFFFE1 }, // 0xFF000018
+        { "-2147483624", 0xFFFFE1 }, // 0x80000018
+        { "clMaroon", 0x800000 },
+        { "$0000FF", 0xFF0000 },
+        { "255", 0xFF0000 },
+        { "16711680", 0x0000FF },
+    };
+    for (const auto &c : cases) {
+        QColor color;
+        ASSERT_TRUE(colorFromText(QLatin1String(c.text), color)) << c.text;
+        EXPECT_EQ(color.rgb() & 0xFFFFFF, c.rgb) << c.text;
+    }
+    QColor none = Qt::red;
+    ASSERT_TRUE(colorFromText(QStringLiteral("clNone"), none));
+    EXPECT_FALSE(none.isValid());
+    QColor unknown;
+    EXPECT_FALSE(colorFromText(QStringLiteral("clNoSuchColour"), unknown));
+
+    // A header filled with clBtnFace keeps its black text readable.
+    const Report r = loadDesign(fixture("list-comma.fr3"));
+    const auto *header = static_cast<const Memo *>(r.findObject(QStringLiteral("HKod")));
+    EXPECT_EQ(header->fill, QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(header->font.color, QColor(Qt::black));
+}
+
+TEST(ReportRealDesign, FormatsWithAPercentSignShowTheValue)
+{
+    const struct
+    {
+        const char *format;
+        QVariant value;
+        const char *expected;
+    } cases[] = {
+        { "#%", 12.5, "13%" },
+        { "0.0%", 12.5, "12.5%" },
+        { "0%", 0, "0%" },
+        { "#,##0.00 %", 1234.5, "1,234.50 %" },
+        { "%2.2n", 12.5, "12.50" },
+        { "%d%%", 7, "7%" },
+        { "%.1f", 2.24, "2.2" },
+    };
+    for (const auto &c : cases) {
+        DisplayFormat f { DisplayFormat::Numeric, QLatin1String(c.format), QLatin1Char('.'),
+            QLatin1Char(',') };
+        EXPECT_EQ(formatValue(c.value, f), QLatin1String(c.expected)) << c.format;
+    }
+}
+
+TEST(ReportRealDesign, WrappedTextStopsAtTheEdgeOfItsMemo)
+{
+    const Report r = readDesign(QStringLiteral(
+        "<TfrxReport><TfrxReportPage Name=\"Page1\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxMasterData Name=\"M\" RowCount=\"1\" Height=\"200\" Left=\"0\" Top=\"0\">"
+        "<TfrxMemoView Name=\"Uzun\" Left=\"10\" Top=\"10\" Width=\"120\" Height=\"30\" "
+        "Font.Height=\"-16\" Text=\"%1\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
+                                    .arg(QStringLiteral("kelime ").repeated(60))
+                                    .toUtf8());
+    Engine engine(r);
+    const PreparedReport prepared = engine.prepare();
+    const QImage page = prepared.pageImage(0, 96);
+    auto inked = [&](const QRect &area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(inked(QRect(10, 10, 120, 30)), 50);
+    EXPECT_EQ(inked(QRect(10, 45, 120, 150)), 0);
+}
+
+TEST(ReportRealDesign, SimpleHtmlTagsAreDrawnAsStylesAndOthersAreNamed)
+{
+    const struct
+    {
+        const char *tagged;
+        const char *plain;
+        int spans;
+        quint8 firstStyle;
+        QRgb firstColor;
+    } cases[] = {
+        { "<b>Not:</b> düz", "Not: düz", 1, 1, 0 },
+        { "a<br>b<br/>c", "a\nb\nc", 0, 0, 0 },
+        { "<i><u>iu</u></i>", "iu", 1, 6, 0 },
+        { "<font color=\"#C00000\">kırmızı</font> siyah", "kırmızı siyah", 1, 0, 0xFFC00000 },
+        { "<font color=red><b>k</b></font>", "k", 1, 1, 0xFFFF0000 },
+        { "1 &lt; 2 &amp;&amp; <sup>x</sup>", "1 < 2 && x", 0, 0, 0 },
+        { "<img src=\"/dev/zero\">resim", "resim", 0, 0, 0 },
+        { "a < b", "a < b", 0, 0, 0 },
+    };
+    for (const auto &c : cases) {
+        QString plain;
+        const RichText rich = parseSimpleHtml(QString::fromUtf8(c.tagged), &plain);
+        EXPECT_EQ(plain, QString::fromUtf8(c.plain)) << c.tagged;
+        ASSERT_EQ(int(rich.spans.size()), c.spans) << c.tagged;
+        if (c.spans) {
+            EXPECT_EQ(rich.spans[0].style, c.firstStyle) << c.tagged;
+            EXPECT_EQ(rich.spans[0].color, c.firstColor) << c.tagged;
+        }
+    }
+
+    // In a prepared design the memo's text is plain (for find and the exports), its styles kept.
+    const Report r = loadDesign(fixture("list-comma.fr3"));
+    TableSource rows({ QStringLiteral("GRUP"), QStringLiteral("KODU"), QStringLiteral("ADI"),
+        QStringLiteral("ORAN"), QStringLiteral("TUTAR") });
+    rows.addRow({ QStringLiteral("A"), QStringLiteral("S1"), QStringLiteral("Bir"), 18.0, 10.0 });
+    Engine engine(r);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    const PreparedReport prepared = engine.prepare();
+    bool found = false;
+    for (const Primitive &p : prepared.pages[0].items) {
+        if (p.kind != Primitive::Text || !p.text.startsWith(QStringLiteral("Not:")))
+            continue;
+        found = true;
+        EXPECT_EQ(p.text,
+            QString::fromUtf8("Not: fiyatlar KDV hariçtir.\nKırmızı satırlar kampanyalıdır."));
+        EXPECT_TRUE(p.flags & Primitive::Html);
+        ASSERT_GE(p.image, 0);
+        EXPECT_EQ(prepared.richTexts[std::size_t(p.image)].spans.size(), 4u);
+    }
+    EXPECT_TRUE(found);
+
+    QString notShown;
+    readDesign(oneHtmlMemo(), &notShown);
+    EXPECT_TRUE(notShown.contains(QStringLiteral("HtmlNot"))) << notShown.toStdString();
+    EXPECT_TRUE(notShown.contains(QStringLiteral("<sup>"))) << notShown.toStdString();
+}
+
+TEST(ReportRealDesign, AMemosLaterFormatsAreKeptAndUsedByItsLaterExpressions)
+{
+    const Report r = loadDesign(fixture("list-comma.fr3"));
+    const auto *memo = static_cast<const Memo *>(r.findObject(QStringLiteral("GSay")));
+    ASSERT_EQ(memo->moreFormats.size(), 1);
+    EXPECT_EQ(memo->moreFormats[0].formatStr, QStringLiteral("%2.2n"));
+    TableSource rows({ QStringLiteral("GRUP"), QStringLiteral("KODU"), QStringLiteral("ADI"),
+        QStringLiteral("ORAN"), QStringLiteral("TUTAR") });
+    rows.addRow({ QStringLiteral("A"), QStringLiteral("S1"), QStringLiteral("Bir"), 18.0, 1234.5 });
+    rows.addRow({ QStringLiteral("A"), QStringLiteral("S2"), QStringLiteral("İki"), 8.0, 99.0 });
+    Engine engine(r);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    const QStringList texts = engine.prepare().pageTexts(0);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("2 kalem, en büyük 1.234,50")))
+        << texts.join(QLatin1Char('|')).toStdString();
+
+    const QByteArray written = writeDesign(r);
+    const Report again = readDesign(written);
+    const auto *back = static_cast<const Memo *>(again.findObject(QStringLiteral("GSay")));
+    ASSERT_EQ(back->moreFormats.size(), 1);
+    EXPECT_EQ(back->moreFormats[0], memo->moreFormats[0]);
+    EXPECT_EQ(back->displayFormat, memo->displayFormat);
+}
+
+namespace {
+
+// Each element of a design by its path (tags with names, or their place among like siblings),
+// with its attributes.
+QMap<QString, QMap<QString, QString>> elements(const QByteArray &xml)
+{
+    QMap<QString, QMap<QString, QString>> out;
+    QXmlStreamReader r(decodeDesign(xml));
+    QStringList path;
+    QList<QMap<QString, int>> seen { {} };
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const QString tag = r.name().toString();
+            const QString name = r.attributes().value(QLatin1String("Name")).toString();
+            QString step = tag;
+            if (!name.isEmpty())
+                step += QLatin1Char('[') + name + QLatin1Char(']');
+            else
+                step += QLatin1Char('#') + QString::number(seen.last()[tag]++);
+            path << step;
+            seen << QMap<QString, int>();
+            QMap<QString, QString> attributes;
+            for (const QXmlStreamAttribute &a : r.attributes())
+                attributes.insert(a.name().toString(), a.value().toString());
+            out.insert(path.join(QLatin1Char('/')), attributes);
+        } else if (r.isEndElement()) {
+            path.removeLast();
+            seen.removeLast();
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+} // namespace
+
+TEST(ReportRealDesign, AWrittenDesignKeepsEveryAttributeItWasRead)
+{
+    for (const char *name : { "list-comma.fr3", "invoice-1254.fr3", "master-detail-comma.fr3" }) {
+        SCOPED_TRACE(name);
+        QFile file(fixture(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        const QByteArray written = writeDesign(readDesign(original));
+        const auto before = elements(original);
+        const auto after = elements(written);
+        for (auto element = before.begin(); element != before.end(); ++element) {
+            ASSERT_TRUE(after.contains(element.key())) << element.key().toStdString();
+            const QMap<QString, QString> &now = after[element.key()];
+            for (auto a = element->begin(); a != element->end(); ++a) {
+                ASSERT_TRUE(now.contains(a.key()))
+                    << element.key().toStdString() << " lost " << a.key().toStdString();
+                QString was = a.value();
+                double number = 0;
+                // Only the decimal separator of a number may change.
+                if (designNumber(was, number) && !was.contains(QLatin1Char('.')))
+                    was.replace(QLatin1Char(','), QLatin1Char('.'));
+                EXPECT_EQ(now[a.key()], was)
+                    << element.key().toStdString() << " " << a.key().toStdString();
+            }
+        }
+        // What is written reads back to the same design.
+        EXPECT_EQ(writeDesign(readDesign(written)), written);
+    }
 }

@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -562,7 +564,8 @@ struct Engine::Private : public Scope
 
     static bool mentionsTotals(const Expression &e)
     {
-        return e.mentions(QStringLiteral("TotalPages#")) || e.mentions(QStringLiteral("TotalPages"));
+        return e.mentions(QStringLiteral("TotalPages#"))
+            || e.mentions(QStringLiteral("TotalPages"));
     }
 
     std::vector<Piece> parseTemplate(const QString &text, const QString &open, const QString &close,
@@ -868,8 +871,19 @@ struct Engine::Private : public Scope
                 usesTotalPages = true, deferTotals = false;
             variables.push_back(std::move(dv));
         }
+        // A page that a sub-report shows is not printed as a page of its own; the sub-report
+        // itself is not shown (the reader names it).
+        QSet<QString> subreportPages;
+        static const QRegularExpression subreport(
+            QStringLiteral("<TfrxSubreport\\b[^>]*\\bPage=\"([^\"]+)\""));
         for (const auto &page : design.pages)
-            planPage(*page);
+            for (const auto &band : page->bands)
+                for (const QString &xml : band->keptXml)
+                    for (const auto &m : subreport.globalMatch(xml))
+                        subreportPages.insert(m.captured(1).toLower());
+        for (const auto &page : design.pages)
+            if (!subreportPages.contains(page->name.toLower()) || design.pages.size() == 1)
+                planPage(*page);
         for (auto &plan : bandPlans)
             bindPlan(*plan);
         deferTotals = deferTotals && totalsInTexts;
@@ -1310,9 +1324,8 @@ struct Engine::Private : public Scope
                         o.measured = p.text;
                         o.measuredFont = p.font;
                         o.measuredOneLine = !p.text.contains(QLatin1Char('\n'));
-                        o.measuredWidth = o.measuredOneLine
-                            ? metricsFor(p.font).horizontalAdvance(p.text)
-                            : -1;
+                        o.measuredWidth
+                            = o.measuredOneLine ? metricsFor(p.font).horizontalAdvance(p.text) : -1;
                     }
                     const bool oneLine = o.measuredOneLine;
                     double width = o.measuredWidth;

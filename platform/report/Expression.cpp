@@ -627,8 +627,8 @@ private:
                 if (args.empty())
                     throw syntaxError(QStringLiteral("%1 bir değer bekliyor").arg(name.text),
                         m_text, name.position);
-                auto argument = std::make_shared<Expression>(
-                    Expression::parseNested(argTexts[0], m_nesting));
+                auto argument
+                    = std::make_shared<Expression>(Expression::parseNested(argTexts[0], m_nesting));
                 n->argument = argument;
                 n->aggregate.argument = argument;
                 next = 1;
@@ -692,7 +692,8 @@ double numeric(const QVariant &v, const QString &source)
 
 Error overflowError(const QString &source)
 {
-    return Error(Error::Expression, QStringLiteral("Tamsayı taşması: sonuç 64 bite sığmıyor"), source);
+    return Error(
+        Error::Expression, QStringLiteral("Tamsayı taşması: sonuç 64 bite sığmıyor"), source);
 }
 
 qint64 wholePart(double x, const QString &source)
@@ -763,7 +764,8 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &
         return x / y;
     case Op::IntDiv:
     case Op::Mod:
-        return integerDivision(op == Op::IntDiv, wholePart(x, source), wholePart(y, source), source);
+        return integerDivision(
+            op == Op::IntDiv, wholePart(x, source), wholePart(y, source), source);
     default:
         return {};
     }

@@ -620,7 +620,11 @@ private:
                 what = QStringLiteral("RTF nesnesi");
             else if (tag == QLatin1String("TfrxSubreport"))
                 what = QStringLiteral("alt rapor");
-            note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
+            const QString page = m_xml.attributes().value(QLatin1String("Page")).toString();
+            if (tag == QLatin1String("TfrxSubreport") && !page.isEmpty())
+                note(QStringLiteral("alt rapor %1 (%2 sayfası ayrıca basılmaz)").arg(name, page));
+            else
+                note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
             return nullptr;
         }
         return object;
@@ -844,7 +848,8 @@ QString decodeDesign(const QByteArray &bytes)
     if (m.hasMatch()) {
         const QByteArray name = m.captured(1).toLatin1();
         if (name.compare("utf-8", Qt::CaseInsensitive) != 0
-            && name.compare("utf8", Qt::CaseInsensitive) != 0 && sys::codePageKnown(name.constData())) {
+            && name.compare("utf8", Qt::CaseInsensitive) != 0
+            && sys::codePageKnown(name.constData())) {
             try {
                 return sys::decode(bytes, name.constData());
             } catch (const sys::CodePageError &) {

@@ -218,7 +218,8 @@ private:
             case QXmlStreamReader::StartElement:
                 m_xml.writeStartElement(r.qualifiedName().toString());
                 for (const QXmlStreamAttribute &a : r.attributes())
-                    m_xml.writeAttribute(a.qualifiedName().toString(), pointed(a.value().toString()));
+                    m_xml.writeAttribute(
+                        a.qualifiedName().toString(), pointed(a.value().toString()));
                 break;
             case QXmlStreamReader::EndElement:
                 m_xml.writeEndElement();
@@ -268,9 +269,9 @@ private:
     {
         if (f.color != QColor(Qt::black) || had(QStringLiteral("Frame.Color")))
             putColor(QStringLiteral("Frame.Color"), f.color);
-        static const std::pair<Qt::PenStyle, const char *> styles[] = { { Qt::SolidLine, "fsSolid" },
-            { Qt::DashLine, "fsDash" }, { Qt::DotLine, "fsDot" }, { Qt::DashDotLine, "fsDashDot" },
-            { Qt::DashDotDotLine, "fsDashDotDot" } };
+        static const std::pair<Qt::PenStyle, const char *> styles[]
+            = { { Qt::SolidLine, "fsSolid" }, { Qt::DashLine, "fsDash" }, { Qt::DotLine, "fsDot" },
+                  { Qt::DashDotLine, "fsDashDot" }, { Qt::DashDotDotLine, "fsDashDotDot" } };
         for (const auto &[style, text] : styles)
             if (f.style == style && (style != Qt::SolidLine || had(QStringLiteral("Frame.Style"))))
                 putAs(QStringLiteral("Frame.Style"), QLatin1String(text),
@@ -322,7 +323,8 @@ private:
         font(h.font, prefix + QStringLiteral("Font."));
         if (had(prefix + QStringLiteral("Fill.BackColor")))
             putColor(prefix + QStringLiteral("Fill.BackColor"), h.fill);
-        if (!had(prefix + QStringLiteral("Fill.BackColor")) || had(prefix + QStringLiteral("Color")))
+        if (!had(prefix + QStringLiteral("Fill.BackColor"))
+            || had(prefix + QStringLiteral("Color")))
             putColor(prefix + QStringLiteral("Color"), h.fill);
         put(prefix + QStringLiteral("Condition"), h.condition);
     }
@@ -551,8 +553,8 @@ private:
 
     void writePage(const Page &p)
     {
-        begin(p.dotMatrix ? QStringLiteral("TfrxDMPPage") : QStringLiteral("TfrxReportPage"),
-            p.read);
+        begin(
+            p.dotMatrix ? QStringLiteral("TfrxDMPPage") : QStringLiteral("TfrxReportPage"), p.read);
         put(QStringLiteral("Name"), p.name);
         if (p.landscape || had(QStringLiteral("Orientation")))
             put(QStringLiteral("Orientation"),
@@ -622,7 +624,10 @@ QByteArray propDataForImage(const QByteArray &image)
     if (sized)
         value += le32(quint32(bytes.size()));
     value += bytes;
-    return QByteArray("\x04" "Data", 5) + char(0x0A) + le32(quint32(value.size())) + value;
+    return QByteArray("\x04"
+                      "Data",
+               5)
+        + char(0x0A) + le32(quint32(value.size())) + value;
 }
 
 QByteArray writeDesign(const Report &report)

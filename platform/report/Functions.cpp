@@ -159,12 +159,10 @@ void addStandard(FunctionRegistry &r)
         QString s = text(a.at(0));
         return QVariant(s.replace(text(a.at(1)), text(a.at(2))));
     });
-    r.add(QStringLiteral("Round"), cat, 1, 1, [](const QVariantList &a) {
-        return QVariant(wholeNumber(a.at(0), "Round", true));
-    });
-    r.add(QStringLiteral("Trunc"), cat, 1, 1, [](const QVariantList &a) {
-        return QVariant(wholeNumber(a.at(0), "Trunc", false));
-    });
+    r.add(QStringLiteral("Round"), cat, 1, 1,
+        [](const QVariantList &a) { return QVariant(wholeNumber(a.at(0), "Round", true)); });
+    r.add(QStringLiteral("Trunc"), cat, 1, 1,
+        [](const QVariantList &a) { return QVariant(wholeNumber(a.at(0), "Trunc", false)); });
     r.add(QStringLiteral("Int"), cat, 1, 1,
         [](const QVariantList &a) { return QVariant(std::trunc(number(a.at(0), "Int"))); });
     r.add(QStringLiteral("Frac"), cat, 1, 1, [](const QVariantList &a) {

@@ -259,7 +259,8 @@ private:
 QRgb htmlColor(QString value)
 {
     value = value.trimmed();
-    if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+    if (value.size() >= 2
+        && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
         value = value.mid(1, value.size() - 2);
     // Names and #RRGGBB as browsers know them; nothing is loaded.
     const QColor c = QColor::fromString(value);
@@ -289,9 +290,9 @@ RichText parseSimpleHtml(const QString &tagged, QString *plain)
         spanStyle = style();
         spanColor = colors.empty() ? 0 : colors.back();
     };
-    static const std::pair<const char *, char16_t> entities[] = { { "&lt;", u'<' },
-        { "&gt;", u'>' }, { "&amp;", u'&' }, { "&quot;", u'"' }, { "&nbsp;", u' ' },
-        { "&apos;", u'\'' } };
+    static const std::pair<const char *, char16_t> entities[]
+        = { { "&lt;", u'<' }, { "&gt;", u'>' }, { "&amp;", u'&' }, { "&quot;", u'"' },
+              { "&nbsp;", u' ' }, { "&apos;", u'\'' } };
     const int n = int(tagged.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = tagged.at(i);
@@ -299,8 +300,9 @@ RichText parseSimpleHtml(const QString &tagged, QString *plain)
             bool matched = false;
             for (const auto &[entity, character] : entities) {
                 const int length = int(qstrlen(entity));
-                if (QStringView(tagged).mid(i, length).compare(QLatin1String(entity),
-                        Qt::CaseInsensitive) == 0) {
+                if (QStringView(tagged).mid(i, length).compare(
+                        QLatin1String(entity), Qt::CaseInsensitive)
+                    == 0) {
                     text.append(QChar(character));
                     i += length - 1;
                     matched = true;
@@ -320,7 +322,8 @@ RichText parseSimpleHtml(const QString &tagged, QString *plain)
         i = end;
         const bool closing = tag.startsWith(QLatin1Char('/'));
         const QString body = (closing ? tag.mid(1) : tag).trimmed();
-        const QString name = body.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('/')).toLower();
+        const QString name
+            = body.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('/')).toLower();
         const int delta = closing ? -1 : 1;
         if (name == QLatin1String("br")) {
             text.append(QLatin1Char('\n'));
@@ -343,8 +346,8 @@ RichText parseSimpleHtml(const QString &tagged, QString *plain)
                     QStringLiteral("color\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
                     QRegularExpression::CaseInsensitiveOption);
                 const QRegularExpressionMatch m = colorAttr.match(body);
-                colors.push_back(m.hasMatch() ? htmlColor(m.captured(1))
-                                              : (colors.empty() ? 0 : colors.back()));
+                colors.push_back(
+                    m.hasMatch() ? htmlColor(m.captured(1)) : (colors.empty() ? 0 : colors.back()));
             }
         } else {
             continue; // other tags are dropped
@@ -396,7 +399,8 @@ void PreparedReport::paintPage(QPainter &painter, int index, const QRectF &targe
     painter.restore();
 }
 
-void PreparedReport::print(QPrinter &printer) const
+void PreparedReport::print(
+    QPrinter &printer, const std::function<bool(int done, int total)> &progress) const
 {
     if (pages.empty())
         throw Error(Error::Export, QStringLiteral("Yazdırılacak sayfa yok"));
@@ -420,6 +424,12 @@ void PreparedReport::print(QPrinter &printer) const
         const double dpi = printer.resolution();
         const QRectF target(0, 0, pages[i].widthMm / 25.4 * dpi, pages[i].heightMm / 25.4 * dpi);
         paintPage(painter, i, target);
+        if (progress && !progress(i - from + 2, to - from + 1)) {
+            printer.abort();
+            painter.end();
+            throw Error(
+                Error::Export, QStringLiteral("Yazdırma durduruldu"), printer.printerName());
+        }
     }
     painter.end();
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRgb>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPageLayout;
@@ -116,7 +117,9 @@ public:
     // pixels scaled to the target's width.
     void paintPage(QPainter &painter, int index, const QRectF &target) const;
     // Every page (or the printer's page range) on the printer, each at its own paper size.
-    void print(QPrinter &printer) const;
+    // `progress` is told after each page; false stops the print (the job is aborted).
+    void print(
+        QPrinter &printer, const std::function<bool(int done, int total)> &progress = {}) const;
     // A page drawn at `dpi` on white.
     QImage pageImage(int index, double dpi) const;
 

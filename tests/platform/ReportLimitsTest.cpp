@@ -24,7 +24,8 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(VORLANE_SOURCE_DIR "/tests/platform/fixtures/report/") + QLatin1String(name);
+    return QStringLiteral(VORLANE_SOURCE_DIR "/tests/platform/fixtures/report/")
+        + QLatin1String(name);
 }
 
 // One data band printed `rows` times holding one memo with `text` (XML-escaped here).
@@ -69,8 +70,8 @@ QVariant evaluate(const QString &expression, QString *error)
 
 TEST(ReportLimits, DeepExpressionsAreRefusedNamingTheMemo)
 {
-    const QString deep = QString(10000, QLatin1Char('(')) + QStringLiteral("1")
-        + QString(10000, QLatin1Char(')'));
+    const QString deep
+        = QString(10000, QLatin1Char('(')) + QStringLiteral("1") + QString(10000, QLatin1Char(')'));
     QString error = prepareError(oneMemoDesign(QLatin1Char('[') + deep + QLatin1Char(']')));
     EXPECT_TRUE(error.contains(QStringLiteral("Derin"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("çok derin"))) << error.toStdString();
@@ -156,7 +157,7 @@ TEST(ReportLimits, AHugeTextIsCutAndDrawnFromOneCopy)
         "Height=\"20\" DataSet=\"frDB\" DataSetName=\"frDB\"><TfrxMemoView Name=\"Uzun\" "
         "Width=\"300\" Height=\"18\" StretchMode=\"smActualHeight\" Text=\"[frDB.&#34;T&#34;]\"/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>")
-                                         .toUtf8());
+                                        .toUtf8());
     TableSource rows({ QStringLiteral("T") });
     const QString value(2 * 1024 * 1024, QLatin1Char('y'));
     for (int i = 0; i < 200; ++i)

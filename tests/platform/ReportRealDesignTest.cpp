@@ -9,6 +9,8 @@
 #include "tests/platform/ReportFixtures.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -22,11 +24,12 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(VORLANE_SOURCE_DIR "/tests/platform/fixtures/report/") + QLatin1String(name);
+    return QStringLiteral(VORLANE_SOURCE_DIR "/tests/platform/fixtures/report/")
+        + QLatin1String(name);
 }
 
-QByteArray minimalDesign(const QString &page, const QString &band, const QString &memo,
-    const char *encoding = "utf-8")
+QByteArray minimalDesign(
+    const QString &page, const QString &band, const QString &memo, const char *encoding = "utf-8")
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n"
                           "<TfrxReport Version=\"5.0\">\n"
@@ -68,15 +71,19 @@ QByteArray le32(quint32 v)
 // picture class and the picture (a bitmap or JPEG behind its own size).
 QByteArray storedStream(const QByteArray &cls, const QByteArray &image, bool sized)
 {
-    QByteArray value = char(cls.size()) + cls + (sized ? le32(quint32(image.size())) : QByteArray())
-        + image;
-    return QByteArray("\x04" "Data", 5) + char(0x0A) + le32(quint32(value.size())) + value;
+    QByteArray value
+        = char(cls.size()) + cls + (sized ? le32(quint32(image.size())) : QByteArray()) + image;
+    return QByteArray("\x04"
+                      "Data",
+               5)
+        + char(0x0A) + le32(quint32(value.size())) + value;
 }
 
 QByteArray oneHtmlMemo()
 {
     return "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" RowCount=\"1\">"
-           "<TfrxMemoView Name=\"HtmlNot\" AllowHTMLTags=\"True\" Text=\"m&#60;sup&#62;2&#60;/sup&#62; "
+           "<TfrxMemoView Name=\"HtmlNot\" AllowHTMLTags=\"True\" "
+           "Text=\"m&#60;sup&#62;2&#60;/sup&#62; "
            "&#60;b&#62;kal&#60;/b&#62;\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
 }
 
@@ -142,7 +149,8 @@ TEST(ReportRealDesign, ADesignSavedWithCommasLaysOutAsDesignedAndIsWrittenWithPo
     EXPECT_TRUE(first.contains(QStringLiteral("S001")));
     const QStringList all = prepared.pageTexts(0) + prepared.pageTexts(1);
     // Group "Gıda": 10.5 * (1 + .. + 30) = 4882.5.
-    EXPECT_TRUE(all.contains(QStringLiteral("4.882,50"))) << all.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("4.882,50")))
+        << all.join(QLatin1Char('|')).toStdString();
     // Rows stand one under the other, not on top of each other.
     std::vector<float> tops;
     for (const Primitive &p : prepared.pages[0].items)
@@ -190,7 +198,8 @@ TEST(ReportRealDesign, StoredPicturesAreReadForEachClassAndWrittenTheSameWay)
         const QByteArray design = QStringLiteral(
             "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" RowCount=\"1\" "
             "Height=\"50\"><TfrxPictureView Name=\"Pic\" Left=\"0\" Top=\"0\" Width=\"40\" "
-            "Height=\"30\" Picture.PropData=\"%1\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
+            "Height=\"30\" "
+            "Picture.PropData=\"%1\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
                                       .arg(QString::fromLatin1(stream.toHex().toUpper()))
                                       .toUtf8();
         QString notShown;
@@ -207,7 +216,9 @@ TEST(ReportRealDesign, StoredPicturesAreReadForEachClassAndWrittenTheSameWay)
     // Pictures of the engine's own go in as the layout stores them.
     for (const QByteArray &image : { png, bmp, jpg }) {
         const QByteArray stream = propDataForImage(image);
-        EXPECT_TRUE(stream.startsWith(QByteArray("\x04" "Data\x0A", 6)));
+        EXPECT_TRUE(stream.startsWith(QByteArray("\x04"
+                                                 "Data\x0A",
+            6)));
         EXPECT_EQ(imageFromPropData(stream), image);
     }
     const QByteArray gif = imageBytes("GIF", Qt::yellow);
@@ -248,7 +259,8 @@ TEST(ReportRealDesign, DesignsAreDecodedAsUtf8ElseTheirDeclaredCodePageElseWindo
 {
     const QString turkish = QString::fromUtf8("Şirket Ünvanı ğüşiöç");
     // The code page's bytes of the Turkish text (the same in Windows-1254 and ISO-8859-9).
-    const QByteArray codePage = "\xDE" "irket \xDCnvan\xFD \xF0\xFC\xFEi\xF6\xE7";
+    const QByteArray codePage = "\xDE"
+                                "irket \xDCnvan\xFD \xF0\xFC\xFEi\xF6\xE7";
     const struct
     {
         const char *what;
@@ -537,5 +549,126 @@ TEST(ReportRealDesign, AWrittenDesignKeepsEveryAttributeItWasRead)
         }
         // What is written reads back to the same design.
         EXPECT_EQ(writeDesign(readDesign(written)), written);
+    }
+}
+
+namespace {
+
+// Where the fixtures' PDFs go: a folder named by VORLANE_REPORT_PDF_DIR (to look at them), or a
+// temporary one.
+QString pdfFolder(QTemporaryDir &temporary)
+{
+    const QString kept = qEnvironmentVariable("VORLANE_REPORT_PDF_DIR");
+    if (!kept.isEmpty() && QDir().mkpath(kept))
+        return kept;
+    return temporary.path();
+}
+
+} // namespace
+
+TEST(ReportRealDesign, EachFixtureDesignLoadsNamesWhatItSkipsAndPrintsAsDesigned)
+{
+    QTemporaryDir temporary;
+    const QString folder = pdfFolder(temporary);
+
+    // A list with groups and totals.
+    {
+        QString notShown;
+        const Report r = loadDesign(fixture("list-comma.fr3"), &notShown);
+        EXPECT_TRUE(notShown.isEmpty()) << notShown.toStdString();
+        TableSource rows({ QStringLiteral("GRUP"), QStringLiteral("KODU"), QStringLiteral("ADI"),
+            QStringLiteral("ORAN"), QStringLiteral("TUTAR") });
+        for (int i = 1; i <= 60; ++i)
+            rows.addRow({ i <= 30 ? QStringLiteral("Gıda") : QStringLiteral("Temizlik"),
+                QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')),
+                QString::fromUtf8("Ürün %1 uzun bir ad ki sütununa sığmaz ve kesilir").arg(i),
+                i % 3 ? 18.0 : 8.0, i * 10.5 });
+        Engine engine(r);
+        engine.setDataSource(QStringLiteral("frDB"), &rows);
+        const PreparedReport prepared = engine.prepare();
+        const QString pdf = folder + QStringLiteral("/list-comma.pdf");
+        exportPdf(prepared, pdf);
+        const QString text = reporttest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("STOK LİSTESİ")));
+        EXPECT_TRUE(text.contains(QStringLiteral("4.882,50"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("18,0%")) || text.contains(QStringLiteral("18.0%")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Sayfa 1 / %1").arg(prepared.pageCount())));
+        EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+    }
+    // Invoices, one a page, with their lines and stored pictures.
+    {
+        QString notShown;
+        const Report r = loadDesign(fixture("invoice-1254.fr3"), &notShown);
+        EXPECT_TRUE(notShown.isEmpty()) << notShown.toStdString();
+        TableSource invoices({ QStringLiteral("FATNO"), QStringLiteral("UNVAN"),
+            QStringLiteral("TARIH"), QStringLiteral("ADRES") });
+        invoices.addRow({ QStringLiteral("A-1001"), QString::fromUtf8("Çınar Turizm Ltd. Şti."),
+            QDate(2024, 5, 17), QString::fromUtf8("Atatürk Cad. No 5\nİzmir") });
+        invoices.addRow({ QStringLiteral("A-1002"), QString::fromUtf8("Göl Otelcilik A.Ş."),
+            QDate(2024, 5, 18), QStringLiteral("Sahil Yolu 12, Antalya") });
+        TableSource lines(
+            { QStringLiteral("URUN"), QStringLiteral("MIKTAR"), QStringLiteral("FIYAT") });
+        Engine engine(r);
+        engine.setDataSource(QStringLiteral("frDB"), &invoices);
+        engine.setDataSource(QStringLiteral("frDB2"), &lines);
+        engine.setDetailBinder(QStringLiteral("frDB2"), [&](const DataSource &master) {
+            lines.clear();
+            const bool first = master.value(0).toString() == QLatin1String("A-1001");
+            lines.addRow({ QString::fromUtf8("Oda konaklama"), first ? 2 : 1, 1500.0 });
+            lines.addRow({ QString::fromUtf8("Kahvaltı"), first ? 4 : 2, 125.5 });
+        });
+        const PreparedReport prepared = engine.prepare();
+        EXPECT_EQ(prepared.pageCount(), 2);
+        EXPECT_EQ(prepared.images.size(), 3u);
+        const QString pdf = folder + QStringLiteral("/invoice-1254.pdf");
+        exportPdf(prepared, pdf);
+        const QString text = reporttest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("SATIŞ FATURASI")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Genel Toplam: 3,502.00 TL"))
+            || text.contains(QStringLiteral("Genel Toplam: 3.502,00 TL")))
+            << text.toStdString();
+    }
+    // Orders, their lines and each line's lots; the sub-report is named and its page not printed.
+    {
+        QString notShown;
+        const Report r = loadDesign(fixture("master-detail-comma.fr3"), &notShown);
+        EXPECT_TRUE(notShown.contains(QStringLiteral("Subreport1"))) << notShown.toStdString();
+        ASSERT_EQ(r.findBand(QStringLiteral("PageFooter1"))->keptXml.size(), 1);
+        EXPECT_TRUE(r.findBand(QStringLiteral("PageFooter1"))
+                        ->keptXml[0]
+                        .contains(QStringLiteral("Page=\"Page2\"")))
+            << r.findBand(QStringLiteral("PageFooter1"))->keptXml[0].toStdString();
+        TableSource orders({ QStringLiteral("NO"), QStringLiteral("MUSTERI") });
+        for (int i = 1; i <= 3; ++i)
+            orders.addRow({ i, QStringLiteral("Müşteri %1").arg(i) });
+        TableSource lines({ QStringLiteral("URUN"), QStringLiteral("MIKTAR") });
+        TableSource lots({ QStringLiteral("LOT"), QStringLiteral("ADET") });
+        Engine engine(r);
+        engine.setDataSource(QStringLiteral("frDB"), &orders);
+        engine.setDataSource(QStringLiteral("frDB2"), &lines);
+        engine.setDataSource(QStringLiteral("frDB3"), &lots);
+        engine.setDetailBinder(QStringLiteral("frDB2"), [&](const DataSource &master) {
+            lines.clear();
+            const int no = master.value(0).toInt();
+            for (int k = 1; k <= 2; ++k)
+                lines.addRow({ QStringLiteral("Ürün %1.%2").arg(no).arg(k), no * 10 + k });
+        });
+        engine.setDetailBinder(QStringLiteral("frDB3"), [&](const DataSource &master) {
+            lots.clear();
+            const QString product = master.value(0).toString();
+            for (int k = 1; k <= 2; ++k)
+                lots.addRow({ product + QStringLiteral("-L%1").arg(k), k * 3 });
+        });
+        const PreparedReport prepared = engine.prepare();
+        const QString pdf = folder + QStringLiteral("/master-detail-comma.pdf");
+        exportPdf(prepared, pdf);
+        const QString text = reporttest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Vorlane Otel - Sipariş Dökümü")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Sipariş 2 - Müşteri 2")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Lot Ürün 3.2-L2 (6 adet)")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Sipariş satırları toplamı")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Alt rapor notu")));
+        EXPECT_EQ(prepared.pages[0].widthMm, 297);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
@@ -205,8 +206,8 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
                 conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
                 parameters << parameter;
             }
-            sql = QStringLiteral("SELECT * FROM (%1) D WHERE %2")
-                      .arg(sql, conditions.join(QStringLiteral(" AND ")));
+            sql = db::selectFromDerivedTable(sql, QStringLiteral("D"),
+                conditions.join(QStringLiteral(" AND ")));
         }
         auto query = std::make_unique<db::DataSet>();
         query->setConnection(m_connection);

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlTokens.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
@@ -209,7 +210,8 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
             sql = db::selectFromDerivedTable(sql, QStringLiteral("D"),
                 conditions.join(QStringLiteral(" AND ")));
         }
-        auto query = std::make_unique<db::DataSet>();
+        auto query = std::make_unique<db::Query>();
+        query->setReadOnlySql(true); // every open, each master row's included
         query->setConnection(m_connection);
         query->setCommandText(sql);
         auto source = std::make_unique<report::DbDataSource>(query.get());

@@ -96,6 +96,7 @@ TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
     dsGrafik->setObjectName(QStringLiteral("dsGrafik"));
     dsGrafik->setDataSet(workQuery);
     qOzet = new db::Query(this);
+    qOzet->setReadOnlySql(true); // sums of a report's rows
     qOzet->setObjectName(QStringLiteral("qOzet"));
     if (FSDM)
         qOzet->setConnection(FSDM->DB);

@@ -1,5 +1,7 @@
 #include "output/FastReport3.h"
 
+#include "platform/net/MailAddress.h"
+
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
@@ -511,10 +513,14 @@ bool TFFastReport3::sendThroughMailProgram(const MailMessage &message, bool *sta
         args << QStringLiteral("--body") << message.body;
     if (!message.attachment.isEmpty())
         args << QStringLiteral("--attach") << message.attachment;
-    // Addresses come from data: none may pass for an option.
-    for (const QString &to : message.to)
-        if (!to.startsWith(QLatin1Char('-')))
-            args << to;
+    // Addresses come from data: only plain ones reach the mail program, never an option, a
+    // mailto: link or a query that could attach a file.
+    const net::MailAddressSplit addresses = net::splitPlainMailAddresses(message.to);
+    if (!addresses.dropped.isEmpty())
+        ui::showMessage(ui::MsgKind::Warning,
+            QString::fromUtf8("Bu e-posta adresleri geçersiz, gönderilmedi: ")
+                + addresses.dropped.join(QStringLiteral(", ")));
+    args << addresses.plain;
     QProcess process;
     process.start(QStringLiteral("xdg-email"), args);
     if (!process.waitForStarted(10000)) {

@@ -4,6 +4,8 @@
 #include "data/DDSet.h"
 #include "output/FastReport3.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
@@ -207,10 +209,11 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
                 conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
                 parameters << parameter;
             }
-            sql = QStringLiteral("SELECT * FROM (%1) D WHERE %2")
-                      .arg(sql, conditions.join(QStringLiteral(" AND ")));
+            sql = db::selectFromDerivedTable(sql, QStringLiteral("D"),
+                conditions.join(QStringLiteral(" AND ")));
         }
-        auto query = std::make_unique<db::DataSet>();
+        auto query = std::make_unique<db::Query>();
+        query->setReadOnlySql(true); // every open, each master row's included
         query->setConnection(m_connection);
         query->setCommandText(sql);
         auto source = std::make_unique<report::DbDataSource>(query.get());

@@ -1405,7 +1405,7 @@ void TFFilitre::BDizaynClick()
     TFSDM &sdm = *FSDM;
     if (UserLevel <= 5)
         sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(
-            QStringLiteral("Tasarim Degistirme Yetkiniz Sistemde Bulunamadı.")));
+            QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı.")));
     requireDesign();
     NativeStyleScope nativeStyle;
     const QString name = fastReportName();

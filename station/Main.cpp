@@ -442,6 +442,8 @@ void TFMain::FormShow()
 void TFMain::OpenGirisCikis()
 {
     CreateGirisCikisTable(*FSDM->DB);
+    // Made now when missing, so no pass waits on a lock to write the setting's default.
+    PassLockWaitSeconds();
     tGirisCikis->setConnection(FSDM->DB);
     tGirisCikis->close();
     tGirisCikis->open();

@@ -185,13 +185,16 @@ bool TFConfirmMsgForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TFConfirmMsgForm::passKeyOn(QEvent *event)
 {
-    if (m_question || !isVisible())
+    if (m_question)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
+    // Keys typed on while the window goes away still reach it; they belong to the field too,
+    // the reader's Enter included.
+    const bool closing = !isVisible();
+    if (!closing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Escape))
+        return false;
     switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
@@ -204,13 +207,14 @@ bool TFConfirmMsgForm::passKeyOn(QEvent *event)
         break;
     }
     // Ctrl+C and the like are the window's own.
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (!closing && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     const QPointer<QWidget> target = m_returnFocus;
     const int code = key->key();
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     const QString text = key->text();
-    done(mrOk);
+    if (!closing)
+        done(mrOk);
     // Once the operation that showed the message has ended and given the focus back.
     QTimer::singleShot(0, qApp, [target, code, modifiers, text] {
         QWidget *to = target ? target.data() : QApplication::focusWidget();

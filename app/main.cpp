@@ -10,6 +10,7 @@
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
 #include "output/OutputOpeners.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/QtLanguage.h"
 #include "reporting/ReportingOpeners.h"
@@ -54,6 +55,8 @@ private:
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
+    // Started without a locale (LANG unset), the station reads as a Turkish desk.
+    sys::adoptSystemLocale();
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
     // Qt's own dialogs speak the station's language from the first window on; the login may
     // change it for its user.

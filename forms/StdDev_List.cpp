@@ -5,6 +5,7 @@
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
@@ -615,6 +616,14 @@ void TFStdDev::tDBGAfterScroll()
 void TFStdDev::tDBGAfterOpen()
 {
     StepTraceDefault(QStringLiteral("Grid After Open"));
+    for (db::Field *field : tDBG->fields()) {
+        const QString caption = FieldCaptions.value(field->fieldName().toUpper());
+        if (!caption.isEmpty() && field->displayLabel() == field->fieldName())
+            field->setDisplayLabel(caption);
+        // A yes/no column reads as a ticked or empty box, not as "True" and "False".
+        if (field->dataType() == db::ftBoolean && field->property("DisplayValues").isNull())
+            field->setProperty("DisplayValues", QStringLiteral("\u2611;\u2610"));
+    }
 }
 
 QString TFStdDev::DataSetStateText(int state)

@@ -172,7 +172,10 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     EXPECT_FALSE(SolarCalendarOn);
     ASSERT_FALSE(recorder().messages.isEmpty());
     EXPECT_EQ(recorder().messages.last().kind, ui::MsgKind::Error);
-    EXPECT_TRUE(recorder().messages.last().text.contains("PTARIH"))
+    // The engine's text naming the table is a detail for whoever looks into it.
+    EXPECT_TRUE(recorder().messages.last().details.contains("PTARIH"))
+        << recorder().messages.last().details.toStdString();
+    EXPECT_FALSE(recorder().messages.last().text.contains("PTARIH"))
         << recorder().messages.last().text.toStdString();
 
     // A guarded step's own error does not stop the sequence.

@@ -121,9 +121,13 @@ QString TFStdDev::BranchCondition() const
 
 QString TFStdDev::DateCondition(const db::Dialect &dialect) const
 {
+    // The day's text ('yyyy-mm-dd') compares with the days' texts, not with date literals.
+    const auto dayText = [](const QDate &day) {
+        return db::Dialect::stringLiteral(day.toString(QStringLiteral("yyyy-MM-dd")));
+    };
     return QStringLiteral(" (") + dayOf(TarihFilitrelemeAlani, dialect)
-        + QStringLiteral(" BETWEEN ") + dialect.dateLiteral(SDTP1->date()) + QStringLiteral(" AND ")
-        + dialect.dateLiteral(SDTP2->date()) + QLatin1Char(')');
+        + QStringLiteral(" BETWEEN ") + dayText(SDTP1->date()) + QStringLiteral(" AND ")
+        + dayText(SDTP2->date()) + QLatin1Char(')');
 }
 
 QString TFStdDev::UserCondition(const db::Dialect &dialect)

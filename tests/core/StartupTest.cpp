@@ -273,7 +273,7 @@ TEST_F(StartupTest, WorkDatasetsReadTheirTables)
 {
     sdm().CreateModuleDataSets();
     sdm().CreateSetupDatabase();
-    EXPECT_TRUE(sdm().tFaaliyetPlan->eColumns().contains("KODU||' '||ACIKLAMA AS KODAD"))
+    EXPECT_TRUE(sdm().tFaaliyetPlan->eColumns().contains("ISNULL(KODU,'')||' '||ISNULL(ACIKLAMA,'') AS KODAD"))
         << sdm().tFaaliyetPlan->eColumns().toStdString();
 
     sdm().tLU_User->open();

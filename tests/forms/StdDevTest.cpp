@@ -91,8 +91,8 @@ TEST_F(StdDevForm, DefaultRowStatementIsTheServerText)
     EXPECT_EQ(form->FormInsertSql().toStdString(),
         (QStringLiteral("INSERT INTO FORMLAR (FORMADI, TASARIMAKTIF,CAPTION, WSTATE, MAXKAYIT, "
                         "LBASLIK, KBASLIK, DBASLIK, LGIRIS, DGIRIS, ETABLENAME, EFILTER, ECOLUMNS, "
-                        "EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI )VALUES ('FMüşTERI',1,"
-                        "'O''Neil Kartı',0,1000,'O''Neil Kartı','O''Neil Kartı','O''Neil Kartı',"
+                        "EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI )VALUES (N'FMüşTERI',1,"
+                        "N'O''Neil Kartı',0,1000,N'O''Neil Kartı',N'O''Neil Kartı',N'O''Neil Kartı',"
                         "1,1,'KARTLAR','")
             + QString(150, QLatin1Char('x')) + QStringLiteral("','','ID',700,500,'',2)"))
             .toStdString());
@@ -261,7 +261,7 @@ TEST_F(StdDevForm, SettingsFilterKeepsThePercentInsideTheLiteral)
     RunningProgramName = QStringLiteral("Vorlane");
     auto form = newForm();
     form->setWindowTitle(QStringLiteral("Müşteri'ler"));
-    EXPECT_EQ(form->SettingsFilter(), "PROGNAME='Vorlane' AND SECTIONSTR LIKE 'Müşteri''ler%'");
+    EXPECT_EQ(form->SettingsFilter(), "PROGNAME='Vorlane' AND SECTIONSTR LIKE N'Müşteri''ler%'");
     run("INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
         "('Vorlane','Müşteri''ler','A','1'),('Vorlane','Başka','B','2')");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CONFIG WHERE " + form->SettingsFilter()).toInt(), 1);

@@ -79,7 +79,7 @@ void TfrmDesign::reopenGrid()
     const QString sql = GridSql();
     Q->close();
     Q->setSql(sql);
-    Q->open();
+    Q->openReadOnly();
     FGridView->ApplyColumns();
 }
 
@@ -154,7 +154,7 @@ void TfrmDesign::RunPivot()
     q.setConnection(FDesigner->Cnn());
     q.setSql(sql);
     q.setFetchSize(0);
-    q.open();
+    q.openReadOnly();
     QStringList rowKeys, columnKeys;
     QHash<QPair<QString, QString>, QString> cells;
     for (q.first(); !q.eof(); q.next()) {

@@ -119,8 +119,9 @@ public:
     {
         return runsServerBatches() ? std::move(serverBatch) : std::move(sqliteForm);
     }
-    // What lets a derived table keep the ORDER BY of its query ("SELECT <this>* FROM (...) T"):
-    // "TOP 100 PERCENT " on SQL Server; nothing on SQLite.
+    // What the station's wrappers put after SELECT ("SELECT <this>* FROM (...) T"): "TOP 100
+    // PERCENT " on SQL Server, nothing on SQLite. It does not keep an inner ORDER BY: SQL Server
+    // may return the rows in any order, so a wrapper moves the ORDER BY outside.
     virtual QString derivedTableTop() const = 0;
 
     // ---- catalogue (a prefix is "" or a database qualifier with its dot: "[DB]." / "\"DB\".")

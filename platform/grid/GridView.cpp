@@ -252,6 +252,9 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView()
 {
+    // The server model's field set may go before the data source that shows it.
+    if (m_serverFields)
+        m_serverFields->setDataSet(nullptr);
     // The children and the data source outlive this part of the grid: what they still signal on
     // their way out must not reach it.
     if (db::DataSource *source = dataSource())

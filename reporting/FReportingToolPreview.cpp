@@ -9,6 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/ServerModeModel.h"
 #include "platform/report/PreviewWindow.h"
@@ -60,6 +61,22 @@ QList<int> shownColumns(TVorReportGridView *view)
     }
     return columns;
 }
+
+// A check-box column: a null reads as unchecked; an integer column's 1 is checked, its 0 not.
+class CheckDelegate : public grid::GridDelegate
+{
+public:
+    using grid::GridDelegate::GridDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        const QString text = value.toString().trimmed();
+        const bool checked = !value.isNull() && !text.isEmpty()
+            && (text == u'1' || text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0
+                || text.compare(QStringLiteral("Evet"), Qt::CaseInsensitive) == 0
+                || (text.toInt() != 0));
+        return checked ? QStringLiteral("☑") : QStringLiteral("☐");
+    }
+};
 
 } // namespace
 
@@ -496,8 +513,9 @@ void TFReportingToolPreview::afterOpen()
     for (int c = 0; c < cxGrid1->columnCount(); ++c) {
         db::Field *f = cxGrid1->columnField(c);
         const TVorGridColumn *column = f ? cxGrid1->Column(f->fieldName()) : nullptr;
-        if (column && ColumnEditorOf(column->Properties) == TVorColumnEditor::Check)
-            cxGrid1->setColumnCaption(f->fieldName(), cxGrid1->columnCaption(c));
+        if (column && ColumnEditorOf(column->Properties) == TVorColumnEditor::Check
+            && !dynamic_cast<CheckDelegate *>(cxGrid1->tableView()->itemDelegateForColumn(c)))
+            cxGrid1->tableView()->setItemDelegateForColumn(c, new CheckDelegate(cxGrid1));
     }
     if (FSDM)
         for (TVorGridColumn &c : cxGrid1->Columns) {
@@ -974,6 +992,7 @@ void TFReportingToolPreview::showFastReport(report::PreviewWindow *preview)
     setStatus(QStringLiteral("Hazır - %1 / %2")
                   .arg(preview->currentPage() + 1)
                   .arg(preview->report().pageCount()));
+    ui->FRPageNo->setText(QString::number(preview->currentPage() + 1));
     updateZoomBox();
 }
 

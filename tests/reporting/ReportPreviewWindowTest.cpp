@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,27 @@ TEST_F(PreviewWindowTest, ServerModePagesFromTheDatabaseAndCountsOnce)
     w->cxGrid1->sortByColumn(w->cxGrid1->columnOf("TUTAR"), false, Qt::DescendingOrder);
     EXPECT_EQ(w->cxGrid1->ServerModel->value(0, 0).toInt(), 6);
     EXPECT_FALSE(w->cxGrid1->ServerModel->selectSql().contains("ORDER BY ID)"));
+}
+
+TEST_F(PreviewWindowTest, ACheckBoxColumnReadsNullAsUncheckedAndOneAsChecked)
+{
+    for (const char *keys : { "ID", "" }) {
+        auto d = designer("SELECT ID, CASE WHEN ID % 2 = 0 THEN 1 WHEN ID = 3 THEN NULL ELSE 0 "
+                          "END AS AKTIF FROM SATIS ORDER BY ID",
+            keys);
+        d->GridDesign() = "\xEF\xBB\xBF[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n\r\n";
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        QTableView *table = w->cxGrid1->tableView();
+        const int col = w->cxGrid1->columnOf("AKTIF");
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegateForColumn(col));
+        ASSERT_TRUE(delegate) << keys;
+        QStringList shown;
+        for (int r = 0; r < 4; ++r)
+            shown << delegate->displayText(table->model()->index(r, col).data(), QLocale());
+        EXPECT_EQ(shown, QStringList({ "☐", "☑", "☐", "☑" })) << keys;
+        delete w;
+    }
 }
 
 TEST_F(PreviewWindowTest, TheTypesWithoutAWindowDoTheirWorkAndClose)

@@ -106,6 +106,8 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     QAdo = new db::Query(this);
     QAdo->setObjectName(QStringLiteral("QAdo"));
+    // The report's SQL comes with its definition: it runs only as a statement that reads.
+    QAdo->setReadOnlySql(true);
     FReadTimer = new QTimer(this);
     FReadTimer->setInterval(0);
     connect(FReadTimer, &QTimer::timeout, this, &TFReportingToolPreview::readChunk);
@@ -1051,6 +1053,7 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     }
     auto *rows = new db::Query(this);
     rows->setObjectName(QStringLiteral("QReport"));
+    rows->setReadOnlySql(true);
     rows->setConnection(QAdo->connection());
     rows->setSql(sql);
     rows->open();

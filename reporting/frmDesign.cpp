@@ -309,7 +309,7 @@ void TfrmDesign::ExecuteQuery()
         SaveGridLayoutToDesigner(FGridView, FDesigner);
     Q->close();
     Q->setSql(sql);
-    Q->open();
+    Q->openReadOnly();
     CreateGridColumns(FGridView);
     RestoreGridLayoutFromDesigner(FGridView, FDesigner);
     SetColumnCaptionsFromFieldNames(FGridView);

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <sqlite3.h>
+#include "platform/db/SqliteApi.h"
 #include <string>
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
+#include "platform/db/SqlTokens.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -13,156 +15,6 @@
 namespace grid {
 
 namespace {
-
-bool wordAt(const QString &text, qsizetype at, QLatin1String word)
-{
-    if (at + word.size() > text.size())
-        return false;
-    if (QStringView(text).mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0)
-        return false;
-    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@'; };
-    if (at > 0 && identChar(text.at(at - 1)))
-        return false;
-    const qsizetype end = at + word.size();
-    return end >= text.size() || !identChar(text.at(end));
-}
-
-// Positions of the words that stand at the top level of the statement (outside brackets,
-// quotes and comments): ORDER BY, TOP and the words after an ORDER BY that need it inside.
-struct TopLevel
-{
-    qsizetype lastOrderBy = -1;
-    qsizetype orderListStart = -1;
-    bool top = false; // "SELECT TOP n": the ORDER BY picks the rows
-    bool limitsAfterOrder = false; // LIMIT, OFFSET, FETCH or FOR after the ORDER BY
-};
-
-TopLevel scanTopLevel(const QString &sql)
-{
-    TopLevel t;
-    int depth = 0;
-    bool afterSelect = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : c;
-            ++i;
-            while (i < sql.size()) {
-                if (sql.at(i) == close) {
-                    if (i + 1 < sql.size() && sql.at(i + 1) == close) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            continue;
-        }
-        if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
-            while (i < sql.size() && sql.at(i) != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < sql.size() && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? sql.size() : end + 1;
-            continue;
-        }
-        if (c == u'(') {
-            ++depth;
-            continue;
-        }
-        if (c == u')') {
-            --depth;
-            continue;
-        }
-        if (depth != 0 || !c.isLetter())
-            continue;
-        if (wordAt(sql, i, QLatin1String("SELECT"))) {
-            afterSelect = true;
-            i += 5;
-            continue;
-        }
-        if (afterSelect) {
-            if (wordAt(sql, i, QLatin1String("DISTINCT")) || wordAt(sql, i, QLatin1String("ALL"))) {
-                i += 2;
-                continue;
-            }
-            afterSelect = false;
-            // TOP 100 PERCENT picks every row: its ORDER BY orders nothing that comes out.
-            static const QRegularExpression everyRow(
-                QStringLiteral(R"(^TOP\s*\(?\s*100\s*\)?\s*PERCENT\b)"),
-                QRegularExpression::CaseInsensitiveOption);
-            if (wordAt(sql, i, QLatin1String("TOP"))
-                && !everyRow.match(QStringView(sql).mid(i)).hasMatch())
-                t.top = true;
-        }
-        if (wordAt(sql, i, QLatin1String("ORDER"))) {
-            qsizetype j = i + 5;
-            while (j < sql.size() && sql.at(j).isSpace())
-                ++j;
-            if (wordAt(sql, j, QLatin1String("BY"))) {
-                t.lastOrderBy = i;
-                t.orderListStart = j + 2;
-                t.limitsAfterOrder = false;
-                i = j + 1;
-                continue;
-            }
-        }
-        if (t.lastOrderBy >= 0
-            && (wordAt(sql, i, QLatin1String("LIMIT")) || wordAt(sql, i, QLatin1String("OFFSET"))
-                || wordAt(sql, i, QLatin1String("FETCH")) || wordAt(sql, i, QLatin1String("FOR"))))
-            t.limitsAfterOrder = true;
-        while (i + 1 < sql.size() && (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == u'_'))
-            ++i;
-    }
-    return t;
-}
-
-// The items of an ORDER BY list split at their top-level commas.
-QStringList orderItems(const QString &list)
-{
-    QStringList items;
-    int depth = 0;
-    QString item;
-    QChar quote;
-    for (const QChar c : list) {
-        if (!quote.isNull()) {
-            item += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'[')
-            quote = u']';
-        else if (c == u'(')
-            ++depth;
-        else if (c == u')')
-            --depth;
-        if (c == u',' && depth == 0) {
-            items << item.trimmed();
-            item.clear();
-            continue;
-        }
-        item += c;
-    }
-    if (!item.trimmed().isEmpty())
-        items << item.trimmed();
-    return items;
-}
-
-// "G.ODA_NO DESC" reads "ODA_NO DESC" outside the derived table, whose columns have no alias.
-QString unqualified(const QString &item)
-{
-    static const QRegularExpression qualified(QStringLiteral(
-        R"(^(?:(?:\[[^\]]+\]|"[^"]+"|\w+)\s*\.\s*)+(\[[^\]]+\]|"[^"]+"|\w+)(\s+(?:ASC|DESC))?$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = qualified.match(item);
-    return m.hasMatch() ? m.captured(1) + m.captured(2) : item;
-}
 
 QString withoutClosingSemicolon(QString text)
 {
@@ -300,31 +152,27 @@ FilterGroup checked(const FilterGroup &g, const QStringList &fields)
 
 SplitSelect splitOrderBy(const QString &sql)
 {
+    db::OrderSplit order = db::splitTrailingOrderBy(sql);
+    // TOP 100 PERCENT picks every row (the wrappers' own words): its ORDER BY orders nothing
+    // that comes out, so it leaves the derived table like any other.
+    static const QRegularExpression everyRow(
+        QStringLiteral(R"(^(\s*SELECT\s+(?:DISTINCT\s+)?)TOP\s*\(?\s*100\s*\)?\s*PERCENT\s+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (order.orderChoosesRows) {
+        const QRegularExpressionMatch m = everyRow.match(sql);
+        if (m.hasMatch()) {
+            const db::OrderSplit plain
+                = db::splitTrailingOrderBy(m.captured(1) + sql.mid(m.capturedEnd()));
+            if (!plain.orderChoosesRows && !plain.orderBy.isEmpty()) {
+                order = plain;
+                order.body = m.captured(0) + plain.body.mid(m.captured(1).size());
+            }
+        }
+    }
     SplitSelect split;
-    const QString text = withoutClosingSemicolon(sql);
-    const TopLevel t = scanTopLevel(text);
-    if (t.lastOrderBy < 0 || t.limitsAfterOrder) {
-        split.body = text;
-        return split;
-    }
-    QString list = text.mid(t.orderListStart);
-    // A comment after the list would swallow what the wrapper puts after it.
-    static const QRegularExpression comments(QStringLiteral(R"(--[^\n]*|/\*.*?\*/)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    list.replace(comments, QStringLiteral(" "));
-    QStringList items;
-    for (const QString &item : orderItems(list))
-        items << unqualified(item);
-    split.orderBy = items.join(QStringLiteral(", "));
-    // With TOP the order picks the rows, so it stays inside as well (SQL Server allows that).
-    if (t.top) {
-        split.body = text;
-    } else {
-        split.body = text.left(t.lastOrderBy);
-        while (!split.body.isEmpty() && split.body.back().isSpace())
-            split.body.chop(1);
-        split.body = withoutClosingSemicolon(split.body);
-    }
+    // Without an order of its own the text goes in as stored.
+    split.body = order.orderBy.isEmpty() ? withoutClosingSemicolon(sql) : order.body;
+    split.orderBy = order.orderBy;
     return split;
 }
 
@@ -363,6 +211,8 @@ ServerModeModel::ServerModeModel(QObject *parent)
 {
     m_fieldSet->setObjectName(QStringLiteral("fields"));
     m_fieldSet->setFetchSize(0);
+    // The SQL comes with a stored definition: every statement made of it only reads.
+    m_fieldSet->setReadOnlySql(true);
 }
 
 ServerModeModel::~ServerModeModel() = default;
@@ -528,6 +378,7 @@ void ServerModeModel::reload()
     m_where = where;
     qint64 count = 0;
     try {
+        db::requireReadOnlySql(*m_connection, countSql());
         count = m_connection->scalar(countSql()).toLongLong();
     } catch (...) {
         m_where = before;
@@ -589,6 +440,7 @@ const ServerModeModel::Page *ServerModeModel::pageOf(int row) const
     db::Query q;
     q.setConnection(m_connection);
     q.setFetchSize(0);
+    q.setReadOnlySql(true);
     q.setSql(pagedSql(m_connection->engine(), selectSql(), first, m_pageSize));
     try {
         q.open();
@@ -689,6 +541,7 @@ QMap<int, QVariant> ServerModeModel::summaries(
     const QString sql = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
         + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T")
         + whereWithin(within, values);
+    db::requireReadOnlySql(*m_connection, sql);
     QSqlQuery q = m_connection->run(sql, values);
     if (q.next())
         for (int i = 0; i < columns.size(); ++i) {
@@ -738,6 +591,7 @@ QList<ServerModeModel::Group> ServerModeModel::groups(int column,
         + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T")
         + whereWithin(within, values) + QStringLiteral(" GROUP BY ") + f
         + QStringLiteral(" ORDER BY ") + f + (descending ? QStringLiteral(" DESC") : QString());
+    db::requireReadOnlySql(*m_connection, sql);
     QSqlQuery q = m_connection->run(sql, values);
     while (q.next()) {
         Group g;

@@ -2,7 +2,7 @@
 // A grid's rows read from the database as they are shown: the result is never held whole. Rows
 // come in pages over a stable order (LIMIT/OFFSET on SQLite, OFFSET ... FETCH on SQL Server),
 // the sort, the filter and the totals are the database's work, and only a few pages stay in
-// memory.
+// memory. Every statement made of the SQL only reads (db::requireReadOnlySql).
 
 #include "platform/db/Dialect.h"
 #include "platform/grid/FilterCriteria.h"

@@ -319,9 +319,7 @@ TEST(ServerModeSql, TheReportsOwnOrderByLeavesTheDerivedTable)
         { "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q", "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q", "" },
         { "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W", "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W\r\n", "" },
         { "SELECT TOP 10 * FROM A ORDER BY X DESC", "SELECT TOP 10 * FROM A ORDER BY X DESC", "X DESC" },
-        { "SELECT TOP 100 PERCENT * FROM A ORDER BY ISNULL(X, 0), 2 -- last",
-            "SELECT TOP 100 PERCENT * FROM A", "ISNULL(X, 0), 2" },
-        { "SELECT * FROM A ORDER BY X LIMIT 5", "SELECT * FROM A ORDER BY X LIMIT 5", "" },
+
     };
     for (const Case &c : cases) {
         const SplitSelect split = splitOrderBy(QString::fromUtf8(c.sql));

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/ServerModeModel.h"
+#include "platform/report/DesignerWindow.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
@@ -385,6 +386,25 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     // Ali's three rows sum to 3*2 + 3*4 + 3*6 = 36; the whole to 63.
     EXPECT_TRUE(text.contains("36")) << text.toStdString();
     EXPECT_TRUE(text.contains("63")) << text.toStdString();
+
+    // For design: the definition holds the generated design, and the designer's save stores
+    // what it was given.
+    w->Designer->FastReportDesign().clear();
+    TReportToolDM::Instance()->ACreateFRDesingExecute(w->Designer, 0, true);
+    EXPECT_GT(w->Designer->FastReportDesign().size(), 10);
+    EXPECT_TRUE(w->Designer->FastReportDesign().contains("Listelenen"));
+    QList<QPointer<QWidget>> designers;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<report::DesignerWindow *>(top))
+            designers << top;
+    ASSERT_EQ(designers.size(), 1);
+    auto *window = static_cast<report::DesignerWindow *>(designers.first().data());
+    ASSERT_TRUE(window->saveHandler);
+    w->Designer->FastReportDesign().clear();
+    EXPECT_TRUE(window->saveHandler(window->design()));
+    EXPECT_TRUE(w->Designer->FastReportDesign().contains("MasterData"));
+    delete window;
+    TReportToolDM::Instance()->SetReportDesign(nullptr);
 }
 
 TEST_F(PreviewWindowTest, SavingAGeneratedDesignWithoutADefinitionIsRefused)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -66,6 +67,29 @@ struct Data
 };
 
 Data *data = nullptr;
+
+// Heap in use, in kB (what is allocated and not yet freed).
+long heapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+// What a grid over `sql` holds once it scrolled through its first 5,000 rows and totalled a
+// column: heap kB beside what the process held before.
+long memoryOf(const QString &sql)
+{
+    const long before = heapKb();
+    grid::ServerModeModel model;
+    model.setConnection(&data->conn);
+    model.setSql(sql);
+    model.setKeyFields(QStringLiteral("ID"));
+    model.open();
+    for (int r = 0; r < qMin(5000, model.rowCount()); r += 50)
+        benchmark::DoNotOptimize(model.data(model.index(r, 1)));
+    (void)model.summary(3, grid::SummaryKind::Sum);
+    return heapKb() - before;
+}
 const QString ReportSql = QStringLiteral("SELECT * FROM MISAFIR");
 constexpr int kPage = 200;
 
@@ -200,9 +224,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     Data d;
     data = &d;
+    // Memory grows with what is shown, not with the result.
+    const long small = memoryOf(QStringLiteral("SELECT * FROM MISAFIR WHERE ID <= 1000"));
+    const long large = memoryOf(ReportSql);
     benchmark::RunSpecifiedBenchmarks();
     bench::printTimes({ "first page raw", "first page model", "sort raw", "sort model",
         "filter raw", "filter model", "group raw", "group model" });
+    std::printf("\nmemory over 1,000 rows %ld kB, over 1,000,000 rows %ld kB: %+ld kB "
+                "(target within 20 MB)\n",
+        small, large, large - small);
     bench::printRatios({ { "first page model", "first page raw", "3x, under 300 ms" },
         { "sort model", "sort raw", "3x" }, { "filter model", "filter raw", "3x" },
         { "group model", "group raw", "3x" } });

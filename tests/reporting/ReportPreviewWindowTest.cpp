@@ -225,6 +225,30 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
             }
 }
 
+TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
+{
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    bool designed = false;
+    whenModal("TFReportingToolMain", [&](QWidget *m) {
+        designed = true;
+        m->close();
+    });
+    ui::guarded([&] { button(w, "btnTasarla")->click(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(designed);
+    EXPECT_FALSE(w) << "the old window goes";
+    int shown = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->isVisible()) {
+            ++shown;
+            EXPECT_EQ(p->windowTitle(), "Günlük Satış");
+            EXPECT_EQ(p->QAdo->recordCount(), 6);
+        }
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(PreviewWindowTest, ASqlThatDoesNotOpenLeavesNoWindowAndSaysWhy)
 {
     for (const char *keys : { "ID", "" }) {

@@ -45,7 +45,8 @@ struct Data
             "INSERT INTO MISAFIR SELECT I, 'Misafir ' || I, 'Şehir ' || (I % 81), I * 1.25, "
             "'2026-12-' || printf('%02d', 1 + I % 28) || ' 10:00:00', 100 + I % 400 FROM N;");
         const QString journal = conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
-        bench::exec(raw, QStringLiteral("PRAGMA journal_mode=%1").arg(journal).toUtf8().constData());
+        bench::exec(
+            raw, QStringLiteral("PRAGMA journal_mode=%1").arg(journal).toUtf8().constData());
     }
     ~Data() { sqlite3_close(raw); }
 
@@ -147,9 +148,9 @@ void BM_SortRaw(benchmark::State &state)
     bool descending = false;
     bench::measure(state, "sort raw", [&] {
         descending = !descending;
-        benchmark::DoNotOptimize(data->stepAll(
-            std::string("SELECT * FROM (SELECT * FROM MISAFIR) T ORDER BY [ODA]")
-            + (descending ? " DESC" : "") + ", [ID] LIMIT 200 OFFSET 0"));
+        benchmark::DoNotOptimize(
+            data->stepAll(std::string("SELECT * FROM (SELECT * FROM MISAFIR) T ORDER BY [ODA]")
+                + (descending ? " DESC" : "") + ", [ID] LIMIT 200 OFFSET 0"));
     });
 }
 
@@ -180,8 +181,8 @@ void BM_FilterRaw(benchmark::State &state)
             = " WHERE [SEHIR] LIKE 'Şehir " + std::to_string(++city % 81) + "%'";
         benchmark::DoNotOptimize(
             data->stepAll("SELECT COUNT(*) FROM (SELECT * FROM MISAFIR) T" + where));
-        benchmark::DoNotOptimize(data->stepAll(
-            "SELECT * FROM (SELECT * FROM MISAFIR) T" + where + " ORDER BY [ID] LIMIT 200 OFFSET 0"));
+        benchmark::DoNotOptimize(data->stepAll("SELECT * FROM (SELECT * FROM MISAFIR) T" + where
+            + " ORDER BY [ID] LIMIT 200 OFFSET 0"));
     });
 }
 
@@ -193,8 +194,8 @@ void BM_GroupModel(benchmark::State &state)
     model.setKeyFields(QStringLiteral("ID"));
     model.open();
     bench::measure(state, "group model", [&] {
-        benchmark::DoNotOptimize(
-            model.groups(model.columnOf(QStringLiteral("SEHIR")), {}, { { 3, grid::SummaryKind::Sum } }));
+        benchmark::DoNotOptimize(model.groups(
+            model.columnOf(QStringLiteral("SEHIR")), {}, { { 3, grid::SummaryKind::Sum } }));
     });
 }
 

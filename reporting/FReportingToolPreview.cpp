@@ -40,8 +40,8 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTextDocument>
 #include <QTemporaryFile>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -119,7 +119,8 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     ui->ZoomCB->setCurrentText(QStringLiteral("100%"));
     FSheet = new QStandardItemModel(this);
     ui->dxSpreadSheet1->setModel(FSheet);
-    PageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    PageLayout
+        = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
 
     auto on = [this](QAbstractButton *button, auto &&work) {
         connect(button, &QAbstractButton::clicked, this, [this, work] { runGuarded(work); });
@@ -321,8 +322,8 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
         delete window;
         if (FSDM)
             FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
-        ui::showDetailedMessage(ui::MsgKind::Error,
-            QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
         return nullptr;
     }
     // Types 1 and 5 did their work and closed the window.
@@ -358,8 +359,8 @@ bool TFReportingToolPreview::run(TVorReportTypes type, QString *error, QString *
     try {
         // Step 5 and 6: the data mode and the view.
         const QString where = FFilter->GetWhere();
-        setFinalSql(WrapSqlWithFilter(
-            Designer->GetSql(), where, cnn ? cnn->engine() : db::Engine::SQLite));
+        setFinalSql(
+            WrapSqlWithFilter(Designer->GetSql(), where, cnn ? cnn->engine() : db::Engine::SQLite));
         if (!Designer->KeyFields().trimmed().isEmpty()) {
             cxGrid1 = CreateServerModeGridView(this);
             cxGrid1->ServerModel->setConnection(cnn);
@@ -626,8 +627,8 @@ QString TFReportingToolPreview::askFile(
     if (path.isEmpty())
         return path;
     if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
-        path = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + u'.'
-            + extension;
+        path
+            = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + u'.' + extension;
     return path;
 }
 
@@ -787,7 +788,8 @@ void TFReportingToolPreview::APdfExecute()
             frxPreview1->exportReport(QStringLiteral("PDF"));
         return;
     }
-    const QString path = askFile(QStringLiteral("PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    const QString path
+        = askFile(QStringLiteral("PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     LoadPageDesign(PageLayout, Designer);
@@ -955,7 +957,8 @@ void TFReportingToolPreview::hookPreview(report::PreviewWindow *preview)
                       .arg(preview->report().pageCount()));
     });
     connect(preview, &report::PreviewWindow::pageChanged, this, [this, preview](int page) {
-        setStatus(QStringLiteral("Hazır - %1 / %2").arg(page + 1).arg(preview->report().pageCount()));
+        setStatus(
+            QStringLiteral("Hazır - %1 / %2").arg(page + 1).arg(preview->report().pageCount()));
         ui->FRPageNo->setText(QString::number(page + 1));
     });
 }
@@ -971,10 +974,11 @@ void TFReportingToolPreview::showFastReport(report::PreviewWindow *preview)
     preview->setParent(ui->tsFastReport);
     ui->frHost->addWidget(preview);
     preview->show();
-    preview->chooseSaveFile = [this](const QString &caption, const QString &filter, const QString &) {
-        return chooseFile ? chooseFile(caption, filter)
-                          : QFileDialog::getSaveFileName(this, caption, QString(), filter);
-    };
+    preview->chooseSaveFile
+        = [this](const QString &caption, const QString &filter, const QString &) {
+              return chooseFile ? chooseFile(caption, filter)
+                                : QFileDialog::getSaveFileName(this, caption, QString(), filter);
+          };
     preview->choosePrinter = [this](QPrinter &printer) {
         return choosePrinter ? choosePrinter(printer)
                              : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
@@ -1076,9 +1080,10 @@ void TFReportingToolPreview::AStopExecute()
 void TFReportingToolPreview::AMailExecute()
 {
     // The report as a PDF in a file of this run, attached to a mail the user completes.
-    const QString path = tempFolder() + QStringLiteral("/%1-%2.pdf")
-                             .arg(SafeReportFileName(Designer->ReportCaption()))
-                             .arg(QCoreApplication::applicationPid());
+    const QString path = tempFolder()
+        + QStringLiteral("/%1-%2.pdf")
+              .arg(SafeReportFileName(Designer->ReportCaption()))
+              .arg(QCoreApplication::applicationPid());
     if (ui->PC->currentIndex() == 2 && frxPreview1)
         frxPreview1->exportTo(QStringLiteral("PDF"), path);
     else
@@ -1150,10 +1155,10 @@ void TFReportingToolPreview::FillSpreadSheet(bool force)
 
 void TFReportingToolPreview::ASaveExcelExecute()
 {
-    QString path = chooseFile ? chooseFile(QStringLiteral("Kaydet"),
-                                    QStringLiteral("MS Excel 2007-2013 (*.xlsx)"))
-                              : QFileDialog::getSaveFileName(this, QStringLiteral("Kaydet"),
-                                  QString(), QStringLiteral("MS Excel 2007-2013 (*.xlsx)"));
+    QString path = chooseFile
+        ? chooseFile(QStringLiteral("Kaydet"), QStringLiteral("MS Excel 2007-2013 (*.xlsx)"))
+        : QFileDialog::getSaveFileName(this, QStringLiteral("Kaydet"), QString(),
+            QStringLiteral("MS Excel 2007-2013 (*.xlsx)"));
     if (path.isEmpty())
         return;
     // Only .xlsx can be written: any other name gets that extension.

@@ -92,9 +92,10 @@ void applyFormat(report::Memo *m, const TVorGridColumn *column, db::Field *field
         m->displayFormat.kind = report::DisplayFormat::DateTime;
         m->displayFormat.formatStr = column && !column->DisplayFormat.isEmpty()
             ? column->DisplayFormat
-            : (type == db::ftDate ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:nn"));
-    } else if (editor == TVorColumnEditor::Number || type == db::ftCurrency
-        || type == db::ftFloat || type == db::ftBCD) {
+            : (type == db::ftDate ? QStringLiteral("dd.mm.yyyy")
+                                  : QStringLiteral("dd.mm.yyyy hh:nn"));
+    } else if (editor == TVorColumnEditor::Number || type == db::ftCurrency || type == db::ftFloat
+        || type == db::ftBCD) {
         QString format = column ? column->DisplayFormat : QString();
         format.replace(QStringLiteral(",0.00"), QStringLiteral("#,##0.00"));
         m->displayFormat.kind = report::DisplayFormat::Numeric;
@@ -151,7 +152,8 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
     double y = 0;
 
     // Title: the logo or the company's title, date and time, caption and the filter's words.
-    report::Band *title = p->addBand(report::BandKind::ReportTitle, design.uniqueName("ReportTitle"), y, 50);
+    report::Band *title
+        = p->addBand(report::BandKind::ReportTitle, design.uniqueName("ReportTitle"), y, 50);
     title->stretched = true;
     double captionTop = 0;
     const QString logo = programFolder() + QStringLiteral("logo/logo.jpg");
@@ -187,7 +189,8 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
     y += dm ? 53 : title->height + 8;
 
     // Page header with the column captions.
-    report::Band *header = p->addBand(report::BandKind::PageHeader, design.uniqueName("PageHeader"), y, 22);
+    report::Band *header
+        = p->addBand(report::BandKind::PageHeader, design.uniqueName("PageHeader"), y, 22);
     header->stretched = true;
     y += header->height + (dm ? 3 : 8);
 
@@ -211,7 +214,8 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
     // Group headers, one a level.
     QList<report::Band *> groupHeaders;
     for (const QString &field : std::as_const(grouped)) {
-        report::Band *g = p->addBand(report::BandKind::GroupHeader, design.uniqueName("GroupHeader"), y, dm ? 40 : 30);
+        report::Band *g = p->addBand(
+            report::BandKind::GroupHeader, design.uniqueName("GroupHeader"), y, dm ? 40 : 30);
         g->condition = fieldRef(field);
         report::Memo *m = memo(g, design, reportType,
             captionOf(field) + QStringLiteral(" : [") + fieldRef(field) + u']');
@@ -222,10 +226,12 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
         y += dm ? 50 : 30;
     }
 
-    report::Band *data = p->addBand(report::BandKind::MasterData, design.uniqueName("MasterData"), y, 20);
+    report::Band *data
+        = p->addBand(report::BandKind::MasterData, design.uniqueName("MasterData"), y, 20);
     data->dataSet = DataSetName;
     y += 23;
-    report::Band *footer = p->addBand(report::BandKind::Footer, design.uniqueName("Footer"), y, dm ? 40 : 20);
+    report::Band *footer
+        = p->addBand(report::BandKind::Footer, design.uniqueName("Footer"), y, dm ? 40 : 20);
     auto *rule = footer->add<report::Line>(design.uniqueName(QStringLiteral("Line")));
     rule->geometry = QRectF(0, 0, textWidth, 0);
 
@@ -265,12 +271,14 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
 
         int kind = 0;
         for (const TVorGridSumItem &s : designer->SummaryItems)
-            if (s.Position == 0 && column && s.ColumnName.compare(column->Name, Qt::CaseInsensitive) == 0)
+            if (s.Position == 0 && column
+                && s.ColumnName.compare(column->Name, Qt::CaseInsensitive) == 0)
                 kind = s.Kind;
         if (kind == 0 && grid->hasColumnSummary(name) && grid->footerVisible())
             kind = kindCode(grid->columnSummary(name));
         if (kind != 0) {
-            report::Memo *total = memo(footer, design, reportType, aggregateText(kind, name, data->name));
+            report::Memo *total
+                = memo(footer, design, reportType, aggregateText(kind, name, data->name));
             total->geometry = QRectF(x, dm ? footer->height - 20 : 0, width, 20);
             total->hAlign = alignmentOf(nullptr, field);
             if (kind != 4)
@@ -284,7 +292,8 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
 
     // Group footers, level 0 first, with the group totals under their columns.
     for (int level = 0; level < grouped.size(); ++level) {
-        report::Band *g = p->addBand(report::BandKind::GroupFooter, design.uniqueName("GroupFooter"), y, 20);
+        report::Band *g
+            = p->addBand(report::BandKind::GroupFooter, design.uniqueName("GroupFooter"), y, 20);
         y += 23;
         for (int col : std::as_const(shown)) {
             db::Field *field = grid->columnField(col);
@@ -292,15 +301,18 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
             const TVorGridColumn *column = grid->Column(name);
             int kind = 0;
             for (const TVorGridSumItem &s : designer->SummaryItems)
-                if (s.Position == 1 && column && s.ColumnName.compare(column->Name, Qt::CaseInsensitive) == 0)
+                if (s.Position == 1 && column
+                    && s.ColumnName.compare(column->Name, Qt::CaseInsensitive) == 0)
                     kind = s.Kind;
             if (kind == 0 && grid->hasColumnSummary(name)
                 && grid->groupFooters() != grid::GridView::Visibility::Never)
                 kind = kindCode(grid->columnSummary(name));
             if (kind == 0)
                 continue;
-            report::Memo *total = memo(g, design, reportType, aggregateText(kind, name, data->name));
-            total->geometry = QRectF(ColumnLeft.value(name.toUpper()), 0, widths.value(name.toUpper()), 20);
+            report::Memo *total
+                = memo(g, design, reportType, aggregateText(kind, name, data->name));
+            total->geometry
+                = QRectF(ColumnLeft.value(name.toUpper()), 0, widths.value(name.toUpper()), 20);
             total->hAlign = alignmentOf(nullptr, field);
             if (kind != 4)
                 applyFormat(total, column, field);
@@ -309,7 +321,8 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
         }
     }
 
-    report::Band *summary = p->addBand(report::BandKind::ReportSummary, design.uniqueName("ReportSummary"), y, 20);
+    report::Band *summary
+        = p->addBand(report::BandKind::ReportSummary, design.uniqueName("ReportSummary"), y, 20);
     summary->stretched = true;
     report::Memo *listed = memo(summary, design, reportType,
         QStringLiteral("Listelenen [") + data->name + QStringLiteral(".Dataset.RecordCount]"));
@@ -317,9 +330,11 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
     listed->font.bold = true;
     y += 20 + (dm ? 53 : 8);
 
-    report::Band *pageFooter = p->addBand(report::BandKind::PageFooter, design.uniqueName("PageFooter"), y, 20);
+    report::Band *pageFooter
+        = p->addBand(report::BandKind::PageFooter, design.uniqueName("PageFooter"), y, 20);
     pageFooter->stretched = true;
-    report::Memo *pageNo = memo(pageFooter, design, reportType, QStringLiteral("Sayfa : [Page#]/[TotalPages#]"));
+    report::Memo *pageNo
+        = memo(pageFooter, design, reportType, QStringLiteral("Sayfa : [Page#]/[TotalPages#]"));
     pageNo->geometry = QRectF(0, 0, textWidth, 20);
     pageNo->hAlign = report::HAlign::Right;
     pageNo->font.bold = true;
@@ -351,7 +366,8 @@ void TReportToolDM::ACreateFRDesingExecute(
     auto *window = new report::DesignerWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setDesign(design);
-    window->saveHandler = [this](const report::Report &d) { return frxDesigner1SaveReport(d, false); };
+    window->saveHandler
+        = [this](const report::Report &d) { return frxDesigner1SaveReport(d, false); };
     window->show();
 }
 
@@ -522,7 +538,8 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
             if (type == QLatin1String("s"))
                 shown = shared.value(value.toInt());
             else if (type == QLatin1String("b"))
-                shown = value == QLatin1String("1") ? QStringLiteral("DOĞRU") : QStringLiteral("YANLIŞ");
+                shown = value == QLatin1String("1") ? QStringLiteral("DOĞRU")
+                                                    : QStringLiteral("YANLIŞ");
             else if (type.isEmpty() || type == QLatin1String("n"))
                 shown = value.toDouble();
             else

@@ -31,8 +31,8 @@ public:
     // Set by the caller before generating: the grid whose layout is printed, its page settings
     // and the filter's words the title shows.
     QPointer<TVorReportGridView> DBG;
-    QPageLayout PageLayout = QPageLayout(
-        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    QPageLayout PageLayout
+        = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
     QString FilterText;
     int FFRReportType = 0; // 0 laser, 1 dot matrix
     TVorReportDesigner *FDesigner = nullptr; // not owned

@@ -1447,8 +1447,8 @@ void GridView::setServerModel(ServerModeModel *model)
     setEditing(false);
     setInserting(false);
     setViewModel(model);
-    connect(this, &GridView::sortingChanged, this, &GridView::applyServerSort,
-        Qt::UniqueConnection);
+    connect(
+        this, &GridView::sortingChanged, this, &GridView::applyServerSort, Qt::UniqueConnection);
     connect(this, &GridView::filterBeforeChange, this, &GridView::applyServerFilter,
         Qt::UniqueConnection);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -1456,9 +1456,8 @@ void GridView::setServerModel(ServerModeModel *model)
         if (!m_grouped.isEmpty() && m_table->model() == m_serverGroups)
             m_serverGroups->reload();
     });
-    connect(model, &ServerModeModel::readFailed, this, [](const QString &message) {
-        ui::showMessage(ui::MsgKind::Error, message);
-    });
+    connect(model, &ServerModeModel::readFailed, this,
+        [](const QString &message) { ui::showMessage(ui::MsgKind::Error, message); });
 }
 
 ServerModeModel *GridView::serverModel() const

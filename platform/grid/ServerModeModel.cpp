@@ -236,8 +236,8 @@ void ServerModeModel::setSql(const QString &sql)
 void ServerModeModel::setKeyFields(const QString &fields)
 {
     m_keys.clear();
-    for (const QString &f : fields.split(QRegularExpression(QStringLiteral("[;,]")),
-             Qt::SkipEmptyParts))
+    for (const QString &f :
+        fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
         if (!f.trimmed().isEmpty())
             m_keys << f.trimmed();
 }
@@ -519,7 +519,8 @@ QString ServerModeModel::whereWithin(
             values << value;
         }
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 QMap<int, QVariant> ServerModeModel::summaries(

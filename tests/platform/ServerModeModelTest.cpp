@@ -1,11 +1,11 @@
 // The server-mode grid over a result of 50,000 rows: every page, order, filter, total and group
 // it shows is what the same SQL gives, while it holds only a few pages.
 
+#include "platform/grid/ServerModeModel.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/ServerGroupModel.h"
-#include "platform/grid/ServerModeModel.h"
 #include "support/MessageRecorderGuard.h"
 #include "support/TempProgramFolder.h"
 
@@ -44,8 +44,8 @@ protected:
                                          .addSecs(qint64(i) * 1537 % (86400LL * 60));
             conn->execute(QStringLiteral("INSERT INTO KONAK VALUES (?, ?, ?, ?, ?)"),
                 { i, i % 11 == 0 ? QVariant() : QVariant(QString::fromUtf8(cities[i % 5])),
-                    (i * 37 % 1000) / 4.0,
-                    moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), i % 3 == 0 ? 1 : 0 });
+                    (i * 37 % 1000) / 4.0, moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                    i % 3 == 0 ? 1 : 0 });
         }
         conn->commitTrans();
     }
@@ -127,7 +127,8 @@ TEST_F(ServerModeModelTest, PagesAreTheRowsOfTheSqlAtTheirPlaceAndFewAreHeld)
     EXPECT_LE(model.cachedRowCount(), 5 * model.pageSize());
     EXPECT_FALSE(model.value(Rows, 0).isValid());
     // The report's own ORDER BY came outside the derived table, its alias dropped.
-    EXPECT_TRUE(model.selectSql().endsWith("ORDER BY ID DESC, [ID]")) << model.selectSql().toStdString();
+    EXPECT_TRUE(model.selectSql().endsWith("ORDER BY ID DESC, [ID]"))
+        << model.selectSql().toStdString();
     EXPECT_FALSE(model.countSql().contains("ORDER BY"));
 }
 
@@ -163,7 +164,8 @@ TEST_F(ServerModeModelTest, FilterCountsAndRowsAreThoseOfTheSameWhere)
             condition("TUTAR", ColumnKind::Float, FilterOperator::Between, 10.5, 20.25),
             "TUTAR BETWEEN 10.5 AND 20.25" },
         { "a day on a date-time column",
-            condition("TARIH", ColumnKind::Date, FilterOperator::Equal, QDateTime(day, QTime(0, 0))),
+            condition(
+                "TARIH", ColumnKind::Date, FilterOperator::Equal, QDateTime(day, QTime(0, 0))),
             "TARIH >= '2024-01-20' AND TARIH < '2024-01-21'" },
         { "up to a day, that day included",
             condition("TARIH", ColumnKind::Date, FilterOperator::LessEqual, QDate(2024, 1, 3)),
@@ -186,7 +188,8 @@ TEST_F(ServerModeModelTest, FilterCountsAndRowsAreThoseOfTheSameWhere)
         const int expected = raw("SELECT COUNT(*) FROM KONAK" + where).value(0).toInt();
         EXPECT_EQ(model.rowCount(), expected) << c.name << ": " << model.whereText().toStdString();
         if (expected > 0) {
-            EXPECT_EQ(row(0), raw(Columns + where + " ORDER BY ID DESC LIMIT 1").value(0)) << c.name;
+            EXPECT_EQ(row(0), raw(Columns + where + " ORDER BY ID DESC LIMIT 1").value(0))
+                << c.name;
             EXPECT_EQ(row(expected - 1),
                 raw(Columns + where + " ORDER BY ID DESC LIMIT 1 OFFSET ?", { expected - 1 })
                     .value(0))
@@ -203,7 +206,8 @@ TEST_F(ServerModeModelTest, FilterCountsAndRowsAreThoseOfTheSameWhere)
 TEST_F(ServerModeModelTest, AFieldTheResultLacksIsRefusedAndTheRowsStay)
 {
     FilterGroup both;
-    both.items << FilterGroup::leaf(condition("SEHIR", ColumnKind::Text, FilterOperator::Equal, "Bur"));
+    both.items << FilterGroup::leaf(
+        condition("SEHIR", ColumnKind::Text, FilterOperator::Equal, "Bur"));
     model.setFilter(both);
     const int before = model.rowCount();
     const QString where = model.whereText();
@@ -218,14 +222,14 @@ TEST_F(ServerModeModelTest, AFieldTheResultLacksIsRefusedAndTheRowsStay)
 
 TEST_F(ServerModeModelTest, TotalsAreAggregateQueriesOverTheFilteredRows)
 {
-    model.setFilter(FilterGroup::leaf(
-        condition("AKTIF", ColumnKind::Boolean, FilterOperator::Equal, true)));
+    model.setFilter(
+        FilterGroup::leaf(condition("AKTIF", ColumnKind::Boolean, FilterOperator::Equal, true)));
     const QMap<int, QVariant> totals = model.summaries({ { 2, SummaryKind::Sum },
         { 0, SummaryKind::Count }, { 3, SummaryKind::Max }, { 1, SummaryKind::Min } });
-    const QStringList expected = raw(
-        "SELECT SUM(TUTAR), COUNT(ID), MAX(TARIH), MIN(SEHIR) FROM KONAK WHERE AKTIF <> 0")
-                                     .value(0)
-                                     .split(u'|');
+    const QStringList expected
+        = raw("SELECT SUM(TUTAR), COUNT(ID), MAX(TARIH), MIN(SEHIR) FROM KONAK WHERE AKTIF <> 0")
+              .value(0)
+              .split(u'|');
     EXPECT_DOUBLE_EQ(totals.value(2).toDouble(), expected.at(0).toDouble());
     EXPECT_EQ(totals.value(0).toString(), expected.at(1));
     EXPECT_EQ(raw1(totals.value(3)), expected.at(2));
@@ -238,8 +242,8 @@ TEST_F(ServerModeModelTest, GroupsAreGroupByQueriesAndAnOpenGroupShowsItsOwnRows
 {
     ServerGroupModel groups(&model);
     model.setGroupFields({ "SEHIR", "AKTIF" });
-    groups.setServerGrouping({ 1, 4 }, { false, false }, { { 2, SummaryKind::Sum } },
-        GroupModel::Footers::Expanded);
+    groups.setServerGrouping(
+        { 1, 4 }, { false, false }, { { 2, SummaryKind::Sum } }, GroupModel::Footers::Expanded);
     const QStringList top
         = raw("SELECT SEHIR, COUNT(*), SUM(TUTAR) FROM KONAK GROUP BY SEHIR ORDER BY SEHIR");
     ASSERT_EQ(groups.topGroupCount(), top.size());
@@ -273,7 +277,9 @@ TEST_F(ServerModeModelTest, GroupsAreGroupByQueriesAndAnOpenGroupShowsItsOwnRows
     const int footer = bursa + 3 + int(rows.size());
     EXPECT_EQ(groups.rowKind(footer), GroupModel::GroupFooter);
     EXPECT_DOUBLE_EQ(groups.data(groups.index(footer, 2), Qt::EditRole).toDouble(),
-        raw("SELECT SUM(TUTAR) FROM KONAK WHERE SEHIR = 'Bursa' AND AKTIF = 1").value(0).toDouble());
+        raw("SELECT SUM(TUTAR) FROM KONAK WHERE SEHIR = 'Bursa' AND AKTIF = 1")
+            .value(0)
+            .toDouble());
     EXPECT_EQ(groups.rowKind(footer + 1), GroupModel::GroupFooter);
     EXPECT_LT(groups.loadedGroupCount(), 20);
 }
@@ -287,11 +293,12 @@ TEST_F(ServerModeModelTest, TheGridSortsFiltersAndTotalsThroughTheModel)
     ASSERT_EQ(view.columnCount(), 5);
     view.sortByColumn(view.columnOf("TUTAR"), false, Qt::DescendingOrder);
     EXPECT_EQ(row(0), raw(Columns + " ORDER BY TUTAR DESC, ID LIMIT 1").value(0));
-    FilterGroup criteria = FilterGroup::leaf(
-        condition("SEHIR", ColumnKind::Text, FilterOperator::Equal, "İzm"));
+    FilterGroup criteria
+        = FilterGroup::leaf(condition("SEHIR", ColumnKind::Text, FilterOperator::Equal, "İzm"));
     view.setFilterCriteria(criteria);
     emit view.filterBeforeChange();
-    EXPECT_EQ(model.rowCount(), raw("SELECT COUNT(*) FROM KONAK WHERE SEHIR LIKE 'İzm%'").value(0).toInt());
+    EXPECT_EQ(model.rowCount(),
+        raw("SELECT COUNT(*) FROM KONAK WHERE SEHIR LIKE 'İzm%'").value(0).toInt());
     view.setColumnSummary("TUTAR", SummaryKind::Sum);
     EXPECT_DOUBLE_EQ(view.footerValue("TUTAR").toDouble(),
         raw("SELECT SUM(TUTAR) FROM KONAK WHERE SEHIR LIKE 'İzm%'").value(0).toDouble());
@@ -316,9 +323,12 @@ TEST(ServerModeSql, TheReportsOwnOrderByLeavesTheDerivedTable)
         { "SELECT * FROM A ORDER BY X;", "SELECT * FROM A", "X" },
         { "SELECT A.X, B.Y FROM A JOIN B ON 1=1 order by A.X desc, [B].[Y]",
             "SELECT A.X, B.Y FROM A JOIN B ON 1=1", "X desc, [Y]" },
-        { "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q", "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q", "" },
-        { "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W", "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W\r\n", "" },
-        { "SELECT TOP 10 * FROM A ORDER BY X DESC", "SELECT TOP 10 * FROM A ORDER BY X DESC", "X DESC" },
+        { "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q",
+            "SELECT * FROM (SELECT TOP 5 * FROM A ORDER BY X) Q", "" },
+        { "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W",
+            "SELECT 'ORDER BY Z' AS T FROM A -- ORDER BY W\r\n", "" },
+        { "SELECT TOP 10 * FROM A ORDER BY X DESC", "SELECT TOP 10 * FROM A ORDER BY X DESC",
+            "X DESC" },
 
     };
     for (const Case &c : cases) {

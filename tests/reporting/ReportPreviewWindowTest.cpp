@@ -31,9 +31,9 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,18 +79,21 @@ struct PreviewWindowTest : HotelFixture
         const char *const names[] = { "Ayşe", "Ali", "Can", "Ali", "Ayşe", "Ali" };
         for (int i = 0; i < 6; ++i)
             db->execute("INSERT INTO SATIS VALUES (?, ?, ?, ?, ?)",
-                { i + 1, QStringLiteral("2024-05-%1 10:00:00").arg(16 + i), QString::fromUtf8(names[i]),
-                    (i + 1) * 3, (i + 1) * 12.5 });
+                { i + 1, QStringLiteral("2024-05-%1 10:00:00").arg(16 + i),
+                    QString::fromUtf8(names[i]), (i + 1) * 3, (i + 1) * 12.5 });
         folder = QDir(path("out"));
         QDir().mkpath(folder.path());
         TFReportingToolPreview::chooseFile = [this](const QString &, const QString &filter) {
             ++asked;
-            const QString ext = filter.contains("html") ? "html" : filter.contains("pdf", Qt::CaseInsensitive) ? "pdf" : "xls";
+            const QString ext = filter.contains("html")       ? "html"
+                : filter.contains("pdf", Qt::CaseInsensitive) ? "pdf"
+                                                              : "xls";
             return folder.filePath(QStringLiteral("out%1.%2").arg(asked).arg(ext));
         };
         TFReportingToolPreview::choosePrinter = [this](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(folder.filePath(QStringLiteral("print%1.pdf").arg(++printed)));
+            printer.setOutputFileName(
+                folder.filePath(QStringLiteral("print%1.pdf").arg(++printed)));
             return true;
         };
         TFReportingToolPreview::choosePageSetup = [](QPageLayout &layout) {
@@ -171,17 +174,18 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
         QString sql;
         bool breaks; // the table goes away once the window is open
     };
-    const Data datas[] = { { "rows", Sql, false },
-        { "empty", Sql + "", false }, { "failing", Sql, true } };
-    const char *const commands[] = { "APreview", "APrint", "AExcel", "AHtml", "APdf",
-        "APageSetup", "ASaveView", "AView2", "btnHideAll", "btnShowAll", "btnBestFit",
-        "btnGridMode", "mnuCreateFRDesing", "mnuCreateFRDesingDM", "mnuShowFR", "AFirstPage",
-        "ANextPage", "APriorPage", "ALastPage", "AZoomIn", "AZoomOut", "APrintFR", "AMailFR",
-        "AExcelFR", "APdfFR", "AStopFR", "btnStop", "AReloadExcel", "ASaveExcel", "APreviewExcel",
+    const Data datas[]
+        = { { "rows", Sql, false }, { "empty", Sql + "", false }, { "failing", Sql, true } };
+    const char *const commands[] = { "APreview", "APrint", "AExcel", "AHtml", "APdf", "APageSetup",
+        "ASaveView", "AView2", "btnHideAll", "btnShowAll", "btnBestFit", "btnGridMode",
+        "mnuCreateFRDesing", "mnuCreateFRDesingDM", "mnuShowFR", "AFirstPage", "ANextPage",
+        "APriorPage", "ALastPage", "AZoomIn", "AZoomOut", "APrintFR", "AMailFR", "AExcelFR",
+        "APdfFR", "AStopFR", "btnStop", "AReloadExcel", "ASaveExcel", "APreviewExcel",
         "APrintExcel", "APdfExcel" };
     for (const Mode &mode : modes)
         for (const Data &data : datas)
-            for (TVorReportTypes type : { tvorRTGrid, tvorRTCustom, tvorRTDynLaser, tvorRTDynDotMatrix }) {
+            for (TVorReportTypes type :
+                { tvorRTGrid, tvorRTCustom, tvorRTDynLaser, tvorRTDynDotMatrix }) {
                 SCOPED_TRACE(std::string(mode.name) + "/" + data.name + "/" + std::to_string(type));
                 recorder().clear();
                 const QString sql = QString::fromLatin1(data.name) == "empty"
@@ -201,9 +205,8 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
                     ASSERT_TRUE(w);
                 }
                 // "Filtrele" asks again; confirmed, the rows are read again.
-                whenModal("FReportingToolFilter", [](QWidget *m) {
-                    m->findChild<QAbstractButton *>("btnOk")->click();
-                });
+                whenModal("FReportingToolFilter",
+                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); });
                 ui::guarded([&] { button(w, "ARefresh")->click(); });
                 ASSERT_TRUE(w);
                 for (const char *name : commands) {
@@ -366,7 +369,9 @@ TEST_F(PreviewWindowTest, TheSpreadsheetShowsThisRunsRowsFromAPrivateFile)
     auto *sheet = w->findChild<QTableView *>("dxSpreadSheet1");
     ASSERT_EQ(sheet->model()->rowCount(), 7); // captions and six rows
     EXPECT_EQ(sheet->model()->index(1, 2).data().toString(), "Ayşe");
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFileInfo(w->ExcelFile()).path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // A second window has a file of its own.
@@ -376,9 +381,8 @@ TEST_F(PreviewWindowTest, TheSpreadsheetShowsThisRunsRowsFromAPrivateFile)
     EXPECT_NE(w2->ExcelFile(), w->ExcelFile());
     EXPECT_EQ(w2->findChild<QTableView *>("dxSpreadSheet1")->model()->rowCount(), 2);
     // "Kaydet" with an .xls name writes .xlsx.
-    TFReportingToolPreview::chooseFile = [this](const QString &, const QString &) {
-        return folder.filePath("kayit.xls");
-    };
+    TFReportingToolPreview::chooseFile
+        = [this](const QString &, const QString &) { return folder.filePath("kayit.xls"); };
     button(w, "ASaveExcel")->click();
     EXPECT_TRUE(QFile::exists(folder.filePath("kayit.xlsx")));
 }
@@ -405,7 +409,8 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     const QString text = pdfText(pdf);
     for (const char *expected : { "Günlük Satış", "Müşteri", "Adet", "Müşteri : Ali",
              "Müşteri : Ayşe", "Listelenen 6", "Sayfa : 1/1" })
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
     EXPECT_FALSE(text.contains("Tarih")) << "a hidden column is not printed";
     // Ali's three rows sum to 3*2 + 3*4 + 3*6 = 36; the whole to 63.
     EXPECT_TRUE(text.contains("36")) << text.toStdString();

@@ -260,7 +260,7 @@ void BM_RunReportTool(benchmark::State &state)
         TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
         TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
         TFReportingToolPreview *window
-            = TFReportingToolPreview::ShowReport(designer.release(), frame, false, tvorRTGrid);
+            = TFReportingToolPreview::ShowReport(designer.release(), frame, tvorRTGrid, false);
         benchmark::DoNotOptimize(window->cxGrid1->model()->rowCount());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());

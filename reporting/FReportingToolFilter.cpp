@@ -158,7 +158,7 @@ void TFReportingToolFilter::btnRType1Click()
     designer->SelectedReportType
         = ReportTypeOf(type < 0 ? int(designer->DefaultReportType()) : type);
     holdResult(TFReportingToolPreview::ShowReport(
-        designer, frmFilter1, true, designer->SelectedReportType));
+        designer, frmFilter1, designer->SelectedReportType, true));
 }
 
 void TFReportingToolFilter::btnDesignClick()

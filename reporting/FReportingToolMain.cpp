@@ -740,7 +740,7 @@ void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connectio
         return;
     const TVorReportTypes type = designer->SelectedReportType;
     TVorReportDesigner *owned = designer.release();
-    TFReportingToolPreview::ShowReport(owned, frame, false, type);
+    TFReportingToolPreview::ShowReport(owned, frame, type, false);
 }
 
 std::unique_ptr<TVorReportDesigner> FindReportByRprName(const QString &ARprName, bool AFetch)

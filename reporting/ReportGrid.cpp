@@ -21,24 +21,6 @@
 
 namespace {
 
-// The SQL as it stands, except what would break the wrapper around it: a closing ';' ends the
-// statement inside the brackets, and a "--" comment on the last line swallows the bracket.
-QString inner(const QString &sql)
-{
-    QString text = sql;
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    if (end > 0 && text.at(end - 1) == u';') {
-        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
-            text.chop(1);
-    }
-    const qsizetype lastLine = text.lastIndexOf(u'\n');
-    if (text.mid(lastLine + 1).contains(QStringLiteral("--")))
-        text += QStringLiteral("\r\n");
-    return text;
-}
-
 // The statement as the engine prepares it without running it, or why it cannot.
 db::Described prepareSql(db::Connection *connection, const QString &sql)
 {
@@ -92,7 +74,11 @@ QString WrapSqlWithFilter(const QString &sql, const QString &where, db::Engine e
     if (where.trimmed().isEmpty())
         return sql;
     const QString top = db::dialectFor(engine).derivedTableTop();
-    return QStringLiteral("SELECT %1* FROM (%2) T WHERE %3 ").arg(top, inner(sql), where);
+    const grid::SplitSelect split = grid::splitOrderBy(sql);
+    QString text = QStringLiteral("SELECT %1* FROM (%2) T WHERE %3 ").arg(top, split.body, where);
+    if (!split.orderBy.isEmpty())
+        text += QStringLiteral("ORDER BY ") + split.orderBy;
+    return text;
 }
 
 QString WrapSqlWithOrder(const QString &sql, const QString &orderBy, db::Engine engine)
@@ -100,8 +86,8 @@ QString WrapSqlWithOrder(const QString &sql, const QString &orderBy, db::Engine 
     if (orderBy.trimmed().isEmpty())
         return sql;
     const QString top = db::dialectFor(engine).derivedTableTop();
-    return QStringLiteral("SELECT ") + top + QStringLiteral("* FROM (") + inner(sql)
-        + QStringLiteral(") T ORDER BY ") + orderBy;
+    return QStringLiteral("SELECT ") + top + QStringLiteral("* FROM (")
+        + grid::splitOrderBy(sql).body + QStringLiteral(") T ORDER BY ") + orderBy;
 }
 
 QString GetGridSortSql(const QList<TVorGridColumn> &columns)
@@ -295,6 +281,9 @@ void TVorReportGridView::ApplyColumns()
     ini.writeString(ViewSection, QStringLiteral("Sort"), sort.join(u','));
     ini.writeString(ViewSection, QStringLiteral("Grouping"), grouping.join(u','));
     restoreLayout(ini, ViewSection);
+    // A sort the layout holds is the database's to apply, as a header click's is.
+    if (ServerModel)
+        ServerModel->setSort(sortedColumns());
 }
 
 void TVorReportGridView::ReadColumns()
@@ -337,13 +326,12 @@ void TVorReportGridView::ReadColumns()
             c->GroupIndex = i;
 }
 
-TVorReportGridView *CreateServerModeGridView(QWidget *owner, db::DataSource *source)
+TVorReportGridView *CreateServerModeGridView(QWidget *owner)
 {
     auto *view = new TVorReportGridView(owner);
-    view->ServerMode = true;
-    view->setGridMode(true);
-    if (source)
-        view->setDataSource(source);
+    view->ServerModel = new grid::ServerModeModel(view);
+    view->ServerModel->setObjectName(QStringLiteral("Q"));
+    view->setServerModel(view->ServerModel);
     return view;
 }
 

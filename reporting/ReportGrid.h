@@ -4,6 +4,7 @@
 // restored, lookup columns, and the SQL wrappers for a filter condition and an ORDER BY list.
 
 #include "platform/grid/GridView.h"
+#include "platform/grid/ServerModeModel.h"
 #include "reporting/ReportDesigner.h"
 
 #include <QByteArray>
@@ -89,8 +90,10 @@ public:
     explicit TVorReportGridView(QWidget *parent = nullptr);
     ~TVorReportGridView() override;
 
-    // Server mode: rows read from the database page by page as the view scrolls.
-    bool ServerMode = false;
+    // Server mode: rows, order, filter, totals and groups from the database page by page
+    // (null for a view over a dataset); owned by the view.
+    grid::ServerModeModel *ServerModel = nullptr;
+    bool ServerMode() const { return ServerModel != nullptr; }
     // The data source this view made for itself (a dataset view), freed with the view.
     QPointer<db::DataSource> OwnSource;
 
@@ -105,7 +108,8 @@ public:
 
 int NextColumnId(TVorReportColumns *columns);
 
-TVorReportGridView *CreateServerModeGridView(QWidget *owner, db::DataSource *source = nullptr);
+// A view whose rows stay in the database: paged, sorted, filtered, totalled and grouped there.
+TVorReportGridView *CreateServerModeGridView(QWidget *owner);
 TVorReportGridView *CreateDatasetGridView(QWidget *owner, db::Query *query);
 // Frees the view and the data source it made, and clears the variable.
 void FreeGridView(TVorReportGridView *&view);
@@ -156,7 +160,8 @@ bool IsSingleSelect(const QString &sql, db::Connection *connection);
 void NewGuid(QUuid &guid);
 
 // The SQL restricted by a filter condition: "SELECT TOP 100 PERCENT * FROM (%s) T WHERE %s "
-// on SQL Server (without TOP on SQLite); the SQL unchanged for an empty condition.
+// on SQL Server (without TOP on SQLite); the SQL unchanged for an empty condition. The SQL's
+// own trailing ORDER BY moves outside the derived table, which may not hold it.
 QString WrapSqlWithFilter(const QString &sql, const QString &where, db::Engine engine);
 // The same with the condition of a filter frame (its GetWhere()); a null frame keeps the SQL.
 template <class Frame>
@@ -170,7 +175,8 @@ QString WrapSqlWithFilter(const QString &sql, Frame *frame, db::Engine engine)
 {
     return frame ? WrapSqlWithFilter(sql, QString(frame->GetWhere()), engine) : sql;
 }
-// The SQL ordered by the list; the SQL unchanged for an empty list.
+// The SQL ordered by the list, which takes the place of the SQL's own trailing ORDER BY; the
+// SQL unchanged for an empty list.
 QString WrapSqlWithOrder(const QString &sql, const QString &orderBy, db::Engine engine);
 
 // Puts the designer's summary items into the view's column summaries.

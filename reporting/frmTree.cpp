@@ -774,7 +774,7 @@ void TfrmTree::APreviewExecute()
         return;
     ensurePrepared();
     RequireRunRight(dsg);
-    TFReportingToolPreview::ShowReport(dsg, frmFilter1, true, PressedReportType());
+    TFReportingToolPreview::ShowReport(dsg, frmFilter1, PressedReportType(), true);
 }
 
 void TfrmTree::showInDesign(std::unique_ptr<TVorReportDesigner> designer)

@@ -5,6 +5,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/grid/ColumnFormat.h"
 #include "platform/grid/FilterBox.h"
 #include "platform/grid/FilterCell.h"
@@ -17,6 +18,8 @@
 #include "platform/grid/GroupByBox.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/NavigatorBar.h"
+#include "platform/grid/ServerGroupModel.h"
+#include "platform/grid/ServerModeModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/MessagePresenter.h"
@@ -249,6 +252,9 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView()
 {
+    // The server model's field set may go before the data source that shows it.
+    if (m_serverFields)
+        m_serverFields->setDataSet(nullptr);
     // The children and the data source outlive this part of the grid: what they still signal on
     // their way out must not reach it.
     if (db::DataSource *source = dataSource())
@@ -682,6 +688,8 @@ Qt::Alignment GridView::columnTitleAlignment(int col) const
 
 QString GridView::displayText(int row, int col) const
 {
+    if (m_server)
+        return m_server->data(m_server->index(row, col), Qt::DisplayRole).toString();
     db::DataSet *ds = dataSet();
     db::Field *f = columnField(col);
     if (!ds || !ds->active() || !f || !ds->hasRow(row))
@@ -1184,7 +1192,40 @@ void GridView::rebuildGrouping()
 {
     ++m_providerLock;
     const int focused = focusedRow();
-    if (m_grouped.isEmpty()) {
+    if (m_server) {
+        QList<int> cols;
+        QList<bool> descending;
+        QStringList fields;
+        for (const QString &field : std::as_const(m_grouped)) {
+            const int col = m_server->columnOf(field);
+            if (col < 0)
+                continue;
+            cols << col;
+            fields << m_server->fieldNames().at(col);
+            bool desc = false;
+            for (const SortedColumn &s : std::as_const(m_sorted))
+                if (s.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                    desc = s.descending;
+            descending << desc;
+        }
+        m_server->setGroupFields(fields, descending);
+        if (cols.isEmpty()) {
+            m_serverGroups->setServerGrouping({}, {}, {}, GroupModel::Footers::Never);
+            setViewModel(m_server);
+        } else {
+            QMap<int, SummaryKind> summaries;
+            for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
+                if (const int col = m_server->columnOf(it.key()); col >= 0)
+                    summaries.insert(col, it.value());
+            const GroupModel::Footers footers = m_groupFooters == Visibility::Always
+                ? GroupModel::Footers::Always
+                : m_groupFooters == Visibility::NonEmpty ? GroupModel::Footers::Expanded
+                                                         : GroupModel::Footers::Never;
+            m_serverGroups->setServerGrouping(cols, descending, summaries, footers);
+            setViewModel(m_serverGroups);
+            m_serverGroups->setTextColumn(firstVisibleColumn());
+        }
+    } else if (m_grouped.isEmpty()) {
         m_groupModel->setSourceModel(nullptr);
         m_groupModel->setGrouping({});
         setViewModel(m_model);
@@ -1289,6 +1330,8 @@ QVariant GridView::footerValue(const QString &field) const
     const int col = columnOf(field);
     if (it == m_summaries.cend() || col < 0)
         return {};
+    if (m_server)
+        return m_server->summary(m_server->columnOf(field), *it);
     return summarize(*m_model, col, *it);
 }
 
@@ -1360,6 +1403,8 @@ QVariant GridView::groupFooterValue(int group, const QString &field) const
 
 bool GridView::needsAllRows() const
 {
+    if (m_server)
+        return false; // the database counts, sums and groups
     return !m_gridMode || !m_grouped.isEmpty() || m_footerVisible;
 }
 
@@ -1381,6 +1426,63 @@ void GridView::setGridMode(bool on)
     m_gridMode = on;
     if (needsAllRows())
         ensureAllRows();
+}
+
+void GridView::setServerModel(ServerModeModel *model)
+{
+    if (m_server == model)
+        return;
+    if (m_server)
+        m_server->disconnect(this);
+    m_server = model;
+    if (!model)
+        return;
+    if (!m_serverFields)
+        m_serverFields = new db::DataSource(this);
+    m_serverFields->setDataSet(model->fieldSet());
+    setDataSource(m_serverFields);
+    delete m_serverGroups;
+    m_serverGroups = new ServerGroupModel(model, this);
+    m_groupModel = m_serverGroups;
+    setEditing(false);
+    setInserting(false);
+    setViewModel(model);
+    connect(
+        this, &GridView::sortingChanged, this, &GridView::applyServerSort, Qt::UniqueConnection);
+    connect(this, &GridView::filterBeforeChange, this, &GridView::applyServerFilter,
+        Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        updateFooter();
+        if (!m_grouped.isEmpty() && m_table->model() == m_serverGroups)
+            m_serverGroups->reload();
+    });
+    connect(model, &ServerModeModel::readFailed, this,
+        [](const QString &message) { ui::showMessage(ui::MsgKind::Error, message); });
+}
+
+ServerModeModel *GridView::serverModel() const
+{
+    return m_server;
+}
+
+void GridView::applyServerSort()
+{
+    if (!m_server)
+        return;
+    m_server->setSort(m_sorted);
+    if (!m_grouped.isEmpty())
+        rebuildGrouping();
+}
+
+void GridView::applyServerFilter()
+{
+    if (!m_server)
+        return;
+    try {
+        m_server->setFilter(m_filterActive ? m_criteria : FilterGroup());
+    } catch (const std::exception &e) {
+        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+    }
 }
 
 bool GridView::gridMode() const
@@ -1492,9 +1594,12 @@ int GridView::focusedRow() const
 void GridView::setFocusedRow(int row)
 {
     db::DataSet *ds = dataSet();
-    if (!ds || !ds->active() || !ds->hasRow(row))
+    if (m_server) {
+        if (row < 0 || row >= m_server->rowCount())
+            return;
+    } else if (!ds || !ds->active() || !ds->hasRow(row))
         return;
-    while (row >= m_model->rowCount() && m_model->canFetchMore({}))
+    while (!m_server && row >= m_model->rowCount() && m_model->canFetchMore({}))
         m_model->fetchMore({});
     const int viewRow = viewRowOf(row);
     if (viewRow < 0)
@@ -1524,7 +1629,7 @@ void GridView::onCurrentChanged(const QModelIndex &current)
     if (row == m_lastFocused)
         return;
     m_lastFocused = row;
-    if (!m_syncing && row >= 0) {
+    if (!m_syncing && row >= 0 && !m_server) {
         db::DataSet *ds = dataSet();
         if (!runGuarded([this, row] { m_model->setCurrentRow(row); }) && ds) {
             // The dataset could not leave its row (a refused post): the view goes back to it.
@@ -1539,7 +1644,7 @@ void GridView::onCurrentChanged(const QModelIndex &current)
 void GridView::syncToDataSet()
 {
     db::DataSet *ds = dataSet();
-    if (!ds || !ds->active())
+    if (m_server || !ds || !ds->active())
         return;
     const int row = ds->currentRow();
     if (row < 0 || row == focusedRow())
@@ -1562,13 +1667,20 @@ QString GridView::rowsText(bool allRows) const
         header << cellText(m_model->headerData(col, Qt::Horizontal).toString());
     lines << header.join(u'\t');
     QList<int> rows;
+    const int count = m_server ? m_server->rowCount() : ds->recordCount();
     if (allRows)
-        for (int r = 0; r < ds->recordCount(); ++r)
+        for (int r = 0; r < count; ++r)
             rows << r;
     else
         rows = selectedRows();
     for (int r : std::as_const(rows)) {
         QStringList cells;
+        if (m_server) {
+            for (int col : cols)
+                cells << cellText(displayText(r, col));
+            lines << cells.join(u'\t');
+            continue;
+        }
         for (int col : cols) {
             db::Field *f = columnField(col);
             // As the cell shows it: display values, formats and lookups.

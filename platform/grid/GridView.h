@@ -46,6 +46,8 @@ class FooterBar;
 class GridTable;
 class GridHeader;
 class NavigatorBar;
+class ServerModeModel;
+class ServerGroupModel;
 
 // Filter facts of a field from its type; lookup fields have no binding here (the owner adds it).
 FilterColumn defaultFilterColumn(db::Field *field);
@@ -166,6 +168,12 @@ public:
     // Rows of the view: the group headers and footers, or the model's rows when not grouped.
     QAbstractItemModel *viewModel() const;
 
+    // Server mode: the rows, their order, filter, totals and groups come from the database
+    // through the model (owned by the caller), never read whole. The grid's fields are the
+    // model's field set.
+    void setServerModel(ServerModeModel *model);
+    ServerModeModel *serverModel() const;
+
     // grid mode: rows fetched in batches as the view scrolls; off = all rows loaded
     void setGridMode(bool on);
     bool gridMode() const;
@@ -268,6 +276,9 @@ private:
     bool runGuarded(const std::function<void()> &work);
     void onCurrentChanged(const QModelIndex &current);
     void rebuildGrouping();
+    // The server model after the user's sort or filter; a refused filter keeps the old rows.
+    void applyServerSort();
+    void applyServerFilter();
     void updateFilterBox();
     bool filterBoxWanted() const;
     // The strips most grids never show, made on first use.
@@ -288,6 +299,9 @@ private:
     NavigatorBar *m_navigator = nullptr;
     db::DataSetModel *m_model = nullptr;
     GroupModel *m_groupModel = nullptr;
+    QPointer<ServerModeModel> m_server;
+    ServerGroupModel *m_serverGroups = nullptr;
+    db::DataSource *m_serverFields = nullptr;
     FilterRow *m_filterRow = nullptr;
     FilterBox *m_filterBox = nullptr;
     GroupByBox *m_groupByBox = nullptr;

@@ -13,6 +13,7 @@
 
 namespace grid {
 
+// The server-mode grid's groups (ServerGroupModel) answer the same questions from queries.
 class GroupModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,31 +29,31 @@ public:
     QAbstractItemModel *sourceModel() const { return m_source; }
     // Source columns, outer level first; `descending` per level orders the groups.
     void setGrouping(const QList<int> &columns, const QList<bool> &descending = {});
-    QList<int> groupColumns() const { return m_columns; }
+    virtual QList<int> groupColumns() const { return m_columns; }
     void setSummaries(const QMap<int, SummaryKind> &byColumn);
     void setFooters(Footers footers);
     // The column the group header text is shown in (the first visible one).
-    void setTextColumn(int column);
+    virtual void setTextColumn(int column);
 
-    RowKind rowKind(int row) const;
+    virtual RowKind rowKind(int row) const;
     // The source row of a data row, -1 for header and footer rows.
-    int sourceRow(int row) const;
+    virtual int sourceRow(int row) const;
     // The row showing a source row, -1 when its group is collapsed.
-    int rowOfSource(int sourceRow) const;
-    int groupLevel(int row) const;
+    virtual int rowOfSource(int sourceRow) const;
+    virtual int groupLevel(int row) const;
     // "- SEHIR : ANKARA (4)": what a group header row says, indented by its level.
-    QString headerText(int row) const;
-    int groupRowCount(int row) const;
-    QVariant groupValue(int row) const;
-    bool isExpanded(int row) const;
-    void setExpanded(int row, bool expanded);
-    void setAllExpanded(bool expanded);
+    virtual QString headerText(int row) const;
+    virtual int groupRowCount(int row) const;
+    virtual QVariant groupValue(int row) const;
+    virtual bool isExpanded(int row) const;
+    virtual void setExpanded(int row, bool expanded);
+    virtual void setAllExpanded(bool expanded);
 
-    int topGroupCount() const;
+    virtual int topGroupCount() const;
     // The summary of a top-level group (in the order shown) for a source column.
-    QVariant topGroupSummary(int group, int column) const;
+    virtual QVariant topGroupSummary(int group, int column) const;
     // The source rows of a top-level group.
-    QList<int> topGroupRows(int group) const;
+    virtual QList<int> topGroupRows(int group) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -241,6 +241,38 @@ TEST(ReportGridSql, WrappersAsGivenPerEngine)
         "SELECT * FROM (SELECT * FROM RES) T WHERE (A=1) ");
 }
 
+TEST_F(ReportGridTest, TheReportsOwnOrderByNeverStaysInsideTheDerivedTable)
+{
+    // SQL Server refuses an ORDER BY in a derived table (Msg 1033): the filter's wrapper moves
+    // it outside, and the grid's sort takes its place.
+    const QString sql = "SELECT R.ODANO, R.ADI FROM RAPOR_T R ORDER BY R.ODANO DESC";
+    const QString filtered = WrapSqlWithFilter(sql, "(ODANO > 0)", db::Engine::SqlServer);
+    EXPECT_EQ(filtered,
+        "SELECT TOP 100 PERCENT * FROM (SELECT R.ODANO, R.ADI FROM RAPOR_T R) T WHERE (ODANO > 0) "
+        "ORDER BY ODANO DESC");
+    EXPECT_EQ(WrapSqlWithOrder(filtered, "ADI", db::Engine::SqlServer),
+        "SELECT TOP 100 PERCENT * FROM (SELECT TOP 100 PERCENT * FROM (SELECT R.ODANO, R.ADI "
+        "FROM RAPOR_T R) T WHERE (ODANO > 0)) T ORDER BY ADI");
+    EXPECT_EQ(WrapSqlWithOrder(sql, "ADI", db::Engine::SQLite),
+        "SELECT * FROM (SELECT R.ODANO, R.ADI FROM RAPOR_T R) T ORDER BY ADI");
+    // A TOP that picks rows keeps the order that picks them.
+    EXPECT_EQ(WrapSqlWithFilter("SELECT TOP 1 * FROM RAPOR_T ORDER BY ODANO", "(1=1)",
+                  db::Engine::SqlServer),
+        "SELECT TOP 100 PERCENT * FROM (SELECT TOP 1 * FROM RAPOR_T ORDER BY ODANO) T WHERE (1=1) "
+        "ORDER BY ODANO");
+    // And the texts run, in the order asked.
+    db::Query q;
+    q.setConnection(sdm().DB);
+    q.setSql(WrapSqlWithFilter(sql, "(ODANO > 0)", db::Engine::SQLite));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName("ODANO")->asInteger(), 102);
+    q.close();
+    q.setSql(WrapSqlWithOrder(sql, "ADI DESC", db::Engine::SQLite));
+    q.open();
+    EXPECT_EQ(q.fieldByName("ADI")->asString(), "Işık");
+}
+
 TEST_F(ReportGridTest, SqlIsCheckedByPreparingItNeverRun)
 {
     EXPECT_TRUE(IsSqlValid("SELECT ODANO FROM RAPOR_T", sdm().DB));

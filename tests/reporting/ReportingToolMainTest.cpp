@@ -338,7 +338,7 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
             preview = p;
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible()); // it outlives the dialog it was shown from
-    EXPECT_TRUE(preview->RunSql.contains("[ADET] = 9")) << preview->RunSql.toStdString();
+    EXPECT_TRUE(preview->FinalSql().contains("[ADET] = 9")) << preview->FinalSql().toStdString();
     ASSERT_TRUE(preview->cxGrid1);
     EXPECT_EQ(preview->cxGrid1->model()->rowCount(), 1);
     EXPECT_EQ(preview->windowTitle(), "Günlük Satış");

@@ -1,0 +1,452 @@
+// The result window of a report: every command pressed in each data mode (rows paged from the
+// database with key fields, or the report's query read as it scrolls) and each output type, over
+// rows, over an empty result and after the SQL began to fail; the window stays, says what it
+// does, and "Kapat" closes it. Then the grid mode's filter and sort, the types that show no
+// window, the zoom, the spreadsheet page and the generated band report read back from its PDF.
+
+#include "core/SDM.h"
+#include "data/VorlaneDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/ServerModeModel.h"
+#include "platform/report/DesignerWindow.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/sys/FormatSettings.h"
+#include "platform/ui/Application.h"
+#include "reporting/FReportingToolPreview.h"
+#include "reporting/ReportGrid.h"
+#include "reporting/ReportToolDM.h"
+#include "reporting/frmFilter.h"
+#include "support/HotelFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Runs `act` on the modal window named `name` when it is up.
+void whenModal(const QString &name, std::function<void(QWidget *)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [name, act, poll] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m && (m->objectName() == name || m->inherits(name.toLatin1().constData()))) {
+            if (!ui::guarded([&] { act(m); }))
+                m->close();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PreviewWindowTest : HotelFixture
+{
+    void SetUp() override
+    {
+        HotelFixture::SetUp();
+        sys::FormatSettings::setTurkish();
+        db = sdm().DB;
+        db->open();
+        db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
+                    "ADET INT, TUTAR FLOAT)");
+        const char *const names[] = { "Ayşe", "Ali", "Can", "Ali", "Ayşe", "Ali" };
+        for (int i = 0; i < 6; ++i)
+            db->execute("INSERT INTO SATIS VALUES (?, ?, ?, ?, ?)",
+                { i + 1, QStringLiteral("2024-05-%1 10:00:00").arg(16 + i),
+                    QString::fromUtf8(names[i]), (i + 1) * 3, (i + 1) * 12.5 });
+        folder = QDir(path("out"));
+        QDir().mkpath(folder.path());
+        TFReportingToolPreview::chooseFile = [this](const QString &, const QString &filter) {
+            ++asked;
+            const QString ext = filter.contains("html")       ? "html"
+                : filter.contains("pdf", Qt::CaseInsensitive) ? "pdf"
+                                                              : "xls";
+            return folder.filePath(QStringLiteral("out%1.%2").arg(asked).arg(ext));
+        };
+        TFReportingToolPreview::choosePrinter = [this](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(
+                folder.filePath(QStringLiteral("print%1.pdf").arg(++printed)));
+            return true;
+        };
+        TFReportingToolPreview::choosePageSetup = [](QPageLayout &layout) {
+            layout.setOrientation(QPageLayout::Landscape);
+            return true;
+        };
+        TFReportingToolPreview::chooseView = [](const QStringList &, int) { return 1; };
+        TFReportingToolPreview::openFile() = [this](const QString &p) { opened << p; };
+        TFReportingToolPreview::sendMail() = [this](const QString &, const QString &attachment) {
+            mailed << attachment;
+            EXPECT_TRUE(QFile::exists(attachment));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFReportingToolPreview *>(w))
+                windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        TFReportingToolPreview::chooseFile = nullptr;
+        TFReportingToolPreview::choosePrinter = nullptr;
+        TFReportingToolPreview::choosePageSetup = nullptr;
+        TFReportingToolPreview::chooseView = nullptr;
+        HotelFixture::TearDown();
+    }
+    std::unique_ptr<TVorReportDesigner> designer(const QString &sql, const QString &keys)
+    {
+        auto d = std::make_unique<TVorReportDesigner>();
+        d->setCnn(db);
+        d->setCnnList(db);
+        d->setReportCaption(QStringLiteral("Günlük Satış"));
+        d->SetReportSql(sql);
+        d->setKeyFields(keys);
+        return d;
+    }
+    TFReportingToolPreview *show(TVorReportDesigner *d, TVorReportTypes type)
+    {
+        TfrmFilter frame;
+        frame.setDesigner(d);
+        frame.PrepareFilter(d);
+        TFReportingToolPreview *w = nullptr;
+        ui::guarded([&] { w = TFReportingToolPreview::ShowReport(d, &frame, type, true); });
+        return w;
+    }
+    static QAbstractButton *button(QWidget *w, const char *name)
+    {
+        auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        EXPECT_TRUE(b) << name;
+        return b;
+    }
+    static QString status(QWidget *w) { return w->findChild<QLabel *>("SBar0")->text(); }
+    static QString rowCountText(QWidget *w) { return w->findChild<QLabel *>("SBar2")->text(); }
+
+    db::Connection *db = nullptr;
+    QDir folder;
+    int asked = 0;
+    int printed = 0;
+    QStringList opened;
+    QStringList mailed;
+};
+
+const QString Sql = QStringLiteral("SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS ORDER BY ID");
+
+TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClosesIt)
+{
+    struct Mode
+    {
+        const char *name;
+        const char *keys;
+    };
+    const Mode modes[] = { { "server", "ID" }, { "classic", "" } };
+    struct Data
+    {
+        const char *name;
+        QString sql;
+        bool breaks; // the table goes away once the window is open
+    };
+    const Data datas[]
+        = { { "rows", Sql, false }, { "empty", Sql + "", false }, { "failing", Sql, true } };
+    const char *const commands[] = { "APreview", "APrint", "AExcel", "AHtml", "APdf", "APageSetup",
+        "ASaveView", "AView2", "btnHideAll", "btnShowAll", "btnBestFit", "btnGridMode",
+        "mnuCreateFRDesing", "mnuCreateFRDesingDM", "mnuShowFR", "AFirstPage", "ANextPage",
+        "APriorPage", "ALastPage", "AZoomIn", "AZoomOut", "APrintFR", "AMailFR", "AExcelFR",
+        "APdfFR", "AStopFR", "btnStop", "AReloadExcel", "ASaveExcel", "APreviewExcel",
+        "APrintExcel", "APdfExcel" };
+    for (const Mode &mode : modes)
+        for (const Data &data : datas)
+            for (TVorReportTypes type :
+                { tvorRTGrid, tvorRTCustom, tvorRTDynLaser, tvorRTDynDotMatrix }) {
+                SCOPED_TRACE(std::string(mode.name) + "/" + data.name + "/" + std::to_string(type));
+                recorder().clear();
+                const QString sql = QString::fromLatin1(data.name) == "empty"
+                    ? "SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS WHERE 1=0"
+                    : data.sql;
+                auto d = designer(sql, mode.keys);
+                QPointer<TFReportingToolPreview> w = show(d.get(), type);
+                ASSERT_TRUE(w);
+                ASSERT_TRUE(w->isVisible());
+                EXPECT_FALSE(status(w).isEmpty());
+                EXPECT_TRUE(rowCountText(w).startsWith("Kayıt Sayısı : "));
+                if (data.breaks)
+                    db->execute("ALTER TABLE SATIS RENAME TO SATIS_X");
+                auto *tabs = w->findChild<QTabWidget *>("Ribbon");
+                for (int tab : { 0, 1, 2, 0 }) {
+                    ui::guarded([&] { tabs->setCurrentIndex(tab); });
+                    ASSERT_TRUE(w);
+                }
+                // "Filtrele" asks again; confirmed, the rows are read again.
+                whenModal("FReportingToolFilter",
+                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); });
+                ui::guarded([&] { button(w, "ARefresh")->click(); });
+                ASSERT_TRUE(w);
+                for (const char *name : commands) {
+                    SCOPED_TRACE(name);
+                    QAbstractButton *b = button(w, name);
+                    if (!b)
+                        continue;
+                    ui::guarded([&] { b->click(); });
+                    ASSERT_TRUE(w) << "the window went with " << name;
+                    EXPECT_FALSE(status(w).isEmpty());
+                }
+                if (data.breaks) {
+                    EXPECT_FALSE(recorder().texts().isEmpty()) << "a failing read says so";
+                    db->execute("ALTER TABLE SATIS_X RENAME TO SATIS");
+                }
+                button(w, type == tvorRTGrid ? "AClose" : "ACloseFR")->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_FALSE(w) << "Kapat closes the window";
+            }
+}
+
+TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
+{
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    bool designed = false;
+    whenModal("TFReportingToolMain", [&](QWidget *m) {
+        designed = true;
+        m->close();
+    });
+    ui::guarded([&] { button(w, "btnTasarla")->click(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(designed);
+    EXPECT_FALSE(w) << "the old window goes";
+    int shown = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->isVisible()) {
+            ++shown;
+            EXPECT_EQ(p->windowTitle(), "Günlük Satış");
+            EXPECT_EQ(p->QAdo->recordCount(), 6);
+        }
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PreviewWindowTest, ASqlThatDoesNotOpenLeavesNoWindowAndSaysWhy)
+{
+    for (const char *keys : { "ID", "" }) {
+        recorder().clear();
+        auto d = designer("SELECT * FROM YOK_TABLO", keys);
+        EXPECT_EQ(show(d.get(), tvorRTGrid), nullptr);
+        ASSERT_FALSE(recorder().texts().isEmpty());
+        EXPECT_TRUE(recorder().texts().first().startsWith("Rapor çalıştırılamadı: "));
+        EXPECT_FALSE(recorder().texts().first().contains("SELECT"));
+    }
+}
+
+TEST_F(PreviewWindowTest, GridModeSendsTheGridsSortAndFilterToTheDatabase)
+{
+    auto d = designer(Sql, "");
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    TVorReportGridView *grid = w->cxGrid1;
+    ASSERT_TRUE(grid->gridMode()) << "no summaries: grid mode on";
+    grid->sortByColumn(grid->columnOf("ADI"), false);
+    grid->sortByColumn(grid->columnOf("ADET"), true, Qt::DescendingOrder);
+    EXPECT_EQ(w->FGridOrder, "ADI,ADET DESC");
+    EXPECT_TRUE(w->AdoSql().endsWith(" ORDER BY ADI,ADET DESC")) << w->AdoSql().toStdString();
+    EXPECT_FALSE(w->AdoSql().contains("ORDER BY ID)")) << "the report's order left the inside";
+    EXPECT_EQ(w->QAdo->fieldByName("ADET")->asInteger(), 18); // Ali with the most
+    grid::FilterCondition c;
+    c.column = grid->filterColumn(grid->columnOf("ADI"));
+    c.value = QStringLiteral("Ay");
+    grid->setFilterCriteria(grid::FilterGroup::leaf(c));
+    emit grid->filterBeforeChange();
+    EXPECT_TRUE(w->FGridFilter.simplified().contains("[ADI] LIKE 'Ay%'"))
+        << w->FGridFilter.toStdString();
+    EXPECT_EQ(w->QAdo->recordCount(), 2);
+    EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 2");
+    // Grid mode off: the grid sorts and filters what it holds.
+    button(w, "btnGridMode")->click();
+    EXPECT_FALSE(grid->gridMode());
+    EXPECT_TRUE(w->FGridFilter.isEmpty());
+    EXPECT_EQ(w->QAdo->recordCount(), 6);
+}
+
+TEST_F(PreviewWindowTest, ServerModePagesFromTheDatabaseAndCountsOnce)
+{
+    auto d = designer(Sql, "ID");
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w && w->ServerMode());
+    EXPECT_EQ(w->cxGrid1->tableView()->model(), w->cxGrid1->ServerModel);
+    EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 6");
+    w->cxGrid1->sortByColumn(w->cxGrid1->columnOf("TUTAR"), false, Qt::DescendingOrder);
+    EXPECT_EQ(w->cxGrid1->ServerModel->value(0, 0).toInt(), 6);
+    EXPECT_FALSE(w->cxGrid1->ServerModel->selectSql().contains("ORDER BY ID)"));
+}
+
+TEST_F(PreviewWindowTest, ACheckBoxColumnReadsNullAsUncheckedAndOneAsChecked)
+{
+    for (const char *keys : { "ID", "" }) {
+        auto d = designer("SELECT ID, CASE WHEN ID % 2 = 0 THEN 1 WHEN ID = 3 THEN NULL ELSE 0 "
+                          "END AS AKTIF FROM SATIS ORDER BY ID",
+            keys);
+        d->GridDesign() = "\xEF\xBB\xBF[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n\r\n";
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        QTableView *table = w->cxGrid1->tableView();
+        const int col = w->cxGrid1->columnOf("AKTIF");
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegateForColumn(col));
+        ASSERT_TRUE(delegate) << keys;
+        QStringList shown;
+        for (int r = 0; r < 4; ++r)
+            shown << delegate->displayText(table->model()->index(r, col).data(), QLocale());
+        EXPECT_EQ(shown, QStringList({ "☐", "☑", "☐", "☑" })) << keys;
+        delete w;
+    }
+}
+
+TEST_F(PreviewWindowTest, TheTypesWithoutAWindowDoTheirWorkAndClose)
+{
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGridPre);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    ASSERT_EQ(printed, 1);
+    const QString text = pdfText(folder.filePath("print1.pdf"));
+    EXPECT_TRUE(text.contains("Günlük Satış")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Ayşe")) << text.toStdString();
+
+    w = show(d.get(), tvorRTExcel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(".xlsx")) << "an .xls name is written as .xlsx";
+    EXPECT_TRUE(QFile::exists(opened.first()));
+}
+
+TEST_F(PreviewWindowTest, ZoomIsClampedAndReadFromTheBox)
+{
+    auto d = designer(Sql, "");
+    TFReportingToolPreview *w = show(d.get(), tvorRTDynLaser);
+    ASSERT_TRUE(w && w->frxPreview1);
+    w->ZoomChosen("150 %");
+    EXPECT_DOUBLE_EQ(w->frxPreview1->zoom(), 1.5);
+    w->ZoomChosen("");
+    EXPECT_DOUBLE_EQ(w->frxPreview1->zoom(), 1.5);
+    for (int i = 0; i < 20; ++i)
+        button(w, "AZoomOut")->click();
+    EXPECT_GT(w->frxPreview1->zoom(), 0.0);
+    EXPECT_GE(w->frxPreview1->zoom(), 0.25);
+}
+
+TEST_F(PreviewWindowTest, TheSpreadsheetShowsThisRunsRowsFromAPrivateFile)
+{
+    auto d = designer(Sql, "");
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    w->findChild<QTabWidget *>("Ribbon")->setCurrentIndex(2);
+    auto *sheet = w->findChild<QTableView *>("dxSpreadSheet1");
+    ASSERT_EQ(sheet->model()->rowCount(), 7); // captions and six rows
+    EXPECT_EQ(sheet->model()->index(1, 2).data().toString(), "Ayşe");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFileInfo(w->ExcelFile()).path().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A second window has a file of its own.
+    auto d2 = designer("SELECT ID, ADI FROM SATIS WHERE ID = 1", "");
+    TFReportingToolPreview *w2 = show(d2.get(), tvorRTGrid);
+    w2->findChild<QTabWidget *>("Ribbon")->setCurrentIndex(2);
+    EXPECT_NE(w2->ExcelFile(), w->ExcelFile());
+    EXPECT_EQ(w2->findChild<QTableView *>("dxSpreadSheet1")->model()->rowCount(), 2);
+    // "Kaydet" with an .xls name writes .xlsx.
+    TFReportingToolPreview::chooseFile
+        = [this](const QString &, const QString &) { return folder.filePath("kayit.xls"); };
+    button(w, "ASaveExcel")->click();
+    EXPECT_TRUE(QFile::exists(folder.filePath("kayit.xlsx")));
+}
+
+TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPages)
+{
+    auto d = designer(Sql, "");
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    TVorReportGridView *grid = w->cxGrid1;
+    grid->setColumnCaption("ADI", "Müşteri");
+    grid->setColumnVisible(grid->columnOf("TARIH"), false);
+    grid->setGroupedFields({ "ADI" });
+    grid->setColumnSummary("ADET", grid::SummaryKind::Sum);
+    grid->setFooterVisible(true);
+    grid->setGroupFooters(grid::GridView::Visibility::Always);
+    const int tagBefore = grid->Column("ADET")->Tag;
+    button(w, "mnuCreateFRDesing")->click();
+    ASSERT_TRUE(w->frxPreview1);
+    EXPECT_EQ(grid->Column("ADET")->Tag, tagBefore) << "the filter's tags stay";
+    EXPECT_TRUE(TReportToolDM::Instance()->ColumnLeft.contains("ADET"));
+    const QString pdf = folder.filePath("band.pdf");
+    w->frxPreview1->exportTo("PDF", pdf);
+    const QString text = pdfText(pdf);
+    for (const char *expected : { "Günlük Satış", "Müşteri", "Adet", "Müşteri : Ali",
+             "Müşteri : Ayşe", "Listelenen 6", "Sayfa : 1/1" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    EXPECT_FALSE(text.contains("Tarih")) << "a hidden column is not printed";
+    // Ali's three rows sum to 3*2 + 3*4 + 3*6 = 36; the whole to 63.
+    EXPECT_TRUE(text.contains("36")) << text.toStdString();
+    EXPECT_TRUE(text.contains("63")) << text.toStdString();
+
+    // For design: the definition holds the generated design, and the designer's save stores
+    // what it was given.
+    w->Designer->FastReportDesign().clear();
+    TReportToolDM::Instance()->ACreateFRDesingExecute(w->Designer, 0, true);
+    EXPECT_GT(w->Designer->FastReportDesign().size(), 10);
+    EXPECT_TRUE(w->Designer->FastReportDesign().contains("Listelenen"));
+    QList<QPointer<QWidget>> designers;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<report::DesignerWindow *>(top))
+            designers << top;
+    ASSERT_EQ(designers.size(), 1);
+    auto *window = static_cast<report::DesignerWindow *>(designers.first().data());
+    ASSERT_TRUE(window->saveHandler);
+    w->Designer->FastReportDesign().clear();
+    EXPECT_TRUE(window->saveHandler(window->design()));
+    EXPECT_TRUE(w->Designer->FastReportDesign().contains("MasterData"));
+    delete window;
+    TReportToolDM::Instance()->SetReportDesign(nullptr);
+}
+
+TEST_F(PreviewWindowTest, SavingAGeneratedDesignWithoutADefinitionIsRefused)
+{
+    TReportToolDM *dm = TReportToolDM::Instance();
+    dm->SetReportDesign(nullptr);
+    EXPECT_FALSE(dm->frxDesigner1SaveReport(report::Report(), false));
+    EXPECT_FALSE(recorder().texts().isEmpty());
+    auto d = designer(Sql, "");
+    dm->SetReportDesign(d.get());
+    EXPECT_TRUE(dm->frxDesigner1SaveReport(report::Report(), false));
+    EXPECT_GT(d->FastReportDesign().size(), 10);
+    dm->SetReportDesign(nullptr);
+}
+
+} // namespace

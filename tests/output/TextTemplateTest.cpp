@@ -66,7 +66,7 @@ struct Case
 TEST_F(TextTemplateTest, FieldSlotsKeepTheirWidthAndAlignment)
 {
     const Case cases[] = {
-        { "Ad:[ADI         ]|", "Ad:Ayşe [A]     |" }, // brackets of the value are data
+        { "Ad:[ADI         ]|", "Ad:Ayşe [A]      |" }, // brackets of the value are data
         { "[ADI]", "Ayşe " }, // cut to the slot's width, brackets included
         { "[:ADI          ]", "    Ayşe [A]    " }, // centred, odd remainder on the left
         { "[>KOD  ]", "       7" }, // integer header fields are text, right-aligned
@@ -147,8 +147,8 @@ TEST_F(TextTemplateTest, DateAndTimeMacrosShowWholeWhateverTheLocalesFormat)
 TEST_F(TextTemplateTest, MalformedSlotsStayAsWritten)
 {
     const Case cases[] = {
-        { "a ] b [ADI ] c", "a ] b Ayşe   c" }, { "open [ADI", "open [ADI" },
-        { "[ADI ] then [", "Ayşe   then [" }, { "[]", "UN" }, { "[", "[" }, { "]]][[[", "]]][[[" },
+        { "a ] b [ADI ] c", "a ] b Ayşe [ c" }, { "open [ADI", "open [ADI" },
+        { "[ADI ] then [", "Ayşe [ then [" }, { "[]", "UN" }, { "[", "[" }, { "]]][[[", "]]][[[" },
         { "{[ADI]} detail", "{[ADI]} detail" }, // detail lines are not header lines
     };
     for (const auto &c : cases)

@@ -12,6 +12,7 @@
 #include "output/OutputOpeners.h"
 #include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtLanguage.h"
 #include "reporting/ReportingOpeners.h"
 #include "station/DYSec.h"
 #include "station/Main.h"
@@ -58,6 +59,10 @@ int main(int argc, char **argv)
     sys::adoptSystemLocale();
     sys::keepLocalTimeZoneLoaded();
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
+    // Qt's own dialogs speak the station's language from the first window on; the login may
+    // change it for its user.
+    if (TFSDM::IsSystemLanguageTurkish())
+        ui::setQtLanguage(QStringLiteral("tr"));
     // Every message and question of the station appears in its own message window.
     ui::setPresenter(ConfirmMsgPresenter());
     // The module opens the windows of the layers above it through what they register here.
@@ -89,6 +94,12 @@ int main(int argc, char **argv)
 
     TFDYSec::InstallAsDatabaseSelection();
     StationParts station;
+    // A failure that reaches the event boundary is kept in the error log, with what the user
+    // was not shown of it.
+    ui::setErrorLog([](const QString &text) {
+        if (FSDM)
+            FSDM->WriteErrorLog(text);
+    });
     if (!StartStation(station))
         return 1;
     fonts.wait();

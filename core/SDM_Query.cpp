@@ -504,7 +504,8 @@ QString TFSDM::PickBranchesSql() const
     const db::Dialect &dialect = Dialect();
     const QString select = QStringLiteral("SELECT ")
         + dialect.concat(
-            { QStringLiteral("SUBEKODU"), QStringLiteral("' '"), QStringLiteral("SUBEADI") })
+            { QStringLiteral("ISNULL(SUBEKODU,'')"), QStringLiteral("' '"),
+                QStringLiteral("ISNULL(SUBEADI,'')") })
         + QStringLiteral(" FROM SUBELER ");
     if (UserBranchCodes.isEmpty())
         return select;

@@ -228,7 +228,8 @@ int TFSDM::ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget 
     const QString &filter)
 {
     const QString name = QString::fromLatin1(className).mid(1).toUpper();
-    const bool showModal = modal || !MdiModeOn;
+    // While a modal window waits, a child window beside it could take no input: it goes over it.
+    const bool showModal = modal || !MdiModeOn || QApplication::activeModalWidget();
 
     if (!showModal) {
         EnsureOpenFormsBar();

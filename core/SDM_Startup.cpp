@@ -244,7 +244,8 @@ void TFSDM::CreateModuleDataSets()
     const db::Dialect &dialect = Dialect();
     tFaaliyetPlan->seteColumns(QStringLiteral("FAALIYETID,KODU,ACIKLAMA,")
         + dialect.concat(
-            { QStringLiteral("KODU"), QStringLiteral("' '"), QStringLiteral("ACIKLAMA") })
+            { QStringLiteral("ISNULL(KODU,'')"), QStringLiteral("' '"),
+                QStringLiteral("ISNULL(ACIKLAMA,'')") })
         + QStringLiteral(" AS KODAD,DOVTURU"));
     tLangCode = set("tLangCode", QStringLiteral("LANGCODE"), DBSetup);
     dsLangCode = source("dsLangCode", tLangCode);

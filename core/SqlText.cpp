@@ -1,14 +1,14 @@
 #include "core/SqlText.h"
 
+#include "platform/db/Dialect.h"
+
 #include <QStringList>
 
 namespace sqltext {
 
 QString sqlQuoted(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return db::Dialect::stringLiteral(text);
 }
 
 QString floatToSqlText(double value)
@@ -25,12 +25,13 @@ QString branchFilterSql(const QString &codes)
         list.remove(0, 1);
     if (list.endsWith(QLatin1Char(',')))
         list.chop(1);
-    list.replace(QLatin1Char('\''), QStringLiteral("''"));
-    list.replace(QLatin1Char(','), QStringLiteral("','"));
     if (list.isEmpty())
         return QStringLiteral(" 1=1 ");
-    return QStringLiteral(" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('") + list
-        + QStringLiteral("') )) ");
+    QStringList quoted;
+    for (const QString &code : list.split(QLatin1Char(',')))
+        quoted << sqlQuoted(code);
+    return QStringLiteral(" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN (")
+        + quoted.join(QLatin1Char(',')) + QStringLiteral(") )) ");
 }
 
 QString codeListFilterSql(const QString &codes, const QString &column)
@@ -45,7 +46,8 @@ QString codeListFilterSql(const QString &codes, const QString &column)
     QStringList terms;
     for (const QString &code : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         terms.append(QLatin1Char('(') + column + QStringLiteral(" LIKE ")
-            + sqlQuoted(QStringLiteral("%,") + code + QStringLiteral(",%")) + QLatin1Char(')'));
+            + sqlQuoted(QStringLiteral("%,") + db::Dialect::likeText(code) + QStringLiteral(",%"))
+            + QLatin1Char(')'));
     QString result = terms.join(QStringLiteral(" OR "));
     if (!result.isEmpty())
         result += QStringLiteral(" OR ");

@@ -6,7 +6,8 @@
 
 namespace sqltext {
 
-// A literal in single quotes, its own quotes doubled.
+// A literal in single quotes, its own quotes doubled; N'...' when it holds a character outside
+// ASCII.
 QString sqlQuoted(const QString &text);
 // The number with "." as the decimal point whatever the locale, 15 significant digits.
 QString floatToSqlText(double value);

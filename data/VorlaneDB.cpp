@@ -1,8 +1,12 @@
 #include "data/VorlaneDB.h"
 
+#include "platform/db/ServerTextCapture.h"
+
 TVorlaneDB::TVorlaneDB(QObject *parent)
     : db::Connection(parent)
 {
+    // What the station runs here is checked as a server text (ServerTextCapture).
+    db::captureRunsOf(this);
 }
 
 TVorlaneDB::~TVorlaneDB() = default;

@@ -33,6 +33,14 @@ TFConfig::TFConfig(QWidget *parent)
     setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
     tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
     tDBG->seteTableName(QStringLiteral("CONFIG"));
+    // The list's column captions.
+    FieldCaptions = {
+        { QStringLiteral("CONFIGID"), QStringLiteral("Config ID") },
+        { QStringLiteral("PROGNAME"), QStringLiteral("Program Adı") },
+        { QStringLiteral("SECTIONSTR"), QStringLiteral("Bölüm") },
+        { QStringLiteral("KEYNAME"), QStringLiteral("Parametre Adı") },
+        { QStringLiteral("VALUESTR"), QStringLiteral("Değeri") },
+    };
     tDBG->seteColumns(QStringLiteral("CONFIGID, PROGNAME, SECTIONSTR, KEYNAME, VALUESTR"));
     tDBG->seteFilter(HiddenPasswordsCondition());
     // A setting is found by its texts: an empty program name must stay '' and not become NULL.

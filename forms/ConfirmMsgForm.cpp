@@ -6,18 +6,23 @@
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,17 +150,15 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     memDetails->hide();
     column->addWidget(memDetails);
     cxScrollBox1->setWidget(area);
-    // The details open below the message at a readable height: the window grows by that much
-    // (within the screen) and gives the room back when they close.
+    // Room for the details below the message, up to the screen; closing them gives it back.
     connect(btnDetails, &QPushButton::toggled, this, [this](bool shown) {
-        constexpr int detailsHeight = 180;
-        memDetails->setMinimumHeight(shown ? detailsHeight : 0);
+        const int room = 10 * memDetails->fontMetrics().lineSpacing() + 12;
+        memDetails->setMinimumHeight(shown ? room : 0);
         memDetails->setVisible(shown);
         const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
                                  ->availableGeometry();
-        const int grown = shown ? detailsHeight + 12 : -(detailsHeight + 12);
-        resize(qMin(qMax(width(), 480), screen.width()),
-            qBound(120, height() + grown, screen.height()));
+        const int wanted = height() + (shown ? room : -room);
+        resize(std::max(width(), shown ? 560 : 0), std::clamp(wanted, 120, screen.height()));
     });
 
     BtnPost->setDefault(true);
@@ -164,6 +167,63 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFConfirmMsgForm::BitBtn1Click);
     resize(424, 120);
+
+    m_returnFocus = QApplication::focusWidget();
+    if (!m_returnFocus && QApplication::activeWindow())
+        m_returnFocus = QApplication::activeWindow()->focusWidget();
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+bool TFConfirmMsgForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && passKeyOn(event))
+        return true;
+    return TFormML::eventFilter(watched, event);
+}
+
+bool TFConfirmMsgForm::passKeyOn(QEvent *event)
+{
+    if (m_question)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // Keys typed on while the window goes away still reach it; they belong to the field too,
+    // the reader's Enter included.
+    const bool closing = !isVisible();
+    if (!closing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Escape))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return false;
+    default:
+        break;
+    }
+    // Ctrl+C and the like are the window's own.
+    if (!closing && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QPointer<QWidget> target = m_returnFocus;
+    const int code = key->key();
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    const QString text = key->text();
+    if (!closing)
+        done(mrOk);
+    // Once the operation that showed the message has ended and given the focus back.
+    QTimer::singleShot(0, qApp, [target, code, modifiers, text] {
+        QWidget *to = target ? target.data() : QApplication::focusWidget();
+        if (!to)
+            return;
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(to, &press);
+    });
+    return true;
 }
 
 void TFConfirmMsgForm::FormCreate()
@@ -181,6 +241,7 @@ void TFConfirmMsgForm::Prepare(Icon icon, const QString &msg, const QVariantList
     Image4->setVisible(icon == Icon::Warning);
     for (QFrame *p : { pTop, pBottom, pLeft, pRight })
         p->setVisible(redFrame);
+    m_question = yesNo;
     BtnPost->setText(yesNo ? QStringLiteral("&Evet") : QStringLiteral("&Tamam"));
     btnNo->setVisible(yesNo);
     btnCancel->setVisible(canCancel);

@@ -6,6 +6,7 @@
 #include "forms/FormMLU.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 class QLabel;
@@ -73,7 +74,17 @@ public slots:
     void FormShow() override;
     void BitBtn1Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A message (no question) takes Enter, Escape and a click; any other key closes it and goes
+    // on to the field that had the focus, so a card read while it shows is not lost.
+    bool passKeyOn(QEvent *event);
+
+    bool m_question = false;
+    QPointer<QWidget> m_returnFocus;
+
     // Shows the message in this window, or hands it to the installed presenter (a test's
     // recorder) when that is not this window's presenter. Returns a ModalResult.
     static int run(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,

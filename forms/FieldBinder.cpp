@@ -4,11 +4,130 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
+#include "core/SDM.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+
+std::optional<double> ParseTypedNumber(const QString &typed)
+{
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype lastComma = text.lastIndexOf(QLatin1Char(','));
+    const qsizetype lastPoint = text.lastIndexOf(QLatin1Char('.'));
+    QChar decimal;
+    QChar grouping;
+    if (lastComma >= 0 && lastPoint >= 0) {
+        decimal = lastComma > lastPoint ? QLatin1Char(',') : QLatin1Char('.');
+        grouping = lastComma > lastPoint ? QLatin1Char('.') : QLatin1Char(',');
+        if (text.count(decimal) > 1)
+            return std::nullopt;
+    } else if (lastComma >= 0 || lastPoint >= 0) {
+        const QChar separator = lastComma >= 0 ? QLatin1Char(',') : QLatin1Char('.');
+        if (text.count(separator) == 1)
+            decimal = separator;
+        else
+            grouping = separator;
+    }
+    if (!grouping.isNull()) {
+        // Thousands come in groups of three digits after the first group.
+        const QString whole = decimal.isNull() ? text : text.left(text.lastIndexOf(decimal));
+        const QStringList groups = whole.split(grouping);
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups.at(i).size() != 3)
+                return std::nullopt;
+        text.remove(grouping);
+    }
+    if (!decimal.isNull()) {
+        // "3," is 3 while the fraction is still being typed.
+        if (text.endsWith(decimal))
+            text.chop(1);
+        text.replace(decimal, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString EditorCaption(const QWidget *editor)
+{
+    if (!editor || !editor->parentWidget())
+        return {};
+    QWidget *parent = editor->parentWidget();
+    if (auto *form = qobject_cast<QFormLayout *>(parent->layout()))
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(editor))))
+            return label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    for (const QLabel *label : parent->findChildren<QLabel *>())
+        if (label->buddy() == editor)
+            return label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    return {};
+}
+
+bool WriteTypedText(db::Field &field, const QString &text, const QString &caption)
+{
+    if (!db::isNumberType(field.dataType())) {
+        field.setAsString(text);
+        return true;
+    }
+    if (text.trimmed().isEmpty()) {
+        field.clear();
+        return true;
+    }
+    const std::optional<double> number = ParseTypedNumber(text);
+    const bool whole = db::isIntegerType(field.dataType());
+    if (number && (!whole || *number == std::floor(*number))) {
+        if (whole)
+            field.setValue(qlonglong(*number));
+        else
+            field.setValue(*number);
+        return true;
+    }
+    if (FSDM)
+        FSDM->ShowWarningMsg(QStringLiteral("\"%1\" %2 alanı için geçerli bir %3 değil.")
+                                 .arg(text.trimmed(),
+                                     caption.isEmpty() ? field.displayLabel() : caption,
+                                     whole ? QStringLiteral("tam sayı") : QStringLiteral("sayı")));
+    return false;
+}
+
+namespace {
+
+bool isTextField(const db::Field &field)
+{
+    switch (field.dataType()) {
+    case db::ftString:
+    case db::ftFixedChar:
+    case db::ftWideString:
+    case db::ftFixedWideChar:
+    case db::ftMemo:
+    case db::ftWideMemo:
+    case db::ftFmtMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool completeWhileTyping(const db::Field &field, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const std::optional<double> number = ParseTypedNumber(text);
+    return number && (!db::isIntegerType(field.dataType()) || *number == std::floor(*number));
+}
+
+} // namespace
 
 TFieldBinder::TFieldBinder(db::DataSource *source, QObject *parent)
     : QObject(parent)
@@ -40,11 +159,16 @@ void TFieldBinder::bind(QWidget *editor, const QString &field)
     const qsizetype index = m_bindings.size() - 1;
     auto changed = [this, index] {
         if (!m_showing)
-            ui::guarded([this, index] { write(m_bindings.at(index)); });
+            ui::guarded([this, index] { write(m_bindings.at(index), false); });
     };
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         connect(line, &QLineEdit::textEdited, this, changed);
-    else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+        // A value that is not yet one ("3,", "-") waits for the end of the edit to be judged.
+        connect(line, &QLineEdit::editingFinished, this, [this, index, line] {
+            if (!m_showing && !m_refusing && line->isModified())
+                ui::guarded([this, index] { write(m_bindings.at(index), true); });
+        });
+    } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
         connect(text, &QPlainTextEdit::textChanged, this, changed);
     else if (auto *check = qobject_cast<QCheckBox *>(editor))
         connect(check, &QCheckBox::toggled, this, changed);
@@ -66,7 +190,7 @@ void TFieldBinder::setReadOnly(const QString &field, bool readOnly)
     }
 }
 
-void TFieldBinder::write(const Binding &binding)
+void TFieldBinder::write(const Binding &binding, bool finished)
 {
     db::DataSet *set = dataSet();
     if (!set || !set->active() || !binding.editor)
@@ -74,35 +198,44 @@ void TFieldBinder::write(const Binding &binding)
     db::Field *field = set->findField(binding.field);
     if (!field)
         return;
-    // What the editor holds is taken first: starting the edit shows the record again in every
-    // editor, and would put the old value back in this one.
     QWidget *editor = binding.editor;
-    QString text;
-    int number = 0;
-    bool isText = true;
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        text = line->text();
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
-        text = plain->toPlainText();
-    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
-        number = check->isChecked() != binding.negated ? 1 : 0;
-        isText = false;
-    } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
-        number = spin->value();
-        isText = false;
-    } else {
-        return;
-    }
+    // Starting the edit shows the record again: the editor keeps what is being typed.
+    const QScopedValueRollback<QWidget *> writing(m_writing, editor);
     if (set->state() == db::dsBrowse) {
         if (set->isEmpty())
             set->append();
         else
             set->edit();
     }
-    if (isText)
-        field->setAsString(text);
-    else
-        field->setAsInteger(number);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        if (!finished) {
+            // Texts go in as typed. Other values go in only once complete ("3," is not yet a
+            // number, "3,5" not a whole one); the rest is judged when the edit ends.
+            if (isTextField(*field)) {
+                field->setAsString(line->text());
+            } else if (db::isNumberType(field->dataType()) && completeWhileTyping(*field, line->text())) {
+                WriteTypedText(*field, line->text());
+            }
+            return;
+        }
+        bool written = false;
+        {
+            // The message of a refusal takes the focus, which ends the edit once more.
+            const QScopedValueRollback<bool> refusing(m_refusing, true);
+            written = WriteTypedText(*field, line->text(), EditorCaption(line));
+        }
+        if (written) {
+            line->setModified(false);
+        } else {
+            line->setFocus(Qt::OtherFocusReason);
+            line->selectAll();
+        }
+    } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+        field->setAsString(text->toPlainText());
+    else if (auto *check = qobject_cast<QCheckBox *>(editor))
+        field->setAsInteger(check->isChecked() != binding.negated ? 1 : 0);
+    else if (auto *spin = qobject_cast<QSpinBox *>(editor))
+        field->setAsInteger(spin->value());
 }
 
 void TFieldBinder::refresh()
@@ -116,7 +249,7 @@ void TFieldBinder::refresh()
             = set && set->active() && !set->isEmpty() ? set->findField(b.field) : nullptr;
         const QString text = field ? field->asString() : QString();
         if (auto *line = qobject_cast<QLineEdit *>(b.editor.data())) {
-            if (line->text() != text)
+            if (line != m_writing && line->text() != text)
                 line->setText(text);
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.editor.data())) {
             if (edit->toPlainText() != text)

@@ -7,11 +7,28 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 namespace db {
 class DataSet;
 class DataSource;
+class Field;
 } // namespace db
+
+// A number as a user types it, in either form: a comma or a point as the decimal separator. When
+// both appear, the last one is the decimal separator; one that repeats groups thousands; a
+// separator with nothing after it ("3,") is still being typed. None for anything else ("a",
+// "1,2,3.4,5").
+std::optional<double> ParseTypedNumber(const QString &text);
+
+// Puts what the user typed into `field`: a number field takes ParseTypedNumber's value (a whole
+// number field only a whole one), an empty text clears it, other fields take the text. A value
+// the field cannot take is refused with one message naming the field's caption; false then,
+// and the field keeps its value.
+bool WriteTypedText(db::Field &field, const QString &text, const QString &caption = {});
+// The caption a user reads beside an editor: its form-layout label or a label whose buddy it is.
+QString EditorCaption(const QWidget *editor);
 
 class TFieldBinder : public QObject
 {
@@ -37,8 +54,11 @@ private:
         bool negated = false;
     };
     db::DataSet *dataSet() const;
-    void write(const Binding &binding);
+    void write(const Binding &binding, bool finished);
     db::DataSource *m_source;
     QList<Binding> m_bindings;
     bool m_showing = false;
+    // The editor whose text is being written: it keeps what the user typed ("3," stays "3,").
+    QWidget *m_writing = nullptr;
+    bool m_refusing = false;
 };

@@ -1,5 +1,7 @@
 #include "forms/LangDict.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -95,6 +97,13 @@ bool isInternal(const QObject *o)
 {
     return o->objectName().startsWith(QLatin1String("qt_"))
         || o->property("vorlaneNoTranslate").toBool();
+}
+
+// Numbers and counters ("1 / 104", "12,50") read the same in every language: only a text with a
+// letter is a word of the dictionary.
+bool isWord(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 void walk(QObject *parent, QList<QObject *> &out)
@@ -230,10 +239,14 @@ QList<TComponentWords> CollectComponentTexts(QObject *root)
         TComponentWords words;
         words.object = o;
         for (const CaptionAccess &c : captionsOf(o))
-            words.captions << c.text;
+            if (isWord(c.text))
+                words.captions << c.text;
         ListAccess list;
-        if (listOf(o, &list) && !list.items.isEmpty())
-            words.joinedItems = JoinListItems(list.items, list.join);
+        if (listOf(o, &list) && !list.items.isEmpty()) {
+            const QString joined = JoinListItems(list.items, list.join);
+            if (isWord(joined))
+                words.joinedItems = joined;
+        }
         const QStringList buttons = buttonCaptionsOf(o);
         if (!buttons.isEmpty())
             words.joinedButtons = JoinEditButtonCaptions(buttons);
@@ -284,7 +297,7 @@ void TranslateObjectTree(
         for (int i = 0; i < captions.size(); ++i) {
             const QString aspect = QStringLiteral("caption%1").arg(i);
             const QString original = originalOf(o, aspect, captions.at(i).text);
-            if (original.trimmed().isEmpty())
+            if (!isWord(original))
                 continue;
             const QString translated = translate(original);
             if (translated.trimmed().isEmpty())
@@ -300,7 +313,7 @@ void TranslateObjectTree(
         if (listOf(o, &list) && !list.items.isEmpty()) {
             const QString current = JoinListItems(list.items, list.join);
             const QString joined = originalOf(o, QStringLiteral("items"), current);
-            if (!joined.trimmed().isEmpty()) {
+            if (isWord(joined)) {
                 const QString translated = translate(joined);
                 const QStringList entries = SplitListTranslation(translated);
                 // Another count would shift the stored item indexes, so such a list is not used.

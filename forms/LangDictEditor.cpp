@@ -60,6 +60,21 @@ TFLangDict::TFLangDict(QWidget *parent)
     setWindowTitle(QStringLiteral("Langauge Dictionary"));
     tDBG->setConnection(FSDM ? FSDM->DBSetup : nullptr);
     tDBG->seteTableName(QStringLiteral("LANGDICT"));
+    // The list's column captions.
+    FieldCaptions = {
+        { QStringLiteral("APPNAME"), QStringLiteral("App") },
+        { QStringLiteral("TYPE"), QStringLiteral("Type") },
+        { QStringLiteral("TR"), QStringLiteral("Turkish") },
+        { QStringLiteral("EN"), QStringLiteral("English") },
+        { QStringLiteral("NOTE"), QStringLiteral("Notes") },
+        { QStringLiteral("DE"), QStringLiteral("German") },
+        { QStringLiteral("NL"), QStringLiteral("Dutch") },
+        { QStringLiteral("FR"), QStringLiteral("French") },
+        { QStringLiteral("RU"), QStringLiteral("Russian") },
+        { QStringLiteral("IT"), QStringLiteral("Italian") },
+        { QStringLiteral("AR"), QStringLiteral("Arabic") },
+        { QStringLiteral("FA"), QStringLiteral("Persian") },
+    };
     tServer = new TDDSet(this);
     tServer->setObjectName(QStringLiteral("tServer"));
     tServer->setConnection(FSDM ? FSDM->dbVORLANE : nullptr);
@@ -131,11 +146,22 @@ void TFLangDict::requireTranslation()
         FSDM->ShowErrorAndAbort(QStringLiteral("Türkçe olduğu için çevrilmez."));
 }
 
+namespace {
+// However a collection ends, its wait window goes with it.
+class WaitFormClosed
+{
+public:
+    WaitFormClosed() = default;
+    ~WaitFormClosed() { FSDM->CloseWaitForm(); }
+    WaitFormClosed(const WaitFormClosed &) = delete;
+    WaitFormClosed &operator=(const WaitFormClosed &) = delete;
+};
+} // namespace
+
 void TFLangDict::afterCollecting()
 {
     setFocus();
     tDBG->CloseOpen();
-    FSDM->CloseWaitForm();
 }
 
 void TFLangDict::addWords(const QStringList &words)
@@ -148,6 +174,7 @@ void TFLangDict::addWords(const QStringList &words)
 void TFLangDict::FormdakiKelimeleriEkle1Click()
 {
     requireTranslation();
+    const WaitFormClosed closed;
     if (CallerForm)
         FSDM->CollectFormWords(CallerForm);
     afterCollecting();
@@ -156,6 +183,7 @@ void TFLangDict::FormdakiKelimeleriEkle1Click()
 void TFLangDict::AnaFormdakiKelimeleriEkle1Click()
 {
     requireTranslation();
+    const WaitFormClosed closed;
     QWidget *main = nullptr;
     for (const char *name : { "FMain", "FMainS", "FYBXMain" }) {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -181,6 +209,7 @@ void TFLangDict::AnaFormdakiKelimeleriEkle1Click()
 void TFLangDict::DataModldekiKelimeleriEkle1Click()
 {
     requireTranslation();
+    const WaitFormClosed closed;
     // The module's texts are its design's: translation never rewrites them in place.
     QStringList words;
     for (const TComponentWords &component : CollectComponentTexts(FSDM)) {

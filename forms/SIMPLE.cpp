@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -222,16 +223,37 @@ bool TFSimple::FormKeyDown(QWidget *focus, int key)
     for (QWidget *w = focus; w && w != this; w = w->parentWidget())
         if (isDataGrid(w) || isMultiLineEditor(w))
             return false;
+    // Enter on a button presses it, as Space does.
+    if (auto *button = qobject_cast<QAbstractButton *>(focus)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
     // The next tab stop after the field, whether or not the window has the focus right now.
+    // Past the last field come the dialog's own bars: Enter there confirms the dialog.
     for (QWidget *next = focus->nextInFocusChain(); next && next != focus;
          next = next->nextInFocusChain()) {
-        if (next->window() == this && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
-            && next->isVisibleTo(this)) {
-            next->setFocus(Qt::TabFocusReason);
-            break;
+        if (next->window() != this || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+            || !next->isVisibleTo(this))
+            continue;
+        if (Panel1->isAncestorOf(next) || Panel2->isAncestorOf(next)) {
+            QPushButton *confirm = defaultButton();
+            if (confirm && confirm->isEnabled() && confirm->isVisibleTo(this))
+                confirm->click();
+            return true;
         }
+        next->setFocus(Qt::TabFocusReason);
+        break;
     }
     return true;
+}
+
+QPushButton *TFSimple::defaultButton() const
+{
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b->isDefault())
+            return b;
+    return BtnPost;
 }
 
 void TFSimple::BtnPostClick()

@@ -49,5 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Enter in a field: the next field, except in a data grid or a multi-line editor, which
     // keep Enter.
+    // Enter on a button presses it; Enter on the last field presses the default button.
     bool FormKeyDown(QWidget *focus, int key);
+    // The button Enter on the last field presses: the one marked default, else BtnPost.
+    QPushButton *defaultButton() const;
 };

@@ -19,6 +19,13 @@ TFSabitler::TFSabitler(QWidget *parent)
     setWindowTitle(QStringLiteral("Sabitler"));
     tDBG->setConnection(FSDM ? FSDM->DBSetup : nullptr);
     tDBG->seteTableName(QStringLiteral("OPTIONS"));
+    // The list's column captions.
+    FieldCaptions = {
+        { QStringLiteral("NAME"), QStringLiteral("Adı") },
+        { QStringLiteral("VALUE"), QStringLiteral("Değeri") },
+        { QStringLiteral("ACTIVE"), QStringLiteral("Aktif") },
+        { QStringLiteral("SECTION"), QStringLiteral("Bölüm") },
+    };
     tDBG->seteColumns(
         QStringLiteral("ID, NAME, VALUE, ACTIVE, SECTION, MODIFIED, CREATED, DELETED"));
     tDBG->BeforePost = [this](db::DataSet &) { tDBGBeforePost(); };

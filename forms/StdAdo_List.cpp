@@ -157,13 +157,15 @@ QString AdoColumnCondition(
     }
     if (query.hasMadi2 && name.compare(QLatin1String("MADI1"), Qt::CaseInsensitive) == 0
         && query.searchBothNames) {
-        QString v = text;
-        v.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QStringLiteral(" ((MADI1 LIKE '%") + v + QStringLiteral("%')")
-            + QStringLiteral(" OR (MADI2 LIKE '%") + v + QStringLiteral("%'))");
+        // A typed "[" is found as itself.
+        const QString pattern = TFSDM::SqlQuoted(
+            QLatin1Char('%') + db::Dialect::likeText(text) + QLatin1Char('%'));
+        return QStringLiteral(" ((MADI1 LIKE ") + pattern + QStringLiteral(")")
+            + QStringLiteral(" OR (MADI2 LIKE ") + pattern + QStringLiteral("))");
     }
     if (op.isEmpty())
-        return bracketed + QStringLiteral(" LIKE ") + TFSDM::SqlQuoted(text + QLatin1Char('%'));
+        return bracketed + QStringLiteral(" LIKE ")
+            + TFSDM::SqlQuoted(db::Dialect::likeText(text) + QLatin1Char('%'));
     return bracketed + op + TFSDM::SqlQuoted(text);
 }
 

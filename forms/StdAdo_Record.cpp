@@ -2,6 +2,7 @@
 // and detail grids, the keyboard, selection mode and the change-log row.
 
 #include "forms/StdAdo.h"
+#include "forms/FieldBinder.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -129,13 +130,13 @@ void TFStdAdo::copyRow(db::DataSet *dataset, bool listRules)
         db::Field *f = dataset->field(i);
         if (!isData(f) || values.at(i).isNull() || f->isAutoIncrement() || f->readOnly())
             continue;
-        if (listRules) {
-            const QString upper = f->fieldName().toUpper();
-            // Keys are new for the copy: ID, the OTOID counters and a first "...ID" field.
-            if (upper == QLatin1String("ID") || upper.contains(QLatin1String("OTOID"))
-                || (i == 0 && upper.contains(QLatin1String("ID"))))
-                continue;
-        }
+        const QString upper = f->fieldName().toUpper();
+        // Keys are new for the copy: ID, the OTOID counters and a first "...ID" field. A detail
+        // row keeps a key its new record was given, so the copy never repeats the original's.
+        const bool key = upper == QLatin1String("ID") || upper.contains(QLatin1String("OTOID"))
+            || (i == 0 && upper.contains(QLatin1String("ID")));
+        if (key && (listRules || !f->isNull()))
+            continue;
         f->setValue(values.at(i));
     }
 }
@@ -736,7 +737,10 @@ void TFStdAdo::RFOlustur()
                             return;
                         if (list->state() == db::dsBrowse)
                             list->edit();
-                        list->fieldByName(fieldName)->setAsString(edit->text());
+                        // A number in either form; a value the field cannot take is refused
+                        // once, in words, and the editor keeps it for correcting.
+                        if (!WriteTypedText(*list->fieldByName(fieldName), edit->text()))
+                            edit->setModified(true);
                     });
                 });
                 show();

@@ -9,6 +9,7 @@
 #include "platform/grid/FilterCriteria.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -286,6 +287,9 @@ public:
     bool KaydetYeni = false;
     bool Browser = false;
     TDDSet *tGrid = nullptr;
+    // Captions of the list's columns by field name (upper case), for fields that have none of
+    // their own once the list opens.
+    QHash<QString, QString> FieldCaptions;
     TDDSet *tDetay = nullptr;
     QWidget *AktifGrid = nullptr;
     grid::GridView *AktifTblView = nullptr;

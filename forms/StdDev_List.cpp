@@ -5,6 +5,7 @@
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
@@ -120,9 +121,13 @@ QString TFStdDev::BranchCondition() const
 
 QString TFStdDev::DateCondition(const db::Dialect &dialect) const
 {
+    // The day's text ('yyyy-mm-dd') compares with the days' texts, not with date literals.
+    const auto dayText = [](const QDate &day) {
+        return db::Dialect::stringLiteral(day.toString(QStringLiteral("yyyy-MM-dd")));
+    };
     return QStringLiteral(" (") + dayOf(TarihFilitrelemeAlani, dialect)
-        + QStringLiteral(" BETWEEN ") + dialect.dateLiteral(SDTP1->date()) + QStringLiteral(" AND ")
-        + dialect.dateLiteral(SDTP2->date()) + QLatin1Char(')');
+        + QStringLiteral(" BETWEEN ") + dayText(SDTP1->date()) + QStringLiteral(" AND ")
+        + dayText(SDTP2->date()) + QLatin1Char(')');
 }
 
 QString TFStdDev::UserCondition(const db::Dialect &dialect)
@@ -615,6 +620,14 @@ void TFStdDev::tDBGAfterScroll()
 void TFStdDev::tDBGAfterOpen()
 {
     StepTraceDefault(QStringLiteral("Grid After Open"));
+    for (db::Field *field : tDBG->fields()) {
+        const QString caption = FieldCaptions.value(field->fieldName().toUpper());
+        if (!caption.isEmpty() && field->displayLabel() == field->fieldName())
+            field->setDisplayLabel(caption);
+        // A yes/no column reads as a ticked or empty box, not as "True" and "False".
+        if (field->dataType() == db::ftBoolean && field->property("DisplayValues").isNull())
+            field->setProperty("DisplayValues", QStringLiteral("\u2611;\u2610"));
+    }
 }
 
 QString TFStdDev::DataSetStateText(int state)

@@ -43,6 +43,21 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     setWindowTitle(QStringLiteral("Yetki Tanımlama"));
     tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
     tDBG->seteTableName(QStringLiteral("USERD"));
+    // The list's column captions.
+    FieldCaptions = {
+        { QStringLiteral("KODU"), QStringLiteral("Grup Kodu") },
+        { QStringLiteral("ADI"), QStringLiteral("Grup Adı") },
+        { QStringLiteral("FORM"), QStringLiteral("Form Adı") },
+        { QStringLiteral("LISTE"), QStringLiteral("Liste") },
+        { QStringLiteral("EKLE"), QStringLiteral("Ekle") },
+        { QStringLiteral("YENILE"), QStringLiteral("Yenile") },
+        { QStringLiteral("SIL"), QStringLiteral("Sil") },
+        { QStringLiteral("SEC"), QStringLiteral("Seç") },
+        { QStringLiteral("COGALT"), QStringLiteral("Çoğalt") },
+        { QStringLiteral("YAZDIR"), QStringLiteral("Yazdır") },
+        { QStringLiteral("DETAY"), QStringLiteral("Detay") },
+        { QStringLiteral("RAPOR"), QStringLiteral("Listele") },
+    };
     tDBG->seteOrder(QStringLiteral("KODU"));
 
     Panel1 = new QLabel(TSG);

@@ -13,6 +13,9 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/GroupModel.h"
+#include "platform/sys/DateTimeValue.h"
+#include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
@@ -278,6 +281,7 @@ void templateInNotepad(TFStdDev &form, const QString &prefix, const QString &ext
 
 GridContent ReadGridContent(grid::GridView &view)
 {
+    using Kind = GridContent::Kind;
     GridContent content;
     db::DataSetModel *model = view.model();
     const QList<TsrColumn> columns = TsrColumnsOf(view);
@@ -289,23 +293,60 @@ GridContent ReadGridContent(grid::GridView &view)
         modelColumns << col;
         content.captions << column.caption;
         const db::Field *field = model->fieldAt(col);
-        content.numeric << (field && db::isNumberType(field->dataType()));
+        const db::FieldType type = field ? field->dataType() : db::ftUnknown;
+        const Kind kind = field && db::isNumberType(type) ? Kind::Number
+            : type == db::ftDate                          ? Kind::Date
+            : type == db::ftTime                          ? Kind::Time
+            : type == db::ftDateTime || type == db::ftTimeStamp ? Kind::DateTime
+                                                                : Kind::Text;
+        content.kinds << kind;
+        content.numeric << (kind == Kind::Number);
     }
     if (!model)
         return content;
     // Every row, not only those the view has fetched.
     while (model->canFetchMore({}))
         model->fetchMore({});
-    for (int row = 0; row < model->rowCount(); ++row) {
+    auto addRow = [&](int row) {
         QStringList texts;
         QList<QVariant> values;
         for (int i = 0; i < modelColumns.size(); ++i) {
             const QModelIndex index = model->index(row, modelColumns.at(i));
             texts << model->data(index, Qt::DisplayRole).toString();
-            values << (content.numeric.at(i) ? model->data(index, Qt::EditRole) : QVariant());
+            values << (content.kinds.at(i) != Kind::Text ? model->data(index, Qt::EditRole)
+                                                         : QVariant());
         }
         content.texts << texts;
         content.values << values;
+        content.groupLevels << -1;
+    };
+    // A grouped grid's rows as it shows them: each group's header, then its rows.
+    auto *groups = view.groupedFields().isEmpty()
+        ? nullptr
+        : qobject_cast<grid::GroupModel *>(view.viewModel());
+    if (!groups) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            addRow(row);
+        return content;
+    }
+    for (int row = 0; row < groups->rowCount(); ++row) {
+        switch (groups->rowKind(row)) {
+        case grid::GroupModel::DataRow:
+            if (groups->sourceRow(row) >= 0)
+                addRow(groups->sourceRow(row));
+            break;
+        case grid::GroupModel::GroupHeader: {
+            QStringList texts(modelColumns.size());
+            if (!texts.isEmpty())
+                texts[0] = groups->headerText(row).trimmed();
+            content.texts << texts;
+            content.values << QList<QVariant>(modelColumns.size());
+            content.groupLevels << groups->groupLevel(row);
+            break;
+        }
+        case grid::GroupModel::GroupFooter:
+            break;
+        }
     }
     return content;
 }
@@ -333,6 +374,44 @@ QString GridExportName(const QString &caption, const QString &extension)
     return SafeFileName(name) + QLatin1Char('.') + extension;
 }
 
+namespace {
+
+// Excel's code for a Qt date pattern: the same letters, months in lower case.
+QString excelDateFormat(const QString &qtPattern)
+{
+    QString code = qtPattern.isEmpty() ? QStringLiteral("dd.MM.yyyy") : qtPattern;
+    return code.replace(QLatin1Char('M'), QLatin1Char('m'));
+}
+
+// A date or time value as Excel's day count; a moment on the zero date is a time of day.
+bool dateValue(const QVariant &value, double *days, bool *timeOnly)
+{
+    if (value.isNull() || !value.isValid())
+        return false;
+    QDateTime moment;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        moment = value.toDateTime();
+        break;
+    case QMetaType::QDate:
+        moment = QDateTime(value.toDate(), QTime(0, 0));
+        break;
+    case QMetaType::QTime:
+        moment = QDateTime(sys::zeroDate(), value.toTime());
+        break;
+    default:
+        moment = sys::parseSqliteDateTime(value.toString());
+        break;
+    }
+    if (!moment.isValid())
+        return false;
+    *timeOnly = moment.date() == sys::zeroDate();
+    *days = sys::toDateTimeValue(moment);
+    return std::isfinite(*days);
+}
+
+} // namespace
+
 void WriteGridWorkbook(const GridContent &content, const QString &path, bool numbersAsShown)
 {
     const QString temporary = path + QStringLiteral(".part");
@@ -343,6 +422,18 @@ void WriteGridWorkbook(const GridContent &content, const QString &path, bool num
         headSpec.bold = true;
         headSpec.border = xlsx::Border::Thin;
         const xlsx::Format head = book.addFormat(headSpec);
+        xlsx::FormatSpec groupSpec;
+        groupSpec.bold = true;
+        const xlsx::Format group = book.addFormat(groupSpec);
+        // Dates and times are date cells, shown in the station's own forms.
+        const QString day = excelDateFormat(sys::FormatSettings::current().shortDateFormat);
+        xlsx::FormatSpec dateSpec;
+        dateSpec.numberFormat = day;
+        const xlsx::Format dateFormat = book.addFormat(dateSpec);
+        dateSpec.numberFormat = QStringLiteral("hh:mm:ss");
+        const xlsx::Format timeFormat = book.addFormat(dateSpec);
+        dateSpec.numberFormat = day + QStringLiteral(" hh:mm:ss");
+        const xlsx::Format momentFormat = book.addFormat(dateSpec);
         QList<int> widths;
         for (int c = 0; c < content.captions.size(); ++c) {
             sheet.writeString(0, c, content.captions.at(c), head);
@@ -350,13 +441,28 @@ void WriteGridWorkbook(const GridContent &content, const QString &path, bool num
         }
         for (int r = 0; r < content.texts.size(); ++r) {
             const QStringList &texts = content.texts.at(r);
+            if (content.isGroupRow(r)) {
+                if (!texts.isEmpty())
+                    sheet.writeString(r + 1, 0, texts.at(0).left(xlsx::MaxStringLength), group);
+                continue;
+            }
             for (int c = 0; c < texts.size(); ++c) {
                 const QVariant value = content.values.at(r).at(c);
+                const GridContent::Kind kind
+                    = c < content.kinds.size() ? content.kinds.at(c) : GridContent::Kind::Text;
                 bool ok = false;
                 const double number = value.toDouble(&ok);
-                if (content.numeric.at(c) && !numbersAsShown && !value.isNull() && ok
+                double moment = 0;
+                bool timeOnly = false;
+                if (kind == GridContent::Kind::Number && !numbersAsShown && !value.isNull() && ok
                     && std::isfinite(number))
                     sheet.writeNumber(r + 1, c, number);
+                else if (kind != GridContent::Kind::Text && kind != GridContent::Kind::Number
+                    && !numbersAsShown && dateValue(value, &moment, &timeOnly))
+                    sheet.writeNumber(r + 1, c, moment,
+                        kind == GridContent::Kind::Time || timeOnly ? timeFormat
+                            : kind == GridContent::Kind::Date      ? dateFormat
+                                                                   : momentFormat);
                 else if (!texts.at(c).isEmpty())
                     sheet.writeString(r + 1, c, texts.at(c).left(xlsx::MaxStringLength));
                 widths[c] = std::max(widths.at(c), int(texts.at(c).size()));
@@ -389,7 +495,14 @@ QString GridHtml(const GridContent &content, const QString &title)
     for (const QString &caption : content.captions)
         html += QStringLiteral("<th>") + caption.toHtmlEscaped() + QStringLiteral("</th>");
     html += QStringLiteral("</tr>\n");
-    for (const QStringList &row : content.texts) {
+    for (int r = 0; r < content.texts.size(); ++r) {
+        const QStringList &row = content.texts.at(r);
+        if (content.isGroupRow(r)) {
+            html += QStringLiteral("<tr><td colspan=\"%1\"><b>").arg(std::max(1, int(row.size())))
+                + QString(content.groupLevels.at(r) * 4, QChar(0xA0))
+                + row.value(0).toHtmlEscaped() + QStringLiteral("</b></td></tr>\n");
+            continue;
+        }
         html += QStringLiteral("<tr>");
         for (int c = 0; c < row.size(); ++c)
             html += (content.numeric.at(c) ? QStringLiteral("<td align=\"right\">")
@@ -418,12 +531,24 @@ void WriteGridXml(const GridContent &content, const QString &path, const QString
     for (int c = 0; c < content.captions.size(); ++c) {
         xml.writeStartElement(QStringLiteral("column"));
         xml.writeAttribute(QStringLiteral("caption"), content.captions.at(c));
+        const GridContent::Kind kind
+            = c < content.kinds.size() ? content.kinds.at(c) : GridContent::Kind::Text;
         xml.writeAttribute(QStringLiteral("type"),
-            content.numeric.at(c) ? QStringLiteral("number") : QStringLiteral("text"));
+            kind == GridContent::Kind::Number ? QStringLiteral("number")
+                : kind == GridContent::Kind::Text ? QStringLiteral("text")
+                                                  : QStringLiteral("date"));
         xml.writeEndElement();
     }
     xml.writeEndElement();
-    for (const QStringList &row : content.texts) {
+    for (int r = 0; r < content.texts.size(); ++r) {
+        const QStringList &row = content.texts.at(r);
+        if (content.isGroupRow(r)) {
+            xml.writeStartElement(QStringLiteral("group"));
+            xml.writeAttribute(QStringLiteral("level"), QString::number(content.groupLevels.at(r)));
+            xml.writeCharacters(row.value(0));
+            xml.writeEndElement();
+            continue;
+        }
         xml.writeStartElement(QStringLiteral("row"));
         for (const QString &cell : row)
             xml.writeTextElement(QStringLiteral("cell"), cell);
@@ -448,7 +573,12 @@ void WriteGridText(const GridContent &content, const QString &path)
     for (const QString &caption : content.captions)
         head << clean(caption);
     lines << head.join(QLatin1Char('\t'));
-    for (const QStringList &row : content.texts) {
+    for (int r = 0; r < content.texts.size(); ++r) {
+        const QStringList &row = content.texts.at(r);
+        if (content.isGroupRow(r)) {
+            lines << QString(content.groupLevels.at(r) * 2, QLatin1Char(' ')) + clean(row.value(0));
+            continue;
+        }
         QStringList cells;
         for (const QString &cell : row)
             cells << clean(cell);

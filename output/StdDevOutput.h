@@ -14,13 +14,21 @@ class GridView;
 
 namespace output {
 
-// The shown columns and all rows of a grid, as text and, for number columns, as numbers.
+// The shown columns of a grid (the grouping columns first) and its rows as shown, group rows
+// included: as text and, for number, date and time columns, as values.
 struct GridContent
 {
+    enum class Kind { Text, Number, Date, Time, DateTime };
     QStringList captions;
     QList<bool> numeric;
+    QList<Kind> kinds;
     QList<QStringList> texts;
     QList<QList<QVariant>> values;
+    // Per row: -1 for a data row, else the level of the group whose header the row is (its
+    // text in the first cell, "SEHIR : ANKARA (4)").
+    QList<int> groupLevels;
+
+    bool isGroupRow(int row) const { return row < groupLevels.size() && groupLevels.at(row) >= 0; }
 };
 GridContent ReadGridContent(grid::GridView &view);
 

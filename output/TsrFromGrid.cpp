@@ -81,13 +81,26 @@ QList<TsrColumn> TsrColumnsOf(const grid::GridView &grid)
     QList<TsrColumn> columns;
     const QHeaderView *header = grid.tableView()->horizontalHeader();
     const QAbstractItemModel *model = grid.tableView()->model();
+    // The grouping columns lead, as the group rows do on screen; the grid hides them meanwhile.
+    QList<int> order;
+    for (const QString &field : grid.groupedFields())
+        if (const int col = grid.columnOf(field); col >= 0 && !order.contains(col))
+            order << col;
+    const qsizetype grouped = order.size();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int col = header->logicalIndex(visual);
-        if (!grid.columnVisible(col))
-            continue;
+        if (grid.columnVisible(col) && !order.contains(col))
+            order << col;
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const int col = order.at(i);
+        const bool isGrouping = i < grouped;
         TsrColumn column;
         column.caption = model->headerData(col, Qt::Horizontal).toString();
-        column.pixelWidth = header->sectionSize(col);
+        // A hidden section has no width of its own: the grouping column gets a readable one.
+        column.pixelWidth = isGrouping && header->sectionSize(col) <= 0
+            ? header->defaultSectionSize()
+            : header->sectionSize(col);
         if (const db::Field *field = grid.columnField(col)) {
             column.fieldName = field->fieldName();
             column.numeric = db::isNumericType(field->dataType());

@@ -68,9 +68,7 @@ bool isEmptyValue(const QVariant &v)
 
 QString quoted(const QString &text)
 {
-    QString q = text;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    return db::Dialect::stringLiteral(text);
 }
 
 [[noreturn]] void refuse(const QString &fieldName, const QString &what, const QVariant &value)
@@ -165,11 +163,10 @@ QTime readTime(const QString &fieldName, const QVariant &value)
     refuse(fieldName, QStringLiteral("saat"), value);
 }
 
-// A whole day reads the same on both engines: 'yyyy-mm-dd' (SQL Server under the connection's
-// DATEFORMAT mdy, SQLite as its stored day text).
-QString dateLiteral(const QDate &day)
+// A whole day as the engine reads it whatever its settings.
+QString dateLiteral(const QDate &day, db::Engine engine)
 {
-    return QLatin1Char('\'') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    return db::dialectFor(engine).dateLiteral(day);
 }
 
 QString timeLiteral(const QTime &time, db::Engine engine)
@@ -190,20 +187,21 @@ QString fieldConditionSql(const QString &fieldName, db::FieldType type, const QV
         const QString a = quoted(first.toString());
         return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
                 + quoted(last.toString())
-                       : name + QStringLiteral(" like ") + a;
+                       : name + QStringLiteral(" like ")
+                + quoted(db::Dialect::likeText(first.toString())); // a typed "[" is itself
     }
     case CriterionKind::Date: {
-        const QString a = dateLiteral(readDate(fieldName, first));
+        const QString a = dateLiteral(readDate(fieldName, first), engine);
         return hasLast ? name + QStringLiteral(" between ") + a + QStringLiteral(" and ")
-                + dateLiteral(readDate(fieldName, last))
+                + dateLiteral(readDate(fieldName, last), engine)
                        : name + QStringLiteral(" = ") + a;
     }
     case CriterionKind::DateTime: {
         // A day of a date-time column runs up to the next midnight, so times on the last day count.
         const QDate from = readDate(fieldName, first);
         const QDate to = hasLast ? readDate(fieldName, last) : from;
-        return name + QStringLiteral(" >= ") + dateLiteral(from) + QStringLiteral(" and ") + name
-            + QStringLiteral(" < ") + dateLiteral(to.addDays(1));
+        return name + QStringLiteral(" >= ") + dateLiteral(from, engine) + QStringLiteral(" and ") + name
+            + QStringLiteral(" < ") + dateLiteral(to.addDays(1), engine);
     }
     case CriterionKind::Time: {
         const QString a = timeLiteral(readTime(fieldName, first), engine);

@@ -7,6 +7,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "forms/FormMLU.h"
+#include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
@@ -17,11 +18,15 @@
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtLanguage.h"
 #include "reporting/FReportingToolMain.h"
 #include "station/DM.h"
 #include "station/Login.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
@@ -394,6 +399,23 @@ void TFMain::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, &TFMain::FormShow);
 }
 
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    // A question may close other windows meanwhile: each is looked at only while it lives.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        windows << top;
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        auto *form = qobject_cast<TFStdDev *>(w.data());
+        if (!form || form->isVisible() || !form->tGrid || !form->tGrid->active()
+            || form->tGrid->state() == db::dsBrowse)
+            continue;
+        // The form's own closing asks, stores on yes and lets go of the edit on no.
+        ui::guarded([form] { form->FormClose(); });
+    }
+    QMainWindow::closeEvent(event);
+}
+
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtKartNo && event->type() == QEvent::KeyPress) {
@@ -425,11 +447,17 @@ void TFMain::FormShow()
         QCoreApplication::exit(loginShown ? 0 : 1);
         return;
     }
+    // Qt's own dialogs (print, page set-up, files, buttons) in the user's language.
+    ui::setQtLanguage(TranslationOn ? UserLanguage : QStringLiteral("tr"));
+    // The login translated what existed of the window then; what is built now is translated here.
+    const bool builtNow = !centralWidget() || !MainMenu1;
     if (!centralWidget())
         buildWindow();
     OpenGirisCikis();
     if (!MainMenu1)
         buildMenuBar();
+    if (builtNow)
+        FSDM->TranslateComponentTree(this);
     if (QAction *tool = findChild<QAction *>(QStringLiteral("mnuRaporlamaAraci")))
         tool->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
     // The next card read must land in the card field, with or without a window manager.
@@ -478,7 +506,10 @@ void TFMain::txtKartNoKeyPress(int key)
 void TFMain::btnKartOkuClick()
 {
     const CardFieldReady ready(txtKartNo);
-    const QString card = txtKartNo->text();
+    // A reader or a paste may add blanks around the number; no card number holds one.
+    const QString card = txtKartNo->text().trimmed();
+    if (card != txtKartNo->text())
+        txtKartNo->setText(card);
     BilgileriTemizle();
     if (card.isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Kartı Okutunuz"));

@@ -116,6 +116,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Forms closed with "Kapat" only hide: an edit left in one is asked about before the station
+    // ends, as the form asks when it closes.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

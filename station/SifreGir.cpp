@@ -33,6 +33,13 @@ TFSifreGir::TFSifreGir(QWidget *parent)
     setMinimumWidth(320);
 }
 
+void TFSifreGir::FormShow()
+{
+    TFSimple::FormShow();
+    // The password is typed at once, with no click into the field first.
+    ESifre->setFocus(Qt::OtherFocusReason);
+}
+
 void TFSifreGir::BtnPostClick()
 {
     SifreGirildi = true;

@@ -20,6 +20,7 @@ public:
     static bool Ask(const QString &caption, QString &typed, QWidget *parent = nullptr);
 
 public Q_SLOTS:
+    void FormShow() override;
     void BtnPostClick();
     void BtnVazgecClick();
 

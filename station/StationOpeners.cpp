@@ -1,9 +1,11 @@
 #include "station/StationOpeners.h"
 
 #include "core/Openers.h"
+#include "forms/LangDict.h"
 #include "station/Bekle.h"
 #include "station/BilgiSor.h"
 #include "station/LoadingForm.h"
+#include "station/Main.h"
 #include "station/SifreGir.h"
 
 #include <QApplication>
@@ -59,4 +61,7 @@ void RegisterStationOpeners()
     openers::TextQuestion() = askText;
     openers::WaitWindow()
         = { showWaitForm, setWaitFormText, closeWaitForm, [] { TFLoadingForm::CloseWait(); } };
+    // A fresh entry/exit window, for collecting its words; its widgets are built at once.
+    RegisterFormFactory(
+        QStringLiteral("TFMain"), [] { return new TFMain(nullptr, TFMain::Build::Now); });
 }

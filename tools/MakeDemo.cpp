@@ -4,10 +4,34 @@
 
 #include "tools/demo/DemoDatabase.h"
 
+#include "platform/db/Connection.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 #include <exception>
+
+namespace {
+
+// The demo's system password, which guards the rights, the settings and the form list; without
+// one every desk user could open them. README.md names it.
+const char *const DemoSystemPassword = "2580";
+
+void setSystemPassword(const QString &programFolder)
+{
+    db::Connection company;
+    company.setBaseFolder(QDir(programFolder).absolutePath());
+    company.setConnectionString(QStringLiteral("Provider=SQLOLEDB;User ID=SA;Persist Security "
+                                               "Info=False;Initial Catalog=OTEL;Data "
+                                               "Source=sqlite:DB"));
+    company.open();
+    company.execute(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
+                                   "VALUES ('','Sistem',?,?)"),
+        { QStringLiteral("Sistem Şifresi"), QString::fromLatin1(DemoSystemPassword) });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,6 +80,7 @@ int main(int argc, char **argv)
     }
     try {
         DemoDatabase::create(parser.value(folder), options);
+        setSystemPassword(parser.value(folder));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "MakeDemo: %s\n", e.what());
         return 1;

@@ -3,6 +3,8 @@
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Error.h"
+#include "platform/db/ServerTextCapture.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/db/SqliteTranslator.h"
 #include "platform/sys/PrivateFile.h"
 #include "platform/ui/StoppableWait.h"
@@ -661,8 +663,11 @@ void Connection::openSqlServer()
         throw Error(Engine::SqlServer, e.nativeErrorCode(),
             QStringLiteral("Bağlantı kurulamadı: %1").arg(message), {}, server);
     }
-    // Fixed date texts read month first whatever the login's language.
-    rawExec(QStringLiteral("SET DATEFORMAT mdy"));
+    // Date texts of older reports read month first whatever the login's language. Run as it
+    // stands: a prepared SET ends with the sp_prepexec call that runs it.
+    QSqlQuery session(d->db);
+    if (!session.exec(QStringLiteral("SET DATEFORMAT mdy")))
+        raise(session.lastError(), QStringLiteral("SET DATEFORMAT mdy"));
 }
 
 void Connection::discard()
@@ -790,8 +795,21 @@ QString Connection::translate(const QString &tsql) const
     if (engine() == Engine::SqlServer)
         return tsql;
     // Runners that take the text straight to the engine still find the named siblings there.
-    if (d->handle)
-        return const_cast<Connection *>(this)->prepareText(tsql);
+    if (d->handle) {
+        const QString text = const_cast<Connection *>(this)->prepareText(tsql);
+        if (capturingServerTexts()) {
+            // Kept as a server text once the engine takes it: a test's broken text is no
+            // statement of the station.
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_stmt *statement = nullptr;
+            if (sqlite3_prepare_v2(d->handle, utf8.constData(), int(utf8.size()), &statement,
+                    nullptr)
+                == SQLITE_OK)
+                captureRunText(this, tsql, ServerRun::Prepared);
+            sqlite3_finalize(statement);
+        }
+        return text;
+    }
     return translation(tsql).sql;
 }
 
@@ -848,11 +866,21 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
 {
     ensureOpen(sql);
     const QString text = prepareText(sql);
+    // Session settings and temporary tables would end with the server's sp_prepexec call.
+    const bool direct = params.isEmpty() && needsDirectExecution(sql);
     QSqlQuery q(d->db);
     q.setForwardOnly(forwardOnly);
     notifyStatementStarting(sql);
     QElapsedTimer timer;
     timer.start();
+    if (direct && d->openEngine == Engine::SqlServer) {
+        const bool done = q.exec(text);
+        const QSqlError error = q.lastError();
+        notifyStatementFinished(sql, timer.elapsed(), done);
+        if (!done)
+            raise(error, sql);
+        return q;
+    }
     bool ok = q.prepare(text);
     if (ok && !d->readers.isEmpty() && !readsOnly(q, text))
         finishReaders();
@@ -867,6 +895,7 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
     notifyStatementFinished(sql, timer.elapsed(), ok);
     if (!ok)
         raise(error, sql);
+    captureRunText(this, sql, direct ? ServerRun::Direct : ServerRun::Prepared);
     return q;
 }
 

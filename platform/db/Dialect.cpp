@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerTextCapture.h"
 #include "platform/sys/DateTimeValue.h"
 
 #include <QRegularExpression>
@@ -12,6 +13,8 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace db {
 
@@ -26,6 +29,20 @@ QString quotedName(const QString &name)
 const char SqliteGuidDefault[]
     = "(upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(2)) || "
       "'-' || hex(randomblob(2)) || '-' || hex(randomblob(6))))";
+
+// A statement built for the server, kept for the check of the server's texts.
+QString built(const QString &sql)
+{
+    captureServerText(sql, ServerRun::Built);
+    return sql;
+}
+
+// A piece only SQLite's SQL holds: the texts built with it are not server texts.
+QString sqliteForm(const QString &piece)
+{
+    noteSqliteForm(piece);
+    return piece;
+}
 
 bool isMemo(FieldType type)
 {
@@ -53,9 +70,13 @@ class SqlServerDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::SqlServer; }
 
+    QString dateLiteral(const QDate &date) const override
+    {
+        return u'\'' + date.toString(QStringLiteral("yyyyMMdd")) + u'\'';
+    }
     QString dateTimeLiteral(const QDateTime &moment) const override
     {
-        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm:ss")) + u'\'';
+        return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u'\'';
     }
     QString concat(const QStringList &parts) const override { return parts.join(u'+'); }
     QString charIndex(const QString &needle, const QString &haystack) const override
@@ -68,7 +89,11 @@ public:
     }
     QString minuteLiteral(const QDateTime &moment) const override
     {
-        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm")) + u'\'';
+        return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:00")) + u'\'';
+    }
+    QString momentTextOf(const QString &column) const override
+    {
+        return QStringLiteral("CONVERT(NVARCHAR(19),") + column + QStringLiteral(",120)");
     }
     QString dayValueOf(const QString &column) const override
     {
@@ -110,8 +135,8 @@ public:
     QString addColumnSql(
         const QString &table, const QString &field, const QString &type) const override
     {
-        return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD  [") + field
-            + QStringLiteral("] ") + type;
+        return built(QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD  [") + field
+            + QStringLiteral("] ") + type);
     }
     QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
     {
@@ -130,24 +155,24 @@ public:
         if (!fields.isEmpty())
             columns << QStringLiteral("CONSTRAINT [PK_%1] PRIMARY KEY CLUSTERED ([%2])")
                            .arg(table, fields.first().name);
-        return QStringLiteral(
+        return built(QStringLiteral(
             "if not exists (select * from sysobjects where id = object_id(N'[dbo].[%1]') "
             "and OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[%1] ( %2 ) "
             "ON [PRIMARY]")
-            .arg(table, columns.join(QStringLiteral(", ")));
+            .arg(table, columns.join(QStringLiteral(", "))));
     }
     QString numberingSql(const QString &, const QString &) const override { return {}; }
     QString createIndexSql(const QString &table, const QString &column) const override
     {
-        return QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
+        return built(QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
                               "OBJECT_ID(N'%1') AND name = N'IX_%1_%2') CREATE INDEX [IX_%1_%2] "
                               "ON [dbo].[%1] ([%2])")
-            .arg(table, column);
+            .arg(table, column));
     }
     bool runsServerBatches() const override { return true; }
     bool holdsTextToItsSize() const override { return true; }
     bool holdsBytesInTextColumns() const override { return false; }
-    // The server refuses ORDER BY in a derived table without TOP.
+    // The server takes an ORDER BY in a derived table only under TOP; it orders nothing.
     QString derivedTableTop() const override { return QStringLiteral("TOP 100 PERCENT "); }
 
     Described describe(Connection &connection, const QString &sql) const override
@@ -173,9 +198,9 @@ public:
 
     QString tableNamesSql(const QString &prefix) const override
     {
-        return QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
+        return built(QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
                               "WHERE TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
-            .arg(prefix);
+            .arg(prefix));
     }
     QString viewNamesSql(const QString &prefix) const override
     {
@@ -185,43 +210,44 @@ public:
     }
     QString tableExistsSql(const QString &prefix) const override
     {
-        return QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
+        return built(QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
                               "WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=?")
-            .arg(prefix);
+            .arg(prefix));
     }
     Statement columnNames(const QString &schema, const QString &table) const override
     {
-        return { QStringLiteral("SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
-                                "WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION")
-                     .arg(schema.isEmpty() ? QString() : schema + u'.'),
+        return { built(QStringLiteral("SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
+                                      "WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION")
+                           .arg(schema.isEmpty() ? QString() : schema + u'.')),
             { table } };
     }
     QString columnDefaultsSql() const override
     {
-        return QStringLiteral("SELECT COLUMN_NAME,COLUMN_DEFAULT,IS_NULLABLE,NUMERIC_PRECISION,"
+        return built(QStringLiteral("SELECT COLUMN_NAME,COLUMN_DEFAULT,IS_NULLABLE,NUMERIC_PRECISION,"
                               "NUMERIC_PRECISION_RADIX,NUMERIC_SCALE,"
                               "COLUMNPROPERTY(OBJECT_ID(:T1),COLUMN_NAME,'Iscomputed') AS "
                               "ISCOMPUTED FROM INFORMATION_SCHEMA.columns where "
-                              "TABLE_name=:T2");
+                              "TABLE_name=:T2"));
     }
     QString serverDefaultText(const QString &stored) const override { return stored; }
 
     QString insertReadingKeySql(const QString &insert) const override
     {
-        return insert + QStringLiteral("\rSELECT @@IDENTITY");
+        // The key of this INSERT in this batch; @@IDENTITY would read one a trigger made.
+        return built(insert + QStringLiteral("\rSELECT SCOPE_IDENTITY()"));
     }
     QString incrementReturningOldSql(
         const QString &table, const QString &column, const QString &condition) const override
     {
-        return QStringLiteral("UPDATE %1 WITH (UPDLOCK, HOLDLOCK) SET %2 = %2 + 1 OUTPUT "
+        return built(QStringLiteral("UPDATE %1 WITH (UPDLOCK, HOLDLOCK) SET %2 = %2 + 1 OUTPUT "
                               "deleted.%2 WHERE %3")
-            .arg(table, column, condition);
+            .arg(table, column, condition));
     }
     QString insertWhenEmptySql(
         const QString &table, const QString &columns, const QString &values) const override
     {
-        return QStringLiteral("IF (SELECT COUNT(*) FROM %1)=0 \r\nINSERT INTO %1 (%2) VALUES(%3)")
-            .arg(table, columns, values);
+        return built(QStringLiteral("IF (SELECT COUNT(*) FROM %1)=0 \r\nINSERT INTO %1 (%2) VALUES(%3)")
+            .arg(table, columns, values));
     }
     ConstraintFault constraintFault(const QString &code) const override
     {
@@ -240,9 +266,9 @@ public:
     }
     QString referringTablesSql() const override
     {
-        return QStringLiteral("SELECT DISTINCT OBJECT_NAME(parent_object_id) AS NAME FROM "
+        return built(QStringLiteral("SELECT DISTINCT OBJECT_NAME(parent_object_id) AS NAME FROM "
                               "sys.foreign_keys WHERE referenced_object_id = OBJECT_ID(:T) "
-                              "ORDER BY 1");
+                              "ORDER BY 1"));
     }
     QVariant insertReadingKey(Query &q) const override
     {
@@ -285,27 +311,32 @@ class SqliteDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::SQLite; }
 
+    QString dateLiteral(const QDate &date) const override
+    {
+        return sqliteForm(u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'');
+    }
     QString dateTimeLiteral(const QDateTime &moment) const override
     {
-        return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+        return sqliteForm(u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'');
     }
     QString concat(const QStringList &parts) const override
     {
-        return parts.join(QStringLiteral("||"));
+        const QString joined = parts.join(QStringLiteral("||"));
+        return parts.size() > 1 ? sqliteForm(joined) : joined;
     }
     QString charIndex(const QString &needle, const QString &haystack) const override
     {
-        return QStringLiteral("instr(%1, %2)").arg(haystack, needle);
+        return sqliteForm(QStringLiteral("instr(%1, %2)").arg(haystack, needle));
     }
     QString dayOf(const QString &column) const override
     {
         // Qt writes "yyyy-MM-ddTHH:mm:ss", the station "yyyy-MM-dd HH:mm:ss": both begin with
         // the day.
-        return QStringLiteral("substr(") + column + QStringLiteral(",1,10)");
+        return sqliteForm(QStringLiteral("substr(") + column + QStringLiteral(",1,10)"));
     }
     QString hoursMinutesOf(const QString &column) const override
     {
-        return QStringLiteral("strftime('%H:%M',") + column + u')';
+        return sqliteForm(QStringLiteral("strftime('%H:%M',") + column + u')');
     }
     QString minuteLiteral(const QDateTime &moment) const override
     {
@@ -313,7 +344,13 @@ public:
     }
     QString dayValueOf(const QString &column) const override
     {
-        return QStringLiteral("date(") + column + u')';
+        return sqliteForm(QStringLiteral("date(") + column + u')');
+    }
+    QString momentTextOf(const QString &column) const override
+    {
+        // The station's moments, and Qt's with a 'T', to the second.
+        return sqliteForm(QStringLiteral("replace(substr(") + column
+            + QStringLiteral(",1,19),'T',' ')"));
     }
 
     QVariant dateValue(const QDate &day) const override { return sys::sqliteDate(day); }
@@ -359,8 +396,8 @@ public:
     QString addColumnSql(
         const QString &table, const QString &field, const QString &type) const override
     {
-        return QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD COLUMN [") + field
-            + QStringLiteral("] ") + type;
+        return sqliteForm(QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD COLUMN [") + field
+            + QStringLiteral("] ") + type);
     }
     QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
     {
@@ -376,19 +413,19 @@ public:
             }
             columns << column;
         }
-        return QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] (%2)")
-            .arg(table, columns.join(QStringLiteral(", ")));
+        return sqliteForm(QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] (%2)")
+            .arg(table, columns.join(QStringLiteral(", "))));
     }
     QString numberingSql(const QString &table, const QString &field) const override
     {
-        return QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
+        return sqliteForm(QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
                               "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
                               "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
-            .arg(table, field);
+            .arg(table, field));
     }
     QString createIndexSql(const QString &table, const QString &column) const override
     {
-        return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(table, column);
+        return sqliteForm(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(table, column));
     }
     bool runsServerBatches() const override { return false; }
     bool holdsTextToItsSize() const override { return false; }
@@ -451,9 +488,9 @@ public:
 
     QString tableNamesSql(const QString &prefix) const override
     {
-        return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
+        return sqliteForm(QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
                               "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
-            .arg(prefix);
+            .arg(prefix));
     }
     QString viewNamesSql(const QString &prefix) const override
     {
@@ -462,22 +499,22 @@ public:
     }
     QString tableExistsSql(const QString &prefix) const override
     {
-        return QStringLiteral("SELECT 1 FROM %1sqlite_master WHERE type='table' "
+        return sqliteForm(QStringLiteral("SELECT 1 FROM %1sqlite_master WHERE type='table' "
                               "AND name=? COLLATE NOCASE")
-            .arg(prefix);
+            .arg(prefix));
     }
     Statement columnNames(const QString &schema, const QString &table) const override
     {
         QString unquoted = schema;
         if (unquoted.startsWith(u'"'))
             unquoted = unquoted.mid(1, unquoted.size() - 2);
-        return { QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"),
+        return { sqliteForm(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid")),
             { table, unquoted.isEmpty() ? QStringLiteral("main") : unquoted } };
     }
     QString columnDefaultsSql() const override
     {
-        return QStringLiteral("SELECT name AS COLUMN_NAME, dflt_value AS COLUMN_DEFAULT "
-                              "FROM pragma_table_info(:T1)");
+        return sqliteForm(QStringLiteral("SELECT name AS COLUMN_NAME, dflt_value AS COLUMN_DEFAULT "
+                              "FROM pragma_table_info(:T1)"));
     }
     QString serverDefaultText(const QString &stored) const override
     {
@@ -497,15 +534,15 @@ public:
     QString incrementReturningOldSql(
         const QString &table, const QString &column, const QString &condition) const override
     {
-        return QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2 - 1")
-            .arg(table, column, condition);
+        return sqliteForm(QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2 - 1")
+            .arg(table, column, condition));
     }
     QString insertWhenEmptySql(
         const QString &table, const QString &columns, const QString &values) const override
     {
         // SQLite runs no IF batch; the same "only when empty" in one statement.
-        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1)")
-            .arg(table, columns, values);
+        return sqliteForm(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1)")
+            .arg(table, columns, values));
     }
     ConstraintFault constraintFault(const QString &code) const override
     {
@@ -520,14 +557,14 @@ public:
     QString referringTable(const QString &) const override { return {}; }
     QString referringTablesSql() const override
     {
-        return QStringLiteral("SELECT DISTINCT m.name FROM sqlite_master m JOIN "
+        return sqliteForm(QStringLiteral("SELECT DISTINCT m.name FROM sqlite_master m JOIN "
                               "pragma_foreign_key_list(m.name) k WHERE m.type='table' AND "
-                              "k.[table] = :T COLLATE NOCASE ORDER BY m.name");
+                              "k.[table] = :T COLLATE NOCASE ORDER BY m.name"));
     }
     QVariant insertReadingKey(Query &q) const override
     {
         q.execSQL();
-        return q.connection()->scalar(QStringLiteral("SELECT last_insert_rowid()"));
+        return q.connection()->scalar(sqliteForm(QStringLiteral("SELECT last_insert_rowid()")));
     }
 };
 
@@ -537,12 +574,23 @@ QString Dialect::stringLiteral(const QString &text)
 {
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
+    const bool ascii = std::all_of(
+        text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return (ascii ? QStringLiteral("'") : QStringLiteral("N'")) + quoted + u'\'';
 }
 
-QString Dialect::dateLiteral(const QDate &date) const
+QString Dialect::likeText(const QString &text)
 {
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    QString escaped = text;
+    escaped.replace(u'[', QStringLiteral("[[]"));
+    return escaped;
+}
+
+void Dialect::noteSqliteForms(const QStringList &serverBatch, const QStringList &sqliteForm)
+{
+    for (const QString &piece : sqliteForm)
+        if (!serverBatch.contains(piece))
+            noteSqliteForm(piece);
 }
 
 QString Dialect::timeLiteral(const QString &format, const QTime &time) const
@@ -739,8 +787,9 @@ QStringList sqliteCreateTableSql(const QString &table, const QString &key, const
         }
         out << bracketed(name) + QLatin1Char(' ') + def;
     }
-    return QStringList { QStringLiteral("CREATE TABLE IF NOT EXISTS ") + bracketed(table)
-        + QStringLiteral(" (") + out.join(QStringLiteral(", ")) + QLatin1Char(')') }
+    return QStringList { sqliteForm(QStringLiteral("CREATE TABLE IF NOT EXISTS ")
+               + bracketed(table) + QStringLiteral(" (") + out.join(QStringLiteral(", "))
+               + QLatin1Char(')')) }
     + triggers;
 }
 

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <type_traits>
 #include <utility>
 
 namespace db {
@@ -53,16 +54,21 @@ public:
     virtual Engine engine() const = 0;
 
     // ---- literals
-    // 'text' with its quotes doubled; the same on both engines.
+    // 'text' with its quotes doubled; N'text' when it holds a character outside ASCII, which the
+    // server keeps only in a Unicode literal (SQLite reads both alike).
     static QString stringLiteral(const QString &text);
-    // A whole day: 'yyyy-mm-dd' on both engines.
-    QString dateLiteral(const QDate &date) const;
+    // A user's text inside a LIKE pattern: "[" read as itself ("[[]"), as the server's LIKE (and
+    // the one registered on SQLite) would start a set of characters there. % and _ stay wild.
+    static QString likeText(const QString &text);
+    // A whole day. SQL Server: 'yyyymmdd', which no DATEFORMAT or login language reads
+    // otherwise; SQLite: 'yyyy-mm-dd', the text its days are stored as.
+    virtual QString dateLiteral(const QDate &date) const = 0;
     // A time in the caller's format ("hh:nn:ss", "HH:MM"...).
     QString timeLiteral(const QString &format, const QTime &time) const;
-    // SQL Server: 'mm.dd.yyyy hh:nn:ss' (the connection sets DATEFORMAT mdy); SQLite stores
-    // 'yyyy-mm-dd hh:nn:ss'.
+    // A moment. SQL Server: 'yyyy-mm-ddThh:nn:ss' (read the same under every DATEFORMAT);
+    // SQLite stores 'yyyy-mm-dd hh:nn:ss'.
     virtual QString dateTimeLiteral(const QDateTime &moment) const = 0;
-    // A moment to the minute: SQL Server 'mm.dd.yyyy hh:nn'; SQLite as dateTimeLiteral.
+    // A moment to the minute (its seconds 0), in the form of dateTimeLiteral.
     virtual QString minuteLiteral(const QDateTime &moment) const = 0;
     // BIT values: 1 and 0 on both engines.
     static QString booleanLiteral(bool value);
@@ -76,6 +82,8 @@ public:
     virtual QString charIndex(const QString &needle, const QString &haystack) const = 0;
     // The day part of a date column as 'yyyy-mm-dd' text, whatever its time.
     virtual QString dayOf(const QString &column) const = 0;
+    // A date-time column as 'yyyy-mm-dd hh:mm:ss' text.
+    virtual QString momentTextOf(const QString &column) const = 0;
     // The day of a date-time column as a value its day literals compare with.
     virtual QString dayValueOf(const QString &column) const = 0;
     // Hours and minutes of a date-time column as 'hh:mm' text.
@@ -117,10 +125,16 @@ public:
     // form of the same step), the one this engine runs.
     template <class T> T pick(T serverBatch, T sqliteForm) const
     {
+        if constexpr (std::is_same_v<T, QStringList>)
+            noteSqliteForms(serverBatch, sqliteForm);
+        else if constexpr (std::is_convertible_v<const T &, QString>)
+            noteSqliteForms({ QString(serverBatch) }, { QString(sqliteForm) });
         return runsServerBatches() ? std::move(serverBatch) : std::move(sqliteForm);
     }
-    // What lets a derived table keep the ORDER BY of its query ("SELECT <this>* FROM (...) T"):
-    // "TOP 100 PERCENT " on SQL Server; nothing on SQLite.
+    // What makes the server accept an ORDER BY inside a derived table ("SELECT <this>* FROM
+    // (...) T"): "TOP 100 PERCENT " on SQL Server; nothing on SQLite. The server still keeps no
+    // order of the derived table's rows: the order belongs to the outer query
+    // (db::splitTrailingOrderBy).
     virtual QString derivedTableTop() const = 0;
 
     // ---- catalogue (a prefix is "" or a database qualifier with its dot: "[DB]." / "\"DB\".")
@@ -162,6 +176,10 @@ public:
     virtual QString referringTable(const QString &serverMessage) const = 0;
     // The names of the tables whose foreign keys refer to table :T, in name order.
     virtual QString referringTablesSql() const = 0;
+
+private:
+    // The SQLite form of a pick is no server text (platform/db/ServerTextCapture).
+    static void noteSqliteForms(const QStringList &serverBatch, const QStringList &sqliteForm);
 };
 
 // The one dialect of each engine.

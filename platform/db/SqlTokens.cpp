@@ -177,9 +177,9 @@ bool setsSessionState(const QString &sql)
     // The options a SET names; "SET @x = ..." and UPDATE's SET are not among them.
     static const char *const options[] = { "DATEFORMAT", "DATEFIRST", "LANGUAGE", "NOCOUNT",
         "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "ARITHABORT",
-        "CONCAT_NULL_YIELDS_NULL", "QUOTED_IDENTIFIER", "XACT_ABORT", "LOCK_TIMEOUT",
-        "TRANSACTION", "IDENTITY_INSERT", "ROWCOUNT", "TEXTSIZE", "IMPLICIT_TRANSACTIONS",
-        "DEADLOCK_PRIORITY", "CONTEXT_INFO", "NUMERIC_ROUNDABORT", "FMTONLY", "NOEXEC" };
+        "CONCAT_NULL_YIELDS_NULL", "QUOTED_IDENTIFIER", "XACT_ABORT", "LOCK_TIMEOUT", "TRANSACTION",
+        "IDENTITY_INSERT", "ROWCOUNT", "TEXTSIZE", "IMPLICIT_TRANSACTIONS", "DEADLOCK_PRIORITY",
+        "CONTEXT_INFO", "NUMERIC_ROUNDABORT", "FMTONLY", "NOEXEC" };
     const QList<SqlToken> t = sqlTokens(sql);
     for (int i = 0; i < t.size(); ++i) {
         if (!t.at(i).isWord("SET"))

@@ -57,11 +57,17 @@ bool isFiniteNumber(const QVariant &value)
 
 namespace {
 
-QString defaultDateLiteral(const QDateTime &moment)
+QString defaultDateLiteral(const db::Dialect &dialect, const QDateTime &moment)
 {
     if (moment.time() == QTime(0, 0))
-        return quoted(moment.date().toString(QStringLiteral("yyyy-MM-dd")));
-    return quoted(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return dialect.dateLiteral(moment.date());
+    return dialect.dateTimeLiteral(moment);
+}
+
+// A value in SQL: N'...' for letters outside ASCII.
+QString literal(const QString &text)
+{
+    return db::Dialect::stringLiteral(text);
 }
 
 QDateTime toMoment(const QVariant &v)
@@ -108,20 +114,25 @@ QString valueSql(const FilterCondition &c, const QString &op)
         return numberText(c.value.toDouble());
     }
     if (range)
-        return quoted(c.value.toString()) + QStringLiteral(" AND ") + quoted(c.value2.toString());
+        return literal(c.value.toString()) + QStringLiteral(" AND ") + literal(c.value2.toString());
+    // A typed "[" is a character to find, not the start of a set.
+    const QString typed = op.contains(QStringLiteral("LIKE"))
+        ? db::Dialect::likeText(c.value.toString())
+        : c.value.toString();
     if (op.contains(QStringLiteral("LIKE")) && isText(c) && c.op != FilterOperator::NotLike)
-        return quoted(c.column.containsPrefix + withWildcard(c.value.toString()));
+        return literal(c.column.containsPrefix + withWildcard(typed));
     if (op.contains(QStringLiteral("LIKE")) && c.op != FilterOperator::NotLike)
-        return quoted(c.column.containsPrefix + c.value.toString());
-    return quoted(c.value.toString());
+        return literal(c.column.containsPrefix + typed);
+    return literal(typed);
 }
 
 } // namespace
 
 bool isPrefixSearch(const FilterCondition &c)
 {
-    return isText(c) && !isRangeOperator(c.op) && c.op != FilterOperator::NotEqual
-        && c.op != FilterOperator::NotLike;
+    // "<", "<=", ">" and ">=" compare the texts as the user asked.
+    return isText(c)
+        && (c.op == FilterOperator::Equal || c.op == FilterOperator::Like);
 }
 
 QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
@@ -162,7 +173,21 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
     // "=" follows the column directly, as these texts always read; a word needs its blank.
     const QString glued = op.at(0).isLetter() ? QStringLiteral(" ") + op : op;
 
-    auto dateLiteral = options.dateLiteral ? options.dateLiteral : defaultDateLiteral;
+    const db::Dialect &dialect = *options.dialect;
+    auto dateLiteral = options.dateLiteral
+        ? options.dateLiteral
+        : [&dialect](const QDateTime &moment) { return defaultDateLiteral(dialect, moment); };
+    if (c.column.kind == ColumnKind::Date && op.contains(QStringLiteral("LIKE"))) {
+        // LIKE compares text: the column as 'yyyy-mm-dd' (or with its time, to the second),
+        // never the server's own text of a date ("May 17 2024 10:30AM").
+        const QDateTime moment = toMoment(c.value);
+        const bool day = moment.time() == QTime(0, 0);
+        const QString text = day ? dialect.dayOf(column) : dialect.momentTextOf(column);
+        const QString pattern = day ? moment.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QStringLiteral(" (") + text + QLatin1Char(' ') + op.trimmed() + QLatin1Char(' ')
+            + literal(pattern) + QLatin1Char(')');
+    }
     if (c.column.kind == ColumnKind::Date) {
         if (range)
             return QStringLiteral(" (") + column + QLatin1Char(' ') + op + QLatin1Char(' ')

@@ -77,7 +77,7 @@ struct FilterSqlOptions
 {
     // The engine's SQL for the parts of a time.
     const db::Dialect *dialect = &db::writtenDialect();
-    // Literal of a date or date-time value; default 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss'.
+    // Literal of a date or date-time value; default the dialect's day or moment literal.
     std::function<QString(const QDateTime &)> dateLiteral;
 };
 
@@ -87,8 +87,8 @@ QString numberText(double value);
 // A value that reads as a number other than NaN or an infinity.
 bool isFiniteNumber(const QVariant &value);
 
-// A typed text searched by its start: the database is asked LIKE with the text followed by "%",
-// whatever operator but "<>", "NOT LIKE" or a range was chosen.
+// A typed text searched by its start: the database is asked LIKE with the text followed by "%"
+// for "=" and LIKE; "<>", "NOT LIKE", the comparisons and ranges stay as chosen.
 bool isPrefixSearch(const FilterCondition &condition);
 
 // The WHERE text of the whole tree (empty when no condition adds anything).

@@ -21,6 +21,9 @@ public:
     static void handleException(std::exception_ptr error);
 };
 
+// Where the event boundary records an escaped failure (the station's error log); unset: nowhere.
+void setErrorLog(std::function<void(const QString &)> writer);
+
 // Runs `work` and handles any exception the way the event boundary does. Returns true when
 // `work` finished without an exception.
 bool guarded(const std::function<void()> &work);

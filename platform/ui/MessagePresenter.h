@@ -23,6 +23,8 @@ struct MessageRequest
     // The platform's own box with the caption and text as given, never the station's
     // translated message window.
     bool platformBox = false;
+    // A failure nobody handled: an exception that reached the event boundary.
+    bool unhandled = false;
 };
 
 class MessagePresenter

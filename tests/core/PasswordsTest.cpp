@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -109,4 +110,47 @@ TEST_F(PasswordsTest, TechnicianCodeAnswersTheChallengeShown)
     const int before = sdm().TechnicianCounterCode(4711);
     sdm().WriteDatabaseIni("Sistem", "Teknisyen Kodu Sabiti", "999");
     EXPECT_NE(sdm().TechnicianCounterCode(4711), before);
+}
+
+TEST_F(PasswordsTest, ThePromptTakesTheKeyboardAtOnceAndEnterConfirmsIt)
+{
+    sdm().WriteConfig("Sistem", "Sistem Şifresi", "Gizli1");
+    // Keys go where the focus is, as the user's keys do.
+    auto tap = [](QDialog *d, int key, const QString &text = {}) {
+        QWidget *target = d->focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+    };
+    const struct
+    {
+        const char *name;
+        const char *typed;
+        bool tabToCancel; // Tab twice from the field reaches "Vazgeç", Enter presses it
+        bool accepted;
+    } cases[] = {
+        { "right password and Enter", "Gizli1", false, true },
+        { "wrong password and Enter", "gizli1", false, false },
+        { "Enter on the cancel button", "Gizli1", true, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        QString focusedOnOpen;
+        whenDialogShows("FSifreGir", [&](QDialog *d) {
+            QApplication::setActiveWindow(d);
+            focusedOnOpen = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            for (const QChar ch : QString::fromLatin1(c.typed))
+                tap(d, 0, QString(ch));
+            if (c.tabToCancel)
+                d->findChild<QPushButton *>("BtnVazgec")->setFocus(Qt::TabFocusReason);
+            tap(d, Qt::Key_Return);
+            // A dialog that is still open after Enter failed the test; it must not hang it.
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_EQ(sdm().AskSystemPassword(), c.accepted);
+        EXPECT_EQ(focusedOnOpen, QStringLiteral("ESifre"));
+        EXPECT_EQ(recorder().texts(), c.accepted ? QStringList() : QStringList { NoRight });
+    }
 }

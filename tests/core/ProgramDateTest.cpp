@@ -63,7 +63,7 @@ TEST_F(ProgramDateTest, SeedStatementPerEngine)
     sdm().DB->setConnectionString(
         "Provider=SQLOLEDB;User ID=sa;Initial Catalog=OTEL;Data Source=SUNUCU\\DARVOSQL");
     EXPECT_EQ(sdm().ProgramDateSeedSql(QDate(2024, 5, 17)),
-        "IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES('2024-05-17')");
+        "IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES('20240517')");
 }
 
 TEST(DateHelpers, FirstAndLastDays)

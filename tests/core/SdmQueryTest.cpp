@@ -225,8 +225,8 @@ TEST_F(SdmQuery, LiteralsPerEngine)
     sdm().DB->close();
     sdm().DB->setConnectionString(kSqlServerText);
     EXPECT_EQ(sdm().Dialect().engine(), db::Engine::SqlServer);
-    EXPECT_EQ(sdm().SqlDateLiteral(day), QStringLiteral("'2024-05-17'"));
-    EXPECT_EQ(sdm().SqlDateTimeLiteral(moment), QStringLiteral("'05.17.2024 09:05:07'"));
+    EXPECT_EQ(sdm().SqlDateLiteral(day), QStringLiteral("'20240517'"));
+    EXPECT_EQ(sdm().SqlDateTimeLiteral(moment), QStringLiteral("'2024-05-17T09:05:07'"));
     EXPECT_EQ(sdm().SqlTimeLiteral("HH:MM", QTime(9, 5, 7)), QStringLiteral("'09:05'"));
     EXPECT_EQ(sdm().SqlTimeLiteral("hh:nn:ss", QTime(9, 5, 7)), QStringLiteral("'09:05:07'"));
 }
@@ -290,6 +290,8 @@ TEST(SdmTextHelpers, BranchFilterSql)
         { "   ", " 1=1 " },
         { ",", " 1=1 " },
         { "O'K", " (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('O''K') )) " },
+        { "MERKEZ,ŞUBE",
+            " (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('MERKEZ',N'ŞUBE') )) " },
     };
     for (const auto &c : cases)
         EXPECT_EQ(
@@ -307,6 +309,9 @@ TEST(SdmTextHelpers, CodeListFilterSql)
                        "ISNULL(MASRAF,'')=''"));
     EXPECT_EQ(TFSDM::CodeListFilterSql("X'Y", "C"),
         QStringLiteral("(C LIKE '%,X''Y,%') OR  ISNULL(C,'')=''"));
+    // A code's "[" is itself, not the start of a set; Turkish letters keep a Unicode literal.
+    EXPECT_EQ(TFSDM::CodeListFilterSql("A[1,Ş", "C"),
+        QStringLiteral("(C LIKE '%,A[[]1,%') OR (C LIKE N'%,Ş,%') OR  ISNULL(C,'')=''"));
 }
 
 TEST(SdmTextHelpers, FoldTurkishLetters)
@@ -332,10 +337,12 @@ TEST_F(SdmQuery, BranchListTextsPerEngine)
     sdm().DB->close();
     sdm().DB->setConnectionString(kSqlServerText);
     UserBranchCodes.clear();
-    EXPECT_EQ(sdm().PickBranchesSql(), QStringLiteral("SELECT SUBEKODU+' '+SUBEADI FROM SUBELER "));
+    // A branch without a name (or code) still shows, not as NULL.
+    EXPECT_EQ(sdm().PickBranchesSql(),
+        QStringLiteral("SELECT ISNULL(SUBEKODU,'')+' '+ISNULL(SUBEADI,'') FROM SUBELER "));
     UserBranchCodes = QStringLiteral(",MRK,");
     EXPECT_EQ(sdm().PickBranchesSql(),
-        QStringLiteral("SELECT SUBEKODU+' '+SUBEADI FROM SUBELER WHERE "
+        QStringLiteral("SELECT ISNULL(SUBEKODU,'')+' '+ISNULL(SUBEADI,'') FROM SUBELER WHERE "
                        "CHARINDEX(','+SUBEKODU+',',',MRK,')>0"));
 
     // On SQLite the per-engine form runs and finds the user's branch only.
@@ -348,6 +355,13 @@ TEST_F(SdmQuery, BranchListTextsPerEngine)
     ASSERT_TRUE(sdm().q->active());
     EXPECT_EQ(sdm().q->recordCount(), 1);
     EXPECT_EQ(sdm().q->field(0)->asString(), QStringLiteral("MRK Merkez"));
+    // A branch without a name is listed by its code.
+    sdm().DB->execute(QStringLiteral("INSERT INTO SUBELER (SUBEID,SUBEKODU,SUBEADI) VALUES "
+                                     "(3,'ADS',NULL)"));
+    UserBranchCodes = QStringLiteral(",ADS,");
+    sdm().RunSql(sdm().PickBranchesSql());
+    ASSERT_EQ(sdm().q->recordCount(), 1);
+    EXPECT_EQ(sdm().q->field(0)->asString(), QStringLiteral("ADS "));
     UserBranchCodes.clear();
 }
 

@@ -172,7 +172,10 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     EXPECT_FALSE(SolarCalendarOn);
     ASSERT_FALSE(recorder().messages.isEmpty());
     EXPECT_EQ(recorder().messages.last().kind, ui::MsgKind::Error);
-    EXPECT_TRUE(recorder().messages.last().text.contains("PTARIH"))
+    // The engine's text naming the table is a detail for whoever looks into it.
+    EXPECT_TRUE(recorder().messages.last().details.contains("PTARIH"))
+        << recorder().messages.last().details.toStdString();
+    EXPECT_FALSE(recorder().messages.last().text.contains("PTARIH"))
         << recorder().messages.last().text.toStdString();
 
     // A guarded step's own error does not stop the sequence.
@@ -270,7 +273,7 @@ TEST_F(StartupTest, WorkDatasetsReadTheirTables)
 {
     sdm().CreateModuleDataSets();
     sdm().CreateSetupDatabase();
-    EXPECT_TRUE(sdm().tFaaliyetPlan->eColumns().contains("KODU||' '||ACIKLAMA AS KODAD"))
+    EXPECT_TRUE(sdm().tFaaliyetPlan->eColumns().contains("ISNULL(KODU,'')||' '||ISNULL(ACIKLAMA,'') AS KODAD"))
         << sdm().tFaaliyetPlan->eColumns().toStdString();
 
     sdm().tLU_User->open();

@@ -6,7 +6,10 @@
 
 #include <QClipboard>
 #include <QLayout>
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -277,4 +280,79 @@ TEST(MessageWindowRecorded, ClassMethodsGoThroughTheInstalledPresenter)
     EXPECT_EQ(messages->messages.at(0).kind, ui::MsgKind::Confirmation);
     EXPECT_TRUE(messages->messages.at(1).buttons.contains(mrCancel));
     EXPECT_EQ(messages->messages.at(2).kind, ui::MsgKind::Error);
+}
+
+TEST_F(MessageWindow, DetailsOpenAReadableAreaAndCloseAgain)
+{
+    const QString details = QStringLiteral("no such table: CARI\nSELECT * FROM CARI WHERE KODU=?\n"
+                                           "[SQLite, /srv/DB/OTEL.sqlite]");
+    QSize before, opened, closed;
+    int detailsHeight = 0, lineHeight = 0;
+    onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
+        ASSERT_TRUE(f);
+        QApplication::processEvents();
+        before = f->size();
+        f->btnDetails->click();
+        QApplication::processEvents();
+        opened = f->size();
+        detailsHeight = f->memDetails->height();
+        lineHeight = f->memDetails->fontMetrics().lineSpacing();
+        f->btnDetails->click();
+        QApplication::processEvents();
+        closed = f->size();
+        f->BtnPost->click();
+    });
+    ui::showDetailedMessage(ui::MsgKind::Error, QStringLiteral("Cari kartlar okunamadı."), details);
+    // Every line of the details can be read without scrolling, and the message stays as it was.
+    EXPECT_GE(detailsHeight, 4 * lineHeight);
+    EXPECT_GT(opened.height(), before.height());
+    EXPECT_GE(opened.width(), before.width());
+    EXPECT_EQ(closed.height(), before.height());
+}
+
+TEST_F(MessageWindow, AnyOtherKeyThanEnterOrEscapeClosesAMessageAndGoesToTheField)
+{
+    // The field a card reader types into while the refusal shows.
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    const struct
+    {
+        const char *name;
+        int key;
+        const char *text;
+        bool question;
+        bool closes;
+        const char *fieldAfter;
+    } cases[] = {
+        { "a digit closes a message and is typed", Qt::Key_1, "1", false, true, "1" },
+        { "a letter likewise", Qt::Key_A, "a", false, true, "a" },
+        { "Enter closes and types nothing", Qt::Key_Return, "\r", false, true, "" },
+        { "a question keeps its window", Qt::Key_1, "1", true, false, "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        bool closedByKey = false;
+        onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
+            ASSERT_TRUE(f);
+            QWidget *focus = f->focusWidget() ? f->focusWidget() : f;
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QApplication::sendEvent(focus, &press);
+            closedByKey = !f->isVisible();
+            if (f->isVisible())
+                f->reject();
+        });
+        if (c.question)
+            TFConfirmMsgForm::Confirm(QStringLiteral("Emin misiniz ?"));
+        else
+            TFConfirmMsgForm::ShowMsg(QStringLiteral("Kart Sistemde Tanımlı Değil"));
+        QApplication::processEvents();
+        EXPECT_EQ(closedByKey, c.closes);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.fieldAfter));
+    }
 }

@@ -5,6 +5,8 @@
 #include "forms/Config.h"
 #include "forms/FormList.h"
 #include "forms/Sabitler.h"
+#include "forms/LangDictEditor.h"
+#include "forms/YetkiTDev.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -216,4 +219,57 @@ TEST_F(DefinitionEditors, OptionRowsTakeTheirSectionAndKeepTheirCreationTime)
     EXPECT_EQ(form->tDBG->recordCount(), 2);
     sys::Clock::setFixed(HotelFixture::clockTime());
     TFStdDev::ConstantsSection.clear();
+}
+
+TEST_F(DefinitionEditors, ListColumnsCarryTheirCaptionsNotTheFieldNames)
+{
+    const struct
+    {
+        std::function<TFStdDev *()> create;
+        const char *field;
+        const char *caption;
+    } cases[] = {
+        { [] { return new TFConfig; }, "SECTIONSTR", "Bölüm" },
+        { [] { return new TFConfig; }, "KEYNAME", "Parametre Adı" },
+        { [] { return new TFConfig; }, "VALUESTR", "Değeri" },
+        { [] { return new TFYetkiTDev; }, "FORM", "Form Adı" },
+        { [] { return new TFYetkiTDev; }, "RAPOR", "Listele" },
+        { [] { return new TFLangDict; }, "TR", "Turkish" },
+        { [] { return new TFLangDict; }, "NOTE", "Notes" },
+        { [] { return new TFSabitler; }, "VALUE", "Değeri" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        std::unique_ptr<TFStdDev> form(c.create());
+        form->setProperty("Modal", true);
+        show(*form);
+        ASSERT_TRUE(form->tDBG->active());
+        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(form->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
+            QString::fromUtf8(c.caption));
+    }
+}
+
+TEST_F(DefinitionEditors, YesNoColumnsShowABoxNotTrueOrFalse)
+{
+    run("INSERT INTO USERD (KODU,FORM,LISTE,EKLE) VALUES ('GENEL','Kartlar',1,0)");
+    auto form = std::make_unique<TFYetkiTDev>();
+    form->setProperty("Modal", true);
+    show(*form);
+    ASSERT_TRUE(form->tDBG->active());
+    ASSERT_TRUE(form->tDBG->locate("FORM", "Kartlar"));
+    const int row = form->tDBG->currentRow();
+    const struct
+    {
+        const char *field;
+        QString shown;
+    } cases[] = { { "LISTE", QStringLiteral("\u2611") }, { "EKLE", QStringLiteral("\u2610") } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0);
+        ASSERT_EQ(form->tDBG->fieldByName(QString::fromLatin1(c.field))->dataType(), db::ftBoolean);
+        EXPECT_EQ(form->DBG->displayText(row, col), c.shown);
+    }
 }

@@ -211,8 +211,12 @@ TEST_F(EditorsMonkey, EveryButtonInEveryStateEndsCleanly)
                 EXPECT_FALSE(m.text.contains("not installed")) << qPrintable(m.text);
                 // A database error's text names its engine ("[SQLite, ...", "[SQL Server, ...");
                 // a message for the desk user keeps it in the details.
-                if (state != State::Error)
+                if (state != State::Error) {
                     EXPECT_FALSE(m.text.contains("[SQL")) << qPrintable(m.text);
+                    // Only the state with the table gone may fail; elsewhere a failure that
+                    // escaped to the event boundary is a fault, whatever it says.
+                    EXPECT_FALSE(m.unhandled) << qPrintable(m.text + "\n" + m.details);
+                }
             }
             delete w.data();
             QApplication::processEvents();

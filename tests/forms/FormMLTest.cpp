@@ -6,9 +6,11 @@
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/support/HotelFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,4 +219,36 @@ TEST_F(FormBase, CaptionOfTheMenuItemBecomesTheTitle)
     item->setObjectName(QStringLiteral("mnuFormCaption"));
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Oda Listesi"));
+}
+
+TEST_F(FormBase, WindowsLargerThanTheScreenAreFittedIntoIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *name;
+        QSize size;
+        QPoint place;
+    } cases[] = {
+        { "taller than the screen", QSize(600, area.height() + 45), QPoint(20, 20) },
+        { "title bar above the screen", QSize(400, 300), QPoint(10, area.top() - 60) },
+        { "right part off the screen", QSize(500, 300), QPoint(area.right() - 100, 50) },
+        { "fits as it is", QSize(400, 300), QPoint(area.left() + 30, area.top() + 40) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormML form;
+        form.resize(c.size);
+        form.move(c.place);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        if (area.contains(QRect(c.place, c.size))) {
+            EXPECT_EQ(form.size(), c.size);
+            EXPECT_EQ(form.pos(), c.place);
+        }
+        form.hide();
+    }
 }

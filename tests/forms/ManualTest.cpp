@@ -2,6 +2,7 @@
 // empties it, and pictures of the Windows programs (a class-name prefix before the image) load.
 
 #include "forms/Manual.h"
+#include "forms/FieldBinder.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -79,4 +81,69 @@ TEST_F(ManualForm, PicturesOfTheWindowsProgramsLoad)
     for (const auto &c : cases)
         EXPECT_EQ(TFManual::PictureFromBytes(c.bytes).size() == QSize(5, 4), c.loads)
             << c.bytes.left(12).toHex().constData();
+}
+
+TEST(TypedNumbers, EitherDecimalSeparatorAndThousandsGroups)
+{
+    const struct
+    {
+        const char *typed;
+        std::optional<double> value;
+    } cases[] = {
+        { "3,5", 3.5 }, { "3.5", 3.5 }, { "3,", 3.0 }, { "-2,25", -2.25 }, { "12", 12.0 },
+        { "1.234,5", 1234.5 }, { "1,234.5", 1234.5 }, { "1.234.567", 1234567.0 },
+        { " 7 ", 7.0 }, { "a", std::nullopt }, { "3,5a", std::nullopt },
+        { "1,2,3.4,5", std::nullopt }, { "1.23.4", std::nullopt }, { "", std::nullopt },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseTypedNumber(QString::fromLatin1(c.typed)), c.value) << c.typed;
+}
+
+TEST_F(ManualForm, PageNumberTakesADecimalCommaAndRefusesALetterOnceInWords)
+{
+    auto form = std::make_unique<TFManual>();
+    form->setProperty("Modal", true);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    form->tDBG->append();
+    form->tDBG->fieldByName("KONU")->setAsString("Giriş");
+    form->tDBG->post();
+    const struct
+    {
+        const char *typed;
+        QVariant stored;
+        bool refused;
+    } cases[] = {
+        { "3,5", 3.5, false },
+        { "4.25", 4.25, false },
+        { "12", 12.0, false },
+        { "ab", 12.0, true }, // the last good value stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        recorder().clear();
+        QLineEdit *page = form->SAYFANO;
+        page->setFocus();
+        page->selectAll();
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(page, &press);
+            // The editor keeps what was typed, the separator included.
+            EXPECT_TRUE(QString::fromLatin1(c.typed).startsWith(page->text()))
+                << page->text().toStdString();
+        }
+        EXPECT_EQ(page->text(), QString::fromLatin1(c.typed));
+        emit page->editingFinished();
+        EXPECT_EQ(recorder().messages.size(), c.refused ? 1 : 0)
+            << recorder().texts().join('\n').toStdString();
+        if (c.refused) {
+            const QString text = recorder().texts().value(0);
+            EXPECT_TRUE(text.contains("Sayfa")) << text.toStdString();
+            EXPECT_FALSE(text.contains("SAYFANO")) << text.toStdString();
+            EXPECT_FALSE(text.contains("[SQL")) << text.toStdString();
+        }
+        form->tDBG->post();
+        EXPECT_EQ(company().scalar("SELECT SAYFANO FROM MANUAL").toDouble(), c.stored.toDouble());
+    }
 }

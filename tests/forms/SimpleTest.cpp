@@ -129,6 +129,51 @@ TEST_F(SimpleDialog, EnterMovesToTheNextFieldExceptInAGridOrAMultiLineEditor)
     EXPECT_TRUE(dialog.isVisible()); // Enter never posts the dialog
 }
 
+TEST_F(SimpleDialog, EnterOnTheLastFieldOrOnAButtonPressesIt)
+{
+    const struct
+    {
+        const char *name;
+        const char *focus; // the widget that has the focus when Enter comes
+        bool closed;
+        int result;
+    } cases[] = {
+        { "first field moves on", "first", false, 0 },
+        { "last field confirms", "last", true, int(mrOk) },
+        { "cancel button cancels", "BtnVazgec", true, int(mrCancel) },
+        { "post button posts", "BtnPost", true, int(mrOk) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFSimple dialog;
+        auto *first = new QLineEdit(dialog.Panel3);
+        first->setObjectName(QStringLiteral("first"));
+        auto *last = new QLineEdit(dialog.Panel3);
+        last->setObjectName(QStringLiteral("last"));
+        auto *layout = new QVBoxLayout(dialog.Panel3);
+        layout->addWidget(first);
+        layout->addWidget(last);
+        bool closed = false;
+        QWidget *focusAfter = nullptr;
+        onModal([&](QWidget *) {
+            QApplication::setActiveWindow(&dialog);
+            auto *target = dialog.findChild<QWidget *>(QString::fromLatin1(c.focus));
+            target->setFocus();
+            pressEnter(target);
+            closed = !dialog.isVisible();
+            focusAfter = dialog.focusWidget();
+            if (!closed)
+                dialog.reject();
+        });
+        const int result = dialog.exec();
+        EXPECT_EQ(closed, c.closed);
+        if (c.closed)
+            EXPECT_EQ(result, c.result);
+        else
+            EXPECT_EQ(focusAfter, last);
+    }
+}
+
 // Counts the runs of the close handler.
 class CountedDialog : public TFSimple
 {

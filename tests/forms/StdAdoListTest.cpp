@@ -66,9 +66,11 @@ TEST(StdAdoListSql, FilterTextsGiveTheServerConditions)
         { column("ADI", db::ftString, "%"), "[ADI]  LIKE '%%'" },
         { column("ADI", db::ftString, "O'N"), "[ADI]  LIKE 'O''N%'" },
         { column("ADI", db::ftString, ">M"), "[ADI]  > 'M'" },
-        { column("TARIH", db::ftDateTime, "17.05.2024"), "[TARIH]  = '2024-05-17'" },
-        { column("TARIH", db::ftDateTime, ">=01.02.2024"), "[TARIH]  >= '2024-02-01'" },
-        { column("TARIH", db::ftDateTime, "12:30"), "[TARIH]  = '12.30.1899 12:30'" },
+        { column("ADI", db::ftString, "[VIP] Şü"), "[ADI]  LIKE N'[[]VIP] Şü%'" },
+        { column("ADI", db::ftString, ">Şükrü"), "[ADI]  > N'Şükrü'" },
+        { column("TARIH", db::ftDateTime, "17.05.2024"), "[TARIH]  = '20240517'" },
+        { column("TARIH", db::ftDateTime, ">=01.02.2024"), "[TARIH]  >= '20240201'" },
+        { column("TARIH", db::ftDateTime, "12:30"), "[TARIH]  = '1899-12-30T12:30:00'" },
         { column("TARIH", db::ftDateTime, "32.13.2024"), "" },
         { column("HESAPKODU", db::ftString, "120", db::fkCalculated), "[KODU]  LIKE '120%'" },
         { column("TOPLAM", db::ftFloat, "5", db::fkCalculated), "" },
@@ -86,7 +88,7 @@ TEST(StdAdoListSql, DateFieldWithTimeComparesTheDay)
     q.dateFieldHasTime = true;
     const TAdoListColumn c = column("TARIH", db::ftDateTime, "17.05.2024");
     EXPECT_EQ(AdoColumnCondition(c, q, server),
-        QStringLiteral("CAST(CONVERT(NVARCHAR(10),[TARIH],126) AS DATETIME)  = '2024-05-17'"));
+        QStringLiteral("CAST(CONVERT(NVARCHAR(10),[TARIH],126) AS DATETIME)  = '20240517'"));
     EXPECT_EQ(AdoColumnCondition(c, q, sqlite), QStringLiteral("date([TARIH])  = '2024-05-17'"));
 }
 

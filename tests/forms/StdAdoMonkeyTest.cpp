@@ -131,6 +131,11 @@ protected:
             EXPECT_FALSE(t.contains("syntax error", Qt::CaseInsensitive)) << t.toStdString();
             EXPECT_FALSE(t.contains("std::")) << t.toStdString();
         }
+        // Outside the state with a broken table, a failure that escaped to the event boundary
+        // is a fault, whatever its text.
+        if (state != State::Error)
+            for (const ui::MessageRequest &m : recorder().messages)
+                EXPECT_FALSE(m.unhandled) << (m.text + "\n" + m.details).toStdString();
         db::DataSet *list = form.listDataSet();
         if (state == State::Error) {
             EXPECT_TRUE(!list->active() || list->isEmpty());

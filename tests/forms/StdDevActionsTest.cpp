@@ -412,11 +412,12 @@ protected:
             EXPECT_EQ(form.isVisible(), !(outcome && outcome->closes))
                 << qPrintable(shown.join(u'\n'));
 
-            // An exception that reached the event boundary would have been shown as an error.
+            // No state here expects an error: neither a refusal nor a failure that reached the
+            // event boundary (inside a dialog the action opened included).
             QStringList errors;
             for (const ui::MessageRequest &m : recorder().messages)
-                if (m.kind == ui::MsgKind::Error)
-                    errors << m.text;
+                if (m.kind == ui::MsgKind::Error || m.unhandled)
+                    errors << m.text + (m.details.isEmpty() ? QString() : u'\n' + m.details);
             EXPECT_EQ(errors.join(u'\n').toStdString(), "");
             if (!outcome || !outcome->closes)
                 EXPECT_GE(form.pageIndex(), 0) << "no page shown";

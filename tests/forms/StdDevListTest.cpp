@@ -117,7 +117,7 @@ TEST_F(StdDevList, WhereJoinsGridFilterDateAndTab)
         { "date range",
             group({ cond("TARIH", ColumnKind::Date, FilterOperator::Between, QDate(2024, 1, 1),
                 QDate(2024, 1, 31)) }),
-            false, nullptr, " (TARIH BETWEEN '2024-01-01' AND '2024-01-31')", { "K01" } },
+            false, nullptr, " (TARIH BETWEEN '20240101' AND '20240131')", { "K01" } },
         { "grid filter, date bar and tab",
             group({ cond("FIYAT", ColumnKind::Float, FilterOperator::Less, 1000) }), true,
             "SEHIR='ANKARA'",
@@ -220,8 +220,8 @@ TEST_F(StdDevList, TabCaptionsBecomeQuotedOrCheckedConditions)
         { "ADET", "&1 5:: Beş adet", true, "ADET=5" },
         { "FIYAT", "&1 1250,75:: fiyat", true, "FIYAT=1250.75" },
         { "ADET", "&1 5 OR 1=1:: x", false, "" },
-        { "SEHIR", "&1 İZMİR: il", true, "SEHIR='İZMİR'" },
-        { "TARIH", "&1 17.05.2024", true, "TARIH='2024-05-17'" },
+        { "SEHIR", "&1 İZMİR: il", true, "SEHIR=N'İZMİR'" },
+        { "TARIH", "&1 17.05.2024", true, "TARIH='20240517'" },
         { "TARIH", "&1 yarın", false, "" },
     };
     auto form = newForm();

@@ -3,6 +3,8 @@
 // statements, closing, the wheel and the bar colours.
 
 #include "forms/StdDev.h"
+#include "data/DMStdTablo.h"
+#include "platform/ui/Application.h"
 #include "data/DDSet.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -88,8 +91,8 @@ TEST_F(StdDevForm, DefaultRowStatementIsTheServerText)
     EXPECT_EQ(form->FormInsertSql().toStdString(),
         (QStringLiteral("INSERT INTO FORMLAR (FORMADI, TASARIMAKTIF,CAPTION, WSTATE, MAXKAYIT, "
                         "LBASLIK, KBASLIK, DBASLIK, LGIRIS, DGIRIS, ETABLENAME, EFILTER, ECOLUMNS, "
-                        "EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI )VALUES ('FMüşTERI',1,"
-                        "'O''Neil Kartı',0,1000,'O''Neil Kartı','O''Neil Kartı','O''Neil Kartı',"
+                        "EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI )VALUES (N'FMüşTERI',1,"
+                        "N'O''Neil Kartı',0,1000,N'O''Neil Kartı',N'O''Neil Kartı',N'O''Neil Kartı',"
                         "1,1,'KARTLAR','")
             + QString(150, QLatin1Char('x')) + QStringLiteral("','','ID',700,500,'',2)"))
             .toStdString());
@@ -138,7 +141,10 @@ TEST_F(StdDevForm, DefinitionRowGivesCaptionsSizesAndState)
     auto form = newForm();
     show(*form);
     const QRect area = form->screen()->availableGeometry();
-    EXPECT_EQ(form->size(), QSize(std::min(5000, area.width()), std::min(4000, area.height())));
+    // The frame too stays on the screen.
+    EXPECT_TRUE(area.contains(form->frameGeometry()));
+    EXPECT_EQ(form->frameGeometry().size(),
+        QSize(std::min(5000, area.width()), std::min(4000, area.height())));
     EXPECT_EQ(form->mnuFormCaption->text(), "Liste");
 }
 
@@ -255,7 +261,7 @@ TEST_F(StdDevForm, SettingsFilterKeepsThePercentInsideTheLiteral)
     RunningProgramName = QStringLiteral("Vorlane");
     auto form = newForm();
     form->setWindowTitle(QStringLiteral("Müşteri'ler"));
-    EXPECT_EQ(form->SettingsFilter(), "PROGNAME='Vorlane' AND SECTIONSTR LIKE 'Müşteri''ler%'");
+    EXPECT_EQ(form->SettingsFilter(), "PROGNAME='Vorlane' AND SECTIONSTR LIKE N'Müşteri''ler%'");
     run("INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
         "('Vorlane','Müşteri''ler','A','1'),('Vorlane','Başka','B','2')");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CONFIG WHERE " + form->SettingsFilter()).toInt(), 1);
@@ -417,15 +423,16 @@ TEST_F(StdDevForm, DefinitionActionsAskTheSystemPasswordFirst)
 
 TEST_F(StdDevForm, SmallFormsGrowToSeventyPercentOfTheMainWindow)
 {
+    // A main window that fits the screen (a larger one is fitted into it when shown).
     QMainWindow main;
-    main.resize(1000, 500);
+    main.resize(780, 500);
     main.show();
     struct Case
     {
         const char *setting;
         QSize before, after;
-    } cases[] = { { "1", QSize(400, 300), QSize(700, 350) },
-        { "1", QSize(900, 450), QSize(900, 390) }, { "0", QSize(400, 300), QSize(400, 300) } };
+    } cases[] = { { "1", QSize(400, 300), QSize(546, 350) },
+        { "1", QSize(700, 450), QSize(700, 390) }, { "0", QSize(400, 300), QSize(400, 300) } };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.before.width()));
         sdm().WriteConfig(
@@ -439,4 +446,54 @@ TEST_F(StdDevForm, SmallFormsGrowToSeventyPercentOfTheMainWindow)
             EXPECT_EQ(form->pos(), QPoint(10, 100));
         }
     }
+}
+
+TEST_F(StdDevForm, WindowsOpenedFromAModalListComeInFrontOfItAndTakeInput)
+{
+    MdiModeOn = true;
+    UserLevel = 7;
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    auto form = newForm();
+    form->setWindowModality(Qt::ApplicationModal);
+    show(*form);
+    ASSERT_EQ(QApplication::activeModalWidget(), form.get());
+    const struct
+    {
+        QAction *action;
+        const char *opens;
+    } cases[] = {
+        { form->AFormCalismaParametreleri, "FCONFIG" },
+        { form->AYetkiler, "FYETKITDEV" },
+        { form->AFormTasAc, "FFORMLIST" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opens);
+        recorder().clear();
+        QString inFront;
+        // The password prompt is confirmed; the window it leads to is looked at and closed.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == form.get() || !modal->isVisible())
+                return;
+            if (modal->objectName() == QLatin1String("FSifreGir")) {
+                modal->findChild<QPushButton *>(QStringLiteral("BtnPost"))->click();
+                return;
+            }
+            // The modal window on top is the one that takes the keyboard and the mouse.
+            inFront = modal->objectName();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        poll.start();
+        ui::guarded([&] { c.action->trigger(); });
+        poll.stop();
+        QApplication::processEvents();
+        EXPECT_EQ(inFront, QString::fromLatin1(c.opens))
+            << qPrintable(recorder().texts().join('\n'));
+    }
+    MdiModeOn = false;
 }

@@ -403,3 +403,75 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
     EXPECT_EQ(chooser.shown, 3);
     EXPECT_GE(kind.shown, 3);
 }
+
+namespace {
+
+// Each cell as [value, is a date cell]; dates as their ISO text.
+const char *const WorkbookCellKinds = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps([[[c.value.isoformat() if c.is_date else c.value, c.is_date] for c in row]
+                  for row in ws.iter_rows()]))
+)";
+
+QJsonArray workbookCellKinds(const QString &file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(WorkbookCellKinds), file });
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDateCells)
+{
+    run(QStringLiteral("ALTER TABLE KARTLAR ADD SEHIR NVARCHAR(20)"));
+    run(QStringLiteral("ALTER TABLE KARTLAR ADD TARIH DATETIME"));
+    run(QStringLiteral("UPDATE KARTLAR SET SEHIR='ANKARA', TARIH='2026-12-17 00:00:00' "
+                       "WHERE ID<3"));
+    run(QStringLiteral("UPDATE KARTLAR SET SEHIR='İZMİR', TARIH='2026-12-18 14:30:00' WHERE ID=3"));
+    auto form = newForm();
+    show(*form);
+    arrange(*form);
+    form->DBG->setGroupedFields({ QStringLiteral("SEHIR") });
+    QApplication::processEvents();
+    ASSERT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("SEHIR"))));
+
+    const output::GridContent content = output::ReadGridContent(*form->DBG);
+    ASSERT_FALSE(content.captions.isEmpty());
+    EXPECT_EQ(content.captions.first(), QStringLiteral("SEHIR"));
+    EXPECT_TRUE(content.captions.contains(QStringLiteral("TARIH")));
+    // Two group rows, each before its rows: ANKARA (2), İZMİR (1).
+    ASSERT_EQ(content.texts.size(), 5);
+    EXPECT_TRUE(content.isGroupRow(0));
+    EXPECT_TRUE(content.texts.at(0).first().contains(QStringLiteral("ANKARA")));
+    EXPECT_FALSE(content.isGroupRow(1));
+    EXPECT_EQ(content.texts.at(1).first(), QStringLiteral("ANKARA"));
+    EXPECT_TRUE(content.isGroupRow(3));
+    EXPECT_TRUE(content.texts.at(3).first().contains(QStringLiteral("İZMİR")));
+
+    OpenCommandRecorder opener(folder());
+    form->AExceleGonder->trigger();
+    const QStringList books = userFiles(QStringLiteral("*.xlsx"));
+    ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
+    const QJsonArray rows = workbookCellKinds(QDir(UserFolder).filePath(books.first()));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR"));
+    const int date = int(content.captions.indexOf(QStringLiteral("TARIH")));
+    EXPECT_TRUE(rows[1].toArray()[0].toArray()[0].toString().contains(QStringLiteral("ANKARA")));
+    EXPECT_TRUE(rows[1].toArray()[date].toArray()[0].isNull());
+    const QJsonArray dayCell = rows[2].toArray()[date].toArray();
+    EXPECT_TRUE(dayCell[1].toBool()) << "a date cell";
+    EXPECT_EQ(dayCell[0].toString(), QStringLiteral("2026-12-17T00:00:00"));
+    const QJsonArray momentCell = rows[5].toArray()[date].toArray();
+    EXPECT_TRUE(momentCell[1].toBool());
+    EXPECT_EQ(momentCell[0].toString(), QStringLiteral("2026-12-18T14:30:00"));
+
+    // The print preview shows the same: the grouping column and a row per group.
+    const QString html = output::GridHtml(content, form->windowTitle());
+    EXPECT_TRUE(html.contains(QStringLiteral("<th>SEHIR</th>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("İZMİR (1)"))) << html.toStdString();
+}

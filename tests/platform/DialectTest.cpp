@@ -59,20 +59,29 @@ TEST(Dialect, ServerNameSaysTheEngine)
 TEST(Dialect, LiteralsAndStringFunctionsPerEngine)
 {
     const QDateTime moment(QDate(2024, 5, 17), QTime(9, 5, 7));
-    EXPECT_EQ(server.dateTimeLiteral(moment), "'05.17.2024 09:05:07'");
+    // The server's forms read the same under every DATEFORMAT and login language.
+    EXPECT_EQ(server.dateTimeLiteral(moment), "'2024-05-17T09:05:07'");
     EXPECT_EQ(sqlite.dateTimeLiteral(moment), "'2024-05-17 09:05:07'");
-    EXPECT_EQ(server.dateLiteral(moment.date()), "'2024-05-17'");
+    EXPECT_EQ(server.dateLiteral(moment.date()), "'20240517'");
     EXPECT_EQ(sqlite.dateLiteral(moment.date()), "'2024-05-17'");
     EXPECT_EQ(sqlite.timeLiteral("hh:nn", moment.time()), "'09:05'");
     EXPECT_EQ(db::Dialect::stringLiteral("O'Neil"), "'O''Neil'");
+    // Outside ASCII only a Unicode literal keeps the letters in a database of another collation.
+    EXPECT_EQ(db::Dialect::stringLiteral("Şükrü'nün"), "N'Şükrü''nün'");
+    EXPECT_EQ(db::Dialect::likeText("[VIP]%_"), "[[]VIP]%_");
     EXPECT_EQ(server.concat({ "A", "' '", "B" }), "A+' '+B");
     EXPECT_EQ(sqlite.concat({ "A", "' '", "B" }), "A||' '||B");
     EXPECT_EQ(server.charIndex("','", "X"), "CHARINDEX(',',X)");
     EXPECT_EQ(sqlite.charIndex("','", "X"), "instr(X, ',')");
-    EXPECT_EQ(server.minuteLiteral(moment), "'05.17.2024 09:05'");
+    EXPECT_EQ(server.minuteLiteral(moment), "'2024-05-17T09:05:00'");
     EXPECT_EQ(sqlite.minuteLiteral(moment), "'2024-05-17 09:05:07'");
     EXPECT_EQ(server.dayValueOf("[T]"), "CAST(CONVERT(NVARCHAR(10),[T],126) AS DATETIME)");
     EXPECT_EQ(sqlite.dayValueOf("[T]"), "date([T])");
+    EXPECT_EQ(server.momentTextOf("[T]"), "CONVERT(NVARCHAR(19),[T],120)");
+    EXPECT_EQ(sqlite.momentTextOf("[T]"), "replace(substr([T],1,19),'T',' ')");
+    // The key of this INSERT, not one a trigger made.
+    EXPECT_EQ(server.insertReadingKeySql("INSERT INTO T (A) VALUES (?)"),
+        "INSERT INTO T (A) VALUES (?)\rSELECT SCOPE_IDENTITY()");
     // Bound values: SQLite stores the texts its date functions read.
     EXPECT_EQ(server.dateValue(moment.date()), QVariant(moment.date()));
     EXPECT_EQ(sqlite.dateValue(moment.date()), QVariant("2024-05-17"));

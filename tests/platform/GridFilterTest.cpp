@@ -42,7 +42,12 @@ TEST(GridFilter, ConditionsAsText)
     using O = FilterOperator;
     const Case cases[] = {
         { "text equal is a prefix search", cond("ADI", K::Text, O::Equal, "ALİ"),
-            " (ADI  LIKE  'ALİ%')" },
+            " (ADI  LIKE  N'ALİ%')" },
+        { "a typed bracket is found as itself", cond("ADI", K::Text, O::Equal, "[VIP]"),
+            " (ADI  LIKE  '[[]VIP]%')" },
+        { "text less compares", cond("ADI", K::Text, O::Less, "Şükrü"), " (ADI < N'Şükrü')" },
+        { "text greater or equal compares", cond("ADI", K::Text, O::GreaterEqual, "[B"),
+            " (ADI >= '[B')" },
         { "text keeps its own wildcard", cond("ADI", K::Text, O::Like, "A%"), " (ADI  LIKE  'A%')" },
         { "contains prefix", cond("MADI1", K::Text, O::Equal, "ay", {}, "%"),
             " (MADI1  LIKE  '%ay%')" },
@@ -69,9 +74,16 @@ TEST(GridFilter, ConditionsAsText)
         { "boolean not true", cond("AKTIF", K::Boolean, O::NotEqual, true), " (AKTIF = '0')" },
         { "boolean not false", cond("AKTIF", K::Boolean, O::NotEqual, "False"), " (AKTIF <> 0 )" },
         { "date single", cond("TARIH", K::Date, O::Equal, QDate(2024, 3, 1)),
-            " (TARIH= '2024-03-01')" },
+            " (TARIH= '20240301')" },
+        { "date and time", cond("TARIH", K::Date, O::Less, QDateTime(QDate(2024, 3, 1), QTime(9, 5))),
+            " (TARIH< '2024-03-01T09:05:00')" },
+        { "date like compares the day's text", cond("TARIH", K::Date, O::Like, QDate(2024, 3, 1)),
+            " (CONVERT(NVARCHAR(10),TARIH,121) LIKE '2024-03-01')" },
+        { "date not like with its time",
+            cond("TARIH", K::Date, O::NotLike, QDateTime(QDate(2024, 3, 1), QTime(9, 5))),
+            " (CONVERT(NVARCHAR(19),TARIH,120) NOT LIKE '2024-03-01 09:05:00')" },
         { "date range", cond("TARIH", K::Date, O::Between, QDate(2024, 3, 1), QDate(2024, 3, 31)),
-            " (TARIH BETWEEN '2024-03-01' AND '2024-03-31')" },
+            " (TARIH BETWEEN '20240301' AND '20240331')" },
         { "time", cond("SAAT", K::Time, O::Equal, QTime(14, 5)),
             " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)= '14:05')" },
         { "time midnight adds nothing", cond("SAAT", K::Time, O::Equal, QTime(0, 0)), "" },
@@ -97,7 +109,7 @@ TEST(GridFilter, LookupColumn)
 {
     FilterCondition c = cond("ULKEADI", ColumnKind::Text, FilterOperator::Equal, "Tür");
     c.column.lookup = LookupBinding { "ULKE", "KODU", "ULKELER", "ADI" };
-    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ");
+    EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  N'Tür%'))) ");
     // A null test is one on the lookup table's field too: the list has no ULKEADI column.
     c.value = QVariant();
     EXPECT_EQ(conditionSql(c), "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI IS NULL))) ");
@@ -238,11 +250,11 @@ TEST(GridFilter, EveryOperatorOnEveryKindIsSql)
     lookup.lookup = LookupBinding { "ULKE", "KODU", "ULKELER", "ADI" };
     const KindCase cases[] = {
         { "text", col("ADI", ColumnKind::Text), "AL", "AZ",
-            { " (ADI  LIKE  'AL%')", " (ADI <> 'AL')", " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')",
-                " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')", " (ADI  LIKE  'AL%')",
+            { " (ADI  LIKE  'AL%')", " (ADI <> 'AL')", " (ADI < 'AL')", " (ADI <= 'AL')",
+                " (ADI > 'AL')", " (ADI >= 'AL')", " (ADI  LIKE  'AL%')",
                 " (ADI NOT LIKE 'AL')", " (ADI BETWEEN 'AL' AND 'AZ')",
                 " (ADI NOT BETWEEN 'AL' AND 'AZ')" },
-            { 1, 3, 1, 1, 1, 1, 1, 3, 2, 1 } },
+            { 1, 3, 0, 0, 3, 3, 1, 3, 2, 1 } },
         { "integer", col("ODANO", ColumnKind::Integer), 101, 102,
             { " (ODANO = '101')", " (ODANO <> '101')", " (ODANO < '101')", " (ODANO <= '101')",
                 " (ODANO > '101')", " (ODANO >= '101')", " (ODANO LIKE '101')",
@@ -259,11 +271,12 @@ TEST(GridFilter, EveryOperatorOnEveryKindIsSql)
             { " (AKTIF <> 0 )", " (AKTIF = '0')", "", "", "", "", "", "", "", "" },
             { 1, 1, -1, -1, -1, -1, -1, -1, -1, -1 } },
         { "date", col("TARIH", ColumnKind::Date), QDate(2024, 3, 1), QDate(2024, 3, 15),
-            { " (TARIH= '2024-03-01')", " (TARIH<> '2024-03-01')", " (TARIH< '2024-03-01')",
-                " (TARIH<= '2024-03-01')", " (TARIH> '2024-03-01')", " (TARIH>= '2024-03-01')",
-                " (TARIH LIKE '2024-03-01')", " (TARIH NOT LIKE '2024-03-01')",
-                " (TARIH BETWEEN '2024-03-01' AND '2024-03-15')",
-                " (TARIH NOT BETWEEN '2024-03-01' AND '2024-03-15')" },
+            { " (TARIH= '20240301')", " (TARIH<> '20240301')", " (TARIH< '20240301')",
+                " (TARIH<= '20240301')", " (TARIH> '20240301')", " (TARIH>= '20240301')",
+                " (CONVERT(NVARCHAR(10),TARIH,121) LIKE '2024-03-01')",
+                " (CONVERT(NVARCHAR(10),TARIH,121) NOT LIKE '2024-03-01')",
+                " (TARIH BETWEEN '20240301' AND '20240315')",
+                " (TARIH NOT BETWEEN '20240301' AND '20240315')" },
             { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
         { "time", col("SAAT", ColumnKind::Time), QTime(9, 30), QTime(14, 5),
             { " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)= '09:30')",
@@ -279,16 +292,16 @@ TEST(GridFilter, EveryOperatorOnEveryKindIsSql)
                 "'14:05')" },
             { 1, 1, 0, 1, 1, 2, 1, 1, 2, 0 } },
         { "lookup", lookup, "Tür", "Z",
-            { "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI <> 'Tür'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  'Tür%'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT LIKE 'Tür'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI BETWEEN 'Tür' AND 'Z'))) ",
-                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT BETWEEN 'Tür' AND 'Z'))) " },
+            { "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  N'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI <> N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI < N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI <= N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI > N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI >= N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI  LIKE  N'Tür%'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT LIKE N'Tür'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI BETWEEN N'Tür' AND 'Z'))) ",
+                "(ULKE IN (SELECT KODU FROM ULKELER WHERE  (ADI NOT BETWEEN N'Tür' AND 'Z'))) " },
             { 1, 2, 1, 1, 1, 1, 1, 2, 1, 1 } },
     };
     FilterSqlOptions sqlite;

@@ -160,7 +160,8 @@ TEST_F(GridViewTest, FilterRowGivesConditionsByKindAndNeverFiltersInMemory)
     using O = FilterOperator;
     const RowCase cases[] = {
         { "text is a prefix search", "ADI", O::Equal, false, "AL", "", " (ADI  LIKE  'AL%')" },
-        { "text not equal stays exact", "ADI", O::NotEqual, false, "ALİ", "", " (ADI <> 'ALİ')" },
+        { "text not equal stays exact", "ADI", O::NotEqual, false, "ALİ", "", " (ADI <> N'ALİ')" },
+        { "text less compares", "ADI", O::Less, false, "Şükrü", "", " (ADI < N'Şükrü')" },
         { "integer is quoted", "ODANO", O::Greater, false, "5", "", " (ODANO > '5')" },
         { "float with the Turkish decimal comma", "TUTAR", O::GreaterEqual, false, "12,5", "",
             " (TUTAR >= 12.5)" },
@@ -168,8 +169,8 @@ TEST_F(GridViewTest, FilterRowGivesConditionsByKindAndNeverFiltersInMemory)
         { "boolean yes", "AKTIF", O::Equal, false, "Evet", "", " (AKTIF <> 0 )" },
         { "boolean no", "AKTIF", O::Equal, false, "Hayır", "", " (AKTIF = '0')" },
         { "date range", "GIRIS", O::Between, false, "01.01.2024", "31.01.2024",
-            " (GIRIS BETWEEN '2024-01-01' AND '2024-01-31')" },
-        { "single date", "GIRIS", O::Less, false, "05.01.2024", "", " (GIRIS< '2024-01-05')" },
+            " (GIRIS BETWEEN '20240101' AND '20240131')" },
+        { "single date", "GIRIS", O::Less, false, "05.01.2024", "", " (GIRIS< '20240105')" },
         { "time of day", "SAAT", O::Greater, false, "14:30", "",
             " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)> '14:30')" },
         { "null equal", "SEHIR", O::Equal, true, "", "", " (SEHIR IS NULL)" },
@@ -278,16 +279,16 @@ TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)
     cell("ADI")->setText(QStringLiteral("A"));
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI  LIKE  'A%')"));
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> N'İZMİR')) AND  (ADI  LIKE  'A%')"));
     cell("ADI")->setText(QStringLiteral("AY"));
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR')) AND  (ADI  LIKE  'AY%')"));
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> N'İZMİR')) AND  (ADI  LIKE  'AY%')"));
     // Emptying the cell takes its condition out; posting the same again changes nothing.
     cell("ADI")->setText(QString());
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterWhere(grid.filterCriteria()),
-        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> 'İZMİR'))"));
+        QStringLiteral("( (SEHIR <> 'ANKARA') OR  (SEHIR <> N'İZMİR'))"));
     EXPECT_EQ(filterChanges, 3);
     ASSERT_TRUE(cell("ADI")->post());
     EXPECT_EQ(filterChanges, 3);
@@ -332,10 +333,10 @@ TEST_F(GridViewTest, FilterRowKeys)
     // Down on an empty date counts from today; Up goes back a day; each posts at once.
     QWidget *date = cell("GIRIS")->editor();
     key(date, Qt::Key_Down);
-    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '2024-05-11')"));
+    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '20240511')"));
     key(date, Qt::Key_Up);
     key(date, Qt::Key_Up);
-    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '2024-05-09')"));
+    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '20240509')"));
     EXPECT_EQ(filterChanges, 3);
     // Delete empties the date; Enter takes the condition out.
     key(date, Qt::Key_Delete);
@@ -994,8 +995,8 @@ TEST_F(GridViewTest, ColumnTitleAlignmentMovesOnlyThatColumnsCaption)
 
 TEST_F(GridViewTest, OperatorButtonNamesTheComparisonTheFilterBoxShows)
 {
-    // A typed text is searched by its start whatever "=", "<" or ">" was chosen; the button must
-    // not say "=" while the filter box and the database say "Benzer".
+    // A typed text under "=" is searched by its start: the button must not say "=" while the
+    // filter box and the database say "Benzer". ">" compares, and says so.
     using O = FilterOperator;
     const struct
     {
@@ -1007,7 +1008,7 @@ TEST_F(GridViewTest, OperatorButtonNamesTheComparisonTheFilterBoxShows)
     } cases[] = {
         { O::Equal, "A", "", "~", "Benzer" },
         { O::Equal, "A%", "", "~", "Benzer" },
-        { O::Greater, "A", "", "~", "Benzer" },
+        { O::Greater, "A", "", ">", ">" },
         { O::NotEqual, "ALİ", "", "<>", "<>" },
         { O::NotLike, "A", "", "!~", "Benzemez" },
         { O::Between, "A", "C", "[]", "Arasında" },

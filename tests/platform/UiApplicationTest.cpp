@@ -1,10 +1,14 @@
 #include "platform/ui/Application.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include "tests/support/MessageRecorderGuard.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -108,6 +112,83 @@ TEST_F(UiApplication, OtherExceptionsReachTheErrorBoxWithTheirText)
     EXPECT_TRUE(ui::guarded([] {}));
     EXPECT_FALSE(ui::guarded([] { ui::abortSilently(); }));
     EXPECT_EQ(messages->messages.size(), 2);
+}
+
+TEST_F(UiApplication, DatabaseFailuresSpeakTheUsersWordsAndKeepTheEngineTextInTheDetails)
+{
+    QStringList logged;
+    ui::setErrorLog([&logged](const QString &text) { logged << text; });
+    const struct
+    {
+        const char *name;
+        db::Engine engine;
+        const char *code;
+        const char *server;
+        const char *shown;
+    } cases[] = {
+        { "missing table", db::Engine::SQLite, "1", "no such table: CARI",
+            "Veritabanı işlemi yapılamadı." },
+        { "syntax", db::Engine::SQLite, "1", "near \")\": syntax error",
+            "Veritabanı işlemi yapılamadı." },
+        { "locked file", db::Engine::SQLite, "5", "database is locked",
+            "Veritabanı şu anda başka bir işlem tarafından kullanılıyor; biraz sonra yeniden "
+            "deneyiniz." },
+        { "duplicate key", db::Engine::SQLite, "2067", "UNIQUE constraint failed: CARI.KODU",
+            "Kayıt kaydedilemedi: aynı bilgilerle bir kayıt var ya da zorunlu bir alan boş." },
+        { "lost server", db::Engine::SqlServer, "08S01", "Communication link failure",
+            "Veritabanı sunucusuyla bağlantı kurulamadı." },
+        { "our own text", db::Engine::SQLite, "CLOSED", "Bağlantı kapalı", "Bağlantı kapalı" },
+        { "a dataset's own text", db::Engine::SQLite, "",
+            "tDBG: 'a' değeri SAYFANO alanı için geçerli değil",
+            "'a' değeri SAYFANO alanı için geçerli değil" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        logged.clear();
+        const QString path = QStringLiteral("/srv/vorlane/DB/OTEL.sqlite");
+        const QString sql = QStringLiteral("SELECT * FROM CARI WHERE KODU=?");
+        ui::guarded([&] {
+            throw db::Error(c.engine, QString::fromLatin1(c.code), QString::fromUtf8(c.server),
+                sql, path);
+        });
+        ASSERT_EQ(messages->messages.size(), 1);
+        const ui::MessageRequest &m = messages->messages.first();
+        EXPECT_EQ(m.text, QString::fromUtf8(c.shown));
+        for (const QString &hidden : { QString::fromUtf8(c.server), path, sql }) {
+            if (!hidden.contains(m.text))
+                EXPECT_FALSE(m.text.contains(hidden)) << hidden.toStdString();
+            EXPECT_TRUE(m.details.contains(hidden)) << hidden.toStdString();
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged.first().contains(hidden)) << hidden.toStdString();
+        }
+    }
+    ui::setErrorLog(nullptr);
+}
+
+TEST(UiQtLanguage, QtsOwnButtonsSpeakTheStationsLanguage)
+{
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    ui::setQtLanguage(QString());
+    const QString english = cancelText();
+    const struct
+    {
+        const char *language;
+        bool translated;
+    } cases[] = { { "tr", true }, { "DE", true }, { "EN", false }, { "tr", true }, { "", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(ui::setQtLanguage(QString::fromLatin1(c.language)), c.translated);
+        EXPECT_EQ(cancelText() != english, c.translated) << cancelText().toStdString();
+        EXPECT_EQ(ui::qtLanguage(),
+            c.translated ? QString::fromLatin1(c.language).toLower() : QString());
+    }
+    EXPECT_EQ(ui::setQtLanguage(QStringLiteral("tr")), true);
+    EXPECT_EQ(cancelText(), QStringLiteral("İptal"));
+    ui::setQtLanguage(QString());
 }
 
 TEST(UiMessages, RecorderAnswersQuestionsFromItsScript)

@@ -12,15 +12,21 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
+#include "forms/LangDictEditor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/QtLanguage.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,8 +34,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -186,7 +194,77 @@ protected:
         return values;
     }
 
+    // The start-up's road: the window built after the login, which is answered as the user
+    // answers it (the language chosen in the login's list when one is given).
+    void logInThroughTheWindow(TFMain &station, const QString &language = {})
+    {
+        LoginSucceeded = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (!FLogin || !FLogin->isVisible())
+                return;
+            answer.stop();
+            FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
+            FLogin->ESifre->setText(QStringLiteral("1234"));
+            if (!language.isEmpty())
+                FLogin->DBLLang->setCurrentIndex(
+                    FLogin->DBLLang->findData(language, Qt::UserRole, Qt::MatchFixedString));
+            FLogin->ESifre->setFocus();
+            FLogin->BtnOkClick();
+        });
+        answer.start();
+        station.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(LoginSucceeded && station.tGirisCikis && station.tGirisCikis->active())
+            && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
     std::unique_ptr<TFMain> window;
+};
+
+// A user of another language, for one test: the login's language stays behind it otherwise.
+class MainWindowInEnglish : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        window.reset();
+        db::Connection &setup = *sdm().DBSetup;
+        if (!setup.isOpen())
+            setup.open();
+        setup.execute(QStringLiteral("DELETE FROM LANGDICT"));
+        for (const auto &[key, english] : dictionary)
+            setup.execute(QStringLiteral("INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) "
+                                         "VALUES (NULL,0,?,?)"),
+                { QString::fromUtf8(key), QString::fromUtf8(english) });
+    }
+    void TearDown() override
+    {
+        UserLanguage = QStringLiteral("tr");
+        TranslationOn = false;
+        MainWindow::TearDown();
+    }
+
+    QStringList storedKeys()
+    {
+        QStringList keys;
+        QSqlQuery q = sdm().DBSetup->run(QStringLiteral("SELECT TR FROM LANGDICT ORDER BY TR"));
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+
+    static constexpr std::pair<const char *, const char *> dictionary[] = {
+        { "KART KONTROL", "Check Card" },
+        { "KART BILGILERI", "Card Details" },
+        { "GIRIS", "ENTRY" },
+        { "GIRIS CIKIS LISTESI", "Pass List" },
+        { "TANIMLAR", "Definitions" },
+    };
 };
 
 } // namespace
@@ -270,7 +348,6 @@ TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)
         QStringLiteral("100005"), // the guest has left
         QStringLiteral("' OR '1'='1"),
         QStringLiteral("100001'--"),
-        QStringLiteral("  "),
         QString(200, QLatin1Char('7')),
         QStringLiteral("ŞĞÜİıçö"),
     };
@@ -287,11 +364,27 @@ TEST_F(MainWindow, UnknownCardsFindNothingAndStoreNothing)
         EXPECT_EQ(widget<QDateEdit>("txtCiTarihi")->date(), QDate(1899, 12, 30));
         EXPECT_EQ(widget<QDateEdit>("txtCoutTarihi")->date(), QDate(1899, 12, 30));
     }
-    recorder().clear();
-    widget<QLineEdit>("txtKartNo")->clear();
-    EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort);
-    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kartı Okutunuz") });
+    // Blanks alone are no card number.
+    for (const QString &empty : { QString(), QStringLiteral("  ") }) {
+        recorder().clear();
+        widget<QLineEdit>("txtKartNo")->setText(empty);
+        EXPECT_THROW(window->btnKartOkuClick(), ui::SilentAbort);
+        EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Kartı Okutunuz") });
+    }
     EXPECT_EQ(passCount(), 0);
+}
+
+TEST_F(MainWindow, CardWithBlanksAroundItIsFound)
+{
+    for (const char *card : { " 100004", "100004 ", "\t100004\r\n", "  100004  " }) {
+        SCOPED_TRACE(card);
+        recorder().clear();
+        widget<QLineEdit>("txtKartNo")->setText(QString::fromLatin1(card));
+        window->btnKartOkuClick();
+        EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+        EXPECT_EQ(text("txtMisafir"), QStringLiteral("Liam O'Brien"));
+        EXPECT_EQ(text("txtKartNo"), QStringLiteral("100004"));
+    }
 }
 
 TEST_F(MainWindow, EntryStoresOnePassWithBusinessDateAndTimeOfDay)
@@ -778,6 +871,7 @@ TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
     EXPECT_EQ(station.dbgGirisCikis->model()->rowCount(), 1);
     EXPECT_EQ(passCount(), 1);
     EXPECT_TRUE(recorder().messages.isEmpty());
+    EXPECT_EQ(ui::qtLanguage(), QStringLiteral("tr"));
     station.close();
 }
 
@@ -981,5 +1075,88 @@ TEST_F(MainWindow, AnOldPassListRowIsClosedOnlyWhenNobodyChangedIt)
             TFDMSTDTABLO::MakePassListForm(*sdm().DB, 1000);
             EXPECT_EQ(sdm().DB->scalar(lgiris, { QStringLiteral("RESGIRISCIKIS") }).toInt(), 1);
         }
+    }
+}
+
+TEST_F(MainWindowInEnglish, WindowBuiltAfterTheLoginIsInTheUsersLanguage)
+{
+    TFMain station(nullptr, TFMain::Build::AfterLogin);
+    logInThroughTheWindow(station, QStringLiteral("EN"));
+    ASSERT_TRUE(LoginSucceeded);
+    ASSERT_EQ(UserLanguage, QStringLiteral("EN"));
+    EXPECT_EQ(station.btnKartOku->text(), QStringLiteral("Check Card"));
+    EXPECT_EQ(station.btnGiris->text(), QStringLiteral("ENTRY"));
+    EXPECT_EQ(station.cxGroupBox1->title(), QStringLiteral("Card Details"));
+    EXPECT_EQ(station.GirikListesi1->text(), QStringLiteral("Pass List"));
+    auto *definitions = station.findChild<QMenu *>(QStringLiteral("mnuTanimlar"));
+    ASSERT_NE(definitions, nullptr);
+    EXPECT_EQ(definitions->title(), QStringLiteral("Definitions"));
+    // Qt's own dialogs are in English for this user, as they are in Turkish for a Turkish one.
+    EXPECT_EQ(ui::qtLanguage(), QString());
+    // Texts without a translation keep their Turkish, and wait in the dictionary for one.
+    EXPECT_EQ(station.btnCikis->text(), QStringLiteral("ÇIKIŞ"));
+    EXPECT_TRUE(storedKeys().contains(QStringLiteral("CIKIS")));
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+    station.close();
+}
+
+TEST_F(MainWindowInEnglish, WordCollectorReachesTheMainWindowAndClosesItsWaitWindow)
+{
+    UserLanguage = QStringLiteral("EN");
+    TranslationOn = true;
+    sdm().LoadUiDictionary();
+    TFMain station;
+    TFLangDict editor;
+    editor.CallerForm = &station;
+    editor.FormdakiKelimeleriEkle1->trigger();
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
+    const QStringList keys = storedKeys();
+    for (const char *word : { "KARTI OKUTUNUZ", "ODA NO ILE BUL", "MISAFIR :", "CIKIS" })
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(word))) << word;
+    // Numbers and counters are no words of any language.
+    for (const QString &key : keys)
+        EXPECT_TRUE(std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c.isLetter(); }))
+            << key.toStdString();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("FBekle") && w->isVisible());
+
+    // A form the collector cannot make anew says so, and its wait window goes all the same.
+    QDialog stranger;
+    stranger.setObjectName(QStringLiteral("FStranger"));
+    editor.CallerForm = &stranger;
+    recorder().clear();
+    editor.FormdakiKelimeleriEkle1->trigger();
+    EXPECT_EQ(recorder().messages.size(), 1);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("FBekle") && w->isVisible());
+}
+
+TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)
+{
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
+    for (const int answer : { int(mrYes), int(mrNo) }) {
+        SCOPED_TRACE(answer == mrYes ? "stored" : "let go");
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+        auto *form = new TFStdDev;
+        form->setObjectName(QStringLiteral("RESGIRISCIKIS"));
+        form->tDBG->setConnection(sdm().DB);
+        form->tDBG->seteTableName(QStringLiteral("RESGIRISCIKIS"));
+        form->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->tDBG->active());
+        form->tDBG->edit();
+        form->tDBG->fieldByName(QStringLiteral("MISAFIR"))->setAsString(QStringLiteral("Değişen"));
+        // "Kapat" on the list page of a form beside the main window hides it.
+        form->hide();
+        recorder().clear();
+        recorder().answer(answer);
+        window->close();
+        EXPECT_EQ(recorder().texts(),
+            QStringList { QStringLiteral("Yaptığınız değişiklik kaydedilecektir emin misiniz?") });
+        EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT MISAFIR FROM RESGIRISCIKIS")).toString(),
+            answer == mrYes ? QStringLiteral("Değişen") : QStringLiteral("Ayşe Kaya"));
+        sdm().DB->execute(QStringLiteral("UPDATE RESGIRISCIKIS SET MISAFIR='Ayşe Kaya'"));
+        delete form;
     }
 }

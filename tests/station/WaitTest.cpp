@@ -99,9 +99,10 @@ TEST_F(WaitTest, HintBalloonSitsNearTheLowerRightAndHidesAfterItsSeconds)
 {
     QMainWindow main;
     main.setObjectName("FMain");
-    main.resize(1024, 768);
+    // A main window that fits the screen (a larger one is fitted into it when shown).
+    main.resize(780, 700);
     main.show();
-    EXPECT_EQ(sdm().HintPosition(-1, -1), QPoint(804, 668));
+    EXPECT_EQ(sdm().HintPosition(-1, -1), QPoint(560, 600));
     EXPECT_EQ(sdm().HintPosition(10, 20), QPoint(10, 20));
 
     sdm().ShowHintMessage(-1, -1, "Mesaj", 200, 3, "Okunmamış 2 mesajınız var");

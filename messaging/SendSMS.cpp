@@ -58,6 +58,50 @@ QString fillTemplate(const QString &text, const QList<QPair<QString, QString>> &
     return out;
 }
 
+// A provider's answer in the form <SONUC><KOD>n</KOD><ACIKLAMA>why</ACIKLAMA>…</SONUC>: a code
+// other than 0 is a refusal. Plain text, or XML without a code, is the answer itself.
+struct ProviderAnswer
+{
+    bool refused = false;
+    QString reason; // of a refusal
+    QString value; // the answer's data: the credit, a message id
+};
+
+ProviderAnswer judgeReply(const QString &reply)
+{
+    ProviderAnswer out;
+    const QString text = reply.trimmed();
+    QDomDocument doc;
+    if (!text.startsWith(u'<') || !doc.setContent(text)) {
+        out.value = text;
+        return out;
+    }
+    const QDomElement root = doc.documentElement();
+    const QDomElement code
+        = root.tagName() == u"KOD" ? root : root.firstChildElement(QStringLiteral("KOD"));
+    const QString codeText = code.text().trimmed();
+    bool numeric = false;
+    const int n = codeText.toInt(&numeric);
+    if (!code.isNull() && (!numeric || n != 0)) {
+        out.refused = true;
+        QString why;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            if (e != code && !e.text().trimmed().isEmpty())
+                why += (why.isEmpty() ? QString() : QStringLiteral(" ")) + e.text().trimmed();
+        out.reason = QStringLiteral("Kod ") + codeText
+            + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+        return out;
+    }
+    // The data is the first element besides the code that holds text.
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e != code && e.firstChildElement().isNull() && !e.text().trimmed().isEmpty()) {
+            out.value = e.text().trimmed();
+            return out;
+        }
+    out.value = root.firstChildElement().isNull() ? root.text().trimmed() : QString();
+    return out;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -140,7 +184,10 @@ TFSendSMS::TFSendSMS(QWidget *parent)
 
     connect(btnGetCreditOriginator, &QPushButton::clicked, this,
         &TFSendSMS::btnGetCreditOriginatorClick);
-    connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
+    connect(btnSend, &QPushButton::clicked, this, [this] {
+        if (btnSendClick())
+            FSDM->ShowMsg(QStringLiteral("SMS gönderildi: ") + txtGSMNu->text().trimmed());
+    });
     connect(BitBtn1, &QPushButton::clicked, this, &TFSendSMS::BitBtn1Click);
     connect(BtnVazgec, &QPushButton::clicked, this, &TFSendSMS::BtnVazgecClick);
     resize(460, 560);
@@ -184,6 +231,20 @@ void TFSendSMS::FormCreate()
     TTMesajNamespace = read("TTMesaj Servis Namespace", QStringLiteral("http://tempuri.org/"));
     CAFile = read("SMS CA Sertifika Dosyası");
     Charset = read("URL Post Karakter Kümesi", QStringLiteral("UTF-8")).trimmed().toLatin1();
+    // Only the gateway lists the account's originators; on the form post it is typed.
+    cmbOriginator->setEditable(URLPostAktif
+        && SMSFirma.trimmed().compare(QLatin1String("ttmesaj"), Qt::CaseInsensitive) != 0);
+}
+
+QString TFSendSMS::judged(const QString &reply)
+{
+    const ProviderAnswer answer = judgeReply(reply);
+    if (answer.refused) {
+        m_lastFailed = true;
+        FSDM->ShowMsg(QStringLiteral("SMS servisi isteği reddetti: ") + answer.reason);
+        return {};
+    }
+    return answer.value;
 }
 
 QString TFSendSMS::GatewayCodeText(const QString &reply)
@@ -401,19 +462,22 @@ void TFSendSMS::btnGetCreditOriginatorClick()
             QStringLiteral("Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz"));
         return;
     }
+    m_lastFailed = false;
     if (URLPostAktif) {
-        txtCredit->setText(URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("2") },
-                                          { QStringLiteral("user"), txtUser->text() },
-                                          { QStringLiteral("pass"), txtPw->text() } })
-                               .trimmed());
+        const QString credit = judged(URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("2") },
+            { QStringLiteral("user"), txtUser->text() },
+            { QStringLiteral("pass"), txtPw->text() } }));
+        if (!m_lastFailed)
+            txtCredit->setText(credit);
         return;
     }
     if (XMLPostAktif) {
-        txtCredit->setText(XMLPOST(fillTemplate(XMLKrediSablon,
-                                       { { QStringLiteral("[UNAME]"), txtUser->text() },
-                                           { QStringLiteral("[PWD]"), txtPw->text() } }),
-            URLBakiyeAdres)
-                               .trimmed());
+        const QString credit = judged(XMLPOST(fillTemplate(XMLKrediSablon,
+                                                  { { QStringLiteral("[UNAME]"), txtUser->text() },
+                                                      { QStringLiteral("[PWD]"), txtPw->text() } }),
+            URLBakiyeAdres));
+        if (!m_lastFailed)
+            txtCredit->setText(credit);
         return;
     }
     const QString request = QStringLiteral("<MainReportRoot><UserName>")
@@ -485,19 +549,21 @@ bool TFSendSMS::btnSendClick()
             { QStringLiteral("user"), txtUser->text() }, { QStringLiteral("pass"), txtPw->text() },
             { QStringLiteral("mesaj"), message }, { QStringLiteral("numaralar"), number },
             { QStringLiteral("baslik"), cmbOriginator->currentText() } });
-        writeSmsLog(number + u' ' + reply.trimmed());
-        return true;
+        const QString result = judged(reply);
+        writeSmsLog(number + u' ' + (m_lastFailed ? reply.trimmed() : result));
+        return !m_lastFailed;
     }
     if (XMLPostAktif) {
-        XMLPOST(fillTemplate(XMLSablon,
-                    { { QStringLiteral("[UNAME]"), txtUser->text() },
-                        { QStringLiteral("[PWD]"), txtPw->text() },
-                        { QStringLiteral("[KONU]"), txtCompany->text() },
-                        { QStringLiteral("[MESAJ]"), message },
-                        { QStringLiteral("[TELNO]"), number } }),
+        const QString reply = XMLPOST(fillTemplate(XMLSablon,
+                                          { { QStringLiteral("[UNAME]"), txtUser->text() },
+                                              { QStringLiteral("[PWD]"), txtPw->text() },
+                                              { QStringLiteral("[KONU]"), txtCompany->text() },
+                                              { QStringLiteral("[MESAJ]"), message },
+                                              { QStringLiteral("[TELNO]"), number } }),
             URLPostAdres);
-        writeSmsLog(number);
-        return true;
+        judged(reply);
+        writeSmsLog(m_lastFailed ? number + u' ' + reply.trimmed() : number);
+        return !m_lastFailed;
     }
     const QString request = QStringLiteral("<MainmsgBody><UserName>")
         + xmlEscaped(txtUser->text() + u'-' + txtCompany->text()) + QStringLiteral("</UserName>")

@@ -83,5 +83,7 @@ private:
     void checkAddress(const QString &address, const QString &key);
     void writeSmsLog(const QString &text);
     QString masked(const QString &text) const;
+    // The answer's data; a refusal is shown with its reason and marks the call failed.
+    QString judged(const QString &reply);
     bool m_lastFailed = false;
 };

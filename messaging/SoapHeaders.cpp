@@ -187,7 +187,7 @@ void WSSecHeaderMdlIsl::ObjectToSOAP(
 
     QDomElement security = addChild(header, WsseSecext, QStringLiteral("wsse:Security"));
     QDomElement token = addChild(security, WsseSecext, QStringLiteral("wsse:UsernameToken"));
-    token.setAttribute(QStringLiteral("xmlns:wsu"), WsseUtility);
+    // wsu is declared on the root above; declaring it again here would repeat the attribute.
     token.setAttributeNS(WsseUtility, QStringLiteral("wsu:Id"),
         QStringLiteral("SecurityToken-") + QUuid::createUuid().toString(QUuid::WithBraces));
     addText(token, WsseSecext, QStringLiteral("wsse:Username"), UserName);

@@ -66,35 +66,6 @@ void takeInputOverModals(TFStdFtp &window)
 
 } // namespace
 
-net::FtpSettings FtpSiteSettings(TFSDM &sdm)
-{
-    net::FtpSettings settings;
-    settings.host = sdm.ReadConfig(Params, QStringLiteral("host II"), QString()).trimmed();
-    settings.userName = sdm.ReadConfig(Params, QStringLiteral("username II"), QString());
-    // The file holds the site's password: for the station's own account only.
-    const QString store = sdm.IniFilePath(QStringLiteral("Ftp"));
-    sys::createPrivateFile(store);
-    QFile::setPermissions(store, sys::privateFilePermissions()); // one made before, too
-    settings.password
-        = sdm.ReadIniValue(QStringLiteral("Ftp"), Params, QStringLiteral("password II"), QString());
-    bool ok = false;
-    const int port
-        = sdm.ReadConfig(Params, QStringLiteral("port II"), QStringLiteral("21")).toInt(&ok);
-    settings.port = ok && port > 0 && port < 65536 ? port : 21;
-    // FTPS unless switched off for a site that has none.
-    settings.tls
-        = sdm.ReadConfig(Params, QStringLiteral("TLS Kullan"), QStringLiteral("1")) != u"0";
-    settings.caFile = sdm.ReadConfig(Params, QStringLiteral("CA Sertifika Dosyası"), QString());
-    // A site that does not answer must not hold the window for long.
-    const int connectSeconds = sdm.ReadConfig(Params, QStringLiteral("Baglanti Zaman Asimi Suresi"),
-                                      QString::number(settings.connectTimeoutSeconds))
-                                   .trimmed()
-                                   .toInt(&ok);
-    if (ok && connectSeconds > 0)
-        settings.connectTimeoutSeconds = connectSeconds;
-    return settings;
-}
-
 QStringList SplitFileList(const QString &list, QStringList *notes)
 {
     QStringList entries;
@@ -265,18 +236,14 @@ bool TFStdFtp::DosyaYukle(const QString &remote, const QString &local)
     QString target = remote;
     target.replace(u'\\', u'/');
     setStatus(local + QStringLiteral(" internete gönderiliyor."));
-    const auto [folder, name] = splitEntry(target);
+    const QString folder = splitEntry(target).first;
     if (!folder.isEmpty())
         ftpMakeDir(folder);
     try {
-        // The copy on the site is kept beside it; there may be none to keep.
-        ftp.rename(target, folder + QStringLiteral("SIL_") + name + stamp());
-    } catch (const net::FtpError &) {
-    }
-    try {
         if (!QFileInfo(local).isFile())
             throw net::FtpError(QStringLiteral("dosya yok"));
-        ftp.upload(local, target);
+        // The copy on the site is kept beside it, and stays in place when the upload fails.
+        UploadKeepingOld(ftp, local, target, stamp());
     } catch (const net::FtpError &e) {
         addFailed(local + tr_(QStringLiteral(" gönderilemedi.Nedeni: ")) + e.text());
         return false;

@@ -6,6 +6,7 @@
 // Every local path lies under the local base folder: names from a list or from the site that
 // would lead out of it are refused and listed as failures.
 
+#include "core/FtpSiteSettings.h"
 #include "forms/FormMLU.h"
 #include "platform/net/FtpClient.h"
 
@@ -19,9 +20,6 @@ class QPushButton;
 class QWidget;
 class TFSDM;
 
-// The site's connection from the "ftp params" settings; the password from the private
-// settings file Ftp.Ini, never from CONFIG.
-net::FtpSettings FtpSiteSettings(TFSDM &sdm);
 
 // At most 20 entries of at most 100 characters; what was left out or cut is said in `notes`.
 QStringList SplitFileList(const QString &list, QStringList *notes = nullptr);

@@ -1,5 +1,6 @@
 #include "output/FastReportServices.h"
 
+#include "core/FtpSiteSettings.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "output/FastReport3.h"
@@ -372,13 +373,7 @@ QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
 
 net::FtpSettings ReportFtpSettings(TFSDM &sdm)
 {
-    const QString section = QStringLiteral("ftp params");
-    net::FtpSettings settings;
-    settings.host = sdm.ReadConfig(section, QStringLiteral("host II"), QString()).trimmed();
-    settings.userName = sdm.ReadConfig(section, QStringLiteral("username II"), QString());
-    settings.password = sdm.ReadIniValue(
-        QStringLiteral("Ftp"), section, QStringLiteral("password II"), QString());
-    return settings;
+    return FtpSiteSettings(sdm);
 }
 
 ReportUpdate UpdateReportFromFtp(TFSDM &sdm, net::FtpClient &client, const QString &file,

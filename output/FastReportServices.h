@@ -146,8 +146,8 @@ struct ReportUpdate
     QString message; // why nothing was replaced, empty otherwise
 };
 
-// The site of the design updates: [ftp params] "host II" and "username II" of CONFIG, the
-// password from the installation's "Ftp" settings file ([ftp params] "password II").
+// The site of the design updates: the same "ftp params" site, port, TLS and CA file as the FTP
+// window (FtpSiteSettings).
 net::FtpSettings ReportFtpSettings(TFSDM &sdm);
 
 // Refreshes the design `file` of `folder` (under the program folder) from the same path on the

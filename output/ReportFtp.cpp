@@ -1,7 +1,7 @@
 #include "output/ReportFtp.h"
 
+#include "core/FtpSiteSettings.h"
 #include "core/SDM.h"
-#include "output/FastReportServices.h"
 #include "platform/net/FtpClient.h"
 
 #include <QCryptographicHash>
@@ -161,15 +161,8 @@ FtpTransferResult UploadReportFile(TFSDM &sdm, net::FtpClient &client, const QSt
         const int slash = remote.lastIndexOf(QLatin1Char('/'));
         if (slash > 0)
             client.makeFolder(remote.left(slash));
-        try {
-            // The site keeps the design it had.
-            const QString kept = (slash > 0 ? remote.left(slash + 1) : QString())
-                + QStringLiteral("SIL_") + remote.mid(slash + 1) + stamp();
-            client.rename(remote, kept);
-        } catch (const net::FtpError &) {
-            // No such file yet.
-        }
-        client.upload(local, remote);
+        // The site keeps the design it had, and keeps it in place when the upload fails.
+        UploadKeepingOld(client, local, remote, stamp());
         result.done << QDir::toNativeSeparators(local)
                 + sdm.TranslateOrKeep(QStringLiteral(" dosyasi yüklendi."));
     } catch (const std::exception &e) {
@@ -184,21 +177,21 @@ FtpTransferResult UploadReportFile(TFSDM &sdm, net::FtpClient &client, const QSt
 bool DownloadReportFolder(TFSDM &sdm, const QString &folder)
 {
     net::FtpClient client;
-    client.setSettings(ReportFtpSettings(sdm));
+    client.setSettings(FtpSiteSettings(sdm));
     return showResult(sdm, DownloadReportFolder(sdm, client, folder));
 }
 
 bool UploadReportFile(TFSDM &sdm, const QString &file)
 {
     net::FtpClient client;
-    client.setSettings(ReportFtpSettings(sdm));
+    client.setSettings(FtpSiteSettings(sdm));
     return showResult(sdm, UploadReportFile(sdm, client, file));
 }
 
 bool DownloadReportFile(TFSDM &sdm, const QString &file)
 {
     net::FtpClient client;
-    client.setSettings(ReportFtpSettings(sdm));
+    client.setSettings(FtpSiteSettings(sdm));
     return showResult(sdm, DownloadReportFile(sdm, client, file));
 }
 

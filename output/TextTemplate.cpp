@@ -245,8 +245,6 @@ QString slotName(const QString &slotText)
 
 QString fitToWidth(QString value, int width, bool rightAligned, bool centred)
 {
-    value.replace(u'[', u' ');
-    value.replace(u']', u' ');
     value.truncate(width);
     if (rightAligned)
         return value.rightJustified(width, u' ');
@@ -286,14 +284,16 @@ void FillHeaderFields(TextPrintJob &job)
     QString line = job.Lines.at(job.LineIndex);
     if (isDetailLine(line))
         return;
-    // Each pass replaces one "[" and the value holds no brackets, so the loop ends.
-    while (const auto span = findSlot(line)) {
+    // The search goes on after each value put in: brackets in data are text, not slots.
+    int from = 0;
+    while (const auto span = findSlot(line, from)) {
         const QString slot = line.mid(span->start, span->length);
         const QString value = headerSlotValue(job, slot);
         const int width
             = job.Flags.wholeValue ? std::max(span->length, int(value.size())) : span->length;
-        line.replace(span->start, span->length,
-            fitToWidth(value, width, job.Flags.rightAligned, job.Flags.centred));
+        const QString filled = fitToWidth(value, width, job.Flags.rightAligned, job.Flags.centred);
+        line.replace(span->start, span->length, filled);
+        from = span->start + int(filled.size());
     }
     job.Lines[job.LineIndex] = line;
 }

@@ -60,7 +60,7 @@ std::optional<SlotSpan> findSlot(const QString &line, int from = 0);
 // character after it removed.
 QString slotName(const QString &slotText);
 
-// Cuts and pads the value to the slot's width; brackets inside it become blanks.
+// Cuts and pads the value to the slot's width; brackets inside it are kept as data.
 QString fitToWidth(QString value, int width, bool rightAligned, bool centred);
 
 // Formats a number with the station's thousands and decimal separators.

@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,79 @@ TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFai
     EXPECT_THROW(form->btnSendClick(), ui::SilentAbort);
     EXPECT_TRUE(lastMessage().contains(u"Sayfa Açılamadı.")) << lastMessage().toStdString();
     EXPECT_TRUE(lastMessage().contains(u"500"));
+}
+
+TEST_F(SendSMS, FormPostTakesATypedOriginatorAndGonderSaysWhatWasSent)
+{
+    set("URL Post SMS Aktif", QStringLiteral("1"));
+    set("URL Post SMS Adresi", server.url(QStringLiteral("/api-center/")));
+    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
+    auto form = window();
+    form->btnGetCreditOriginatorClick();
+    EXPECT_EQ(form->txtCredit->text(), u"450");
+    // The credit request fills no originator on this route: the user types it.
+    ASSERT_TRUE(form->cmbOriginator->isEditable());
+    form->cmbOriginator->setEditText(QStringLiteral("OTEL"));
+    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("MSG-1"));
+    form->btnSend->click();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    QUrlQuery send;
+    send.setQuery(QString::fromLatin1(requests[1].body));
+    EXPECT_EQ(send.queryItemValue(QStringLiteral("baslik")), u"OTEL");
+    EXPECT_TRUE(lastMessage().contains(u"gönderildi")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(u"5321112233"));
+
+    // The gateway lists the originators; there the box is a choice.
+    set("URL Post SMS Aktif", QStringLiteral("0"));
+    EXPECT_FALSE(window()->cmbOriginator->isEditable());
+}
+
+TEST_F(SendSMS, FormAndXmlPostRepliesAreJudgedAndARefusalIsShownWithItsReason)
+{
+    struct Case
+    {
+        const char *route;
+        const char *reply;
+        const char *credit; // shown after "Bilgileri İste"; null: refused
+        bool sent;
+    };
+    const Case cases[] = {
+        { "URL Post SMS Aktif", "<SONUC><KOD>87</KOD><ACIKLAMA>Hatalı kullanıcı</ACIKLAMA></SONUC>",
+            nullptr, false },
+        { "XML Post SMS Aktif", "<SONUC><KOD>87</KOD><ACIKLAMA>Hatalı kullanıcı</ACIKLAMA></SONUC>",
+            nullptr, false },
+        { "URL Post SMS Aktif", "<SONUC><KOD>0</KOD><KREDI>320</KREDI></SONUC>", "320", true },
+        { "XML Post SMS Aktif", "<SONUC><KOD>0</KOD><KREDI>320</KREDI></SONUC>", "320", true },
+        { "XML Post SMS Aktif", " 75\n", "75", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.reply);
+        set("URL Post SMS Aktif", QStringLiteral("0"));
+        set("XML Post SMS Aktif", QStringLiteral("0"));
+        set(c.route, QStringLiteral("1"));
+        set("URL Post SMS Adresi", server.url(QStringLiteral("/sms")));
+        set("URL Bakiye SMS Adresi", server.url(QStringLiteral("/sms")));
+        server.reply(QStringLiteral("/sms"), 200, QString::fromUtf8(c.reply));
+        recorder().messages.clear();
+        auto form = window();
+        form->btnGetCreditOriginatorClick();
+        if (c.credit) {
+            EXPECT_EQ(form->txtCredit->text(), QString::fromUtf8(c.credit));
+        } else {
+            EXPECT_TRUE(form->txtCredit->text().isEmpty()) << form->txtCredit->text().toStdString();
+            EXPECT_TRUE(lastMessage().contains(u"87")) << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().contains(u"Hatalı kullanıcı"));
+        }
+        withCredit(*form);
+        form->cmbOriginator->setCurrentText(QStringLiteral("OTEL"));
+        recorder().messages.clear();
+        EXPECT_EQ(form->btnSendClick(), c.sent);
+        if (!c.sent) {
+            EXPECT_TRUE(lastMessage().contains(u"87")) << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().contains(u"Hatalı kullanıcı"));
+        }
+    }
 }
 
 TEST_F(SendSMS, XmlPostEscapesEveryValueAndLogsWithoutThePassword)

@@ -1,6 +1,7 @@
 #include "messaging/SoapHeaders.h"
 
 #include <QDomDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -9,9 +10,23 @@ using namespace soap;
 
 namespace {
 
-// The envelope as it goes on the wire, read back with namespaces resolved.
+// A strict parser: Qt's DOM accepts an attribute given twice, a SOAP peer does not.
+void expectWellFormed(const QString &text)
+{
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    ASSERT_TRUE(lint.waitForStarted()) << "xmllint (libxml2-utils) is needed";
+    lint.write(text.toUtf8());
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished());
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString() << "\n"
+                                  << text.toStdString();
+}
+
+// The envelope as it goes on the wire, checked strictly and read back with namespaces resolved.
 QDomDocument roundTrip(const QDomDocument &envelope)
 {
+    expectWellFormed(envelope.toString());
     QDomDocument read;
     EXPECT_TRUE(read.setContent(envelope.toString(), true));
     return read;

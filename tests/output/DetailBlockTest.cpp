@@ -307,4 +307,12 @@ TEST_F(DetailBlockTest, DetailValuesByPositionTimeAndScale)
     EXPECT_THROW(expand({ "{[.9  ]}" }, 0), std::runtime_error);
 }
 
+TEST_F(DetailBlockTest, BracketsInDataArePrintedAsTheyStand)
+{
+    useData("CREATE TABLE B (ADI VARCHAR(20), KOD VARCHAR(5))",
+        "INSERT INTO B VALUES ('1''A [x]', '[K]')", "SELECT * FROM B");
+    EXPECT_EQ(expand({ QStringLiteral("{[ADI      ][KOD]}") }, 0).at(0).toStdString(),
+        " 1'A [x]    [K]   ");
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 // (copy, delete into SIL, rename, new, design), fixed printers and the FTP site.
 #include "output/RaporSec.h"
 
+#include "core/FtpSiteSettings.h"
 #include "core/Openers.h"
+#include "output/FastReportServices.h"
 #include "output/RSor.h"
 #include "output/ReportFtp.h"
 #include "platform/db/Field.h"
@@ -460,6 +462,68 @@ TEST_F(RaporSecFtp, UploadNeedsTheCodeAndKeepsTheSitesDesign)
     EXPECT_EQ(asked.last(), QStringLiteral("ftp upload şifresi (gizli)"));
     EXPECT_TRUE(recorder().texts().isEmpty());
     EXPECT_EQ(server.get(QStringLiteral("RPRTSR/FKartlar/Liste.fr3")), QByteArray(Design));
+}
+
+TEST_F(RaporSecFtp, AnUploadThatBreaksOffLeavesTheSitesDesignInPlace)
+{
+    // Large enough that the transfer is under way when it is stopped.
+    writeBytes(dir + QStringLiteral("/Liste.fr3"), QByteArray(4 << 20, 'y'));
+    net::FtpClient client;
+    client.setSettings(settings);
+    client.setProgress([](qint64 done, qint64) { return done < 64 * 1024; });
+    const output::FtpTransferResult r
+        = output::UploadReportFile(sdm(), client, QStringLiteral("RPRTSR/FKartlar/Liste.fr3"));
+    EXPECT_FALSE(r.failed.isEmpty()) << r.text().toStdString();
+    EXPECT_EQ(server.get(QStringLiteral("RPRTSR/FKartlar/Liste.fr3")), "sitedeki liste");
+    EXPECT_TRUE(QDir(server.path(QStringLiteral("RPRTSR/FKartlar")))
+                    .entryList({ QStringLiteral("SIL_*") }, QDir::Files)
+                    .isEmpty());
+
+    // A first upload of a design the site does not have yet.
+    writeBytes(dir + QStringLiteral("/Ilk.fr3"), "ilk");
+    net::FtpClient fresh;
+    fresh.setSettings(settings);
+    const output::FtpTransferResult first
+        = output::UploadReportFile(sdm(), fresh, QStringLiteral("RPRTSR/FKartlar/Ilk.fr3"));
+    EXPECT_TRUE(first.failed.isEmpty()) << first.text().toStdString();
+    EXPECT_EQ(server.get(QStringLiteral("RPRTSR/FKartlar/Ilk.fr3")), "ilk");
+}
+
+// The designs' site is the FTP window's site: its port, TLS and CA file, not port 21 and the
+// system's store.
+TEST_F(RaporSec, DesignFetchAndUploadUseTheSitesPortTlsAndCaFile)
+{
+    FtpServer site(FtpServer::Mode::Tls, QStringLiteral("otel"), QStringLiteral("gizli"));
+    site.put(QStringLiteral("RPRTSR/FKartlar/Liste.fr3"), "sitedeki liste");
+    ASSERT_TRUE(site.start()) << site.error().toStdString();
+    ASSERT_NE(site.port(), 21);
+    const QString params = QStringLiteral("ftp params");
+    sdm().WriteConfig(params, QStringLiteral("host II"), QStringLiteral("127.0.0.1"));
+    sdm().WriteConfig(params, QStringLiteral("username II"), QStringLiteral("otel"));
+    sdm().WriteIniValue(QStringLiteral("Ftp"), params, QStringLiteral("password II"),
+        QStringLiteral("gizli"));
+    sdm().WriteConfig(params, QStringLiteral("port II"), QString::number(site.port()));
+    sdm().WriteConfig(params, QStringLiteral("TLS Kullan"), QStringLiteral("1"));
+    sdm().WriteConfig(params, QStringLiteral("CA Sertifika Dosyası"), site.caFile());
+
+    const net::FtpSettings read = FtpSiteSettings(sdm());
+    EXPECT_EQ(read.port, site.port());
+    EXPECT_TRUE(read.tls);
+    EXPECT_EQ(read.caFile, site.caFile());
+
+    EXPECT_TRUE(output::DownloadReportFile(sdm(), QStringLiteral("RPRTSR/FKartlar/Liste.fr3")))
+        << recorder().texts().join(u'\n').toStdString();
+    EXPECT_EQ(readBytes(dir + QStringLiteral("/Liste.fr3")), "sitedeki liste");
+    writeBytes(dir + QStringLiteral("/Liste.fr3"), "yerel yeni");
+    EXPECT_TRUE(output::UploadReportFile(sdm(), QStringLiteral("RPRTSR/FKartlar/Liste.fr3")))
+        << recorder().texts().join(u'\n').toStdString();
+    EXPECT_EQ(site.get(QStringLiteral("RPRTSR/FKartlar/Liste.fr3")), "yerel yeni");
+    // The automatic fetch of a missing design, too.
+    site.put(QStringLiteral("FR3/STOK.FR3"), "stok");
+    EXPECT_TRUE(output::UpdateReportFromFtp(
+        sdm(), QStringLiteral("STOK.FR3"), QStringLiteral("FR3"), QStringLiteral("1")));
+    EXPECT_EQ(readBytes(sdm().GetProgramFolder(QStringLiteral("FR3/")) + QStringLiteral("STOK.FR3")),
+        "stok");
 }
 
 // A folder without designs offers only what makes one: the buttons that work on the chosen

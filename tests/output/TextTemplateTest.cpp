@@ -66,9 +66,9 @@ struct Case
 TEST_F(TextTemplateTest, FieldSlotsKeepTheirWidthAndAlignment)
 {
     const Case cases[] = {
-        { "Ad:[ADI         ]|", "Ad:Ayşe  A       |" }, // brackets of the value become blanks
+        { "Ad:[ADI         ]|", "Ad:Ayşe [A]      |" }, // brackets of the value are data
         { "[ADI]", "Ayşe " }, // cut to the slot's width, brackets included
-        { "[:ADI          ]", "    Ayşe  A     " }, // centred, odd remainder on the left
+        { "[:ADI          ]", "    Ayşe [A]    " }, // centred, odd remainder on the left
         { "[>KOD  ]", "       7" }, // integer header fields are text, right-aligned
         { "[TUTAR          ]", "1.234.567,50     " }, // currency field: 2 decimals
         { "[$TUTAR          ]", "      1.234.567,50" },
@@ -78,12 +78,13 @@ TEST_F(TextTemplateTest, FieldSlotsKeepTheirWidthAndAlignment)
         { "[>ORAN*M    ]", "    2.500.000" },
         { "[~4ORAN/M   ]", "       0,0000" },
         { "[~4T:xUTAR/M  ]", "         1,2346" }, // ":" drops itself and the next character
-        { "[.0    ]", "Ayşe  A " }, // by position
+        { "[.0    ]", "Ayşe [A]" }, // by position
         { "[>GIRISSAAT ]", "        14:35" }, // the time of a date-time field
         { "[SAATNOT]", "11:20    " }, // the time inside a text
         { "[YOK      ]", "UNDEFINED  " },
         { "[YOK  ]", "UNDEFIN" },
         { "[ADI] [KOD]", "Ayşe  7    " },
+        { "[ADI        ][KOD]", "Ayşe [A]     7    " }, // a value's "]" closes no slot
     };
     for (const auto &c : cases)
         EXPECT_EQ(fill(QString::fromUtf8(c.line)), c.out) << c.line;
@@ -146,8 +147,8 @@ TEST_F(TextTemplateTest, DateAndTimeMacrosShowWholeWhateverTheLocalesFormat)
 TEST_F(TextTemplateTest, MalformedSlotsStayAsWritten)
 {
     const Case cases[] = {
-        { "a ] b [ADI ] c", "a ] b Ayşe   c" }, { "open [ADI", "open [ADI" },
-        { "[ADI ] then [", "Ayşe   then [" }, { "[]", "UN" }, { "[", "[" }, { "]]][[[", "]]][[[" },
+        { "a ] b [ADI ] c", "a ] b Ayşe [ c" }, { "open [ADI", "open [ADI" },
+        { "[ADI ] then [", "Ayşe [ then [" }, { "[]", "UN" }, { "[", "[" }, { "]]][[[", "]]][[[" },
         { "{[ADI]} detail", "{[ADI]} detail" }, // detail lines are not header lines
     };
     for (const auto &c : cases)

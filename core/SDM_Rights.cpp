@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -452,6 +453,36 @@ QString TFSDM::FormTabCaption(const QString &caption)
     return caption.left(dash) + caption.mid(dash, 20);
 }
 
+namespace {
+// A form closed with its "Kapat" may only hide, kept for its next opening: its tab goes when it
+// hides (not when the window system minimises it), and it comes back with the form's next show.
+class FormTabWatcher : public QObject
+{
+public:
+    FormTabWatcher(TFSDM *sdm, QWidget *form, const QString &caption)
+        : QObject(form), m_sdm(sdm), m_caption(caption)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *form = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_sdm->RemoveFormTab(form);
+        else if (event->type() == QEvent::Show && !event->spontaneous()
+            && m_sdm->FormTabIndex(form) < 0)
+            m_sdm->AddFormTab(m_caption, form);
+        return false;
+    }
+
+private:
+    TFSDM *m_sdm;
+    QString m_caption;
+};
+} // namespace
+
 void TFSDM::AddFormTab(const QString &caption, QWidget *form)
 {
     EnsureOpenFormsBar();
@@ -462,7 +493,10 @@ void TFSDM::AddFormTab(const QString &caption, QWidget *form)
     SetFormTabCaption(caption, form);
     OpenFormsTabBar->setTabToolTip(0, GetFormTabHint(0));
     // A form that goes away without the form base's clean-up must not leave its tab behind.
-    connect(form, &QObject::destroyed, this, [this, form] { RemoveFormTab(form); });
+    if (!form->findChild<FormTabWatcher *>(QString(), Qt::FindDirectChildrenOnly)) {
+        connect(form, &QObject::destroyed, this, [this, form] { RemoveFormTab(form); });
+        new FormTabWatcher(this, form, caption);
+    }
     OpenFormsTabBar->setCurrentIndex(0);
 }
 

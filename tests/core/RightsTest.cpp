@@ -9,6 +9,9 @@
 #include "tests/support/HotelFixture.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -296,4 +299,28 @@ TEST_F(Openers, TableListOfASelectChoosesARecord)
                   .DB->scalar(QStringLiteral("SELECT COUNT(*) FROM FORMLAR WHERE FORMADI='SELECT'"))
                   .toInt(),
         1);
+}
+
+TEST_F(RightsDb, AHiddenFormsTabGoesAndComesBackWithItsNextShow)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("FMain"));
+    main.show();
+    QDialog kept(&main);
+    kept.setWindowTitle(QStringLiteral("Giriş Çıkış Listesi"));
+    kept.show();
+    sdm().AddFormTab(kept.windowTitle(), &kept);
+    auto *bar = main.findChild<QTabBar *>(QStringLiteral("PCForms"));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->count(), 1);
+    // "Kapat" on a form kept for its next opening only hides it: its tab goes with it.
+    kept.hide();
+    EXPECT_EQ(bar->count(), 0);
+    kept.show();
+    ASSERT_EQ(bar->count(), 1);
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("Giriş Çıkış Listesi"));
+    // The tab's close box closes the form, and the tab is gone.
+    emit bar->tabCloseRequested(0);
+    EXPECT_FALSE(kept.isVisible());
+    EXPECT_EQ(bar->count(), 0);
 }

@@ -10,6 +10,7 @@
 #include "forms/FormsOpeners.h"
 #include "messaging/MessagingOpeners.h"
 #include "output/OutputOpeners.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
 #include "reporting/ReportingOpeners.h"
 #include "station/DYSec.h"
@@ -53,6 +54,9 @@ private:
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
+    // Started without a locale (LANG unset), the station reads as a Turkish desk.
+    sys::adoptSystemLocale();
+    sys::keepLocalTimeZoneLoaded();
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
     // Every message and question of the station appears in its own message window.
     ui::setPresenter(ConfirmMsgPresenter());

@@ -3,7 +3,10 @@
 // exported to PDF, beside QPdfWriter drawing the same texts at the same places directly (the
 // limit) and python3-reportlab building the same table with the same page header, groups, totals
 // and "Sayfa n/N" footer (a peer, one timed run of a subprocess, its own figure without starting
-// Python or making its rows). Prints the prepared report's memory, then the ratios last.
+// Python or making its rows). Then the same design over 1,000,000 rows made as they are read:
+// the time until its first page is made (what the preview waits for; target 300 ms), and the
+// memory of 100,000 rows prepared beside the size of the PDF they export to. Prints the prepared
+// report's memory, then the ratios last.
 
 #include "BenchSupport.h"
 
@@ -17,6 +20,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
@@ -77,6 +81,58 @@ report::TableSource makeRows()
     }
     return rows;
 }
+
+// Rows made as they are read, so that a million of them cost no memory of their own.
+class GeneratedRows : public report::DataSource
+{
+public:
+    explicit GeneratedRows(int count)
+        : m_count(count)
+    {
+        m_fields << QStringLiteral("GRUP");
+        for (const Column &c : columns)
+            m_fields << QLatin1String(c.field);
+    }
+    int fieldCount() const override { return int(m_fields.size()); }
+    QString fieldName(int index) const override { return m_fields.value(index); }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_count; }
+    int recordCount() const override { return m_count; }
+    QVariant value(int index) const override
+    {
+        const int i = m_row;
+        const double price = 10 + (i % 97) * 1.25;
+        const int quantity = 1 + i % 13;
+        switch (index) {
+        case 0:
+            return QStringLiteral("Grup %1").arg(i / kGroupSize, 5, 10, QLatin1Char('0'));
+        case 1:
+            return QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0'));
+        case 2:
+            return QStringLiteral("Ürün adı %1").arg(i);
+        case 3:
+            return QDate(2024, 1, 1).addDays(i % 365);
+        case 4:
+            return quantity;
+        case 5:
+            return price;
+        case 6:
+            return price * quantity;
+        case 7:
+            return price * quantity * 0.2;
+        case 8:
+            return QStringLiteral("not %1").arg(i % 50);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QStringList m_fields;
+    int m_count;
+    int m_row = 0;
+};
 
 report::Memo *memo(report::Band *band, const QString &name, QRectF geometry, const QString &text,
     bool bold = false, bool right = false)
@@ -150,6 +206,9 @@ struct Fixture
     report::Report design = makeDesign();
     std::size_t memory = 0;
     int pages = 0;
+    std::size_t bigMemory = 0;
+    qint64 bigPdf = 0;
+    int bigPages = 0;
 };
 
 Fixture *fixture = nullptr;
@@ -178,6 +237,46 @@ void BM_ReportToPdf(benchmark::State &state)
     });
 }
 BENCHMARK(BM_ReportToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the preview waits for: the first page of a million rows, made while the rest would follow.
+void BM_FirstPageOfAMillionRows(benchmark::State &state)
+{
+    GeneratedRows rows(1000000);
+    bench::measure(state, "first page", [&] {
+        report::Engine engine(fixture->design);
+        engine.setDataSource(QStringLiteral("frDB"), &rows);
+        engine.setProgress([&](const report::Progress &) {
+            if (engine.preparing().pageCount() >= 2)
+                engine.stop();
+        });
+        const report::PreparedReport r = engine.prepare();
+        benchmark::DoNotOptimize(r.pages.data());
+    });
+}
+BENCHMARK(BM_FirstPageOfAMillionRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The memory of 100,000 prepared rows beside the PDF they give.
+void BM_HundredThousandRowsMemory(benchmark::State &state)
+{
+    GeneratedRows rows(100000);
+    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("big.pdf"));
+    bench::measure(state, "100k rows", [&] {
+        report::Engine engine(fixture->design);
+        engine.setDataSource(QStringLiteral("frDB"), &rows);
+        const report::PreparedReport r = engine.prepare();
+        fixture->bigMemory = r.memoryBytes();
+        fixture->bigPages = r.pageCount();
+        report::exportPdf(r, path);
+        fixture->bigPdf = QFileInfo(path).size();
+    });
+}
+BENCHMARK(BM_HundredThousandRowsMemory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The same texts drawn where the report puts them, by hand: the page count worked out first,
 // then one pass drawing captions, groups, rows, totals and page footers.
@@ -457,6 +556,14 @@ int main(int argc, char **argv)
     if (peer > 0)
         std::printf(
             "reportlab (peer) %.1f ms\nratio report/reportlab: %.2f\n", peer, report / peer);
+    const double firstPage = bench::percentile(bench::samples()["first page"], 0.5);
+    std::printf("1,000,000 rows: first page made in %.1f ms p50 (target 300 ms)\n", firstPage);
+    std::printf("100,000 rows: %d pages, prepared report %.1f MB, their PDF %.1f MB\n", f.bigPages,
+        double(f.bigMemory) / (1024.0 * 1024.0), double(f.bigPdf) / (1024.0 * 1024.0));
+    if (f.bigPdf > 0)
+        std::printf("ratio prepared memory/PDF size (100,000 rows): %.2f\n",
+            double(f.bigMemory) / double(f.bigPdf));
+    std::printf("ratio first page/target: %.2f\n", firstPage / 300.0);
     if (direct > 0)
         std::printf("ratio report/direct: %.2f\n", report / direct);
     fixture = nullptr;

@@ -27,6 +27,8 @@
 #include "reporting/frmFilter.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
+#include <set>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -304,11 +306,22 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))]
-                = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the summary reads each side's median; the other
+        // aggregates (mean, deviation, coefficient of variation) are no time of a run.
+        for (const Run &r : runs) {
+            const std::string &name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") {
+                    times[name] = r.GetAdjustedRealTime();
+                    medians.insert(name);
+                }
+            } else if (!medians.count(name)) {
+                times[name] = r.GetAdjustedRealTime();
+            }
+        }
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 QtMessageHandler g_messages = nullptr;

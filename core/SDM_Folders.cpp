@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include "platform/sys/PrivateFile.h"
+
 #include <QSaveFile>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -46,6 +48,13 @@ QString canonicalPart(const QString &part, const QString &parent)
     return part;
 }
 
+// Folders whose files hold guests' names or what users did: for the station's account only.
+bool isPrivateFolder(const QString &part)
+{
+    static const QStringList names = { "EXPORT", "Errors", "Actions", "Users", "Temp" };
+    return names.contains(part, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString TFSDM::GetProgramFolder(const QString &name)
@@ -56,11 +65,19 @@ QString TFSDM::GetProgramFolder(const QString &name)
     QString relative = name;
     relative.replace(u'\\', u'/');
     const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+    bool isPrivate = false;
     for (const QString &part : parts) {
         if (part == QLatin1String("..") || part == QLatin1String("."))
             throw std::runtime_error(
                 QStringLiteral("Geçersiz klasör adı: %1").arg(name).toStdString());
-        path += canonicalPart(part, path) + u'/';
+        const QString canonical = canonicalPart(part, path);
+        path += canonical + u'/';
+        if (!isPrivate && isPrivateFolder(canonical)) {
+            isPrivate = true;
+            if (!sys::makePrivateFolder(path))
+                throw std::runtime_error(
+                    QStringLiteral("Klasör oluşturulamadı: %1").arg(path).toStdString());
+        }
     }
     if (!QDir().mkpath(path))
         throw std::runtime_error(

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/PrivateFile.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ void TFSDM::WriteActionLog(const QString &fileName, const QString &text)
         if (name.isEmpty())
             return;
         const QString folder = ProgramFolderPath() + QStringLiteral("Actions");
-        if (!QDir().mkpath(folder))
+        if (!sys::makePrivateFolder(folder))
             return;
         ini::IniFile file(folder + u'/' + name);
         const QString stamp

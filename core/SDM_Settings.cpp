@@ -36,10 +36,13 @@ QVariant boundText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// Database.Ini and its kind hold the connection password: owner-only.
+// Database.Ini and its kind hold the connection password, SMS.Ini and FTP.Ini the gateway's
+// and the site's: owner-only.
 bool holdsSecrets(const QString &fileName)
 {
-    return fileName.toUpper().startsWith(QLatin1String("DATA"));
+    const QString upper = fileName.toUpper();
+    return upper.startsWith(QLatin1String("DATA")) || upper.startsWith(QLatin1String("SMS"))
+        || upper.startsWith(QLatin1String("FTP"));
 }
 
 void prepareFile(ini::IniFile &file, const QString &fileName)

@@ -10,6 +10,7 @@
 #include "platform/grid/GridDelegate.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/HostInfo.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -637,7 +638,7 @@ bool TFSDM::GetHostNameAndAddress(QString &host, QString &address, QString &erro
 
 QString TFSDM::GetSystemLanguageName()
 {
-    const QLocale system = QLocale::system();
+    const QLocale system = sys::systemLocale();
     return QLocale::languageToString(system.language()) + QStringLiteral(" (")
         + QLocale::territoryToString(system.territory()) + QStringLiteral(")");
 }

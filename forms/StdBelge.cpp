@@ -428,10 +428,20 @@ void TFStdBelgeTara::FormShow()
 
 void TFStdBelgeTara::Label7Click()
 {
-    // SANE asks every backend it knows, some over the network: that can take seconds.
+    // SANE asks every backend it knows, some over the network: that can take seconds, so the
+    // wait window says what is going on while the cursor waits.
     TFSDM::WaitScope wait(FSDM, QStringLiteral("Tarayıcılar aranıyor..."));
+    FSDM->ShowWaitForm(QStringLiteral("Tarayıcılar aranıyor..."));
+    QList<scan::Device> found;
+    try {
+        found = scan::devices();
+    } catch (...) {
+        FSDM->CloseWaitForm();
+        throw;
+    }
+    FSDM->CloseWaitForm();
     CB_TARAYICISec->clear();
-    for (const scan::Device &device : scan::devices())
+    for (const scan::Device &device : found)
         CB_TARAYICISec->addItem(device.label(), device.name);
     if (CB_TARAYICISec->count() > 0)
         CB_TARAYICISec->setCurrentIndex(0);

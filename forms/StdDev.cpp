@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/sys/TurkishText.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -954,7 +955,7 @@ void TFStdDev::FormShow()
 {
 
     trace(QStringLiteral("FormShow_1  "));
-    if (QLocale::system().language() == QLocale::Turkish) {
+    if (sys::systemLocale().language() == QLocale::Turkish) {
         dxStdCPLink1PageFooter = QStringLiteral("[Sayfa #] / [Toplam Sayfalar]");
         dxStdCPLink1PageHeader = QStringLiteral("[Tarih Yazdırma]\r[Saat Yazdırma]");
     } else {

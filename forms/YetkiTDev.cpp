@@ -77,7 +77,8 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     tDBG->addCalculatedField(QStringLiteral("ADI"), db::ftString, 30);
     tDBG->BeforeOpen = [this](db::DataSet &) { loadUserNames(); };
     tDBG->OnCalcFields = [this](db::DataSet &set) {
-        if (db::Field *code = set.findField(QStringLiteral("KODU")))
+        // A row without a code belongs to no user, whatever a user without a code is called.
+        if (db::Field *code = set.findField(QStringLiteral("KODU")); code && !code->isNull())
             set.fieldByName(QStringLiteral("ADI"))
                 ->setAsString(m_userNames.value(code->asString()));
     };
@@ -106,7 +107,8 @@ void TFYetkiTDev::loadUserNames()
     auto users = FSDM->OpenQuery(
         QStringLiteral("SELECT KODU,ADI FROM [USER] ORDER BY ADI "), tDBG->connection());
     for (users->first(); !users->eof(); users->next())
-        m_userNames.insert(users->field(0)->asString(), users->field(1)->asString());
+        if (!users->field(0)->isNull())
+            m_userNames.insert(users->field(0)->asString(), users->field(1)->asString());
 }
 
 void TFYetkiTDev::FormShow()

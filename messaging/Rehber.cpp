@@ -1,5 +1,7 @@
 #include "messaging/Rehber.h"
 
+#include "platform/net/MailAddress.h"
+
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
@@ -262,13 +264,7 @@ QStringList TFRehber::SelectedValues(const QString &field)
 QString TFRehber::MailtoFor(const QStringList &addresses, const QString &body)
 {
     // One plain address each: nothing that could add a header or another part to the link.
-    static const QRegularExpression plain(
-        QStringLiteral("^[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/]+@[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/"
-                       "]+\\.[^\\s@?&%#,;:<>\"'()\\[\\]\\\\/]+$"));
-    QStringList usable;
-    for (const QString &address : addresses)
-        if (plain.match(address.trimmed()).hasMatch())
-            usable << address.trimmed();
+    const QStringList usable = net::splitPlainMailAddresses(addresses).plain;
     if (usable.isEmpty())
         return {};
     QUrl url;
@@ -328,6 +324,10 @@ void TFRehber::MCariClick()
 void TFRehber::F4EMailAt1Click()
 {
     const QStringList addresses = SelectedValues(QStringLiteral("EMAIL"));
+    const QStringList dropped = net::splitPlainMailAddresses(addresses).dropped;
+    if (!dropped.isEmpty())
+        FSDM->ShowMsg(QString::fromUtf8("Bu e-posta adresleri geçersiz, alınmadı: ")
+            + dropped.join(QStringLiteral(", ")));
     const QString url = MailtoFor(addresses);
     if (url.isEmpty()) {
         FSDM->ShowMsg(QStringLiteral("Seçili kayıtlarda geçerli bir e-posta adresi yok."));

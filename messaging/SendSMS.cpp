@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,12 +37,25 @@ QString xmlEscaped(const QString &text)
 }
 
 // The template with each placeholder replaced by its value, XML-escaped so that no value can
-// change the request's structure.
-QString fillTemplate(QString text, const QList<QPair<QString, QString>> &values)
+// change the request's structure. One pass over the template: a value that holds a placeholder
+// ("[TELNO]" in the message) goes out as it was typed.
+QString fillTemplate(const QString &text, const QList<QPair<QString, QString>> &values)
 {
-    for (const auto &value : values)
-        text.replace(value.first, xmlEscaped(value.second));
-    return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QStringView rest = QStringView(text).mid(i);
+        const auto placeholder = std::find_if(values.begin(), values.end(), [&](const auto &value) {
+            return !value.first.isEmpty() && rest.startsWith(value.first);
+        });
+        if (placeholder == values.end()) {
+            out += text.at(i++);
+            continue;
+        }
+        out += xmlEscaped(placeholder->second);
+        i += placeholder->first.size();
+    }
+    return out;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)

@@ -1,5 +1,7 @@
 #include "output/FastReport3.h"
 
+#include "platform/net/MailAddress.h"
+
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
@@ -13,6 +15,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/RunProgress.h"
 #include "platform/ui/MessagePresenter.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QToolButton>
+#include <climits>
 
 QPointer<TFFastReport3> FFastReport3;
 
@@ -250,8 +254,25 @@ report::Report TFFastReport3::designToRun() const
     return run;
 }
 
+report::Limits TFFastReport3::RunLimits()
+{
+    report::Limits limits;
+    auto read = [](const char *key, qint64 fallback) {
+        bool ok = false;
+        const qint64 v = setting("Raporlar", key, QByteArray::number(fallback).constData())
+                             .trimmed()
+                             .toLongLong(&ok);
+        return ok && v > 0 ? v : fallback;
+    };
+    limits.maxTextChars = read("Rapor Metin Siniri (Karakter)", limits.maxTextChars);
+    limits.maxPages = int(std::min<qint64>(read("Rapor Sayfa Siniri", limits.maxPages), INT_MAX));
+    limits.maxRows = read("Rapor Satir Siniri", limits.maxRows);
+    return limits;
+}
+
 void TFFastReport3::setUpEngine(report::Engine &engine)
 {
+    engine.setLimits(RunLimits());
     // "Subeler" is the branch table unless a caller bound another.
     if (!dataSet(QStringLiteral("Subeler"))
         && fr.dataSets.contains(QStringLiteral("Subeler"), Qt::CaseInsensitive) && FSDM
@@ -305,6 +326,10 @@ report::PreparedReport TFFastReport3::PrepareReport()
     const report::Report run = designToRun();
     report::Engine engine(run);
     setUpEngine(engine);
+    // Outputs without a preview show their progress and can be stopped too.
+    report::RunProgress progress(
+        QString::fromUtf8("Rapor hazırlanıyor"), QApplication::activeWindow());
+    progress.watch(engine);
     return engine.prepare();
 }
 
@@ -412,6 +437,9 @@ void TFFastReport3::previewDesignRequested()
 bool TFFastReport3::Print(const QString &printerName, bool askPrinter)
 {
     const report::PreparedReport prepared = PrepareReport();
+    // "Durdur" while preparing prints nothing, not half a report.
+    if (prepared.stopped)
+        return false;
     return PrintPrepared(prepared, printerName, askPrinter);
 }
 
@@ -431,7 +459,14 @@ bool TFFastReport3::PrintPrepared(
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    prepared.print(printer);
+    report::RunProgress progress(QString::fromUtf8("Yazdırılıyor"), QApplication::activeWindow());
+    try {
+        prepared.print(printer, progress.pages(QString::fromUtf8("Yazdırılıyor")));
+    } catch (const report::Error &) {
+        if (progress.stopped())
+            return false;
+        throw;
+    }
     return true;
 }
 
@@ -478,10 +513,14 @@ bool TFFastReport3::sendThroughMailProgram(const MailMessage &message, bool *sta
         args << QStringLiteral("--body") << message.body;
     if (!message.attachment.isEmpty())
         args << QStringLiteral("--attach") << message.attachment;
-    // Addresses come from data: none may pass for an option.
-    for (const QString &to : message.to)
-        if (!to.startsWith(QLatin1Char('-')))
-            args << to;
+    // Addresses come from data: only plain ones reach the mail program, never an option, a
+    // mailto: link or a query that could attach a file.
+    const net::MailAddressSplit addresses = net::splitPlainMailAddresses(message.to);
+    if (!addresses.dropped.isEmpty())
+        ui::showMessage(ui::MsgKind::Warning,
+            QString::fromUtf8("Bu e-posta adresleri geçersiz, gönderilmedi: ")
+                + addresses.dropped.join(QStringLiteral(", ")));
+    args << addresses.plain;
     QProcess process;
     process.start(QStringLiteral("xdg-email"), args);
     if (!process.waitForStarted(10000)) {
@@ -505,6 +544,8 @@ bool TFFastReport3::sendThroughMailProgram(const MailMessage &message, bool *sta
 bool TFFastReport3::MailReport()
 {
     const report::PreparedReport prepared = PrepareReport();
+    if (prepared.stopped)
+        return false;
     return MailPrepared(prepared);
 }
 
@@ -521,7 +562,11 @@ bool TFFastReport3::MailPrepared(const report::PreparedReport &prepared)
         + QStringLiteral(".pdf"));
     bool sent = false;
     try {
-        report::exportPdf(prepared, file, { base });
+        report::RunProgress progress(QStringLiteral("PDF"), QApplication::activeWindow());
+        report::exportPdf(prepared, file,
+            { base, QStringLiteral("Vorlane"), progress.pages(QStringLiteral("PDF")) });
+        if (progress.stopped())
+            return false;
         const MailMessage message = mailMessage(file);
         bool started = true;
         sent = sendThroughMailProgram(message, &started);

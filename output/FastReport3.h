@@ -7,6 +7,7 @@
 // simply gone, and a preview outlives the host that made it.
 
 #include "platform/report/Design.h"
+#include "platform/report/Engine.h"
 #include "platform/report/Functions.h"
 #include "platform/report/Prepared.h"
 
@@ -95,6 +96,9 @@ public:
     // Prepares the design over the bound datasets. Throws report::Error (a text that cannot be
     // evaluated) or std::runtime_error (a detail SQL that is not one SELECT).
     report::PreparedReport PrepareReport();
+    // The bounds of one run from the settings "Raporlar" / "Rapor Metin Siniri (Karakter)",
+    // "Rapor Sayfa Siniri" and "Rapor Satir Siniri" (defaults 1 MB, 50,000, 5,000,000).
+    static report::Limits RunLimits();
     // Prepares in a new preview window (progress and "Durdur" while it runs) and leaves it
     // open; the window is freed when closed. Null when preparing failed (the error is raised).
     report::PreviewWindow *ShowReport();

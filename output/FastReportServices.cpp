@@ -2,7 +2,10 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "output/FastReport3.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
@@ -11,6 +14,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/Prepared.h"
+#include "platform/report/RunProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -205,10 +209,11 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
                 conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
                 parameters << parameter;
             }
-            sql = QStringLiteral("SELECT * FROM (%1) D WHERE %2")
-                      .arg(sql, conditions.join(QStringLiteral(" AND ")));
+            sql = db::selectFromDerivedTable(sql, QStringLiteral("D"),
+                conditions.join(QStringLiteral(" AND ")));
         }
-        auto query = std::make_unique<db::DataSet>();
+        auto query = std::make_unique<db::Query>();
+        query->setReadOnlySql(true); // every open, each master row's included
         query->setConnection(m_connection);
         query->setCommandText(sql);
         auto source = std::make_unique<report::DbDataSource>(query.get());
@@ -323,14 +328,22 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     } catch (const std::exception &) {
     }
     report::Engine engine(design);
+    engine.setLimits(TFFastReport3::RunLimits());
     for (const auto &[dataSetName, source] : dataSources)
         engine.setDataSource(dataSetName, source);
+    // "Durdur" is offered while preparing and writing; a stopped export writes no file.
+    report::RunProgress progress(QString::fromUtf8("Rapor dışa aktarılıyor"));
+    progress.watch(engine);
     const report::PreparedReport prepared = engine.prepare();
+    if (prepared.stopped)
+        throw std::runtime_error(QString::fromUtf8("Dışa aktarma durduruldu").toStdString());
     const QString path = QDir(exportFolder).filePath(name);
     if (type == ExportType::Html)
-        report::exportHtml(prepared, path, QFileInfo(designPath).completeBaseName());
+        report::exportHtml(prepared, path, QFileInfo(designPath).completeBaseName(),
+            progress.pages(QStringLiteral("HTML")));
     else
-        report::exportPdf(prepared, path);
+        report::exportPdf(prepared, path,
+            { {}, QStringLiteral("Vorlane"), progress.pages(QStringLiteral("PDF")) });
     return path;
 }
 

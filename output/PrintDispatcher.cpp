@@ -8,6 +8,7 @@
 #include "output/Tranprn.h"
 #include "platform/db/DataSet.h"
 #include "platform/sys/CodePage.h"
+#include "platform/sys/PrivateFile.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -295,7 +296,7 @@ QString SaveDatasetAsXml(TextPrintJob &job)
     QString folder;
     if (!UserFolder.isEmpty()) {
         folder = QDir(UserFolder).filePath(QStringLiteral("EXPORT"));
-        if (!QDir().mkpath(folder))
+        if (!sys::makePrivateFolder(folder))
             throw std::runtime_error(
                 QStringLiteral("Klasör oluşturulamadı: %1").arg(folder).toStdString());
     } else if (FSDM) {

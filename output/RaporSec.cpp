@@ -13,6 +13,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/RunProgress.h"
 #include "platform/sys/HostInfo.h"
 
 #include <QComboBox>
@@ -332,6 +333,7 @@ bool TFRaporSec::RaporuYukle()
         return false;
     }
     CurrentReportFile = QFileInfo(file).fileName();
+    tellNotShown(file, notShown);
     output::ReportFill fill;
     if (FSDM) {
         fill.logoFile = FSDM->GetProgramFolder(QStringLiteral("LOGO")) + QStringLiteral("LOGO.JPG");
@@ -378,13 +380,17 @@ bool TFRaporSec::prepare(report::PreparedReport &prepared)
     try {
         if (Host) {
             prepared = Host->PrepareReport();
-            return true;
+        } else {
+            output::DatasetBinding binding(ReportDataSets, Branches);
+            report::Engine engine(Report);
+            engine.setLimits(TFFastReport3::RunLimits());
+            binding.bind(engine);
+            report::RunProgress progress(QString::fromUtf8("Rapor hazırlanıyor"), this);
+            progress.watch(engine);
+            prepared = engine.prepare();
         }
-        output::DatasetBinding binding(ReportDataSets, Branches);
-        report::Engine engine(Report);
-        binding.bind(engine);
-        prepared = engine.prepare();
-        return true;
+        // "Durdur": nothing goes out for this row, not half a report.
+        return !prepared.stopped;
     } catch (const std::exception &e) {
         if (FSDM)
             FSDM->ShowMsg(CurrentReportFile + QStringLiteral(": ") + QString::fromUtf8(e.what()));
@@ -427,7 +433,13 @@ void TFRaporSec::print(const report::PreparedReport &prepared)
             return;
         }
     }
-    prepared.print(printer);
+    report::RunProgress progress(QString::fromUtf8("Yazdırılıyor"), this);
+    try {
+        prepared.print(printer, progress.pages(QString::fromUtf8("Yazdırılıyor")));
+    } catch (const report::Error &e) {
+        if (!progress.stopped() && FSDM)
+            FSDM->ShowMsg(e.text());
+    }
 }
 
 void TFRaporSec::mail(const report::PreparedReport &prepared)
@@ -458,7 +470,15 @@ void TFRaporSec::mail(const report::PreparedReport &prepared)
     const QString pdf = QDir(FSDM->GetExportFolder()).filePath(name);
     report::PdfOptions options;
     options.title = QFileInfo(CurrentReportFile).completeBaseName();
-    report::exportPdf(prepared, pdf, options);
+    report::RunProgress progress(QStringLiteral("PDF"), this);
+    options.progress = progress.pages(QStringLiteral("PDF"));
+    try {
+        report::exportPdf(prepared, pdf, options);
+    } catch (const report::Error &e) {
+        if (!progress.stopped())
+            FSDM->ShowMsg(e.text());
+        return;
+    }
     const QString subject = ReportTitle.isEmpty() ? options.title : ReportTitle;
     FSDM->SendMail(recipient, subject, subject, {}, true, 1, pdf);
 }
@@ -634,9 +654,18 @@ void TFRaporSec::TasarimExecute()
             FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
         return;
     }
-    if (!notShown.isEmpty() && FSDM)
-        FSDM->ShowMsg(notShown);
+    tellNotShown(file, notShown);
     openDesigner(design, file);
+}
+
+void TFRaporSec::tellNotShown(const QString &file, const QString &notShown)
+{
+    // Once for each design: a run over several rows loads it again for each row.
+    if (notShown.isEmpty() || m_toldNotShown.contains(file))
+        return;
+    m_toldNotShown.insert(file);
+    if (FSDM)
+        FSDM->ShowMsg(notShown);
 }
 
 void TFRaporSec::PrnYaziciSabitleExecute()

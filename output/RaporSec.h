@@ -6,6 +6,7 @@
 #include "forms/SIMPLE.h"
 #include "platform/report/Design.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -104,6 +105,8 @@ public slots:
     void btnUploadClick();
 
 private:
+    // The engine's list of what a design holds that is not shown, told once for each design.
+    void tellNotShown(const QString &file, const QString &notShown);
     enum class Route { Screen, Printer, Mail };
     void runRoute(Route route);
     // The rows a route runs over: -1 alone for "once, without the list".
@@ -121,6 +124,8 @@ private:
     void enableDesignButtons();
 
     QString m_folder;
+    // Designs whose "not shown" list was told.
+    QSet<QString> m_toldNotShown;
     bool m_firstShow = true;
 };
 

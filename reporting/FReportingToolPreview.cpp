@@ -54,7 +54,7 @@ void TFReportingToolPreview::run(TVorReportDesigner *designer, const QString &wh
     RunSql = WrapSqlWithFilter(designer->GetSql(), where, cnn->engine());
     Q->setConnection(cnn);
     Q->setSql(RunSql);
-    Q->open();
+    Q->openReadOnly();
 }
 
 TFReportingToolPreview *TFReportingToolPreview::ShowReport(

@@ -10,6 +10,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CodePage.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "reporting/FReportingToolMain.h"
+#include "reporting/FilterSql.h"
 #include "reporting/Grafik.h"
 #include "reporting/RaporTas.h"
 #include "reporting/ReportDesigner.h"
@@ -317,31 +319,18 @@ Criteria BuildCriteria(const QList<CriteriaRow> &rows, const QString &sqlLine,
 
 QString ExtraConditionFault(const QString &text)
 {
-    int depth = 0;
-    for (int i = 0; i < text.size();) {
-        const QChar c = text.at(i);
-        if (c == u'\'' || c == u'[') {
-            const int end = skipQuoted(text, i);
-            const QChar close = c == u'[' ? u']' : u'\'';
-            if (end > text.size() || text.at(end - 1) != close || end == i + 1)
-                return QStringLiteral(
-                    "Ek koşulda kapanmamış bir tırnak ya da köşeli parantez var.");
-            i = end;
-            continue;
-        }
-        if (c == u';')
-            return QStringLiteral("Ek koşul tek bir koşul olmalı; \";\" kullanılamaz.");
-        if ((c == u'-' && i + 1 < text.size() && text.at(i + 1) == u'-')
-            || (c == u'/' && i + 1 < text.size() && text.at(i + 1) == u'*'))
-            return QStringLiteral("Ek koşulda açıklama (-- veya /*) kullanılamaz.");
-        if (c == u'(')
-            ++depth;
-        if (c == u')' && --depth < 0)
-            return QStringLiteral("Ek koşulda parantezler eşleşmiyor.");
-        ++i;
-    }
-    if (depth != 0)
+    switch (reporting::conditionFault(text)) {
+    case reporting::ConditionFault::None:
+        break;
+    case reporting::ConditionFault::OpenQuote:
+        return QStringLiteral("Ek koşulda kapanmamış bir tırnak ya da köşeli parantez var.");
+    case reporting::ConditionFault::Semicolon:
+        return QStringLiteral("Ek koşul tek bir koşul olmalı; \";\" kullanılamaz.");
+    case reporting::ConditionFault::Comment:
+        return QStringLiteral("Ek koşulda açıklama (-- veya /*) kullanılamaz.");
+    case reporting::ConditionFault::Brackets:
         return QStringLiteral("Ek koşulda parantezler eşleşmiyor.");
+    }
     return {};
 }
 
@@ -1079,7 +1068,12 @@ void TFFilitre::runReport(const QString &sql)
     const QString upper = sql.toUpper();
     const int select = int(upper.indexOf(QLatin1String("SELECT")));
     const int transform = int(upper.indexOf(QLatin1String("TRANSFORM")));
-    if ((select >= 0 && select <= 3) || (transform >= 0 && transform <= 8)) {
+    // A report file's SQL only reads, wherever the file came from: a query by its first word,
+    // or one the engine finds reading (WITH ... SELECT); nothing else runs.
+    const bool query = (select >= 0 && select <= 3) || (transform >= 0 && transform <= 8)
+        || (sdm.DB->isOpen()
+            && db::checkReadOnlySql(*sdm.DB, sql).reading == db::SqlReading::Reads);
+    if (query) {
         bool ok = false;
         int timeout = sdm.ReadConfig(QStringLiteral("Raporlar"),
                              QStringLiteral("Zaman Asimi Suresi"), QStringLiteral("300"))
@@ -1092,13 +1086,12 @@ void TFFilitre::runReport(const QString &sql)
         q->setSql(sql);
         {
             CommandTimeoutScope scope(sdm.DB, timeout);
-            q->open();
+            q->openReadOnly();
         }
         if (QWidget *top = QApplication::activeWindow())
             top->raise();
     } else {
-        sdm.RunSql(sql);
-        return;
+        sdm.ShowErrorAndAbort(db::readOnlyRefusalText());
     }
 
     const int kind = outputKind();
@@ -1388,6 +1381,11 @@ void TFFilitre::valueKey(QLineEdit *edit, int row, int key)
         + field + (up ? QStringLiteral(" < ") : QStringLiteral(" > "))
         + TFSDM::SqlQuoted(edit->text()) + QStringLiteral(" ORDER BY ") + field
         + (up ? QStringLiteral(" DESC") : QString());
+    // The step query carries the report file's SQL inside: it runs only when it reads.
+    if (sdm.DB->isOpen() && db::checkReadOnlySql(*sdm.DB, text).reading == db::SqlReading::Writes) {
+        sdm.SetStatusText(db::readOnlyRefusalText(), 0);
+        return;
+    }
     if (!sdm.TryOpenReportQuery(text))
         return;
     db::Query *found = sdm.qRapor;
@@ -1407,7 +1405,7 @@ void TFFilitre::BDizaynClick()
     TFSDM &sdm = *FSDM;
     if (UserLevel <= 5)
         sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(
-            QStringLiteral("Tasarim Degistirme Yetkiniz Sistemde Bulunamadı.")));
+            QStringLiteral("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı.")));
     requireDesign();
     NativeStyleScope nativeStyle;
     const QString name = fastReportName();
@@ -1424,7 +1422,7 @@ void TFFilitre::BDizaynClick()
     q->setSql(PrepareSqlText(RprSql, sdm.SqlProgramDate(), !SqlServerMode));
     {
         TFSDM::WaitScope wait(&sdm);
-        q->open();
+        q->openReadOnly();
     }
     TFFastReport3 host;
     host.bindDataSet(QStringLiteral("frDB"), q);

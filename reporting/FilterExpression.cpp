@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // Names (case-insensitive, as in Pascal):
@@ -112,12 +113,25 @@ private:
         }
     }
 
+    // Brackets, signs and calls nest at most this deep, so no value can exhaust the stack.
+    static constexpr int maxNesting = 256;
+
     QVariant unary()
     {
+        if (++m_nesting > maxNesting)
+            fail(QStringLiteral("İfade çok derin: en çok %1 iç içe parantez").arg(maxNesting));
+        struct Leave
+        {
+            int &n;
+            ~Leave() { --n; }
+        } leave { m_nesting };
         if (take(u'-')) {
             const QVariant v = unary();
-            if (isInteger(v))
+            if (isInteger(v)) {
+                if (v.toLongLong() == std::numeric_limits<qint64>::min())
+                    fail(QStringLiteral("Tamsayı taşması"));
                 return -v.toLongLong();
+            }
             return -number(v);
         }
         if (take(u'+')) {
@@ -341,6 +355,8 @@ private:
         const double d = number(v);
         if (d != std::floor(d))
             fail(QStringLiteral("Tam sayı bekleniyor"));
+        if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+            fail(QStringLiteral("Tamsayı taşması"));
         return qint64(d);
     }
     QString text(const QVariant &v) const
@@ -401,6 +417,14 @@ private:
             const qint64 a = integer(l), b = integer(r);
             if (b == 0)
                 fail(QStringLiteral("Sıfıra bölme"));
+            // The smallest number by -1 has no quotient that fits.
+            if (b == -1) {
+                if (op == u'm')
+                    return qint64(0);
+                if (a == std::numeric_limits<qint64>::min())
+                    fail(QStringLiteral("Tamsayı taşması"));
+                return -a;
+            }
             return op == u'd' ? a / b : a % b;
         }
         if (op == u'/') {
@@ -414,8 +438,9 @@ private:
             const bool overflow = op == u'+' ? __builtin_add_overflow(a, b, &out)
                 : op == u'-'                 ? __builtin_sub_overflow(a, b, &out)
                                              : __builtin_mul_overflow(a, b, &out);
-            if (!overflow)
-                return out;
+            if (overflow)
+                fail(QStringLiteral("Tamsayı taşması"));
+            return out;
         }
         const double a = number(l), b = number(r);
         return op == u'+' ? a + b : op == u'-' ? a - b : a * b;
@@ -424,6 +449,7 @@ private:
     const QString &m_text;
     const ExpressionContext &m_context;
     int m_pos = 0;
+    int m_nesting = 0;
 };
 
 } // namespace

@@ -274,28 +274,44 @@ QString filterWhereSql(const QList<FilterRowCondition> &rows, const QString &fre
     return QStringLiteral("  ( 1=1 ") + text + QStringLiteral(" )");
 }
 
+ConditionFault conditionFault(const QString &condition)
+{
+    const qsizetype size = condition.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = condition.at(i);
+        const QChar n = i + 1 < size ? condition.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? u']' : c;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= size)
+                    return ConditionFault::OpenQuote;
+                if (condition.at(j) != close)
+                    continue;
+                if (j + 1 < size && condition.at(j + 1) == close) {
+                    ++j; // a doubled mark stays inside
+                    continue;
+                }
+                break;
+            }
+            i = j;
+        } else if (c == u';') {
+            return ConditionFault::Semicolon;
+        } else if ((c == u'-' && n == u'-') || (c == u'/' && n == u'*')) {
+            return ConditionFault::Comment; // it would swallow the closing brackets
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth < 0) {
+            return ConditionFault::Brackets;
+        }
+    }
+    return depth == 0 ? ConditionFault::None : ConditionFault::Brackets;
+}
+
 bool isSingleCondition(const QString &condition)
 {
-    QChar quote;
-    for (int i = 0; i < condition.size(); ++i) {
-        const QChar c = condition.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'[')
-            quote = u']';
-        else if (c == u';')
-            return false;
-        else if (c == u'-' && i + 1 < condition.size() && condition.at(i + 1) == u'-')
-            return false; // a comment would swallow the closing parentheses
-        else if (c == u'/' && i + 1 < condition.size() && condition.at(i + 1) == u'*')
-            return false;
-    }
-    return quote.isNull();
+    return conditionFault(condition) == ConditionFault::None;
 }
 
 } // namespace reporting

@@ -48,7 +48,12 @@ struct FilterRowCondition
 QString filterWhereSql(const QList<FilterRowCondition> &rows, const QString &freeJoin,
     const QString &freeCondition, const QString &hotels);
 
-// True when `condition` is one expression: no ";" outside literals, quoted names and comments.
+// Why a typed condition cannot stand as one condition inside the brackets it is put in. Outside
+// literals and quoted names ('..', "..", [..], their closing mark doubled inside) it may hold no
+// ";", no comment, and no ")" without its "(" before it: "1=1) OR (1=1" would leave them.
+enum class ConditionFault { None, OpenQuote, Semicolon, Comment, Brackets };
+ConditionFault conditionFault(const QString &condition);
+// True when `condition` has none of those faults.
 bool isSingleCondition(const QString &condition);
 
 } // namespace reporting

@@ -79,20 +79,24 @@ TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
     disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
     connect(BtnPost, &QPushButton::clicked, this, &TFGrafik::GrafikCiz);
     connect(Report, &QPushButton::clicked, this, &TFGrafik::ReportClick);
-    connect(cbXFields, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
+    // The summary groups by the chosen fields: a new X or Y builds it again.
+    const auto axisChanged = [this] {
+        if (m_filling)
+            return;
+        if (tcDetayOzet->currentIndex() == 1)
+            tcDetayOzetChange(1);
+        else
             GrafikCiz();
-    });
-    connect(cbYFields, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            GrafikCiz();
-    });
+    };
+    connect(cbXFields, &QComboBox::currentIndexChanged, this, axisChanged);
+    connect(cbYFields, &QComboBox::currentIndexChanged, this, axisChanged);
     connect(tcDetayOzet, &QTabBar::currentChanged, this, &TFGrafik::tcDetayOzetChange);
 
     dsGrafik = new db::DataSource(this);
     dsGrafik->setObjectName(QStringLiteral("dsGrafik"));
     dsGrafik->setDataSet(workQuery);
     qOzet = new db::Query(this);
+    qOzet->setReadOnlySql(true); // sums of a report's rows
     qOzet->setObjectName(QStringLiteral("qOzet"));
     if (FSDM)
         qOzet->setConnection(FSDM->DB);

@@ -10,6 +10,7 @@
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/ReadOnlySql.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/NavigatorBar.h"
 #include "platform/ini/IniFile.h"
@@ -758,7 +759,18 @@ void TFRaporTas::SQLCalistir()
     QString text = ReplaceTodayMacro(line + QLatin1Char(' '), sdm.SqlProgramDate());
     if (!SqlServerMode)
         text.replace(QStringLiteral("DATEDIFF(d"), QStringLiteral("DATEDIFF(\"d\""));
-    if (!IsQueryText(text)) {
+    db::Connection *connection = q->connection();
+    if (!connection->isOpen())
+        connection->open();
+    // A query is what the engine finds reading; a query text it cannot prepare opens below and
+    // says why. Anything else changes the database.
+    const db::SqlReading reading = db::checkReadOnlySql(*connection, text).reading;
+    if (reading == db::SqlReading::Writes
+        || (reading == db::SqlReading::Invalid && !IsQueryText(text))) {
+        if (UserLevel <= 6)
+            sdm.ShowErrorAndAbort(QStringLiteral("Yetki Seviyeni Yetersiz !"));
+        // The trace goes in first, so a statement that fails half-way still leaves it.
+        sdm.WriteLog(QStringLiteral("SQL"), QString(), QStringLiteral("UPDDEL"), text.left(100));
         sdm.RunSql(text);
         sdm.ShowMsg(QStringLiteral("İşlem Başarıyla Tamamlandı"));
         return;
@@ -767,9 +779,6 @@ void TFRaporTas::SQLCalistir()
     const int timeout = sdm.ReportTimeout();
     sdm.WriteLog(QStringLiteral("SQL"), QString(), QStringLiteral("UPDDEL"), text.left(100));
     rebindGrid();
-    db::Connection *connection = q->connection();
-    if (!connection->isOpen())
-        connection->open();
     {
         db::CommandTimeoutScope scope(connection, timeout);
         q->open();

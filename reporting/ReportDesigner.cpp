@@ -301,6 +301,8 @@ db::Query *TVorReportDesigner::AdoQuery()
     }
     if (!FAdoQuery->connection())
         FAdoQuery->setConnection(FCnn);
+    // The report's SQL comes with its definition, from the central store too: it only reads.
+    FAdoQuery->setReadOnlySql(true);
     if (!FAdoQuery->active())
         FAdoQuery->setSql(GetSql());
     return FAdoQuery;
@@ -362,6 +364,7 @@ void TVorReportDesigner::CreateDataset(db::Query *&Q, db::DataSource *&DS, const
     }
     Q->close();
     Q->setConnection(FCnn);
+    Q->setReadOnlySql(true);
     DS = FindDataSourceByName(QStringLiteral("DS_") + AName);
     if (!DS) {
         DS = new db::DataSource();

@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/sys/CodePage.h"
@@ -74,8 +75,9 @@ bool IsSqlValid(const QString &sql, db::Connection *connection)
 
 bool IsSingleSelect(const QString &sql, db::Connection *connection)
 {
-    const db::Described p = prepareSql(connection, sql);
-    return p.ok && p.select;
+    if (!prepareSql(connection, sql).ok)
+        return false;
+    return db::checkReadOnlySql(*connection, sql).reading == db::SqlReading::Reads;
 }
 
 void NewGuid(QUuid &guid)
@@ -734,19 +736,16 @@ void PrepareLookupColumn(
     db::DataSource *ds = nullptr;
     designer->CreateDataset(q, ds, column.FieldName + u'_' + QString::number(column.ID));
     const QString sql = LookupColumnSql(column);
-    // A layout may come from the central store: its lookup runs only as one SELECT, checked
-    // without running it.
-    if (IsSingleSelect(sql, designer->Cnn())) {
-        q->setSql(sql);
-        try {
-            q->open();
-        } catch (const std::exception &) {
-            ui::showMessage(ui::MsgKind::Error,
-                column.Caption + QStringLiteral(" için oluşturulan SQL hatalı.\n\n") + sql);
-        }
-    } else {
-        ui::showMessage(ui::MsgKind::Error,
-            column.Caption + QStringLiteral(" için oluşturulan SQL hatalı.\n\n") + sql);
+    // A layout may come from the central store: the designer's lookup queries only read.
+    q->setSql(sql);
+    try {
+        q->open();
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const db::Error *>(&e);
+        const QString why = error && error->nativeCode() == QLatin1String(db::ReadOnlyRefusedCode)
+            ? QStringLiteral(" için oluşturulan SQL: ") + db::readOnlyRefusalText()
+            : QStringLiteral(" için oluşturulan SQL hatalı.");
+        ui::showMessage(ui::MsgKind::Error, column.Caption + why + QStringLiteral("\n\n") + sql);
     }
     // Columns without a grid (the filter's) only keep the list.
     if (auto *grid = dynamic_cast<TVorReportGridView *>(view)) {

@@ -6,6 +6,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/SilentAbort.h"
@@ -141,6 +142,8 @@ TfrmFilter::TfrmFilter(QWidget *parent)
 
     Q = new db::Query(this);
     Q->setObjectName(QStringLiteral("Q"));
+    // It steps through the report's own rows: the report's SQL only reads.
+    Q->setReadOnlySql(true);
     updateFreeConditionAccess();
 }
 
@@ -279,15 +282,17 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     FSql.clear();
     FPrepareError.clear();
     FPrepareStatement.clear();
+    // The fields come from the prepared statement: nothing of the report runs (or sorts) here.
+    QVector<db::DataSetColumn> columns;
     if (ADesigner) {
         Q->setConnection(ADesigner->Cnn());
-        Q->setFetchSize(1);
         const QString sql = ADesigner->GetSql();
         if (!sql.trimmed().isEmpty()) {
             FSql = QStringLiteral("--- filtre hazırlığı toplam 1 kayıt \r\n") + sql;
-            Q->setSql(FSql);
             try {
-                Q->open();
+                if (!ADesigner->Cnn())
+                    db::raiseDataSetError(Q, QStringLiteral("Veri kümesinin bağlantısı yok"));
+                columns = db::describeReadOnlySql(*ADesigner->Cnn(), FSql);
             } catch (const db::Error &e) {
                 FPrepareError = db::errorText(e);
                 FPrepareStatement = sql;
@@ -304,11 +309,14 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     clearRows();
 
     QList<int> offered; // fields whose column is tagged 1, in result order
-    if (Q->active()) {
-        for (db::Field *f : Q->fields()) {
+    {
+        for (const db::DataSetColumn &c : std::as_const(columns)) {
             FieldEntry e;
-            e.name = f->fieldName();
-            e.type = f->dataType();
+            // Named as the result's dataset names its fields: a repeated name gets "_1", "_2"...
+            e.name = c.name;
+            for (int k = 1; FFields.contains(e.name.toUpper()); ++k)
+                e.name = c.name + QStringLiteral("_%1").arg(k);
+            e.type = c.type;
             if (const TVorGridColumn *c = FLayout->Column(e.name)) {
                 e.hasColumn = true;
                 e.column = *c;
@@ -321,8 +329,6 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
             FFields.insert(e.name.toUpper(), int(FFieldList.size()));
             FFieldList << e;
         }
-        // The stepping query reads again when a text row first steps.
-        Q->close();
     }
     fillFieldBoxes();
     // Columns tagged beyond the seventh row are not offered: the frame has seven rows.
@@ -811,7 +817,8 @@ QString TfrmFilter::GetWhere()
         free = txtEkKosul->text();
         if (!reporting::isSingleCondition(free))
             FSDM->ShowErrorAndAbort(QStringLiteral(
-                "Özel filtre tek bir koşul olmalı: ';', açıklama ve kapanmayan tırnak olamaz."));
+                "Özel filtre tek bir koşul olmalı: ';', açıklama, kapanmayan tırnak ve eşleşmeyen "
+                "parantez olamaz."));
     }
     return reporting::filterWhereSql(rows, cxButton1->text(), free, txtOtelAdi->text());
 }

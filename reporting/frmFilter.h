@@ -62,8 +62,8 @@ public:
     TVorReportDesigner *Designer() const { return FDesigner; }
     void setDesigner(TVorReportDesigner *designer) { FDesigner = designer; }
 
-    // Binds the frame to a report: its field list (from one row of the report's result), its
-    // grid layout, and the rows the layout offers first (columns tagged 1).
+    // Binds the frame to a report: its field list (from the report's statement, prepared and
+    // never run), its grid layout, and the rows the layout offers first (columns tagged 1).
     void PrepareFilter(TVorReportDesigner *ADesigner);
     // The condition of the rows, the free condition and the hotels; empty when none counts. A
     // value that is not a number or date of its field is shown and ends the operation.

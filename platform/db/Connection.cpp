@@ -1192,6 +1192,17 @@ QStringList Connection::tableNames(const QString &database)
     return names;
 }
 
+QStringList Connection::viewNames(const QString &database)
+{
+    ensureOpen();
+    const QString schema = catalogueSchema(database);
+    QStringList names;
+    QSqlQuery q = rawQuery(dialect().viewNamesSql(schema.isEmpty() ? QString() : schema + u'.'));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 bool Connection::tableExists(const QString &table)
 {
     ensureOpen();

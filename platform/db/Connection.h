@@ -100,6 +100,8 @@ public:
     // User tables (no views) of this database or of a named one ("DARVOSETUP"; on SQLite the
     // sibling file is ATTACHed). Table names may be qualified: "DARVOSETUP.dbo.LANGCODE".
     QStringList tableNames(const QString &database = {});
+    // User views of this database or of a named one, as tableNames.
+    QStringList viewNames(const QString &database = {});
     bool tableExists(const QString &table);
     // Column names in table order; db::Error when the table is missing.
     QStringList fieldNames(const QString &table);

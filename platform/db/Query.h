@@ -17,6 +17,20 @@ public:
     QString sql() const { return commandText(); }
     // Runs the text with the bound parameters; rows affected.
     int execSQL();
+
+    // SQL that a stored definition carries: from now on every open (and execSQL) runs only a
+    // statement that reads (db::requireReadOnlySql); anything else is refused with db::Error
+    // and runs nowhere.
+    void setReadOnlySql(bool readOnly) { m_readOnlySql = readOnly; }
+    bool readOnlySql() const { return m_readOnlySql; }
+    // One open under that rule, for a query shared with other work.
+    void openReadOnly();
+
+protected:
+    void DoBeforeOpen() override;
+
+private:
+    bool m_readOnlySql = false;
 };
 
 } // namespace db

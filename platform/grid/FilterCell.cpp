@@ -368,9 +368,15 @@ bool FilterCell::post()
     QString error;
     condition(&error);
     if (!error.isEmpty()) {
+        if (m_refusing)
+            return false;
+        m_refusal = error;
+        m_refusing = true;
         ui::showMessage(ui::MsgKind::Warning, error);
+        m_refusing = false;
         return false;
     }
+    m_refusal.clear();
     m_modified = false;
     emit posted();
     return true;
@@ -391,8 +397,12 @@ bool FilterCell::eventFilter(QObject *watched, QEvent *event)
         // Leaving the cell applies what was typed, as Enter does; a popup of the cell does not.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         QWidget *next = QApplication::focusWidget();
-        if (reason != Qt::PopupFocusReason && !(next && isAncestorOf(next)))
-            post();
+        if (reason != Qt::PopupFocusReason && !(next && isAncestorOf(next))) {
+            QString error;
+            condition(&error);
+            if (error.isEmpty() || error != m_refusal)
+                post();
+        }
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);

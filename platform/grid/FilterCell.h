@@ -72,6 +72,10 @@ private:
     FilterOperator m_op = FilterOperator::Equal;
     bool m_nullTest = false;
     bool m_modified = false;
+    // The refusal said for the text as it stands: leaving the cell does not say it again, nor
+    // does the focus the message box takes while it is said.
+    QString m_refusal;
+    bool m_refusing = false;
     bool m_showing = false;
     QToolButton *m_opButton = nullptr;
     QLineEdit *m_text[2] = { nullptr, nullptr };

@@ -1,5 +1,7 @@
 #include "platform/report/Design.h"
 
+#include <cmath>
+
 namespace report {
 
 ReportObject::~ReportObject() = default;
@@ -118,6 +120,7 @@ Band &Band::operator=(const Band &other)
     child = other.child;
     extra = other.extra;
     keptXml = other.keptXml;
+    read = other.read;
     cloneObjects(other, *this);
     return *this;
 }
@@ -154,6 +157,7 @@ Page &Page::operator=(const Page &other)
     font = other.font;
     extra = other.extra;
     keptXml = other.keptXml;
+    read = other.read;
     bands.clear();
     for (const auto &b : other.bands)
         bands.push_back(std::make_unique<Band>(*b));
@@ -219,6 +223,7 @@ Report &Report::operator=(const Report &other)
     if (this == &other)
         return *this;
     dataSets = other.dataSets;
+    dataSetComponents = other.dataSetComponents;
     variables = other.variables;
     scriptLanguage = other.scriptLanguage;
     scriptText = other.scriptText;
@@ -292,24 +297,86 @@ QColor colorFromDelphi(qint64 value)
     if (value == 0x1FFFFFFF || value == 0x20000000)
         return {};
     if (value < 0 || (value & 0xFF000000) == 0x80000000 || (value & 0xFF000000) == 0xFF000000) {
-        // System colours: the usual light desktop.
-        switch (value & 0xFF) {
-        case 5: // window
-        case 4: // menu
-        case 14: // highlight text
-        case 20: // 3D light
-            return Qt::white;
-        case 15: // button face
-            return QColor(0xF0, 0xF0, 0xF0);
-        case 16: // button shadow
-            return QColor(0xA0, 0xA0, 0xA0);
-        case 13: // highlight
-            return QColor(0x00, 0x78, 0xD7);
-        default:
-            return Qt::black;
-        }
+        // System colours (clScrollBar .. clInfoBk) as a light desktop shows them.
+        static const QRgb system[]
+            = { 0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
+                  0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,
+                  0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
+                  0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x0078D7, 0xF0F0F0 };
+        const qint64 index = value & 0xFFFF;
+        if (index < qint64(std::size(system)))
+            return QColor(system[index]);
+        return Qt::black;
     }
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+bool designNumber(const QString &raw, double &value)
+{
+    QString text = raw.trimmed();
+    if (text.isEmpty())
+        return false;
+    const int commas = int(text.count(QLatin1Char(',')));
+    if (commas > 1 || (commas == 1 && text.contains(QLatin1Char('.'))))
+        return false;
+    if (commas == 1)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool colorFromText(const QString &raw, QColor &color)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (ok) {
+        color = colorFromDelphi(v);
+        return true;
+    }
+    if (text.startsWith(QLatin1Char('$'))) {
+        const qint64 hex = text.mid(1).toLongLong(&ok, 16);
+        if (ok) {
+            color = colorFromDelphi(hex);
+            return true;
+        }
+        return false;
+    }
+    static const struct
+    {
+        const char *name;
+        qint64 code;
+    } named[] = { { "clNone", 0x1FFFFFFF }, { "clDefault", 0x20000000 }, { "clBlack", 0x000000 },
+        { "clMaroon", 0x000080 }, { "clGreen", 0x008000 }, { "clOlive", 0x008080 },
+        { "clNavy", 0x800000 }, { "clPurple", 0x800080 }, { "clTeal", 0x808000 },
+        { "clGray", 0x808080 }, { "clSilver", 0xC0C0C0 }, { "clRed", 0x0000FF },
+        { "clLime", 0x00FF00 }, { "clYellow", 0x00FFFF }, { "clBlue", 0xFF0000 },
+        { "clFuchsia", 0xFF00FF }, { "clAqua", 0xFFFF00 }, { "clWhite", 0xFFFFFF },
+        { "clMoneyGreen", 0xC0DCC0 }, { "clSkyBlue", 0xF0CAA6 }, { "clCream", 0xF0FBFF },
+        { "clMedGray", 0xA4A0A0 }, { "clScrollBar", 0x80000000 }, { "clBackground", 0x80000001 },
+        { "clActiveCaption", 0x80000002 }, { "clInactiveCaption", 0x80000003 },
+        { "clMenu", 0x80000004 }, { "clWindow", 0x80000005 }, { "clWindowFrame", 0x80000006 },
+        { "clMenuText", 0x80000007 }, { "clWindowText", 0x80000008 },
+        { "clCaptionText", 0x80000009 }, { "clActiveBorder", 0x8000000A },
+        { "clInactiveBorder", 0x8000000B }, { "clAppWorkSpace", 0x8000000C },
+        { "clHighlight", 0x8000000D }, { "clHighlightText", 0x8000000E },
+        { "clBtnFace", 0x8000000F }, { "clBtnShadow", 0x80000010 }, { "clGrayText", 0x80000011 },
+        { "clBtnText", 0x80000012 }, { "clInactiveCaptionText", 0x80000013 },
+        { "clBtnHighlight", 0x80000014 }, { "cl3DDkShadow", 0x80000015 },
+        { "cl3DLight", 0x80000016 }, { "clInfoText", 0x80000017 }, { "clInfoBk", 0x80000018 } };
+    for (const auto &n : named) {
+        if (text.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
+            color = colorFromDelphi(n.code);
+            return true;
+        }
+    }
+    return false;
 }
 
 qint64 colorToDelphi(const QColor &color)

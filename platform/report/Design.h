@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRectF>
@@ -20,6 +21,9 @@ namespace report {
 
 // Attributes a design file carried that this engine does not use; written back as they came.
 using ExtraAttributes = QList<QPair<QString, QString>>;
+// Every attribute of an element as the file gave it: the writer puts back the file's own text
+// (system colour codes, style names, dataset component names) wherever the value is unchanged.
+using ReadAttributes = QList<QPair<QString, QString>>;
 
 struct Font
 {
@@ -80,6 +84,9 @@ public:
     QRectF geometry; // relative to the band
     bool visible = true;
     ExtraAttributes extra;
+    ReadAttributes read;
+    // Child elements of kinds this engine does not use, kept as the XML they came in.
+    QStringList keptXml;
 
 protected:
     explicit ReportObject(Kind kind)
@@ -120,6 +127,12 @@ public:
     QString openDelimiter = QStringLiteral("[");
     QString closeDelimiter = QStringLiteral("]");
     DisplayFormat displayFormat;
+    // The formats of the second and later [expressions], in order.
+    QList<DisplayFormat> moreFormats;
+    // The file listed the formats as <Formats> items.
+    bool formatList = false;
+    // Simple HTML tags in the text (<b>, <i>, <u>, <font color>, <br>) are drawn as such.
+    bool allowHtml = false;
     QList<Highlight> highlights;
     bool hideZeros = false;
     bool suppressRepeated = false;
@@ -250,6 +263,7 @@ public:
     ExtraAttributes extra;
     // Objects of kinds this engine does not show, kept as the XML they came in.
     QStringList keptXml;
+    ReadAttributes read;
 
     ReportObject *findObject(const QString &name) const;
     template <class T> T *add(const QString &objectName)
@@ -284,6 +298,7 @@ public:
     std::vector<std::unique_ptr<ReportObject>> objects;
     ExtraAttributes extra;
     QStringList keptXml;
+    ReadAttributes read;
 
     // Turning the page swaps its width and height.
     void setLandscape(bool landscape);
@@ -315,6 +330,9 @@ public:
     std::vector<std::unique_ptr<Page>> pages;
     // Report dataset names the design reads ("frDB", "frDB2", ...).
     QStringList dataSets;
+    // The component a dataset name came with in the file ("frDB" -> "frxDBDataset1"), by
+    // lower-case name; written back for the names that still stand.
+    QHash<QString, QString> dataSetComponents;
     std::vector<Variable> variables;
     QString scriptLanguage = QStringLiteral("PascalScript");
     // Kept and written back; never run.
@@ -335,8 +353,15 @@ public:
     void clear();
 };
 
-// Delphi's TColor numbers (BGR, clNone, system colours) and back.
+// Delphi's TColor numbers (BGR, clNone, system colours as their usual light-desktop colours)
+// and back.
 QColor colorFromDelphi(qint64 value);
+// A colour as designs write it: a number, "$BBGGRR" or a name (clRed, clBtnFace, clNone);
+// false for a text that is none of these. `color` is invalid for clNone.
+bool colorFromText(const QString &text, QColor &color);
+// A number as designs write it, with a point or a comma before the decimals (as the saving
+// machine's settings had it); never with a thousands separator. False for no finite number.
+bool designNumber(const QString &text, double &value);
 qint64 colorToDelphi(const QColor &color);
 
 } // namespace report

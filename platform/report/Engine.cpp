@@ -7,9 +7,12 @@
 #include "platform/sys/Clock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -94,6 +97,10 @@ struct Piece
     QString literal;
     Expression expression;
     bool isExpression = false;
+    // Shows the page count, filled in when the run knows it.
+    bool totals = false;
+    // The expression's place among the memo's expressions (its format).
+    int index = 0;
 };
 
 struct ObjectPlan
@@ -107,6 +114,17 @@ struct ObjectPlan
     bool stretches = false;
     QString last;
     int lastPage = -1;
+    bool deferred = false; // a piece shows the page count
+    // The last text shown, kept once for the rows that show it again, and its measures.
+    QString shown;
+    QString measured;
+    quint16 measuredFont = 0;
+    double measuredWidth = -1;
+    bool measuredOneLine = true;
+    QString heightText;
+    quint16 heightFont = 0;
+    double heightWidth = -1;
+    double heightValue = 0;
     // Pictures.
     Cursor *pictureCursor = nullptr;
     int pictureField = -1;
@@ -194,7 +212,22 @@ struct Placed
     bool hasNumber = false;
     double number = 0;
     bool shifted = false;
+    bool html = false;
+    // Texts of the pieces when one shows the page count (empty for those pieces).
+    std::vector<QString> pieceTexts;
 };
+
+// A text waiting for the page count.
+struct Deferred
+{
+    std::size_t page = 0;
+    std::size_t item = 0;
+    ObjectPlan *plan = nullptr;
+    int pageNo = 0;
+    std::vector<QString> pieceTexts;
+};
+
+const QString ellipsis = QString(QChar(0x2026));
 
 Error objectError(const Error &e, const QString &objectName)
 {
@@ -251,6 +284,7 @@ struct Engine::Private : public Scope
     Engine::ValueProvider provider;
     std::function<void(const Progress &)> progress;
     std::atomic<bool> stopRequested { false };
+    Limits limits;
 
     // Compiled design.
     std::vector<Handle> handles;
@@ -261,6 +295,10 @@ struct Engine::Private : public Scope
     std::unordered_map<const Band *, BandPlan *> planOf;
     BandPlan *bindingOwner = nullptr;
     bool usesTotalPages = false;
+    // The page count is shown only in memo texts: one pass, those texts filled in at the end.
+    bool totalsInTexts = false;
+    bool deferTotals = false;
+    std::vector<Deferred> deferred;
 
     // Run state.
     PreparedReport result;
@@ -273,6 +311,7 @@ struct Engine::Private : public Scope
     int pass = 1;
     int passes = 1;
     int pageNo = 0;
+    int pagesThisPass = 0;
     int totalPages = 0;
     int rows = 0;
     int lastProgressRows = 0;
@@ -514,28 +553,50 @@ struct Engine::Private : public Scope
         return quint16(result.formats.size());
     }
 
+    // A text cut to the bound of one memo, saying so.
+    QString bounded(const QString &text) const
+    {
+        if (limits.maxTextChars <= 0 || text.size() <= limits.maxTextChars)
+            return text;
+        return text.left(limits.maxTextChars)
+            + QString::fromUtf8("… (metin %1 karakterde kesildi)").arg(limits.maxTextChars);
+    }
+
+    static bool mentionsTotals(const Expression &e)
+    {
+        return e.mentions(QStringLiteral("TotalPages#"))
+            || e.mentions(QStringLiteral("TotalPages"));
+    }
+
     std::vector<Piece> parseTemplate(const QString &text, const QString &open, const QString &close,
-        bool expressions, const QString &objectName)
+        bool expressions, const QString &objectName, bool inText = true)
     {
         std::vector<Piece> pieces;
         if (!expressions) {
             Piece p;
-            p.literal = text;
+            p.literal = bounded(text);
             pieces.push_back(std::move(p));
             return pieces;
         }
-        for (const TextPiece &t : splitTemplate(text, open, close)) {
+        int index = 0;
+        for (const TextPiece &t : splitTemplate(bounded(text), open, close)) {
             Piece p;
             if (t.expression) {
                 p.isExpression = true;
+                p.index = index++;
                 try {
                     p.expression = Expression::parse(t.text);
                 } catch (const Error &e) {
                     throw objectError(e, objectName);
                 }
-                if (p.expression.mentions(QStringLiteral("TotalPages#"))
-                    || p.expression.mentions(QStringLiteral("TotalPages")))
+                if (mentionsTotals(p.expression)) {
                     usesTotalPages = true;
+                    p.totals = inText;
+                    if (inText)
+                        totalsInTexts = true;
+                    else
+                        deferTotals = false;
+                }
             } else {
                 p.literal = t.text;
             }
@@ -552,6 +613,8 @@ struct Engine::Private : public Scope
             const auto &memo = static_cast<const Memo &>(object);
             plan.pieces = parseTemplate(memo.effectiveText(), memo.openDelimiter,
                 memo.closeDelimiter, memo.allowExpressions, memo.name);
+            for (const Piece &piece : plan.pieces)
+                plan.deferred = plan.deferred || piece.totals;
             plan.font = fontFor(memo.font);
             plan.format = formatFor(memo.displayFormat);
             for (const Highlight &h : memo.highlights) {
@@ -562,6 +625,8 @@ struct Engine::Private : public Scope
                 } catch (const Error &e) {
                     throw objectError(e, memo.name);
                 }
+                if (mentionsTotals(plan.highlights.back().first))
+                    usesTotalPages = true, deferTotals = false;
                 Font f = h.applyFont ? h.font : memo.font;
                 plan.highlightFonts.push_back(fontFor(f));
             }
@@ -571,8 +636,8 @@ struct Engine::Private : public Scope
             if (!picture.dataField.isEmpty() && !picture.dataSet.isEmpty())
                 plan.pictureCursor = cursorFor(picture.dataSet);
             else if (picture.fileLink.contains(QLatin1Char('[')))
-                plan.pieces = parseTemplate(
-                    picture.fileLink, QStringLiteral("["), QStringLiteral("]"), true, picture.name);
+                plan.pieces = parseTemplate(picture.fileLink, QStringLiteral("["),
+                    QStringLiteral("]"), true, picture.name, false);
         }
         return plan;
     }
@@ -600,6 +665,8 @@ struct Engine::Private : public Scope
             } catch (const Error &e) {
                 throw objectError(e, band.name);
             }
+            if (mentionsTotals(plan->condition))
+                usesTotalPages = true, deferTotals = false;
         }
         BandPlan *raw = plan.get();
         planOf[&band] = raw;
@@ -786,6 +853,10 @@ struct Engine::Private : public Scope
         planOf.clear();
         variables.clear();
         usesTotalPages = false;
+        totalsInTexts = false;
+        // Cleared by any use of the page count outside a memo's text.
+        deferTotals = true;
+        deferred.clear();
         result = PreparedReport();
         fontIndex.clear();
         imageByPath.clear();
@@ -797,13 +868,32 @@ struct Engine::Private : public Scope
             DesignVariable dv;
             dv.variable = &v;
             if (v.value.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
-                usesTotalPages = true;
+                usesTotalPages = true, deferTotals = false;
             variables.push_back(std::move(dv));
         }
+        // A page that a sub-report shows is not printed as a page of its own; the sub-report
+        // itself is not shown (the reader names it).
+        QSet<QString> subreportPages;
+        static const QRegularExpression subreport(
+            QStringLiteral("<TfrxSubreport\\b[^>]*\\bPage=\"([^\"]+)\""));
         for (const auto &page : design.pages)
-            planPage(*page);
+            for (const auto &band : page->bands)
+                for (const QString &xml : band->keptXml)
+                    for (const auto &m : subreport.globalMatch(xml))
+                        subreportPages.insert(m.captured(1).toLower());
+        for (const auto &page : design.pages)
+            if (!subreportPages.contains(page->name.toLower()) || design.pages.size() == 1)
+                planPage(*page);
         for (auto &plan : bandPlans)
             bindPlan(*plan);
+        deferTotals = deferTotals && totalsInTexts;
+        if (!deferTotals)
+            for (auto &plan : bandPlans)
+                for (ObjectPlan &o : plan->objects) {
+                    o.deferred = false;
+                    for (Piece &piece : o.pieces)
+                        piece.totals = false;
+                }
     }
 
     // --- Measuring ---------------------------------------------------------------------------
@@ -831,17 +921,33 @@ struct Engine::Private : public Scope
         return *slot;
     }
 
+    // Measured once for each text a memo shows, not again for each row that shows it.
     double textHeight(const Placed &p, const Memo &memo)
     {
-        const QFontMetricsF &fm = metricsFor(p.font);
+        ObjectPlan &o = *p.plan;
         const double width = std::max(1.0, p.rect.width() - 2 * memo.gapX);
+        if (o.heightFont == p.font && o.heightWidth == width && o.heightText == p.text
+            && o.heightWidth >= 0)
+            return o.heightValue;
+        const QFontMetricsF &fm = metricsFor(p.font);
         int flags = memo.wordWrap ? Qt::TextWordWrap : 0;
         const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e6),
             flags | Qt::AlignLeft | Qt::AlignTop, p.text.isEmpty() ? QStringLiteral(" ") : p.text);
-        return r.height() + 2 * memo.gapY;
+        o.heightText = p.text;
+        o.heightFont = p.font;
+        o.heightWidth = width;
+        o.heightValue = std::min(r.height() + 2 * memo.gapY, 1e6);
+        return o.heightValue;
     }
 
     // --- Evaluation --------------------------------------------------------------------------
+
+    static const DisplayFormat &formatOf(const Memo &memo, int index)
+    {
+        if (index >= 1 && index <= memo.moreFormats.size())
+            return memo.moreFormats[index - 1];
+        return memo.displayFormat;
+    }
 
     QVariant evaluateIn(const Expression &e, const QString &objectName)
     {
@@ -858,20 +964,41 @@ struct Engine::Private : public Scope
         const auto &memo = static_cast<const Memo &>(*o.object);
         const bool single = o.pieces.size() == 1 && o.pieces[0].isExpression;
         QString text;
-        for (const Piece &piece : o.pieces) {
-            if (!piece.isExpression) {
-                text += piece.literal;
-                continue;
+        if (o.deferred)
+            p.pieceTexts.assign(o.pieces.size(), QString());
+        if (o.pieces.size() == 1 && !o.pieces[0].isExpression)
+            text = o.pieces[0].literal; // shared, not copied
+        else
+            for (std::size_t i = 0; i < o.pieces.size(); ++i) {
+                const Piece &piece = o.pieces[i];
+                if (!piece.isExpression) {
+                    text += piece.literal;
+                    continue;
+                }
+                if (piece.totals) {
+                    text += ellipsis;
+                    continue;
+                }
+                const QVariant v = evaluateIn(piece.expression, memo.name);
+                if (single && isNumeric(v)) {
+                    p.hasNumber = true;
+                    p.number = v.toDouble();
+                }
+                if (memo.hideZeros && isZero(v))
+                    continue;
+                const QString shownValue = formatValue(v, formatOf(memo, piece.index));
+                if (o.deferred)
+                    p.pieceTexts[i] = shownValue;
+                text += shownValue;
+                if (limits.maxTextChars > 0 && text.size() > limits.maxTextChars)
+                    break;
             }
-            const QVariant v = evaluateIn(piece.expression, memo.name);
-            if (single && isNumeric(v)) {
-                p.hasNumber = true;
-                p.number = v.toDouble();
-            }
-            if (memo.hideZeros && isZero(v))
-                continue;
-            text += formatValue(v, memo.displayFormat);
-        }
+        text = bounded(text);
+        if (text == o.shown)
+            text = o.shown;
+        else
+            o.shown = text;
+        p.html = memo.allowHtml;
         p.font = o.font;
         p.color = rgbOf(memo.font.color);
         p.fill = rgbOf(memo.fill);
@@ -1030,7 +1157,9 @@ struct Engine::Private : public Scope
         QImage image;
         int index = -1;
         // A picture that is not there shows nothing: designs name logos that a site may lack.
-        if (QFile::exists(path) && image.load(path)) {
+        // Only plain files are read: a pipe or a device named by a design would never end.
+        const QFileInfo info(path);
+        if (info.isFile() && image.load(path)) {
             result.images.push_back(image);
             index = int(result.images.size()) - 1;
         }
@@ -1176,11 +1305,30 @@ struct Engine::Private : public Scope
                         flags |= Primitive::VAlignBottom;
                     else if (memo.vAlign == VAlign::Center)
                         flags |= Primitive::VAlignCenter;
-                    const bool oneLine = !p.text.contains(QLatin1Char('\n'));
-                    const QFontMetricsF &fm = metricsFor(p.font);
-                    double width = -1;
-                    if (oneLine)
-                        width = fm.horizontalAdvance(p.text);
+                    if (p.html) {
+                        QString plain;
+                        RichText rich = parseSimpleHtml(p.text, &plain);
+                        p.text = plain;
+                        if (!rich.spans.empty()) {
+                            t.image = qint32(result.richTexts.size());
+                            result.richTexts.push_back(std::move(rich));
+                            flags |= Primitive::Html;
+                        }
+                    }
+                    ObjectPlan &o = *p.plan;
+                    const bool same = o.measuredFont == p.font && o.measuredWidth >= -0.5
+                        && ((o.measured.constData() == p.text.constData()
+                                && o.measured.size() == p.text.size())
+                            || o.measured == p.text);
+                    if (!same) {
+                        o.measured = p.text;
+                        o.measuredFont = p.font;
+                        o.measuredOneLine = !p.text.contains(QLatin1Char('\n'));
+                        o.measuredWidth
+                            = o.measuredOneLine ? metricsFor(p.font).horizontalAdvance(p.text) : -1;
+                    }
+                    const bool oneLine = o.measuredOneLine;
+                    double width = o.measuredWidth;
                     // A line that fits needs no wrapping; one that does not wraps as designed.
                     if (memo.wordWrap && (!oneLine || width > t.w + 0.5))
                         flags |= Primitive::WordWrap;
@@ -1196,6 +1344,9 @@ struct Engine::Private : public Scope
                     }
                     t.flags = flags;
                     t.text = p.text;
+                    if (p.plan->deferred && !p.pieceTexts.empty())
+                        deferred.push_back({ result.pages.size() - 1, pg.items.size(), p.plan,
+                            pageNo, std::move(p.pieceTexts) });
                     pg.items.push_back(std::move(t));
                 }
                 if (!rect || memo.frame.sides != Frame::All)
@@ -1308,6 +1459,10 @@ struct Engine::Private : public Scope
     void startPage()
     {
         ++pageNo;
+        if (limits.maxPages > 0 && ++pagesThisPass > limits.maxPages)
+            throw Error(Error::Data,
+                QStringLiteral("Rapor %1 sayfa sınırını aştı; daha az kayıtla deneyiniz")
+                    .arg(limits.maxPages));
         const Page &p = *current->page;
         if (store) {
             PreparedPage pg;
@@ -1535,7 +1690,11 @@ struct Engine::Private : public Scope
             if (!anyDetail || anyDetailRows || band.printIfDetailEmpty) {
                 ++node.line;
                 ++node.lineInGroup;
-                ++rows;
+                if (++rows > limits.maxRows && limits.maxRows > 0)
+                    throw Error(Error::Data,
+                        QStringLiteral("Rapor %1 satır sınırını aştı; daha az kayıtla deneyiniz")
+                            .arg(limits.maxRows),
+                        band.name);
                 currentNode = &node;
                 printBand(*node.plan);
                 accumulate(node);
@@ -1593,9 +1752,38 @@ struct Engine::Private : public Scope
         finishPage(true);
     }
 
+    // Texts that show the page count, now that it is known.
+    void fillTotals()
+    {
+        const int keepPage = pageNo;
+        for (Deferred &d : deferred) {
+            if (d.page >= result.pages.size() || d.item >= result.pages[d.page].items.size())
+                continue;
+            Primitive &t = result.pages[d.page].items[d.item];
+            const auto &memo = static_cast<const Memo &>(*d.plan->object);
+            pageNo = d.pageNo;
+            QString text;
+            for (std::size_t i = 0; i < d.plan->pieces.size(); ++i) {
+                const Piece &piece = d.plan->pieces[i];
+                if (!piece.isExpression)
+                    text += piece.literal;
+                else if (!piece.totals)
+                    text += i < d.pieceTexts.size() ? d.pieceTexts[i] : QString();
+                else
+                    text += formatValue(
+                        evaluateIn(piece.expression, memo.name), formatOf(memo, piece.index));
+            }
+            t.text = bounded(text);
+            if (t.textWidth >= 0)
+                t.textWidth = float(metricsFor(t.font).horizontalAdvance(t.text));
+        }
+        pageNo = keepPage;
+    }
+
     void resetRun()
     {
         pageNo = 0;
+        pagesThisPass = 0;
         rows = 0;
         lastProgressRows = 0;
         y = 0;
@@ -1624,7 +1812,7 @@ struct Engine::Private : public Scope
         now = sys::Clock::now();
         stopRequested = false;
         compile();
-        passes = usesTotalPages ? 2 : 1;
+        passes = usesTotalPages && !deferTotals ? 2 : 1;
         totalPages = 0;
         for (pass = 1; pass <= passes; ++pass) {
             store = pass == passes;
@@ -1640,6 +1828,9 @@ struct Engine::Private : public Scope
         }
         for (auto &[name, cursor] : cursors)
             cursor->usePrevious = false;
+        if (!result.stopped)
+            fillTotals();
+        deferred.clear();
         PreparedReport out = std::move(result);
         result = PreparedReport();
         return out;
@@ -1700,6 +1891,21 @@ void Engine::setProgress(std::function<void(const Progress &)> progress)
 void Engine::stop()
 {
     d->stopRequested = true;
+}
+
+void Engine::setLimits(const Limits &limits)
+{
+    d->limits = limits;
+}
+
+const Limits &Engine::limits() const
+{
+    return d->limits;
+}
+
+const PreparedReport &Engine::preparing() const
+{
+    return d->result;
 }
 
 PreparedReport Engine::prepare()

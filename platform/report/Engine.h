@@ -26,6 +26,16 @@ struct Progress
     int rows = 0;
 };
 
+// Bounds of one run, so that no design can exhaust the station.
+struct Limits
+{
+    // Characters of one memo's text; a longer text is cut and says so.
+    qsizetype maxTextChars = 1 << 20;
+    // Pages and data rows of one run; beyond them the run ends with an error.
+    int maxPages = 50000;
+    qint64 maxRows = 5000000;
+};
+
 class Engine
 {
 public:
@@ -52,6 +62,11 @@ public:
     void setProgress(std::function<void(const Progress &)> progress);
     // Safe from the progress callback or another thread; the report keeps the pages made.
     void stop();
+    void setLimits(const Limits &limits);
+    const Limits &limits() const;
+    // The pages made so far, while prepare() runs (from the progress callback): all but the
+    // last are finished. Texts showing the page count read "…" until the run ends.
+    const PreparedReport &preparing() const;
 
     // Throws report::Error naming the object for a text that cannot be evaluated.
     PreparedReport prepare();

@@ -86,6 +86,10 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
             }
             report.paintPage(
                 painter, i, QRectF(0, 0, page.widthMm / 25.4 * dpi, page.heightMm / 25.4 * dpi));
+            if (options.progress && !options.progress(i + 1, report.pageCount())) {
+                painter.end();
+                throw Error(Error::Export, QStringLiteral("PDF dışa aktarma durduruldu"), path);
+            }
         }
         painter.end();
     }

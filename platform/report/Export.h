@@ -8,19 +8,26 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace report {
 
 class PreparedReport;
 
+// Told after each page an output writes (pages done, all pages); false stops the output, which
+// then writes no file and throws report::Error "... durduruldu".
+using PageProgress = std::function<bool(int done, int total)>;
+
 struct PdfOptions
 {
     QString title;
     QString creator = QStringLiteral("Vorlane");
+    PageProgress progress;
 };
 void exportPdf(const PreparedReport &report, const QString &path, const PdfOptions &options = {});
 
-void exportHtml(const PreparedReport &report, const QString &path, const QString &title = {});
+void exportHtml(const PreparedReport &report, const QString &path, const QString &title = {},
+    const PageProgress &progress = {});
 
 struct TableOptions
 {

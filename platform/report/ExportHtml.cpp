@@ -45,7 +45,8 @@ QString number(double v)
 
 } // namespace
 
-void exportHtml(const PreparedReport &report, const QString &path, const QString &title)
+void exportHtml(const PreparedReport &report, const QString &path, const QString &title,
+    const PageProgress &progress)
 {
     QString out;
     out.reserve(1 << 16);
@@ -78,6 +79,8 @@ void exportHtml(const PreparedReport &report, const QString &path, const QString
     out += QStringLiteral("</style></head><body>\n");
     std::vector<QString> images(report.images.size());
     for (int p = 0; p < report.pageCount(); ++p) {
+        if (progress && p > 0 && !progress(p, report.pageCount()))
+            throw Error(Error::Export, QStringLiteral("HTML dışa aktarma durduruldu"), path);
         const PreparedPage &page = report.pages[std::size_t(p)];
         out += QStringLiteral("<div class=\"page\" id=\"page%1\" style=\"width:%2;height:%3\">\n")
                    .arg(p + 1)

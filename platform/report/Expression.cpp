@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace report {
@@ -57,6 +58,11 @@ struct Token
     bool lastQuoted = false; // the last part was written "in quotes"
     int position = 0;
 };
+
+// Nesting (brackets, signs, calls) and the depth of the whole tree: deeper expressions are
+// refused, so no design can exhaust the stack.
+constexpr int maxNesting = 256;
+constexpr int maxTreeDepth = 1024;
 
 Error syntaxError(const QString &message, const QString &text, int position)
 {
@@ -338,6 +344,7 @@ struct Expression::Node
     Op op = Op::Add;
     std::vector<std::unique_ptr<Node>> args;
     int position = 0;
+    int depth = 1;
     int handle = -1;
     const Function *function = nullptr;
     AggregateCall aggregate;
@@ -362,9 +369,10 @@ bool isSymbol(const Token &t, const char *symbol)
 class Parser
 {
 public:
-    explicit Parser(const QString &text)
+    explicit Parser(const QString &text, int nesting = 0)
         : m_text(text)
         , m_lexer(text)
+        , m_nesting(nesting)
     {
         advance();
     }
@@ -398,6 +406,11 @@ private:
         n->kind = Node::Binary;
         n->op = op;
         n->position = pos;
+        n->depth = 1 + std::max(l->depth, r->depth);
+        if (n->depth > maxTreeDepth)
+            throw syntaxError(
+                QStringLiteral("İfade çok uzun: en çok %1 işlem üst üste").arg(maxTreeDepth),
+                m_text, pos);
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
         return n;
@@ -477,8 +490,31 @@ private:
         advance();
     }
 
+    struct Nested
+    {
+        Parser &p;
+        explicit Nested(Parser &parser)
+            : p(parser)
+        {
+            if (++p.m_nesting > maxNesting)
+                throw syntaxError(
+                    QStringLiteral("İfade çok derin: en çok %1 iç içe parantez").arg(maxNesting),
+                    p.m_text, p.m_token.position);
+        }
+        ~Nested() { --p.m_nesting; }
+    };
+
+    static int depthOf(const std::vector<std::unique_ptr<Node>> &args)
+    {
+        int depth = 0;
+        for (const auto &a : args)
+            depth = std::max(depth, a->depth);
+        return depth + 1;
+    }
+
     std::unique_ptr<Node> factor()
     {
+        const Nested nested(*this);
         auto n = std::make_unique<Node>();
         n->position = m_token.position;
         switch (m_token.kind) {
@@ -505,6 +541,7 @@ private:
                     return operand;
                 n->kind = Node::Unary;
                 n->op = Op::Neg;
+                n->depth = operand->depth + 1;
                 n->args.push_back(std::move(operand));
                 return n;
             }
@@ -518,6 +555,7 @@ private:
             n->kind = Node::Unary;
             n->op = Op::Not;
             n->args.push_back(factor());
+            n->depth = n->args.back()->depth + 1;
             return n;
         }
         if (isKeyword(m_token, "true") || isKeyword(m_token, "false")) {
@@ -589,7 +627,8 @@ private:
                 if (args.empty())
                     throw syntaxError(QStringLiteral("%1 bir değer bekliyor").arg(name.text),
                         m_text, name.position);
-                auto argument = std::make_shared<Expression>(Expression::parse(argTexts[0]));
+                auto argument
+                    = std::make_shared<Expression>(Expression::parseNested(argTexts[0], m_nesting));
                 n->argument = argument;
                 n->aggregate.argument = argument;
                 next = 1;
@@ -616,6 +655,7 @@ private:
             return n;
         }
         n->kind = Node::Call;
+        n->depth = depthOf(args);
         n->args = std::move(args);
         return n;
     }
@@ -623,6 +663,7 @@ private:
     const QString &m_text;
     Lexer m_lexer;
     Token m_token;
+    int m_nesting = 0;
 };
 
 bool isIntegral(const QVariant &v)
@@ -649,6 +690,36 @@ double numeric(const QVariant &v, const QString &source)
     return n;
 }
 
+Error overflowError(const QString &source)
+{
+    return Error(
+        Error::Expression, QStringLiteral("Tamsayı taşması: sonuç 64 bite sığmıyor"), source);
+}
+
+qint64 wholePart(double x, const QString &source)
+{
+    const double t = std::trunc(x);
+    if (!std::isfinite(t) || t >= 9223372036854775808.0 || t < -9223372036854775808.0)
+        throw overflowError(source);
+    return qint64(t);
+}
+
+// div and mod of whole numbers; the one quotient that does not fit (the smallest number by -1)
+// is an error, not a crash.
+QVariant integerDivision(bool quotient, qint64 x, qint64 y, const QString &source)
+{
+    if (y == 0)
+        throw Error(Error::Expression, QStringLiteral("Sıfıra bölme"), source);
+    if (y == -1) {
+        if (!quotient)
+            return qint64(0);
+        if (x == std::numeric_limits<qint64>::min())
+            throw overflowError(source);
+        return -x;
+    }
+    return quotient ? x / y : x % y;
+}
+
 QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &source)
 {
     if (op == Op::Add && (isText(a) || isText(b)))
@@ -657,21 +728,27 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &
         return {};
     if (isIntegral(a) && isIntegral(b) && op != Op::Div) {
         const qint64 x = a.toLongLong(), y = b.toLongLong();
+        qint64 r = 0;
+        bool overflow = false;
         switch (op) {
         case Op::Add:
-            return x + y;
+            overflow = __builtin_add_overflow(x, y, &r);
+            break;
         case Op::Sub:
-            return x - y;
+            overflow = __builtin_sub_overflow(x, y, &r);
+            break;
         case Op::Mul:
-            return x * y;
+            overflow = __builtin_mul_overflow(x, y, &r);
+            break;
         case Op::IntDiv:
         case Op::Mod:
-            if (y == 0)
-                throw Error(Error::Expression, QStringLiteral("Sıfıra bölme"), source);
-            return op == Op::IntDiv ? x / y : x % y;
+            return integerDivision(op == Op::IntDiv, x, y, source);
         default:
-            break;
+            return {};
         }
+        if (overflow)
+            throw overflowError(source);
+        return r;
     }
     const double x = numeric(a, source), y = numeric(b, source);
     switch (op) {
@@ -686,12 +763,9 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &
             throw Error(Error::Expression, QStringLiteral("Sıfıra bölme"), source);
         return x / y;
     case Op::IntDiv:
-    case Op::Mod: {
-        const qint64 i = qint64(std::trunc(x)), j = qint64(std::trunc(y));
-        if (j == 0)
-            throw Error(Error::Expression, QStringLiteral("Sıfıra bölme"), source);
-        return op == Op::IntDiv ? i / j : i % j;
-    }
+    case Op::Mod:
+        return integerDivision(
+            op == Op::IntDiv, wholePart(x, source), wholePart(y, source), source);
     default:
         return {};
     }
@@ -749,8 +823,12 @@ QVariant evaluateNode(const Node &n, Scope &scope, const QString &source)
         }
         if (isNull(v))
             return {};
-        if (isIntegral(v))
-            return -v.toLongLong();
+        if (isIntegral(v)) {
+            const qint64 x = v.toLongLong();
+            if (x == std::numeric_limits<qint64>::min())
+                throw overflowError(source);
+            return -x;
+        }
         return -numeric(v, source);
     }
     case Node::Binary: {
@@ -883,9 +961,14 @@ Expression &Expression::operator=(Expression &&) noexcept = default;
 
 Expression Expression::parse(const QString &text)
 {
+    return parseNested(text, 0);
+}
+
+Expression Expression::parseNested(const QString &text, int nesting)
+{
     Expression e;
     e.m_text = text;
-    Parser parser(e.m_text);
+    Parser parser(e.m_text, nesting);
     e.m_root = parser.parseAll();
     return e;
 }

@@ -62,8 +62,11 @@ public:
     Expression(Expression &&) noexcept;
     Expression &operator=(Expression &&) noexcept;
 
-    // Throws report::Error (kind Expression) with the position of the fault.
+    // Throws report::Error (kind Expression) with the position of the fault; also for an
+    // expression nested too deep (256 brackets) or too long a chain of operators.
     static Expression parse(const QString &text);
+    // The same inside an expression already `nesting` deep (an aggregate's argument).
+    static Expression parseNested(const QString &text, int nesting);
 
     bool isEmpty() const { return !m_root; }
     QString text() const { return m_text; }

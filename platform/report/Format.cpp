@@ -4,6 +4,7 @@
 #include "platform/sys/FormatSettings.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -696,6 +697,17 @@ bool toMoment(const QVariant &value, QDateTime &moment)
     }
 }
 
+// A "%" that starts a printf-like spec: an optional index, "-", width and precision, then a
+// letter.
+static bool hasValueSpec(const QString &format)
+{
+    static const QRegularExpression spec(
+        QStringLiteral("%(?:\\d+:)?-?\\d*(?:\\.\\d*)?[dDuUxXfFnNmMeEgGsSpP]"));
+    QString text = format;
+    text.remove(QStringLiteral("%%"));
+    return spec.match(text).hasMatch();
+}
+
 QString formatValue(const QVariant &value, const DisplayFormat &format)
 {
     if (format.kind == DisplayFormat::Text || format.formatStr.isEmpty()) {
@@ -715,7 +727,8 @@ QString formatValue(const QVariant &value, const DisplayFormat &format)
         double number = 0;
         if (!toNumber(value, number))
             return defaultText(value);
-        if (format.formatStr.contains(QLatin1Char('%')))
+        // "%2.2n" is a value spec; "#%" and "0.0%" are masks that show a percent sign.
+        if (hasValueSpec(format.formatStr))
             return formatWithSpec(format.formatStr, number, separators);
         return formatFloat(format.formatStr, number, separators);
     }

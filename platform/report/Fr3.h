@@ -22,6 +22,16 @@ Report readDesign(const QByteArray &xml, QString *notShown = nullptr, const QStr
 void saveDesign(const Report &report, const QString &path);
 QByteArray writeDesign(const Report &report);
 
+// The text of a design file: UTF-8 when it is valid UTF-8 (or UTF-16 with its mark), else the
+// code page its XML declaration names, else Windows-1254.
+QString decodeDesign(const QByteArray &bytes);
+
+// The picture bytes (PNG, BMP, JPEG, GIF) inside a picture's stored stream; empty when there is
+// none. `className` receives the stream's picture class ("TPNGObject").
+QByteArray imageFromPropData(const QByteArray &data, QString *className = nullptr);
+// The stored stream for picture bytes, as `imageFromPropData` reads it.
+QByteArray propDataForImage(const QByteArray &image);
+
 // An empty design: one A4 page with nothing on it, as a new design starts.
 Report emptyDesign();
 

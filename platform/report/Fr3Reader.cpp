@@ -1,12 +1,18 @@
 #include "platform/report/Error.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/Fr3Values.h"
+#include "platform/sys/CodePage.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace report {
 
@@ -34,10 +40,8 @@ public:
 
     double number(const QString &name, double fallback)
     {
-        const QString text = take(name);
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok ? v : fallback;
+        double v = 0;
+        return designNumber(take(name), v) ? v : fallback;
     }
 
     int integer(const QString &name, int fallback)
@@ -45,7 +49,13 @@ public:
         const QString text = take(name);
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
-        return ok ? v : fallback;
+        if (ok)
+            return v;
+        // Some writers put whole numbers as "1,0".
+        double d = 0;
+        if (designNumber(text, d) && d >= INT_MIN && d <= INT_MAX && d == std::trunc(d))
+            return int(d);
+        return fallback;
     }
 
     bool boolean(const QString &name, bool fallback)
@@ -59,38 +69,8 @@ public:
 
     QColor color(const QString &name, const QColor &fallback)
     {
-        const QString text = take(name).trimmed();
-        if (text.isEmpty())
-            return fallback;
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok)
-            return colorFromDelphi(v);
-        static const struct
-        {
-            const char *name;
-            QRgb rgb;
-            bool none;
-        } named[]
-            = { { "clNone", 0, true }, { "clDefault", 0, true }, { "clBlack", 0x000000, false },
-                  { "clMaroon", 0x800000, false }, { "clGreen", 0x008000, false },
-                  { "clOlive", 0x808000, false }, { "clNavy", 0x000080, false },
-                  { "clPurple", 0x800080, false }, { "clTeal", 0x008080, false },
-                  { "clGray", 0x808080, false }, { "clSilver", 0xC0C0C0, false },
-                  { "clRed", 0xFF0000, false }, { "clLime", 0x00FF00, false },
-                  { "clYellow", 0xFFFF00, false }, { "clBlue", 0x0000FF, false },
-                  { "clFuchsia", 0xFF00FF, false }, { "clAqua", 0x00FFFF, false },
-                  { "clWhite", 0xFFFFFF, false }, { "clWindow", 0xFFFFFF, false },
-                  { "clBtnFace", 0xF0F0F0, false }, { "clWindowText", 0x000000, false } };
-        for (const auto &n : named)
-            if (text.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
-                return n.none ? QColor() : QColor(n.rgb);
-        if (text.startsWith(QLatin1Char('$'))) {
-            const qint64 hex = text.mid(1).toLongLong(&ok, 16);
-            if (ok)
-                return colorFromDelphi(hex);
-        }
-        return fallback;
+        QColor c;
+        return colorFromText(take(name), c) ? c : fallback;
     }
 
     // Script event handlers (OnBeforePrint="Memo1OnBeforePrint") stay in the file, unrun.
@@ -101,6 +81,14 @@ public:
             if (i.name.startsWith(QLatin1String("On")) && i.name.size() > 2
                 && i.name.at(2).isUpper() && !i.value.trimmed().isEmpty())
                 out.append(i.name);
+        return out;
+    }
+
+    ReadAttributes all() const
+    {
+        ReadAttributes out;
+        for (const auto &i : m_items)
+            out.append({ i.name, i.value });
         return out;
     }
 
@@ -136,32 +124,13 @@ Font readFont(Attrs &a, const QString &prefix, Font font)
 {
     if (a.has(prefix + QStringLiteral("Name")))
         font.name = a.take(prefix + QStringLiteral("Name"));
-    if (a.has(prefix + QStringLiteral("Height"))) {
-        const double h = a.number(prefix + QStringLiteral("Height"), -13);
-        // Negative heights are the character height in pixels at 96 dpi, positive ones the cell
-        // (a little more); the size is whole points, as the file's platform keeps it.
-        double points = std::abs(h) * 72.0 / 96.0;
-        if (h > 0)
-            points *= 0.85;
-        font.size = std::max(1.0, std::round(points));
-    }
+    if (a.has(prefix + QStringLiteral("Height")))
+        font.size = fontPointsFromHeight(a.number(prefix + QStringLiteral("Height"), -13));
     if (a.has(prefix + QStringLiteral("Size")))
         font.size = a.number(prefix + QStringLiteral("Size"), font.size);
+    font.size = std::clamp(font.size, 1.0, 1000.0);
     if (a.has(prefix + QStringLiteral("Style"))) {
-        const QString style = a.take(prefix + QStringLiteral("Style"));
-        bool ok = false;
-        int bits = style.toInt(&ok);
-        if (!ok) {
-            bits = 0;
-            if (style.contains(QLatin1String("fsBold")))
-                bits |= 1;
-            if (style.contains(QLatin1String("fsItalic")))
-                bits |= 2;
-            if (style.contains(QLatin1String("fsUnderline")))
-                bits |= 4;
-            if (style.contains(QLatin1String("fsStrikeOut")))
-                bits |= 8;
-        }
+        const int bits = fontStyleBits(a.take(prefix + QStringLiteral("Style")));
         font.bold = bits & 1;
         font.italic = bits & 2;
         font.underline = bits & 4;
@@ -174,48 +143,36 @@ Font readFont(Attrs &a, const QString &prefix, Font font)
     return font;
 }
 
-Qt::PenStyle penStyle(const QString &text)
-{
-    if (text == QLatin1String("fsDash"))
-        return Qt::DashLine;
-    if (text == QLatin1String("fsDot"))
-        return Qt::DotLine;
-    if (text == QLatin1String("fsDashDot"))
-        return Qt::DashDotLine;
-    if (text == QLatin1String("fsDashDotDot"))
-        return Qt::DashDotDotLine;
-    return Qt::SolidLine;
-}
-
 Frame readFrame(Attrs &a)
 {
     Frame f;
-    const QString typ = a.take(QStringLiteral("Frame.Typ")).trimmed();
-    bool ok = false;
-    f.sides = typ.toInt(&ok);
-    if (!ok) {
-        f.sides = 0;
-        if (typ.contains(QLatin1String("ftLeft")))
-            f.sides |= Frame::Left;
-        if (typ.contains(QLatin1String("ftRight")))
-            f.sides |= Frame::Right;
-        if (typ.contains(QLatin1String("ftTop")))
-            f.sides |= Frame::Top;
-        if (typ.contains(QLatin1String("ftBottom")))
-            f.sides |= Frame::Bottom;
-    }
-    f.width = a.number(QStringLiteral("Frame.Width"), 1);
+    f.sides = frameSides(a.take(QStringLiteral("Frame.Typ")));
+    f.width = std::clamp(a.number(QStringLiteral("Frame.Width"), 1), 0.0, 100.0);
     f.color = a.color(QStringLiteral("Frame.Color"), Qt::black);
     if (!f.color.isValid())
         f.color = Qt::black;
-    f.style = penStyle(a.take(QStringLiteral("Frame.Style")));
+    f.style = penStyleFromText(a.take(QStringLiteral("Frame.Style")));
     return f;
+}
+
+// Positions and sizes past any paper (a broken or hostile file) are held to it.
+constexpr double maxExtent = 100000;
+
+double position(double v)
+{
+    return std::clamp(v, -maxExtent, maxExtent);
+}
+
+double extent(double v)
+{
+    return std::clamp(v, 0.0, maxExtent);
 }
 
 QRectF readGeometry(Attrs &a)
 {
-    return QRectF(a.number(QStringLiteral("Left"), 0), a.number(QStringLiteral("Top"), 0),
-        a.number(QStringLiteral("Width"), 0), a.number(QStringLiteral("Height"), 0));
+    return QRectF(position(a.number(QStringLiteral("Left"), 0)),
+        position(a.number(QStringLiteral("Top"), 0)), extent(a.number(QStringLiteral("Width"), 0)),
+        extent(a.number(QStringLiteral("Height"), 0)));
 }
 
 QString dataSetOf(Attrs &a)
@@ -296,15 +253,112 @@ QString normalizeLines(QString text)
     return text;
 }
 
-// The image bytes inside a picture's PropData: a class name (length-prefixed), then the image,
-// sometimes behind its length.
-QByteArray imageFromPropData(const QByteArray &data)
+} // namespace
+
+double fontPointsFromHeight(double h)
 {
-    if (data.isEmpty())
+    // Negative heights are the character height in pixels at 96 dpi, positive ones the cell
+    // (a little more); the size is whole points, as the file's platform keeps it.
+    double points = std::min(std::abs(h), 10000.0) * 72.0 / 96.0;
+    if (h > 0)
+        points *= 0.85;
+    return std::max(1.0, std::round(points));
+}
+
+int fontStyleBits(const QString &style)
+{
+    bool ok = false;
+    int bits = style.trimmed().toInt(&ok);
+    if (ok)
+        return bits & 15;
+    bits = 0;
+    if (style.contains(QLatin1String("fsBold")))
+        bits |= 1;
+    if (style.contains(QLatin1String("fsItalic")))
+        bits |= 2;
+    if (style.contains(QLatin1String("fsUnderline")))
+        bits |= 4;
+    if (style.contains(QLatin1String("fsStrikeOut")))
+        bits |= 8;
+    return bits;
+}
+
+int frameSides(const QString &raw)
+{
+    const QString typ = raw.trimmed();
+    bool ok = false;
+    int sides = typ.toInt(&ok);
+    if (ok)
+        return sides & Frame::All;
+    sides = 0;
+    if (typ.contains(QLatin1String("ftLeft")))
+        sides |= Frame::Left;
+    if (typ.contains(QLatin1String("ftRight")))
+        sides |= Frame::Right;
+    if (typ.contains(QLatin1String("ftTop")))
+        sides |= Frame::Top;
+    if (typ.contains(QLatin1String("ftBottom")))
+        sides |= Frame::Bottom;
+    return sides;
+}
+
+Qt::PenStyle penStyleFromText(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text == QLatin1String("fsDash"))
+        return Qt::DashLine;
+    if (text == QLatin1String("fsDot") || text == QLatin1String("fsAltDot"))
+        return Qt::DotLine;
+    if (text == QLatin1String("fsDashDot"))
+        return Qt::DashDotLine;
+    if (text == QLatin1String("fsDashDotDot"))
+        return Qt::DashDotDotLine;
+    return Qt::SolidLine;
+}
+
+namespace {
+
+quint32 le32(const QByteArray &data, qsizetype at)
+{
+    if (at < 0 || at + 4 > data.size())
+        return 0xFFFFFFFF;
+    return quint32(quint8(data.at(at))) | (quint32(quint8(data.at(at + 1))) << 8)
+        | (quint32(quint8(data.at(at + 2))) << 16) | (quint32(quint8(data.at(at + 3))) << 24);
+}
+
+bool looksLikeImage(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG") || bytes.startsWith("BM") || bytes.startsWith("\xFF\xD8")
+        || bytes.startsWith("GIF8");
+}
+
+} // namespace
+
+// A picture's PropData is the stream of a binary property: its name ("Data"), the value type,
+// a four-byte length, then the picture class name and the picture; a bitmap or JPEG is preceded
+// by its own four-byte size. Older files begin at the class name.
+QByteArray imageFromPropData(const QByteArray &data, QString *className)
+{
+    QByteArray payload = data;
+    if (data.size() > 10 && quint8(data.at(0)) == 4 && data.mid(1, 4) == "Data") {
+        const quint32 length = le32(data, 6);
+        payload = data.mid(10, length <= quint32(data.size() - 10) ? qsizetype(length) : -1);
+    }
+    if (payload.isEmpty())
         return {};
-    const int nameLength = quint8(data.at(0));
-    const QByteArray rest = data.mid(1 + nameLength);
-    for (const QByteArray &candidate : { rest, rest.mid(4) }) {
+    const int nameLength = quint8(payload.at(0));
+    if (className)
+        *className = QString::fromLatin1(payload.mid(1, nameLength));
+    const QByteArray rest = payload.mid(1 + nameLength);
+    const quint32 size = le32(rest, 0);
+    QList<QByteArray> candidates;
+    if (size != 0xFFFFFFFF && size > 0 && size <= quint32(rest.size() - 4))
+        candidates.append(rest.mid(4, size));
+    candidates.append(rest);
+    candidates.append(rest.mid(4));
+    for (const QByteArray &candidate : candidates) {
+        if (!looksLikeImage(candidate))
+            continue;
         QImage probe;
         if (probe.loadFromData(candidate))
             return candidate;
@@ -312,10 +366,12 @@ QByteArray imageFromPropData(const QByteArray &data)
     return {};
 }
 
+namespace {
+
 class Reader
 {
 public:
-    Reader(const QByteArray &xml, const QString &source)
+    Reader(const QString &xml, const QString &source)
         : m_xml(xml)
         , m_source(source)
     {
@@ -325,8 +381,11 @@ public:
     {
         Report report;
         report.scriptText.clear();
-        if (!m_xml.readNextStartElement())
+        if (!m_xml.readNextStartElement()) {
+            if (m_xml.hasError() && m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                failXml();
             fail(QStringLiteral("Tasarım dosyası boş ya da XML değil"));
+        }
         if (m_xml.name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0)
             fail(QStringLiteral("Tasarım değil: kök öğe %1").arg(m_xml.name().toString()));
         Attrs a(m_xml.attributes());
@@ -355,9 +414,7 @@ public:
             }
         }
         if (m_xml.hasError())
-            fail(QStringLiteral("XML okunamadı: %1 (satır %2)")
-                     .arg(m_xml.errorString())
-                     .arg(m_xml.lineNumber()));
+            failXml();
         if (!isEmptyScript(report.scriptText))
             m_notes.prepend(QStringLiteral("betik (%1)").arg(report.scriptLanguage));
         if (!m_events.isEmpty())
@@ -378,6 +435,14 @@ private:
     [[noreturn]] void fail(const QString &message)
     {
         throw Error(Error::Design, message, m_source);
+    }
+
+    [[noreturn]] void failXml()
+    {
+        fail(QStringLiteral("XML okunamadı: satır %1, sütun %2: %3")
+                 .arg(m_xml.lineNumber())
+                 .arg(m_xml.columnNumber())
+                 .arg(m_xml.errorString()));
     }
 
     void note(const QString &text) { m_notes.append(text); }
@@ -434,9 +499,13 @@ private:
     {
         while (m_xml.readNextStartElement()) {
             Attrs a(m_xml.attributes());
-            const QString name = dataSetOf(a);
+            const QString component = a.take(QStringLiteral("DataSet"));
+            const QString user = a.take(QStringLiteral("DataSetName"));
+            const QString name = user.isEmpty() ? component : user;
             if (!name.isEmpty() && !report.dataSets.contains(name, Qt::CaseInsensitive))
                 report.dataSets.append(name);
+            if (!name.isEmpty() && !component.isEmpty())
+                report.dataSetComponents.insert(name.toLower(), component);
             m_xml.skipCurrentElement();
         }
     }
@@ -463,15 +532,16 @@ private:
         auto page = std::make_unique<Page>();
         page->dotMatrix = dotMatrix;
         Attrs a(m_xml.attributes());
+        page->read = a.all();
         page->name = a.take(QStringLiteral("Name"), page->name);
-        page->paperWidth = a.number(QStringLiteral("PaperWidth"), 210);
-        page->paperHeight = a.number(QStringLiteral("PaperHeight"), 297);
+        page->paperWidth = std::clamp(a.number(QStringLiteral("PaperWidth"), 210), 10.0, 5000.0);
+        page->paperHeight = std::clamp(a.number(QStringLiteral("PaperHeight"), 297), 10.0, 5000.0);
         page->paperSize = a.integer(QStringLiteral("PaperSize"), 9);
         page->landscape = a.take(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
-        page->leftMargin = a.number(QStringLiteral("LeftMargin"), 10);
-        page->rightMargin = a.number(QStringLiteral("RightMargin"), 10);
-        page->topMargin = a.number(QStringLiteral("TopMargin"), 10);
-        page->bottomMargin = a.number(QStringLiteral("BottomMargin"), 10);
+        page->leftMargin = std::clamp(a.number(QStringLiteral("LeftMargin"), 10), 0.0, 1000.0);
+        page->rightMargin = std::clamp(a.number(QStringLiteral("RightMargin"), 10), 0.0, 1000.0);
+        page->topMargin = std::clamp(a.number(QStringLiteral("TopMargin"), 10), 0.0, 1000.0);
+        page->bottomMargin = std::clamp(a.number(QStringLiteral("BottomMargin"), 10), 0.0, 1000.0);
         page->titleBeforeHeader = a.boolean(QStringLiteral("TitleBeforeHeader"), true);
         page->resetPageNumbers = a.boolean(QStringLiteral("ResetPageNumbers"), false);
         page->font = readFont(a, QStringLiteral("Font."), Font());
@@ -497,11 +567,12 @@ private:
     {
         auto band = std::make_unique<Band>(kind);
         Attrs a(m_xml.attributes());
+        band->read = a.all();
         band->name = a.take(QStringLiteral("Name"));
-        band->left = a.number(QStringLiteral("Left"), 0);
-        band->top = a.number(QStringLiteral("Top"), 0);
-        band->width = a.number(QStringLiteral("Width"), page.printableWidthPx());
-        band->height = a.number(QStringLiteral("Height"), 20);
+        band->left = position(a.number(QStringLiteral("Left"), 0));
+        band->top = position(a.number(QStringLiteral("Top"), 0));
+        band->width = extent(a.number(QStringLiteral("Width"), page.printableWidthPx()));
+        band->height = extent(a.number(QStringLiteral("Height"), 20));
         band->visible = a.boolean(QStringLiteral("Visible"), true);
         band->stretched = a.boolean(QStringLiteral("Stretched"), false);
         band->startNewPage = a.boolean(QStringLiteral("StartNewPage"), false);
@@ -549,7 +620,11 @@ private:
                 what = QStringLiteral("RTF nesnesi");
             else if (tag == QLatin1String("TfrxSubreport"))
                 what = QStringLiteral("alt rapor");
-            note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
+            const QString page = m_xml.attributes().value(QLatin1String("Page")).toString();
+            if (tag == QLatin1String("TfrxSubreport") && !page.isEmpty())
+                note(QStringLiteral("alt rapor %1 (%2 sayfası ayrıca basılmaz)").arg(name, page));
+            else
+                note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
             return nullptr;
         }
         return object;
@@ -572,6 +647,7 @@ private:
         if (tag != QLatin1String("TfrxMemoView"))
             memo->sourceClass = tag;
         Attrs a(m_xml.attributes());
+        memo->read = a.all();
         memo->name = a.take(QStringLiteral("Name"));
         memo->geometry = readGeometry(a);
         memo->visible = a.boolean(QStringLiteral("Visible"), true);
@@ -613,8 +689,27 @@ private:
         }
         memo->hideZeros = a.boolean(QStringLiteral("HideZeros"), false);
         memo->suppressRepeated = a.boolean(QStringLiteral("SuppressRepeated"), false);
-        memo->gapX = a.number(QStringLiteral("GapX"), 2);
-        memo->gapY = a.number(QStringLiteral("GapY"), 1);
+        memo->gapX = std::clamp(a.number(QStringLiteral("GapX"), 2), 0.0, 1000.0);
+        memo->gapY = std::clamp(a.number(QStringLiteral("GapY"), 1), 0.0, 1000.0);
+        memo->allowHtml = a.boolean(QStringLiteral("AllowHTMLTags"), false);
+        if (memo->allowHtml) {
+            // Tags beyond the simple ones are dropped from the text.
+            static const QRegularExpression tag(QStringLiteral("</?\\s*([A-Za-z][A-Za-z0-9]*)"));
+            static const QStringList simple { QStringLiteral("b"), QStringLiteral("i"),
+                QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("strike"),
+                QStringLiteral("strong"), QStringLiteral("em"), QStringLiteral("font"),
+                QStringLiteral("br") };
+            QStringList dropped;
+            for (const auto &m : tag.globalMatch(memo->text)) {
+                const QString name = m.captured(1).toLower();
+                if (!simple.contains(name) && !dropped.contains(name))
+                    dropped.append(name);
+            }
+            if (!dropped.isEmpty())
+                note(QStringLiteral("HTML etiketleri <%1> (%2; yalnız b, i, u, s, font, br "
+                                    "gösterilir)")
+                         .arg(dropped.join(QStringLiteral(">, <")), memo->name));
+        }
         noteEvents(a, memo->name);
         memo->extra = a.rest();
         readChildren([&](const QString &child) {
@@ -630,16 +725,20 @@ private:
             }
             if (child == QLatin1String("Formats")) {
                 bool first = true;
+                memo->formatList = true;
                 while (m_xml.readNextStartElement()) {
                     Attrs fa(m_xml.attributes());
                     if (first)
                         memo->displayFormat = readDisplayFormat(fa, QString());
+                    else
+                        memo->moreFormats.append(readDisplayFormat(fa, QString()));
                     first = false;
                     m_xml.skipCurrentElement();
                 }
                 return true;
             }
-            return false;
+            memo->keptXml.append(capture(false));
+            return true;
         });
         return memo;
     }
@@ -648,6 +747,7 @@ private:
     {
         auto picture = std::make_unique<Picture>();
         Attrs a(m_xml.attributes());
+        picture->read = a.all();
         picture->name = a.take(QStringLiteral("Name"));
         picture->geometry = readGeometry(a);
         picture->visible = a.boolean(QStringLiteral("Visible"), true);
@@ -661,9 +761,12 @@ private:
         const QString prop = a.take(QStringLiteral("Picture.PropData"));
         if (!prop.isEmpty()) {
             picture->propData = QByteArray::fromHex(prop.toLatin1());
-            picture->imageData = imageFromPropData(picture->propData);
+            QString className;
+            picture->imageData = imageFromPropData(picture->propData, &className);
             if (picture->imageData.isEmpty())
-                note(QStringLiteral("resim %1 (biçimi okunamadı)").arg(picture->name));
+                note(QStringLiteral("resim %1 (%2 biçimi okunamadı)")
+                         .arg(picture->name,
+                             className.isEmpty() ? QStringLiteral("resim") : className));
         }
         noteEvents(a, picture->name);
         picture->extra = a.rest();
@@ -675,6 +778,7 @@ private:
     {
         auto line = std::make_unique<Line>();
         Attrs a(m_xml.attributes());
+        line->read = a.all();
         line->name = a.take(QStringLiteral("Name"));
         line->geometry = readGeometry(a);
         line->visible = a.boolean(QStringLiteral("Visible"), true);
@@ -694,6 +798,7 @@ private:
     {
         auto shape = std::make_unique<Shape>();
         Attrs a(m_xml.attributes());
+        shape->read = a.all();
         shape->name = a.take(QStringLiteral("Name"));
         shape->geometry = readGeometry(a);
         shape->visible = a.boolean(QStringLiteral("Visible"), true);
@@ -723,11 +828,42 @@ private:
 
 } // namespace
 
+QString decodeDesign(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16);
+        return utf16(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    // Not UTF-8: the code page the declaration names, else the Turkish Windows one.
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9_.:-]{1,40})[\"']"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(bytes.left(200)));
+    if (m.hasMatch()) {
+        const QByteArray name = m.captured(1).toLatin1();
+        if (name.compare("utf-8", Qt::CaseInsensitive) != 0
+            && name.compare("utf8", Qt::CaseInsensitive) != 0
+            && sys::codePageKnown(name.constData())) {
+            try {
+                return sys::decode(bytes, name.constData());
+            } catch (const sys::CodePageError &) {
+            }
+        }
+    }
+    return sys::decodeUtf8OrWindows1254(bytes);
+}
+
 Report readDesign(const QByteArray &xml, QString *notShown, const QString &source)
 {
     if (xml.startsWith("\x1f\x8b"))
         throw Error(Error::Design, QStringLiteral("Sıkıştırılmış tasarım açılamaz"), source);
-    Reader reader(xml, source);
+    Reader reader(decodeDesign(xml), source);
     Report report = reader.read();
     if (notShown)
         *notShown = reader.notShown();

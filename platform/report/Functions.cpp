@@ -5,7 +5,9 @@
 #include "platform/sys/FormatSettings.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -21,6 +23,21 @@ double number(const QVariant &value, const char *function)
     throw Error(Error::Expression,
         QStringLiteral("%1 işlevine verilen '%2' sayı değil")
             .arg(QLatin1String(function), defaultText(value)));
+}
+
+// A whole number for a function that gives one; a value outside the 64-bit range is an error,
+// not a wrapped number.
+qint64 wholeNumber(const QVariant &value, const char *function, bool round)
+{
+    if (isIntegerType(value.typeId()) && value.typeId() != QMetaType::ULongLong)
+        return value.toLongLong();
+    double n = number(value, function);
+    n = round ? std::round(n) : std::trunc(n);
+    if (!std::isfinite(n) || n >= 9223372036854775808.0 || n < -9223372036854775808.0)
+        throw Error(Error::Expression,
+            QStringLiteral("%1 işlevine verilen %2 tamsayı sınırlarının dışında")
+                .arg(QLatin1String(function), defaultText(value)));
+    return qint64(n);
 }
 
 QDateTime moment(const QVariant &value, const char *function)
@@ -74,7 +91,7 @@ void addStandard(FunctionRegistry &r)
         },
         QStringLiteral("function FormatDateTime(const Fmt: String; Value: TDateTime): String"));
     r.add(QStringLiteral("IntToStr"), cat, 1, 1, [](const QVariantList &a) {
-        return QVariant(QString::number(qint64(std::trunc(number(a.at(0), "IntToStr")))));
+        return QVariant(QString::number(wholeNumber(a.at(0), "IntToStr", false)));
     });
     r.add(QStringLiteral("FloatToStr"), cat, 1, 1,
         [](const QVariantList &a) { return QVariant(defaultText(number(a.at(0), "FloatToStr"))); });
@@ -124,8 +141,10 @@ void addStandard(FunctionRegistry &r)
     });
     r.add(QStringLiteral("Copy"), cat, 3, 3, [](const QVariantList &a) {
         const QString s = text(a.at(0));
-        const qint64 from = qint64(number(a.at(1), "Copy"));
-        const qint64 count = qint64(number(a.at(2), "Copy"));
+        const double fromValue = std::clamp(number(a.at(1), "Copy"), -1e15, 1e15);
+        const double countValue = std::clamp(number(a.at(2), "Copy"), -1e15, 1e15);
+        const qint64 from = std::isfinite(fromValue) ? qint64(fromValue) : 0;
+        const qint64 count = std::isfinite(countValue) ? qint64(countValue) : 0;
         if (count <= 0 || from > s.size())
             return QVariant(QString());
         const qint64 start = std::max<qint64>(from, 1) - 1;
@@ -140,12 +159,10 @@ void addStandard(FunctionRegistry &r)
         QString s = text(a.at(0));
         return QVariant(s.replace(text(a.at(1)), text(a.at(2))));
     });
-    r.add(QStringLiteral("Round"), cat, 1, 1, [](const QVariantList &a) {
-        return QVariant(qint64(std::llround(number(a.at(0), "Round"))));
-    });
-    r.add(QStringLiteral("Trunc"), cat, 1, 1, [](const QVariantList &a) {
-        return QVariant(qint64(std::trunc(number(a.at(0), "Trunc"))));
-    });
+    r.add(QStringLiteral("Round"), cat, 1, 1,
+        [](const QVariantList &a) { return QVariant(wholeNumber(a.at(0), "Round", true)); });
+    r.add(QStringLiteral("Trunc"), cat, 1, 1,
+        [](const QVariantList &a) { return QVariant(wholeNumber(a.at(0), "Trunc", false)); });
     r.add(QStringLiteral("Int"), cat, 1, 1,
         [](const QVariantList &a) { return QVariant(std::trunc(number(a.at(0), "Int"))); });
     r.add(QStringLiteral("Frac"), cat, 1, 1, [](const QVariantList &a) {
@@ -154,8 +171,13 @@ void addStandard(FunctionRegistry &r)
     });
     r.add(QStringLiteral("Abs"), cat, 1, 1, [](const QVariantList &a) {
         const QVariant &v = a.at(0);
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            return QVariant(qint64(std::llabs(v.toLongLong())));
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            const qint64 n = v.toLongLong();
+            if (n == std::numeric_limits<qint64>::min())
+                throw Error(Error::Expression,
+                    QStringLiteral("Abs işlevinin sonucu tamsayı sınırlarının dışında"));
+            return QVariant(qint64(n < 0 ? -n : n));
+        }
         return QVariant(std::fabs(number(v, "Abs")));
     });
     r.add(QStringLiteral("YearOf"), cat, 1, 1, [](const QVariantList &a) {

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 #include <optional>
 
@@ -105,7 +107,7 @@ private:
         const int h = item.flags & Primitive::HAlignMask;
         const int v = item.flags & Primitive::VAlignMask;
         const bool wrap = item.flags & Primitive::WordWrap;
-        if (!wrap && !item.text.contains(QLatin1Char('\n'))) {
+        if (!wrap && !item.text.contains(QLatin1Char('\n')) && !(item.flags & Primitive::Html)) {
             // One line: placed by hand, so the common case needs no layout and no clip.
             double width = item.textWidth;
             if (width < 0)
@@ -149,7 +151,64 @@ private:
                                               : Qt::AlignTop;
         if (wrap)
             flags |= Qt::TextWordWrap;
-        m_painter.drawText(item.rect(), flags, item.text);
+        // A text taller than its memo stops at the memo's edge, not over its neighbours.
+        m_painter.save();
+        m_painter.setClipRect(item.rect().adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+        if (item.flags & Primitive::Html && item.image >= 0
+            && item.image < int(m_report.richTexts.size()))
+            rich(item, f.font, flags);
+        else
+            m_painter.drawText(item.rect(), flags, item.text);
+        m_painter.restore();
+    }
+
+    // Styled stretches laid out line by line within the memo's width.
+    void rich(const Primitive &item, const QFont &font, int flags)
+    {
+        const RichText &r = m_report.richTexts[std::size_t(item.image)];
+        QList<QTextLayout::FormatRange> ranges;
+        for (const RichText::Span &span : r.spans) {
+            QTextLayout::FormatRange range;
+            range.start = span.start;
+            range.length = span.length;
+            QFont styled = font;
+            styled.setBold(font.bold() || (span.style & 1));
+            styled.setItalic(font.italic() || (span.style & 2));
+            styled.setUnderline(font.underline() || (span.style & 4));
+            styled.setStrikeOut(font.strikeOut() || (span.style & 8));
+            range.format.setFont(styled);
+            if (qAlpha(span.color))
+                range.format.setForeground(QColor::fromRgba(span.color));
+            ranges.append(range);
+        }
+        QString text = item.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font, m_painter.device());
+        QTextOption option;
+        option.setWrapMode(
+            (flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        option.setAlignment(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+        layout.setTextOption(option);
+        layout.setFormats(ranges);
+        layout.beginLayout();
+        double height = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(item.w);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (height > item.h + 4 * line.height())
+                break;
+        }
+        layout.endLayout();
+        double top = item.y;
+        if (flags & Qt::AlignBottom)
+            top = item.y + item.h - height;
+        else if (flags & Qt::AlignVCenter)
+            top = item.y + (item.h - height) / 2;
+        layout.draw(&m_painter, QPointF(item.x, top));
     }
 
     void shape(const Primitive &item)
@@ -197,7 +256,109 @@ private:
     int m_dpi = 96;
 };
 
+QRgb htmlColor(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2
+        && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+        value = value.mid(1, value.size() - 2);
+    // Names and #RRGGBB as browsers know them; nothing is loaded.
+    const QColor c = QColor::fromString(value);
+    return c.isValid() ? c.rgba() : 0;
+}
+
 } // namespace
+
+RichText parseSimpleHtml(const QString &tagged, QString *plain)
+{
+    RichText out;
+    QString text;
+    text.reserve(tagged.size());
+    int bold = 0, italic = 0, underline = 0, strike = 0;
+    std::vector<QRgb> colors;
+    int spanStart = 0;
+    quint8 spanStyle = 0;
+    QRgb spanColor = 0;
+    auto style = [&] {
+        return quint8((bold > 0 ? 1 : 0) | (italic > 0 ? 2 : 0) | (underline > 0 ? 4 : 0)
+            | (strike > 0 ? 8 : 0));
+    };
+    auto close = [&] {
+        if (text.size() > spanStart && (spanStyle || spanColor))
+            out.spans.push_back({ spanStart, int(text.size()) - spanStart, spanStyle, spanColor });
+        spanStart = int(text.size());
+        spanStyle = style();
+        spanColor = colors.empty() ? 0 : colors.back();
+    };
+    static const std::pair<const char *, char16_t> entities[]
+        = { { "&lt;", u'<' }, { "&gt;", u'>' }, { "&amp;", u'&' }, { "&quot;", u'"' },
+              { "&nbsp;", u' ' }, { "&apos;", u'\'' } };
+    const int n = int(tagged.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = tagged.at(i);
+        if (c == QLatin1Char('&')) {
+            bool matched = false;
+            for (const auto &[entity, character] : entities) {
+                const int length = int(qstrlen(entity));
+                if (QStringView(tagged).mid(i, length).compare(
+                        QLatin1String(entity), Qt::CaseInsensitive)
+                    == 0) {
+                    text.append(QChar(character));
+                    i += length - 1;
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched)
+                text.append(c);
+            continue;
+        }
+        const int end = c == QLatin1Char('<') ? int(tagged.indexOf(QLatin1Char('>'), i)) : -1;
+        if (end < 0) {
+            text.append(c);
+            continue;
+        }
+        const QString tag = tagged.mid(i + 1, end - i - 1).trimmed();
+        i = end;
+        const bool closing = tag.startsWith(QLatin1Char('/'));
+        const QString body = (closing ? tag.mid(1) : tag).trimmed();
+        const QString name
+            = body.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('/')).toLower();
+        const int delta = closing ? -1 : 1;
+        if (name == QLatin1String("br")) {
+            text.append(QLatin1Char('\n'));
+            continue;
+        }
+        if (name == QLatin1String("b") || name == QLatin1String("strong"))
+            bold = std::max(0, bold + delta);
+        else if (name == QLatin1String("i") || name == QLatin1String("em"))
+            italic = std::max(0, italic + delta);
+        else if (name == QLatin1String("u"))
+            underline = std::max(0, underline + delta);
+        else if (name == QLatin1String("s") || name == QLatin1String("strike"))
+            strike = std::max(0, strike + delta);
+        else if (name == QLatin1String("font")) {
+            if (closing) {
+                if (!colors.empty())
+                    colors.pop_back();
+            } else {
+                static const QRegularExpression colorAttr(
+                    QStringLiteral("color\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = colorAttr.match(body);
+                colors.push_back(
+                    m.hasMatch() ? htmlColor(m.captured(1)) : (colors.empty() ? 0 : colors.back()));
+            }
+        } else {
+            continue; // other tags are dropped
+        }
+        close();
+    }
+    close();
+    if (plain)
+        *plain = text;
+    return out;
+}
 
 QPageLayout PreparedPage::pageLayout() const
 {
@@ -238,7 +399,8 @@ void PreparedReport::paintPage(QPainter &painter, int index, const QRectF &targe
     painter.restore();
 }
 
-void PreparedReport::print(QPrinter &printer) const
+void PreparedReport::print(
+    QPrinter &printer, const std::function<bool(int done, int total)> &progress) const
 {
     if (pages.empty())
         throw Error(Error::Export, QStringLiteral("Yazdırılacak sayfa yok"));
@@ -262,6 +424,12 @@ void PreparedReport::print(QPrinter &printer) const
         const double dpi = printer.resolution();
         const QRectF target(0, 0, pages[i].widthMm / 25.4 * dpi, pages[i].heightMm / 25.4 * dpi);
         paintPage(painter, i, target);
+        if (progress && !progress(i - from + 2, to - from + 1)) {
+            printer.abort();
+            painter.end();
+            throw Error(
+                Error::Export, QStringLiteral("Yazdırma durduruldu"), printer.printerName());
+        }
     }
     painter.end();
 }

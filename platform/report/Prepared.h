@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRgb>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPageLayout;
@@ -31,7 +32,9 @@ struct Primitive
         VAlignCenter = 8,
         VAlignMask = 12,
         WordWrap = 16,
-        HasNumber = 32
+        HasNumber = 32,
+        // Text drawn with the styles of `image`, an index in richTexts.
+        Html = 64
     };
 
     Kind kind = Text;
@@ -45,7 +48,7 @@ struct Primitive
     float x = 0, y = 0, w = 0, h = 0; // a line runs from (x, y) to (x + w, y + h)
     float penWidth = 0;
     float textWidth = -1; // one line's width as measured when prepared
-    qint32 image = -1; // Picture: index in images
+    qint32 image = -1; // Picture: index in images; Text with Html: index in richTexts
     double number = 0; // Text with HasNumber: the value shown, for spreadsheets
     QString text;
 
@@ -61,6 +64,24 @@ struct PreparedBand
     quint32 first = 0;
     quint32 count = 0;
 };
+
+// Styled stretches of a text (from simple HTML tags): bold, italic, underline, a colour.
+struct RichText
+{
+    struct Span
+    {
+        int start = 0;
+        int length = 0;
+        quint8 style = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
+        QRgb color = 0; // alpha 0: the text's own colour
+    };
+    std::vector<Span> spans;
+};
+
+// A text with the simple tags <b> <i> <u> <s> <font color=…> <br> (and &lt; &gt; &amp; &quot;
+// &nbsp;): `plain` gets the text without tags, line breaks for <br>; other tags are dropped.
+// No spans when the text has no styles.
+RichText parseSimpleHtml(const QString &tagged, QString *plain);
 
 struct PreparedPage
 {
@@ -84,6 +105,7 @@ public:
     std::vector<Font> fonts;
     std::vector<QImage> images;
     std::vector<DisplayFormat> formats;
+    std::vector<RichText> richTexts;
     // The preparation was stopped: the pages are those made until then.
     bool stopped = false;
 
@@ -95,7 +117,9 @@ public:
     // pixels scaled to the target's width.
     void paintPage(QPainter &painter, int index, const QRectF &target) const;
     // Every page (or the printer's page range) on the printer, each at its own paper size.
-    void print(QPrinter &printer) const;
+    // `progress` is told after each page; false stops the print (the job is aborted).
+    void print(
+        QPrinter &printer, const std::function<bool(int done, int total)> &progress = {}) const;
     // A page drawn at `dpi` on white.
     QImage pageImage(int index, double dpi) const;
 

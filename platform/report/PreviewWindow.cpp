@@ -3,11 +3,13 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
+#include "platform/report/RunProgress.h"
 #include "platform/ui/MessagePresenter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -69,9 +71,9 @@ public:
 
     QSizeF pageSize() const
     {
-        const PreparedReport &r = m_owner->report();
+        const PreparedReport &r = m_owner->shownReport();
         const int page = m_owner->currentPage();
-        if (page < 0 || page >= r.pageCount())
+        if (page < 0 || page >= m_owner->shownPageCount())
             return QSizeF(210 * 96 / 25.4, 297 * 96 / 25.4);
         return QSizeF(r.pages[std::size_t(page)].widthPx(), r.pages[std::size_t(page)].heightPx());
     }
@@ -96,8 +98,8 @@ protected:
         const QRectF target(pageMargin, pageMargin, s.width(), s.height());
         p.fillRect(target.translated(3, 3), QColor(0x50, 0x50, 0x50));
         p.fillRect(target, Qt::white);
-        const PreparedReport &r = m_owner->report();
-        if (m_owner->currentPage() < r.pageCount()) {
+        const PreparedReport &r = m_owner->shownReport();
+        if (m_owner->currentPage() < m_owner->shownPageCount()) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -246,45 +248,78 @@ void PreviewWindow::setReport(PreparedReport report)
     refresh();
 }
 
+const PreparedReport &PreviewWindow::shownReport() const
+{
+    return m_busy && m_engine ? m_engine->preparing() : m_report;
+}
+
+int PreviewWindow::shownPageCount() const
+{
+    return m_busy && m_engine ? m_shownWhileBusy : m_report.pageCount();
+}
+
 void PreviewWindow::prepare(Engine &engine)
 {
     m_busy = true;
     m_engine = &engine;
+    m_shownWhileBusy = 0;
     m_report = PreparedReport();
     m_page = 0;
     refresh();
     m_progress->show();
     m_status->setText(QString::fromUtf8("Hazırlanıyor..."));
-    engine.setProgress([this](const Progress &p) {
-        m_status->setText(QString::fromUtf8("Hazırlanıyor... %1").arg(p.pages));
+    QElapsedTimer slice;
+    slice.start();
+    engine.setProgress([this, &engine, &slice](const Progress &p) {
+        // Every page but the one being made is finished and can be shown.
+        const int finished = std::max(0, engine.preparing().pageCount() - 1);
+        const bool firstPage = m_shownWhileBusy == 0 && finished > 0;
+        if (finished != m_shownWhileBusy) {
+            m_shownWhileBusy = finished;
+            m_status->setText(QString::fromUtf8("Hazırlanıyor... %1 sayfa").arg(finished));
+            refresh();
+        }
         emit progressed(p);
-        // The window stays usable, so "Durdur" can be pressed.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The window is served in slices between the engine's steps: it shows the first page
+        // at once, turns pages and answers "Durdur" while the rest are made.
+        if (firstPage || slice.elapsed() >= 40) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+            slice.restart();
+        }
     });
     struct Done
     {
         PreviewWindow *w;
+        Engine &engine;
         ~Done()
         {
+            if (w->m_busy) {
+                // An error: the pages made until then stay.
+                w->m_report = engine.preparing();
+                w->m_report.stopped = true;
+            }
+            engine.setProgress({});
             w->m_busy = false;
             w->m_engine = nullptr;
+            w->m_shownWhileBusy = 0;
+            w->m_page = std::clamp(w->m_page, 0, std::max(0, w->m_report.pageCount() - 1));
             w->m_progress->hide();
             w->refresh();
         }
-    } done { this };
+    } done { this, engine };
     PreparedReport result = engine.prepare();
-    engine.setProgress({});
     m_report = std::move(result);
-    m_page = 0;
+    m_busy = false;
     emit prepared();
 }
 
 void PreviewWindow::setCurrentPage(int page)
 {
-    if (m_report.pageCount() == 0)
+    const int count = shownPageCount();
+    if (count == 0)
         page = 0;
     else
-        page = std::clamp(page, 0, m_report.pageCount() - 1);
+        page = std::clamp(page, 0, count - 1);
     const bool changed = page != m_page;
     m_page = page;
     refresh();
@@ -364,7 +399,7 @@ void PreviewWindow::nextPage()
 
 void PreviewWindow::lastPage()
 {
-    setCurrentPage(m_report.pageCount() - 1);
+    setCurrentPage(shownPageCount() - 1);
 }
 
 void PreviewWindow::zoomIn()
@@ -441,11 +476,13 @@ void PreviewWindow::printReport()
 void PreviewWindow::print(QPrinter &printer)
 {
     m_status->setText(QString::fromUtf8("Yazdırılıyor..."));
+    RunProgress progress(QString::fromUtf8("Yazdırılıyor"), this);
     try {
-        m_report.print(printer);
+        m_report.print(printer, progress.pages(QString::fromUtf8("Yazdırılıyor")));
     } catch (const Error &e) {
         updateStatus();
-        ui::showMessage(ui::MsgKind::Error, e.text());
+        if (!progress.stopped())
+            ui::showMessage(ui::MsgKind::Error, e.text());
         return;
     }
     updateStatus();
@@ -484,10 +521,12 @@ void PreviewWindow::exportTo(const QString &format, const QString &path)
         PreviewWindow *w;
         ~Restore() { w->updateStatus(); }
     } restore { this };
+    RunProgress progress(QString::fromUtf8("Dışa Aktarılıyor"), this);
     if (format == QLatin1String("PDF"))
-        exportPdf(m_report, path, { documentName });
+        exportPdf(m_report, path,
+            { documentName, QStringLiteral("Vorlane"), progress.pages(QStringLiteral("PDF")) });
     else if (format == QLatin1String("HTML"))
-        exportHtml(m_report, path, documentName);
+        exportHtml(m_report, path, documentName, progress.pages(QStringLiteral("HTML")));
     else if (format == QLatin1String("CSV"))
         exportCsv(m_report, path);
     else if (format == QLatin1String("XLSX"))
@@ -564,15 +603,18 @@ void PreviewWindow::resizeEvent(QResizeEvent *event)
 
 void PreviewWindow::refresh()
 {
-    const int count = m_report.pageCount();
+    const int count = shownPageCount();
     const bool idle = !m_busy;
-    m_first->setEnabled(idle && m_page > 0);
-    m_prior->setEnabled(idle && m_page > 0);
-    m_next->setEnabled(idle && m_page + 1 < count);
-    m_last->setEnabled(idle && m_page + 1 < count);
-    m_pageNo->setEnabled(idle && count > 0);
-    m_pageNo->setText(count ? QString::number(m_page + 1) : QString());
-    m_pageCount->setText(QStringLiteral("/ %1").arg(count));
+    // The pages made can be turned while the others are prepared.
+    m_first->setEnabled(m_page > 0);
+    m_prior->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < count);
+    m_last->setEnabled(m_page + 1 < count);
+    m_pageNo->setEnabled(count > 0);
+    if (!m_pageNo->hasFocus() || idle)
+        m_pageNo->setText(count ? QString::number(m_page + 1) : QString());
+    m_pageCount->setText(idle ? QStringLiteral("/ %1").arg(count)
+                              : QStringLiteral("/ %1%2").arg(count).arg(QChar(0x2026)));
     m_zoomIn->setEnabled(m_zoom < maxZoom);
     m_zoomOut->setEnabled(m_zoom > minZoom);
     m_print->setEnabled(idle && count > 0);

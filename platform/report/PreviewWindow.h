@@ -38,10 +38,17 @@ public:
     ~PreviewWindow() override;
 
     void setReport(PreparedReport report);
+    // The finished report (while preparing: the one before).
     const PreparedReport &report() const { return m_report; }
     // Prepares with the engine and shows the result; the window stays responsive and
-    // "Durdur" keeps the pages made so far. Errors of the engine reach the caller.
+    // "Durdur" keeps the pages made so far. Each page shows as soon as it is made, and the
+    // pages made can be turned while the rest are prepared. Errors of the engine reach the
+    // caller; the pages made until then stay in the window.
     void prepare(Engine &engine);
+    // The pages the window shows: those made so far while preparing.
+    const PreparedReport &shownReport() const;
+    // Pages that can be shown now (while preparing: the finished ones).
+    int shownPageCount() const;
     bool isBusy() const { return m_busy; }
 
     // 0-based.
@@ -112,6 +119,7 @@ private:
     int m_buttons = AllButtons & ~DesignButton;
     bool m_busy = false;
     Engine *m_engine = nullptr;
+    int m_shownWhileBusy = 0;
 
     QToolButton *m_first = nullptr;
     QToolButton *m_prior = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/SystemLocale.h"
 
 #include <QLocale>
 
@@ -28,13 +29,13 @@ FormatSettings fromLocale(const QLocale &locale)
 
 FormatSettings &FormatSettings::current()
 {
-    static FormatSettings settings = fromLocale(QLocale::system());
+    static FormatSettings settings = fromLocale(systemLocale());
     return settings;
 }
 
 void FormatSettings::setFromSystemLocale()
 {
-    current() = fromLocale(QLocale::system());
+    current() = fromLocale(systemLocale());
 }
 
 void FormatSettings::setTurkish()

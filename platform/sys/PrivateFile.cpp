@@ -1,5 +1,6 @@
 #include "platform/sys/PrivateFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -23,6 +24,19 @@ bool createPrivateFile(const QString &path)
         return errno == EEXIST;
     ::close(fd);
     return true;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QFileDevice::Permissions owner
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if ((QFile::permissions(path) & ~(owner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                       | QFileDevice::ExeUser))
+        == 0)
+        return true;
+    return QFile::setPermissions(path, owner);
 }
 
 } // namespace sys

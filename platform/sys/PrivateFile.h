@@ -14,4 +14,9 @@ QFileDevice::Permissions privateFilePermissions();
 // (an existing file keeps its content and permissions). False when it could not be made.
 bool createPrivateFile(const QString &path);
 
+// Makes the folder `path` (and its parents) and leaves it for its owner only, an existing one
+// too: the files in it (exports with guests' names, action logs) are then closed to other
+// accounts whatever their own modes. False when it could not be made.
+bool makePrivateFolder(const QString &path);
+
 } // namespace sys

@@ -7,6 +7,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
+#include "platform/sys/SystemLocale.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -23,6 +24,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QThread>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,22 @@ TEST_F(FoldersTest, FoldersAreMadeOnDemandAndKeepTheirOwnCase)
 
     EXPECT_THROW(sdm().GetProgramFolder("..\\dışarı"), std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(programFolder() + "../dışarı").absoluteFilePath()));
+}
+
+TEST_F(FoldersTest, FoldersWithGuestsNamesAreForTheOwnerOnly)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    // An export folder made before, open to every account, is closed on its next use.
+    QDir().mkpath(path("EXPORT"));
+    QFile::setPermissions(path("EXPORT"), QFile::permissions(path("EXPORT")) | others);
+    for (const char *name : { "EXPORT", "Actions", "Errors", "Users" }) {
+        const QString folder = sdm().GetProgramFolder(QString::fromLatin1(name));
+        EXPECT_EQ(QFile::permissions(folder) & others, 0) << name;
+    }
+    sdm().WriteActionLog(QStringLiteral("Sms_01.01.26.log"), QStringLiteral("Gönderilen: 555"));
+    EXPECT_EQ(QFile::permissions(path("Actions")) & others, 0);
 }
 
 TEST(ReplaceFileExtension, UpperCasesOnlyTheFileName)
@@ -261,4 +280,38 @@ TEST_F(FoldersTest, QuestionWindowGivesWhatWasTypedAndRefusesNothing)
     EXPECT_FALSE(sdm().DMDatabaseYarat());
     TFSDM::AskCompanyName = savedAsker;
     EXPECT_EQ(recorder().texts(), QStringList { "Lütfen Veritabanı Adını Giriniz." });
+}
+
+TEST(SystemLocale, AProcessWithoutALocaleReadsAsATurkishDesk)
+{
+    if (QLocale::system().language() != QLocale::C)
+        GTEST_SKIP() << "the tests run in a locale of their own";
+    EXPECT_TRUE(sys::processLocaleIsUnset());
+    EXPECT_EQ(sys::systemLocale().language(), QLocale::Turkish);
+    EXPECT_TRUE(TFSDM::IsSystemLanguageTurkish());
+    const sys::FormatSettings saved = sys::FormatSettings::current();
+    sys::FormatSettings::setFromSystemLocale();
+    EXPECT_EQ(sys::FormatSettings::current().decimalSeparator, u',');
+    EXPECT_TRUE(sys::FormatSettings::current().shortDateFormat.endsWith(QStringLiteral(".MM.yyyy")))
+        << qPrintable(sys::FormatSettings::current().shortDateFormat);
+    sys::FormatSettings::current() = saved;
+}
+
+TEST(SystemLocale, TheLocalZoneKeptLoadedGivesTheSameLocalTimes)
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "TZ is set for this run, or the system has no local zone file";
+    QList<QDateTime> before;
+    for (qint64 s : { 0LL, 1719792000LL, 1735689600LL, 1767225600LL })
+        before << QDateTime::fromSecsSinceEpoch(s).toLocalTime();
+    sys::keepLocalTimeZoneLoaded();
+    const QByteArray tz = qgetenv("TZ");
+    int i = 0;
+    for (qint64 s : { 0LL, 1719792000LL, 1735689600LL, 1767225600LL }) {
+        const QDateTime after = QDateTime::fromSecsSinceEpoch(s).toLocalTime();
+        EXPECT_EQ(after.toString(Qt::ISODate), before.at(i++).toString(Qt::ISODate)) << s;
+    }
+    qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(tz, QByteArray(":/etc/localtime"));
 }

@@ -116,6 +116,20 @@ TEST_F(RightsEditor, GrantAndRevokeWalkDownTheList)
     EXPECT_EQ(rows("SELECT FORM FROM USERD WHERE KODU='YENİ'"), QStringList { "Giriş Çıkış" });
 }
 
+TEST_F(RightsEditor, ARowWithoutACodeNamesNoUser)
+{
+    run("INSERT INTO [USER] (KODU,ADI,SIFRESI,YGRUBU,YETKISI) VALUES (NULL,'Kodsuz','x',NULL,1)");
+    auto form = openEditor();
+    form->tDBG->first();
+    bool sawCodeless = false;
+    for (; !form->tDBG->eof(); form->tDBG->next())
+        if (form->tDBG->fieldByName("KODU")->isNull()) {
+            sawCodeless = true;
+            EXPECT_EQ(form->tDBG->fieldByName("ADI")->asString(), QString());
+        }
+    EXPECT_TRUE(sawCodeless);
+}
+
 TEST_F(RightsEditor, AnOperatorCanNeitherOpenNorChangeIt)
 {
     UserLevel = 4;

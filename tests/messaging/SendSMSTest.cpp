@@ -197,6 +197,24 @@ TEST_F(SendSMS, XmlPostEscapesEveryValueAndLogsWithoutThePassword)
     EXPECT_FALSE(log.contains(u"p<&>w"));
 }
 
+TEST_F(SendSMS, AValueHoldingAPlaceholderGoesOutAsTyped)
+{
+    set("XML Post SMS Aktif", QStringLiteral("1"));
+    set("URL Post SMS Adresi", server.url(QStringLiteral("/xml")));
+    set("SMS Mesaj XML Sablon",
+        QStringLiteral("<SMS><u>[UNAME]</u><p>[PWD]</p><m>[MESAJ]</m><t>[TELNO]</t></SMS>"));
+    server.reply(QStringLiteral("/xml"), 200, QStringLiteral("<OK/>"));
+    auto form = window();
+    form->txtUser->setText(QStringLiteral("[MESAJ]"));
+    form->memMsg->setPlainText(QStringLiteral("Sizi arayalım: [TELNO] [PWD] [UNAME]"));
+    EXPECT_TRUE(form->btnSendClick());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(requests[0].body),
+        u"<SMS><u>[MESAJ]</u><p>p&lt;&amp;&gt;w</p><m>Sizi arayalım: [TELNO] [PWD] [UNAME]</m>"
+        u"<t>5321112233</t></SMS>");
+}
+
 TEST_F(SendSMS, SoapRouteCallsSendSingleSmsAndAWpAnswerIsAFailure)
 {
     set("SMS Firma", QStringLiteral("ttmesaj"));

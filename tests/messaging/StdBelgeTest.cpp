@@ -1,5 +1,6 @@
 // The record documents window and its scanner window, with SANE's test backend as the scanner.
 #include "forms/StdBelge.h"
+#include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
@@ -124,6 +125,23 @@ protected:
 private:
     TFStdBelge::FileChooser m_chooser;
 };
+
+TEST_F(Documents, ListingTheScannersShowsTheWaitWindowAndClosesIt)
+{
+    SaneConfig sane("test");
+    openers::WaitWindowFns saved = openers::WaitWindow();
+    QStringList seen;
+    openers::WaitWindow().show = [&](const QString &text) { seen << QStringLiteral("show ") + text; };
+    openers::WaitWindow().close = [&] { seen << QStringLiteral("close"); };
+    auto documents = dialog();
+    documents->BBTara->click();
+    QApplication::processEvents();
+    openers::WaitWindow() = saved;
+    ASSERT_TRUE(documents->FStdBelgeTara);
+    EXPECT_EQ(seen, QStringList({ QStringLiteral("show Tarayıcılar aranıyor..."),
+                        QStringLiteral("close") }));
+    EXPECT_GE(documents->FStdBelgeTara->CB_TARAYICISec->count(), 1);
+}
 
 TEST_F(Documents, ScanFromTheTestBackendSavesAJpegInTheRecordsFolderWithOneLogRow)
 {

@@ -559,3 +559,54 @@ TEST_F(RaporSec, EveryButtonInEachStateEndsWithTheDialogAlive)
     EXPECT_TRUE(recorder().texts().isEmpty());
     CurrentReportFile.clear();
 }
+
+TEST_F(RaporSec, WhatADesignCannotShowIsToldOnceOnEveryRoute)
+{
+    QByteArray design(Design);
+    design.replace("</TfrxReportTitle>",
+        "<TfrxOLEView Name=\"Ole1\" Left=\"0\" Top=\"0\" Width=\"50\" Height=\"15\"/>"
+        "</TfrxReportTitle>");
+    writeBytes(dir + QStringLiteral("/Liste.fr3"), design);
+    auto form = newForm();
+    show(*form);
+    auto told = [this] {
+        int n = 0;
+        for (const QString &t : recorder().texts())
+            n += t.contains(QStringLiteral("Ole1")) ? 1 : 0;
+        return n;
+    };
+    const struct
+    {
+        const char *route;
+        void (TFRaporSec::*press)();
+    } routes[] = {
+        { "Ekran", &TFRaporSec::btnekranClick },
+        { "Yazıcı", &TFRaporSec::SBYazdirClick },
+    };
+    WindowWatch previews(QStringLiteral("RaporOnizle"), [&](QDialog *dialog) {
+        if (auto *close = dialog->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+            close->click();
+    });
+    WindowWatch designer(QStringLiteral("RaporTasarim"));
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        recorder().clear();
+        auto c = chooser();
+        c->DBG = form->DBG;
+        c->ReportDataSets[0] = form->tDBG;
+        int printed = 0;
+        c->choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path(QStringLiteral("bildir%1.pdf").arg(printed++)));
+            return true;
+        };
+        form->DBG->selectAll();
+        // Three rows load the design three times: the list is told once.
+        (c.get()->*r.press)();
+        EXPECT_EQ(told(), 1) << recorder().texts().join('\n').toStdString();
+        (c.get()->*r.press)();
+        c->TasarimExecute();
+        EXPECT_EQ(told(), 1);
+    }
+    EXPECT_GE(previews.shown, 3);
+}

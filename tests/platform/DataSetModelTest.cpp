@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
+#include "platform/sys/FormatSettings.h"
 #include "support/MessageRecorderGuard.h"
 #include "support/TempProgramFolder.h"
 
@@ -116,7 +117,8 @@ TEST_F(DataSetModelTest, FollowsInsertsDeletesAndEdits)
     ds.edit();
     ds.fieldByName(QStringLiteral("FIYAT"))->setAsFloat(12.5);
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(cell(2, 2).toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(cell(2, 2).toString(),
+        QStringLiteral("12") + sys::FormatSettings::current().decimalSeparator + u'5');
 }
 
 TEST_F(DataSetModelTest, EditingACellEditsTheRecordAndLeavingTheRowPostsIt)

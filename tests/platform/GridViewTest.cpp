@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLayout>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -235,6 +236,27 @@ TEST_F(GridViewTest, FilterRowRejectsBadValuesAndKeepsTheText)
         QStringList(
             { "'12a' bir sayı değil.", "'bir' bir sayı değil.", "Aralığın iki ucunu da giriniz.",
                 "'nan' bir sayı değil.", "'-inf' bir sayı değil.", "'INF' bir sayı değil." }));
+}
+
+TEST_F(GridViewTest, AWrongNumberIsSaidOnceWhenTheCellIsLeftAfterEnter)
+{
+    grid.setFilterRowVisible(true);
+    FilterCell *f = cell("TUTAR");
+    f->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(f->post());
+    auto *value = f->findChild<QLineEdit *>(QStringLiteral("value"));
+    ASSERT_TRUE(value);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(value, &leave);
+    EXPECT_EQ(messages.recorder.texts(), QStringList { "'abc' bir sayı değil." });
+    // Another wrong text is said again, and a right one applies.
+    f->setText(QStringLiteral("x1"));
+    QApplication::sendEvent(value, &leave);
+    EXPECT_EQ(messages.recorder.texts().size(), 2);
+    f->setText(QStringLiteral("12"));
+    QApplication::sendEvent(value, &leave);
+    EXPECT_FALSE(f->modified());
+    EXPECT_EQ(messages.recorder.texts().size(), 2);
 }
 
 TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)

@@ -1,6 +1,9 @@
 #include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/RunProgress.h"
 #include "platform/sys/FormatSettings.h"
 
 #include "tests/platform/ReportFixtures.h"
@@ -198,4 +201,84 @@ TEST_F(ReportPreview, StopDuringPreparationKeepsThePagesAndTheWindowOpen)
     EXPECT_LT(window.report().pageCount(), 100);
     EXPECT_FALSE(child<QToolButton>("btnStop")->isEnabled());
     EXPECT_TRUE(status().endsWith(QStringLiteral("(durduruldu)"))) << status().toStdString();
+}
+
+TEST_F(ReportPreview, TheFirstPageShowsWhileTheRestArePrepared)
+{
+    rows.clear();
+    reporttest::fillRows(rows, 3000, 3000);
+    window.show();
+    Engine engine(design);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    int shownAt = -1, pagesWhenShown = -1;
+    bool turned = false;
+    QString footerWhileBusy, countWhileBusy;
+    QObject::connect(&window, &PreviewWindow::progressed, [&](const Progress &) {
+        if (!window.isBusy() || window.shownPageCount() == 0)
+            return;
+        if (shownAt < 0) {
+            shownAt = window.shownPageCount();
+            pagesWhenShown = window.shownReport().pageCount();
+            const QStringList texts = window.shownReport().pageTexts(0);
+            for (const QString &t : texts)
+                if (t.startsWith(QStringLiteral("Sayfa")))
+                    footerWhileBusy = t;
+        }
+        // The pages made can be turned before the last is made.
+        if (!turned && window.shownPageCount() >= 3) {
+            child<QToolButton>("btnNextPage")->click();
+            turned = window.currentPage() == 1;
+            countWhileBusy = child<QLabel>("lblPageCount")->text();
+        }
+    });
+    window.prepare(engine);
+    const int pages = window.report().pageCount();
+    ASSERT_GT(pages, 50);
+    EXPECT_EQ(shownAt, 1);
+    EXPECT_LE(pagesWhenShown, 2);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(countWhileBusy.endsWith(QChar(0x2026))) << countWhileBusy.toStdString();
+    // The page count reads "…" until it is known, then the page shows it.
+    EXPECT_EQ(footerWhileBusy, QString::fromUtf8("Sayfa : 1/…"));
+    EXPECT_TRUE(window.report().pageTexts(0).contains(QStringLiteral("Sayfa : 1/%1").arg(pages)));
+    EXPECT_TRUE(
+        window.report().pageTexts(pages - 1).contains(QStringLiteral("Sayfa : %1/%1").arg(pages)));
+    EXPECT_EQ(window.currentPage(), 1); // where the user turned to
+    EXPECT_EQ(child<QLabel>("lblPageCount")->text(), QStringLiteral("/ %1").arg(pages));
+}
+
+TEST_F(ReportPreview, DurdurStopsPrintsAndExportsWithoutAPreview)
+{
+    const PreparedReport report = prepared();
+    const QString path = folder.filePath(QStringLiteral("durdu.pdf"));
+    RunProgress progress(QStringLiteral("PDF"));
+    int told = 0;
+    PdfOptions options;
+    const PageProgress pages = progress.pages(QStringLiteral("PDF"));
+    options.progress = [&](int done, int total) {
+        ++told;
+        if (done == 1)
+            progress.stop();
+        return pages(done, total);
+    };
+    try {
+        exportPdf(report, path, options);
+        ADD_FAILURE() << "not stopped";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("durduruldu"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(QFile::exists(path));
+
+    // The preparation itself.
+    rows.clear();
+    reporttest::fillRows(rows, 3000, 3000);
+    Engine engine(design);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    RunProgress preparing(QStringLiteral("Rapor"));
+    preparing.watch(engine);
+    preparing.stop();
+    const PreparedReport stopped = engine.prepare();
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_LT(stopped.pageCount(), 5);
 }

@@ -133,6 +133,20 @@ TEST_F(ChartWindow, TheSummarySumsPerXAndDetailComesBack)
     EXPECT_EQ(w->dsGrafik->dataSet(), query.get());
 }
 
+TEST_F(ChartWindow, ANewXWhileTheSummaryIsShownSumsByTheNewX)
+{
+    auto w = chart("SELECT R.DURUM, R.ODANO, 1 AS SAYI FROM RES R");
+    ASSERT_EQ(w->cbXFields->currentText(), "DURUM");
+    w->tcDetayOzet->setCurrentIndex(1);
+    w->cbXFields->setCurrentText("ODANO");
+    EXPECT_EQ(w->qOzet->commandText(),
+        "SELECT ODANO,SUM(SAYI) AS SAYI FROM (SELECT R.DURUM, R.ODANO, 1 AS SAYI FROM RES R) AS "
+        "TBL1 GROUP BY ODANO");
+    const int rooms = sdm().DB->scalar("SELECT COUNT(*) FROM (SELECT ODANO FROM RES GROUP BY ODANO) G").toInt();
+    EXPECT_TRUE(w->pieShown());
+    EXPECT_EQ(w->values().size(), rooms);
+}
+
 TEST_F(ChartWindow, WithoutNumbersNothingIsDrawn)
 {
     auto w = chart("SELECT ODANO, DURUM FROM RES");

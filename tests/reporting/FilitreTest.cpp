@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "support/HotelFixture.h"
@@ -542,6 +543,42 @@ TEST_F(FilitreWindow, TypedTextNeverChangesWhatTheStatementDoes)
         sdm()
             .DB->scalar("SELECT COUNT(*) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I'")
             .toInt());
+}
+
+TEST_F(FilitreWindow, AReportFilesSqlRunsOnlyWhenItReads)
+{
+    const QString guests = "SELECT COUNT(*) FROM REZKISI";
+    const qint64 before = sdm().DB->scalar(guests).toLongLong();
+    ASSERT_GT(before, 2);
+    const QByteArray lines = "3\r\n KNO AD SOYAD\r\n{[KNO:N] [AD         ] [SOYAD       ]}\r\n";
+    const struct
+    {
+        const char *sql;
+        bool runs;
+    } cases[] = {
+        { "DELETE FROM REZKISI WHERE KNO < 30", false },
+        { "UPDATE REZKISI SET AD = 'X'", false },
+        { "SELECT KNO, AD, SOYAD FROM REZKISI; DELETE FROM REZKISI WHERE KNO < 30", false },
+        { "SELECT KNO, AD, SOYAD FROM REZKISI /* ; */; DELETE FROM REZKISI WHERE KNO < 30", false },
+        { "WITH G AS (SELECT KNO, AD, SOYAD FROM REZKISI) SELECT KNO, AD, SOYAD FROM G", true },
+        { "SELECT KNO, AD, SOYAD FROM REZKISI", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        folder().writeFile("RPR/OKU.RPR", QByteArray(c.sql) + "\r\n" + lines);
+        auto w = window("OKU.RPR");
+        w->CiktiTuruGroup->button(0)->setChecked(true);
+        rows.clear();
+        recorder().clear();
+        const bool ran = ui::guarded([&] { w->RaporlaClick(); });
+        EXPECT_EQ(ran && !rows.isEmpty(), c.runs) << lastMessage().toStdString();
+        if (!c.runs) {
+            EXPECT_TRUE(lastMessage().contains("Rapor SQL'i yalnızca okuyabilir"))
+                << lastMessage().toStdString();
+        }
+        EXPECT_EQ(sdm().DB->scalar(guests).toLongLong(), before);
+        EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM REZKISI WHERE AD = 'X'").toInt(), 0);
+    }
 }
 
 TEST_F(FilitreWindow, TheExtraConditionNeedsTheDesignLevel)

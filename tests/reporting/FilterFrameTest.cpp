@@ -232,6 +232,16 @@ TEST_F(FilterFrameTest, FreeConditionNeedsTheRightAndMustBeOneCondition)
     frame.txtEkKosul->setText("1=1); DELETE FROM SATIS; --");
     EXPECT_THROW(frame.GetWhere(), ui::SilentAbort);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SATIS").toInt(), 4);
+    // A condition that closes its own brackets would stand beside the rows' and the hotels'.
+    frame.txtOtelAdi->setText("A,B,");
+    frame.txtEkKosul->setText("1=1) OR (1=1");
+    recorder().clear();
+    EXPECT_THROW(frame.GetWhere(), ui::SilentAbort);
+    ASSERT_EQ(recorder().texts().size(), 1);
+    EXPECT_TRUE(recorder().texts().first().contains("parantez"));
+    frame.txtOtelAdi->clear();
+    frame.txtEkKosul->setText("(ADET > 8) OR (ID = 1)");
+    EXPECT_EQ(ids(frame.GetWhere()), "1,2,3");
 }
 
 TEST_F(FilterFrameTest, AValueThatIsNotANumberOfItsFieldIsRefusedByName)

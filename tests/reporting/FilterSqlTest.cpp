@@ -151,12 +151,36 @@ TEST(FilterWhereSql, RowsFreeConditionAndHotelsJoinAsTheFrameShowsThem)
 
 TEST(FilterWhereSql, AFreeConditionMustBeOneCondition)
 {
-    EXPECT_TRUE(reporting::isSingleCondition("ADI = 'a;b' AND [X;Y] > 1"));
-    EXPECT_TRUE(reporting::isSingleCondition("ADI LIKE '%--%'"));
-    EXPECT_FALSE(reporting::isSingleCondition("1=1; DELETE FROM RES"));
-    EXPECT_FALSE(reporting::isSingleCondition("1=1 -- ) rest"));
-    EXPECT_FALSE(reporting::isSingleCondition("1=1 /* x */"));
-    EXPECT_FALSE(reporting::isSingleCondition("ADI = 'open"));
+    using reporting::ConditionFault;
+    const struct
+    {
+        const char *condition;
+        ConditionFault fault;
+    } cases[] = {
+        { "ADI = 'a;b' AND [X;Y] > 1", ConditionFault::None },
+        { "ADI LIKE '%--%'", ConditionFault::None },
+        { "(ADET > 8) OR (ID = 1 AND (TUTAR < 5))", ConditionFault::None },
+        { "ADI = ')' AND [A(] = \"B)\"", ConditionFault::None },
+        { "ADI = 'it''s )' AND [a]]b)] = 1", ConditionFault::None },
+        { "1=1; DELETE FROM RES", ConditionFault::Semicolon },
+        { "1=1 -- ) rest", ConditionFault::Comment },
+        { "1=1 /* x */", ConditionFault::Comment },
+        { "ADI = 'open", ConditionFault::OpenQuote },
+        { "ADI = 'abc''", ConditionFault::OpenQuote },
+        { "[ADI = 1", ConditionFault::OpenQuote },
+        // The condition goes inside brackets of its own: it may not close them.
+        { "1=1) OR (1=1", ConditionFault::Brackets },
+        { "ID = 1) OR 1=1 OR (", ConditionFault::Brackets },
+        { "(ID = 1", ConditionFault::Brackets },
+        { "ID = 1)", ConditionFault::Brackets },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(reporting::conditionFault(QString::fromUtf8(c.condition)), c.fault)
+            << c.condition;
+        EXPECT_EQ(reporting::isSingleCondition(QString::fromUtf8(c.condition)),
+            c.fault == ConditionFault::None)
+            << c.condition;
+    }
 }
 
 // The conditions as SQLite runs them, over a table whose TARIH holds moments of three days.

@@ -250,9 +250,76 @@ TEST_F(RaporTasTest, FirstLineRunsRefusedOrAsAStatementOrAsAQuery)
         }
     }
     EXPECT_EQ(sdm().DB->scalar("SELECT ADI FROM KARTLAR WHERE ID=2").toString(), "YENİ");
-    // Each query leaves its trace; statements and refusals none.
-    EXPECT_EQ(logged().split('\n').size(), 5);
+    // Each query and statement leaves its trace; refusals none.
+    EXPECT_EQ(logged().split('\n').size(), 6);
+    EXPECT_TRUE(logged().contains("UPDDEL|UPDATE KARTLAR SET ADI=YENİ WHERE ID=2"));
     EXPECT_TRUE(logged().contains("UPDDEL|SELECT * FROM HAREKET WHERE TARIH="));
+}
+
+TEST_F(RaporTasTest, AStatementRunsOnlyAboveLevelSixAndLeavesItsTraceFirst)
+{
+    run(QStringLiteral("CREATE TABLE BIG (ID INT NOT NULL PRIMARY KEY)"));
+    for (int id = 1; id <= 50; ++id)
+        run(QStringLiteral("INSERT INTO BIG VALUES (?)"), { id });
+    struct Case
+    {
+        const char *line;
+        int level;
+        const char *message; // contained in the one message; none when null
+        bool traced; // a LOG row with the text
+        int big; // rows of BIG afterwards
+        int listed; // rows listed, -1 for none
+    };
+    const Case cases[] = {
+        { "DELETE FROM BIG WHERE ID < 30", 1, "Yetki Seviyeni Yetersiz !", false, 50, -1 },
+        { "DELETE FROM BIG WHERE ID < 30", 6, "Yetki Seviyeni Yetersiz !", false, 50, -1 },
+        { "SELECT ID FROM BIG; DELETE FROM BIG WHERE ID < 30", 1, "Yetki Seviyeni Yetersiz !",
+            false, 50, -1 },
+        { "SELECT ID FROM BIG /* ; */; DELETE FROM BIG WHERE ID < 30", 6,
+            "Yetki Seviyeni Yetersiz !", false, 50, -1 },
+        { "CREATE TABLE YENI (ID INT)", 1, "Yetki Seviyeni Yetersiz !", false, 50, -1 },
+        { "UPDATE KARTLAR SET ADI = 'X'", 3, "Yetki Seviyeni Yetersiz !", false, 50, -1 },
+        // Queries stay open to every level that reaches the window.
+        { "WITH x AS (SELECT ID FROM BIG WHERE ID < 5) SELECT * FROM x", 1, nullptr, true, 50, 4 },
+        { "SELECT * FROM BIG WHERE ID < 30", 1, nullptr, true, 50, 29 },
+        { "SELECT * FROM YOK_TABLO", 1, "YOK_TABLO", true, 50, -1 },
+        // The trace goes in before the statement, so a failing one leaves it too.
+        { "DELETE FROM YOK_TABLO", 7, "YOK_TABLO", true, 50, -1 },
+        { "DELETE FROM BIG WHERE ID < 30", 7, "İşlem Başarıyla Tamamlandı", true, 21, -1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " at " + std::to_string(c.level));
+        UserLevel = c.level;
+        auto form = designer(QString::fromUtf8(c.line));
+        recorder().clear();
+        const auto traces = [this] {
+            const QString t = logged();
+            return t.isEmpty() ? 0 : t.count('\n') + 1;
+        };
+        const qsizetype before = traces();
+        act([&] { form->SQLCalistir(); });
+        const QStringList texts = recorder().texts();
+        if (c.message) {
+            ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+            EXPECT_TRUE(texts.first().contains(QString::fromUtf8(c.message)))
+                << texts.first().toStdString();
+        } else {
+            EXPECT_EQ(texts, QStringList {});
+        }
+        EXPECT_EQ(traces() - before, c.traced ? 1 : 0);
+        const QString after = logged();
+        if (c.traced) {
+            EXPECT_TRUE(after.contains("UPDDEL|" + QString::fromUtf8(c.line) + ' '))
+                << after.toStdString();
+        }
+        EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM BIG").toInt(), c.big);
+        EXPECT_FALSE(sdm().DB->tableExists("YENI"));
+        EXPECT_EQ(form->q->active(), c.listed >= 0);
+        if (c.listed >= 0) {
+            EXPECT_EQ(form->q->recordCount(), c.listed);
+        }
+    }
+    EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM KARTLAR WHERE ADI = 'X'").toInt(), 0);
 }
 
 TEST_F(RaporTasTest, OnlyTheFirstLineRunsAndAFailureKeepsTheDesign)

@@ -307,8 +307,8 @@ TEST_F(ReportGridTest, LookupColumnsRunOneSelectOnly)
     EXPECT_EQ(
         static_cast<QStyledItemDelegate *>(cells)->displayText(101, QLocale()), "Deniz Manzaralı");
     EXPECT_EQ(recorder().texts(),
-        QStringList { "Misafir için oluşturulan SQL hatalı.\n\nSELECT * FROM ODATIP; DELETE FROM "
-                      "RAPOR_T" });
+        QStringList { "Misafir için oluşturulan SQL: Rapor SQL'i yalnızca okuyabilir\n\nSELECT * "
+                      "FROM ODATIP; DELETE FROM RAPOR_T" });
     EXPECT_EQ(rows("RAPOR_T"), 2);
     ASSERT_TRUE(view->LookupSource("ADI")) << "bound, though its list stays closed";
     EXPECT_FALSE(view->LookupSource("ADI")->dataSet()->active());

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // Started without a locale (LANG unset), the station reads as a Turkish desk.
     sys::adoptSystemLocale();
+    sys::keepLocalTimeZoneLoaded();
     QApplication::setApplicationName(QStringLiteral("VorlaneGirisCikis"));
     // Every message and question of the station appears in its own message window.
     ui::setPresenter(ConfirmMsgPresenter());

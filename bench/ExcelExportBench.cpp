@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
@@ -483,6 +484,8 @@ void report()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the station starts, so its date cells convert alike.
+    sys::keepLocalTimeZoneLoaded();
     ui::Application app(argc, argv);
     bench::registerOpeners();
     benchmark::Initialize(&argc, argv);

@@ -1,10 +1,12 @@
 // The pass list at scale: the standard list form over a pass table of 1,000,000 rows with the
 // record limit off, as a user meets it: from opening the form to its first rows in the grid,
-// the memory the station holds with the list open, and Ctrl+End to the last row; beside the raw
-// sqlite3 C API reading the first page and stepping through the whole result (the station's
-// cache size and functions), and beside DB Browser for SQLite opening the same table under Xvfb
-// when it is installed. The list at the default record limit (1,000) is timed too. Prints p50
-// and p99, the memory figures, and the ratios last.
+// the memory the station holds with the list open, Ctrl+End to the last row and the scroll bar
+// dragged to the middle; beside the raw sqlite3 C API reading the first page, the last page by
+// position and stepping through the whole result (the station's cache size and functions), and
+// beside DB Browser for SQLite opening the same table under Xvfb
+// when it is installed. The list at the default record limit (1,000) is timed too, and the
+// write-ahead log's size after 4,000 passes stored by another connection while the list stays
+// open. Prints p50 and p99, the memory and log figures, and the ratios last.
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -30,8 +32,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -68,6 +72,8 @@ struct Figures
     double storeOpen = 0; // bytes the list's rows take, open
     double storeLast = 0; // after Ctrl+End
     double variantRows = 0; // the same rows as rows of variants (RSS growth)
+    double walMb = -1; // the log after another connection's passes, the list open
+    double walMs = 0; // those passes, in all
     double peerMs = -1; // DB Browser: start to first rows on screen
     double peerRss = 0;
     QString peerNote;
@@ -242,6 +248,53 @@ void BM_Last_Raw(benchmark::State &state)
     });
 }
 
+// The same page the form reads for its last rows, read straight: the rows after the last full
+// page of 1,024, by position.
+void BM_LastPage_Raw(benchmark::State &state)
+{
+    Station &s = station();
+    const QString sql = s.sdm->DB->translate(g.openSql);
+    bench::measure(state, "last page (raw)", [&] {
+        const int from = Rows - Rows % 1024;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = (sql + QStringLiteral("\nLIMIT -1 OFFSET %1").arg(from)).toUtf8();
+        sqlite3_prepare_v2(s.raw, text.constData(), -1, &st, nullptr);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        if (rows != Rows - from)
+            state.SkipWithError("raw gave another row count");
+    });
+}
+
+// The scroll bar dragged to the middle of the unlimited list: the rows shown there read.
+void BM_Middle_Form(benchmark::State &state)
+{
+    Station &s = station();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
+        QTableView *table = form->DBG->tableView();
+        QScrollBar *bar = table->verticalScrollBar();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(bar->maximum() / 2);
+        table->viewport()->repaint();
+        QApplication::processEvents();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        bench::samples()["middle rows (form, scroll bar)"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        const int row = table->rowAt(table->viewport()->height() / 2);
+        if (row < Rows / 3 || form->DBG->model()->index(row, 0).data().toString().isEmpty())
+            state.SkipWithError("the middle of the list was not shown");
+    }
+}
+
 void BM_DefaultLimit_Form(benchmark::State &state)
 {
     Station &s = station();
@@ -290,6 +343,54 @@ void measureMemory()
         g.variantRows = rssMb() - before;
         benchmark::DoNotOptimize(rows.rows.data());
     }
+}
+
+// Another station stores 4,000 passes, each its own commit, while this one keeps the unlimited
+// list open at its first rows. The log can only be checkpointed back to its start when no read
+// of this station still holds an older snapshot.
+void measureWal()
+{
+    constexpr int Passes = 4000;
+    Station &s = station();
+    sqlite3 *other = nullptr;
+    if (sqlite3_open_v2(s.file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        std::fprintf(stderr, "bench: cannot open %s\n", qPrintable(s.file));
+        std::exit(1);
+    }
+    bench::exec(other, "PRAGMA busy_timeout=5000");
+    bench::exec(other, "PRAGMA synchronous=NORMAL");
+    bench::exec(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
+        if (!showsFirstRows(*form))
+            std::fprintf(stderr, "bench: the list shows no rows\n");
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(other,
+            "INSERT INTO RESGIRISCIKIS (ID, KNO, ODANO, MISAFIR, GECISTURU, TARIH, SAAT) "
+            "VALUES ((SELECT max(ID) + 1 FROM RESGIRISCIKIS), ?, '101', 'Misafir Yeni', "
+            "'GIRIS', '2024-12-17', '10:00:00')",
+            -1, &insert, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Passes; ++i) {
+            sqlite3_bind_int(insert, 1, 1 + i % 40000);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                std::fprintf(stderr, "bench: pass not stored: %s\n", sqlite3_errmsg(other));
+                std::exit(1);
+            }
+            sqlite3_reset(insert);
+            // The list's station goes on handling its events between the passes.
+            if (i % 100 == 0)
+                QApplication::processEvents();
+        }
+        g.walMs = double(clock.nsecsElapsed()) / 1e6;
+        sqlite3_finalize(insert);
+        g.walMb = double(QFileInfo(s.file + QStringLiteral("-wal")).size()) / 1048576.0;
+    }
+    bench::exec(other, "DELETE FROM RESGIRISCIKIS WHERE ID > 1000000");
+    bench::exec(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(other);
 }
 
 // DB Browser for SQLite on the same file under its own Xvfb: from its start to the first rows
@@ -397,6 +498,8 @@ BENCHMARK(BM_FirstRows_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_FirstRows_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Last_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Last_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LastPage_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Middle_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DefaultLimit_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DefaultLimit_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -411,7 +514,8 @@ void report()
     std::printf("\n%-34s %10s %10s\n", "", "p50 ms", "p99 ms");
     for (const char *name :
         { "first rows (form, no limit)", "first page (raw)", "last row (form, Ctrl+End)",
-            "whole result (raw)", "first rows (form, limit 1000)", "limit 1000 (raw, all rows)" }) {
+            "whole result (raw)", "last page (raw)", "middle rows (form, scroll bar)",
+            "first rows (form, limit 1000)", "limit 1000 (raw, all rows)" }) {
         const auto &v = bench::samples()[name];
         std::printf(
             "%-34s %10.2f %10.2f\n", name, bench::percentile(v, 0.5), bench::percentile(v, 0.99));
@@ -425,20 +529,23 @@ void report()
     std::printf("\nmemory (RSS, MB): station %.1f; list open %.1f (+%.1f); after Ctrl+End %.1f "
                 "(+%.1f)\n",
         g.rssBefore, g.rssOpen, g.rssOpen - g.rssBefore, g.rssLast, g.rssLast - g.rssBefore);
-    std::printf("rows held: open %.2f MB, all %d rows %.1f MB (%.0f bytes a row); the same rows "
-                "as rows of variants %.1f MB (%.0f bytes a row)\n",
-        g.storeOpen / 1048576.0, Rows, g.storeLast / 1048576.0, g.storeLast / Rows, g.variantRows,
+    std::printf("rows held: open %.2f MB, after Ctrl+End %.2f MB; all %d rows as rows of variants "
+                "%.1f MB (%.0f bytes a row)\n",
+        g.storeOpen / 1048576.0, g.storeLast / 1048576.0, Rows, g.variantRows,
         g.variantRows * 1048576.0 / Rows);
     if (g.peerRss > 0)
         std::printf("DB Browser (RSS, MB) with its first rows on screen: %.1f\n", g.peerRss);
+    std::printf("write-ahead log after 4,000 passes of another connection, the list open: %.1f MB "
+                "(the passes took %.0f ms)\n",
+        g.walMb, g.walMs);
 
     std::printf("\n%-52s %8s   %s\n", "ratio", "p50", "target");
     const auto ratio = [](const char *a, const char *b) {
         const double base = p50(b);
         return base > 0 ? p50(a) / base : 0.0;
     };
-    std::printf("%-52s %7.2fx   %s\n", "last row (form) / whole result (raw)",
-        ratio("last row (form, Ctrl+End)", "whole result (raw)"), "<= 3x");
+    std::printf("%-52s %7.2fx   %s\n", "last row (form) / last page (raw)",
+        ratio("last row (form, Ctrl+End)", "last page (raw)"), "(Ctrl+End < 200 ms)");
     std::printf("%-52s %7.2fx   %s\n", "first rows (form) / first page (raw)",
         ratio("first rows (form, no limit)", "first page (raw)"), "(first rows < 300 ms)");
     std::printf("%-52s %7.2fx   %s\n", "first rows, no limit / limit 1000",
@@ -461,6 +568,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     // Memory first, on a process that has not yet opened and freed lists.
     measureMemory();
+    measureWal();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     measurePeer();

@@ -35,6 +35,14 @@ net::SmtpSettings TMailState::readSettings(
     cfg(QStringLiteral("Standart GÖnderen Email Adresi"), QString());
     cfg(QStringLiteral("Standart GÖnderen Adı"), QStringLiteral("Darvo Bilişim"));
     s.caFile = cfg(QStringLiteral("Mail Server CA Sertifika Dosyası"), QString()).trimmed();
+    // A server that does not answer must not hold the window for long.
+    bool connectOk = false;
+    const int connectSeconds = cfg(QStringLiteral("Mail Server Baglanti Zaman Asimi Suresi"),
+        QString::number(s.connectTimeoutSeconds))
+                                   .trimmed()
+                                   .toInt(&connectOk);
+    if (connectOk && connectSeconds > 0)
+        s.connectTimeoutSeconds = connectSeconds;
 
     const int tlsKind = inherited(TlsKindKey, QStringLiteral("-1")).trimmed().toInt();
     const bool sslOn = inherited(SslOnKey, QStringLiteral("0")).trimmed() == QLatin1String("1");

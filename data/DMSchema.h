@@ -19,9 +19,9 @@ struct TSchemaTable
     QList<TSchemaField> fields;
     // The fixed T-SQL column list the server creates the table with, when it has one (the text
     // after "CREATE TABLE [x] ( ", closing the parenthesis itself); empty: built from the fields.
-    QString serverColumns;
+    QString serverColumns = {};
     // Columns with an index of their own.
-    QStringList indexed;
+    QStringList indexed = {};
 };
 
 class TSchemaModule : public QObject

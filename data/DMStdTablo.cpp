@@ -1,5 +1,7 @@
 #include "data/DMStdTablo.h"
 
+#include "platform/db/Connection.h"
+
 using namespace schema;
 
 namespace {
@@ -135,4 +137,48 @@ const QList<TSchemaTable> &TFDMSTDTABLO::Tables()
         { "FORMDETAY", formDetailColumns() },
     };
     return tables;
+}
+
+void TFDMSTDTABLO::MakePassListForm(db::Connection &connection, int recordLimit)
+{
+    if (!connection.tableExists(QStringLiteral("FORMLAR")))
+        return;
+    const QString form = PassListForm();
+    const QString caption = PassListCaption();
+    const int rows
+        = connection
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM FORMLAR WHERE FORMADI=?"), { form })
+              .toInt();
+    if (rows == 0) {
+        connection.execute(
+            QStringLiteral("INSERT INTO FORMLAR (FORMADI, TASARIMAKTIF, CAPTION, WSTATE, MAXKAYIT, "
+                           "LBASLIK, KBASLIK, DBASLIK, LGIRIS, DGIRIS, ETABLENAME, EFILTER, "
+                           "ECOLUMNS, EORDER, ZORUNLUALAN, TARIHALANI, TARIHARALIGI) VALUES "
+                           "(?, 1, ?, 0, ?, ?, ?, ?, 0, 0, ?, '', '', '', ?, '', 0)"),
+            { form, caption, recordLimit, caption, caption, caption, form, PassRequiredFields() });
+        return;
+    }
+    // The row the standard form made from its design, untouched: entry open, no required
+    // fields, the station's caption and table, and no edit of it in LOG. A LOG that cannot be
+    // read tells nothing, so the row stays.
+    const bool asMade
+        = connection
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM FORMLAR WHERE FORMADI=? AND "
+                                     "LGIRIS=1 AND (ZORUNLUALAN IS NULL OR ZORUNLUALAN='') AND "
+                                     "CAPTION=? AND ETABLENAME=?"),
+                  { form, caption, form })
+              .toInt()
+        == 1;
+    if (!asMade || !connection.tableExists(QStringLiteral("LOG")))
+        return;
+    const int changes
+        = connection
+              .scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM LOG WHERE [TABLE]='FORMLAR' AND KAYITNO=?"),
+                  { form })
+              .toInt();
+    if (changes > 0)
+        return;
+    connection.execute(QStringLiteral("UPDATE FORMLAR SET LGIRIS=0, ZORUNLUALAN=? WHERE FORMADI=?"),
+        { PassRequiredFields(), form });
 }

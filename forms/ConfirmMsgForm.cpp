@@ -145,9 +145,17 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     memDetails->hide();
     column->addWidget(memDetails);
     cxScrollBox1->setWidget(area);
+    // The details open below the message at a readable height: the window grows by that much
+    // (within the screen) and gives the room back when they close.
     connect(btnDetails, &QPushButton::toggled, this, [this](bool shown) {
+        constexpr int detailsHeight = 180;
+        memDetails->setMinimumHeight(shown ? detailsHeight : 0);
         memDetails->setVisible(shown);
-        adjustSize();
+        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+                                 ->availableGeometry();
+        const int grown = shown ? detailsHeight + 12 : -(detailsHeight + 12);
+        resize(qMin(qMax(width(), 480), screen.width()),
+            qBound(120, height() + grown, screen.height()));
     });
 
     BtnPost->setDefault(true);

@@ -25,16 +25,22 @@ db::DataSet *TFieldBinder::dataSet() const
     return m_source ? m_source->dataSet() : nullptr;
 }
 
+void TFieldBinder::bindNegated(QWidget *checkBox, const QString &field)
+{
+    bind(checkBox, field);
+    m_bindings.last().negated = true;
+}
+
 void TFieldBinder::bind(QWidget *editor, const QString &field)
 {
     if (editor->objectName().isEmpty())
         editor->setObjectName(field);
     editor->setProperty("DataField", field);
     m_bindings.append({ editor, field });
-    const Binding binding = m_bindings.last();
-    auto changed = [this, binding] {
+    const qsizetype index = m_bindings.size() - 1;
+    auto changed = [this, index] {
         if (!m_showing)
-            ui::guarded([this, binding] { write(binding); });
+            ui::guarded([this, index] { write(m_bindings.at(index)); });
     };
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         connect(line, &QLineEdit::textEdited, this, changed);
@@ -68,21 +74,35 @@ void TFieldBinder::write(const Binding &binding)
     db::Field *field = set->findField(binding.field);
     if (!field)
         return;
+    // What the editor holds is taken first: starting the edit shows the record again in every
+    // editor, and would put the old value back in this one.
+    QWidget *editor = binding.editor;
+    QString text;
+    int number = 0;
+    bool isText = true;
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        text = line->text();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
+        text = plain->toPlainText();
+    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        number = check->isChecked() != binding.negated ? 1 : 0;
+        isText = false;
+    } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+        number = spin->value();
+        isText = false;
+    } else {
+        return;
+    }
     if (set->state() == db::dsBrowse) {
         if (set->isEmpty())
             set->append();
         else
             set->edit();
     }
-    QWidget *editor = binding.editor;
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        field->setAsString(line->text());
-    else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
-        field->setAsString(text->toPlainText());
-    else if (auto *check = qobject_cast<QCheckBox *>(editor))
-        field->setAsInteger(check->isChecked() ? 1 : 0);
-    else if (auto *spin = qobject_cast<QSpinBox *>(editor))
-        field->setAsInteger(spin->value());
+    if (isText)
+        field->setAsString(text);
+    else
+        field->setAsInteger(number);
 }
 
 void TFieldBinder::refresh()
@@ -102,7 +122,8 @@ void TFieldBinder::refresh()
             if (edit->toPlainText() != text)
                 edit->setPlainText(text);
         } else if (auto *check = qobject_cast<QCheckBox *>(b.editor.data())) {
-            check->setChecked(field && !field->isNull() && field->asInteger() != 0);
+            check->setChecked(b.negated ? !(field && !field->isNull() && field->asInteger() == 1)
+                                        : field && !field->isNull() && field->asInteger() != 0);
         } else if (auto *spin = qobject_cast<QSpinBox *>(b.editor.data())) {
             spin->setValue(field && !field->isNull() ? int(field->asInteger()) : 0);
         }

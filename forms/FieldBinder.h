@@ -22,6 +22,9 @@ public:
     // A QLineEdit, QPlainTextEdit, QCheckBox or QSpinBox for `field`. Its objectName becomes the
     // field's name unless it has one already.
     void bind(QWidget *editor, const QString &field);
+    // A check box that says the opposite of its field ("... Yapılamasın" over a field that is 1
+    // when it may): checked unless the field is 1; checking it stores 0, clearing it 1.
+    void bindNegated(QWidget *checkBox, const QString &field);
     void setReadOnly(const QString &field, bool readOnly);
     // Shows the current record in every editor.
     void refresh();
@@ -31,6 +34,7 @@ private:
     {
         QPointer<QWidget> editor;
         QString field;
+        bool negated = false;
     };
     db::DataSet *dataSet() const;
     void write(const Binding &binding);

@@ -105,8 +105,14 @@ TFFormList::TFFormList(QWidget *parent)
     add(QString(), "ETIKETPASIF", check(QStringLiteral("Etiket Pasif")));
     add(QString(), "TASARIMAKTIF", check(QStringLiteral("Tasarım Aktif")));
     add(QString(), "KAYITSAYFASIAKTIF", check(QStringLiteral("Kayıt Sayfası Aktif")));
-    add(QString(), "LGIRIS", check(QStringLiteral("Listeden Giriş Yapılamasın")));
-    add(QString(), "DGIRIS", check(QStringLiteral("Detay Listeden Giriş Yapılamasın")));
+    // The stored values say whether entry is allowed (1); these boxes say it is not.
+    auto negated = [this, grid, &row](const char *field, QWidget *box) {
+        grid->addWidget(box, row / 2, (row % 2) * 2 + 1);
+        Binder->bindNegated(box, QLatin1String(field));
+        ++row;
+    };
+    negated("LGIRIS", check(QStringLiteral("Listeden Giriş Yapılamasın")));
+    negated("DGIRIS", check(QStringLiteral("Detay Listeden Giriş Yapılamasın")));
 
     auto text = [this](QWidget *pageWidget, const char *field) {
         auto *edit = new QPlainTextEdit(pageWidget);

@@ -887,8 +887,9 @@ void TFStdDev::ReadFormValues()
     CTSD = detail != list ? FSDM->TranslateOrKeep(detail, false) : CTSG;
 
     FormMaxKayitSayisi = text(qForm, "MAXKAYIT");
-    DBG->setEditing(number(qForm, "LGIRIS") == 1);
-    DBG->setInserting(number(qForm, "LGIRIS") == 1);
+    ListeGirisi = number(qForm, "LGIRIS") == 1;
+    DBG->setEditing(ListeGirisi);
+    DBG->setInserting(ListeGirisi);
     if (DBD) {
         DBD->setEditing(number(qForm, "DGIRIS") == 1);
         DBD->setInserting(number(qForm, "DGIRIS") == 1);

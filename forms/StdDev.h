@@ -279,6 +279,8 @@ public:
     QString StdKayitFormCaption;
     QString StdDetayFormCaption;
     QString ZorunluAlan;
+    // LGIRIS of the FORMLAR row is 1 (entry in the list grid allowed); true without a row.
+    bool ListeGirisi = true;
     QStringList ZorunluAlanlar;
     QString OrgEFilter;
     bool KaydetYeni = false;

@@ -198,6 +198,8 @@ void TFStdDev::Filitrele()
             tGrid->AlterTable();
         }
     }
+    // The fields are new with each open: the definition's required fields are marked again.
+    markRequiredFields();
     RecordNoShow();
     UpdateActionStates();
 }
@@ -490,9 +492,10 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
                 FSDM->HasRight(UG, FC + QStringLiteral(" MENU"), i < 9 ? i + 1 : 9));
     }
     if (!TSR) {
-        DBG->setEditing(AYenile->isEnabled());
-        DBG->setInserting(AEkle->isEnabled());
-        setListAutoEdit(AYenile->isEnabled());
+        // The rights open the grid for entry only where its definition allows entry at all.
+        DBG->setEditing(ListeGirisi && AYenile->isEnabled());
+        DBG->setInserting(ListeGirisi && AEkle->isEnabled());
+        setListAutoEdit(ListeGirisi && AYenile->isEnabled());
     }
 }
 

@@ -85,6 +85,13 @@ net::FtpSettings FtpSiteSettings(TFSDM &sdm)
     settings.tls
         = sdm.ReadConfig(Params, QStringLiteral("TLS Kullan"), QStringLiteral("1")) != u"0";
     settings.caFile = sdm.ReadConfig(Params, QStringLiteral("CA Sertifika Dosyası"), QString());
+    // A site that does not answer must not hold the window for long.
+    const int connectSeconds = sdm.ReadConfig(Params, QStringLiteral("Baglanti Zaman Asimi Suresi"),
+                                      QString::number(settings.connectTimeoutSeconds))
+                                   .trimmed()
+                                   .toInt(&ok);
+    if (ok && connectSeconds > 0)
+        settings.connectTimeoutSeconds = connectSeconds;
     return settings;
 }
 

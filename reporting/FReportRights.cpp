@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "reporting/ReportDesigner.h"
+#include "reporting/frmFilter.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -161,4 +163,56 @@ bool TFReportRights::Edit(
         dialog.addRow(rows.fieldByName(QStringLiteral("USERCODE"))->asString(),
             rows.fieldByName(QStringLiteral("RIGHTS"))->asInteger());
     return dialog.exec() == QDialog::Accepted;
+}
+
+int ReportRightOf(
+    db::Connection *cnn, const QString &dbName, const QString &reportGuid, const QString &userCode)
+{
+    if (!cnn || reportGuid.isEmpty())
+        return -1;
+    const QVariant right = cnn->scalar(
+        QStringLiteral(
+            "SELECT MIN(UR.RIGHTS) FROM %1..RT_USERRIGHTS UR INNER JOIN %1..RT_REPORTS R "
+            "ON R.REPORTID = UR.REPORTID WHERE R.GUID = ? AND UR.USERCODE = ?")
+            .arg(dbName),
+        { reportGuid, userCode });
+    return right.isNull() || !right.isValid() ? -1 : right.toInt();
+}
+
+namespace {
+
+int rightOf(const TVorReportDesigner *designer)
+{
+    if (!designer || designer->isNew() || designer->ReportId().isNull() || !FSDM)
+        return -1;
+    db::Connection *cnn = designer->CnnList() ? designer->CnnList() : designer->Cnn();
+    return ReportRightOf(cnn, designer->DBName(), GuidText(designer->ReportId()), FSDM->UserG);
+}
+
+} // namespace
+
+bool MayDesignReport(const TVorReportDesigner *designer)
+{
+    if (!MayDesignReports())
+        return false;
+    const int right = rightOf(designer);
+    return right < 0 || right >= rrDesign;
+}
+
+bool MayRunReport(const TVorReportDesigner *designer)
+{
+    const int right = rightOf(designer);
+    return right < 0 || right >= rrRun;
+}
+
+void RequireDesignRight(const TVorReportDesigner *designer)
+{
+    if (!MayDesignReport(designer))
+        FSDM->ShowErrorAndAbort(QStringLiteral("Rapor tasarlama yetkiniz yok."));
+}
+
+void RequireRunRight(const TVorReportDesigner *designer)
+{
+    if (!MayRunReport(designer))
+        FSDM->ShowErrorAndAbort(QStringLiteral("Bu raporu çalıştırma yetkiniz yok."));
 }

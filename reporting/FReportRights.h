@@ -38,3 +38,22 @@ private:
     int m_reportId = 0;
     QList<QPair<QString, QString>> m_users; // code, shown text
 };
+
+class TVorReportDesigner;
+
+// The rights of a report's RT_USERRIGHTS rows: 0 "Gizle", 1 "Raporla", 2 "Dış Veri", 3 "Tasarla".
+enum TVorReportRight { rrHide = 0, rrRun = 1, rrExternalData = 2, rrDesign = 3 };
+
+// The lowest right the user's rows give on the report with that GUID, -1 when the user has none
+// (then the tool's own right decides alone). GUID and user code are bound.
+int ReportRightOf(
+    db::Connection *cnn, const QString &dbName, const QString &reportGuid, const QString &userCode);
+// Whether the logged-in user may design this definition: the tool's design right and, where a
+// row of the user names the report, right 3. A definition not stored yet needs the first only.
+bool MayDesignReport(const TVorReportDesigner *designer);
+// Whether the logged-in user may run it: no row of the user below right 1.
+bool MayRunReport(const TVorReportDesigner *designer);
+// Shows the refusal and ends the operation unless the user may design reports (tree edits,
+// "Sunucuya Gönder") or this definition.
+void RequireDesignRight(const TVorReportDesigner *designer = nullptr);
+void RequireRunRight(const TVorReportDesigner *designer);

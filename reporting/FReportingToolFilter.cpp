@@ -1,5 +1,6 @@
 #include "reporting/FReportingToolFilter.h"
 
+#include "reporting/FReportRights.h"
 #include "reporting/FReportingToolMain.h"
 #include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportDesigner.h"
@@ -165,6 +166,7 @@ void TFReportingToolFilter::btnDesignClick()
     TVorReportDesigner *designer = frmFilter1->Designer();
     if (!designer)
         return;
+    RequireDesignRight(designer);
     TFReportingToolMain::DesignReport(designer, QStringLiteral("DARVOSETUP"));
     const QString guid = GuidText(designer->ReportId());
     done(QDialog::Rejected);

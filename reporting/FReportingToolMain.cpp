@@ -19,12 +19,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -47,18 +50,52 @@ QPointer<TFReportingToolMain> &instance()
 const char *const kContext = "vorlaneRibbonContext";
 const char *const kShown = "vorlaneRibbonShown";
 
-void addGroup(QToolBar *bar, const QString &caption)
+// A group of a ribbon page: its commands in two rows over its caption, as the ribbon showed
+// them, so a page's commands fit the window's width.
+class RibbonGroup : public QWidget
 {
-    if (!bar->actions().isEmpty())
-        bar->addSeparator();
-    auto *label = new QLabel(caption, bar);
-    label->setObjectName(QStringLiteral("grp") + QString(caption).remove(QLatin1Char(' ')));
-    QFont f = label->font();
-    f.setItalic(true);
-    label->setFont(f);
-    label->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(label);
-}
+public:
+    RibbonGroup(QToolBar *bar, const QString &caption)
+        : QWidget(bar)
+    {
+        setObjectName(QStringLiteral("grp") + QString(caption).remove(QLatin1Char(' ')));
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(2, 0, 2, 0);
+        m_grid->setHorizontalSpacing(2);
+        m_grid->setVerticalSpacing(0);
+        m_caption = new QLabel(caption, this);
+        m_caption->setAlignment(Qt::AlignCenter);
+        QFont f = m_caption->font();
+        f.setItalic(true);
+        m_caption->setFont(f);
+        m_caption->setEnabled(false);
+        if (!bar->actions().isEmpty())
+            bar->addSeparator();
+        bar->addWidget(this);
+    }
+    QToolButton *add(QAction *action)
+    {
+        auto *button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        add(static_cast<QWidget *>(button));
+        return button;
+    }
+    void add(QWidget *widget)
+    {
+        widget->setParent(this);
+        m_grid->addWidget(widget, m_count % 2, m_count / 2, Qt::AlignLeft);
+        ++m_count;
+        m_grid->addWidget(m_caption, 2, 0, 1, (m_count + 1) / 2);
+    }
+
+private:
+    QGridLayout *m_grid = nullptr;
+    QLabel *m_caption = nullptr;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -138,7 +175,10 @@ TFReportingToolMain::TFReportingToolMain(QWidget *parent)
 
     buildRibbon();
     wireFrames();
-    resize(1100, 700);
+    // The window fits the screen it opens on.
+    const QRect screen
+        = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(qMin(1240, screen.width() - 20), qMin(760, screen.height() - 40));
 }
 
 TFReportingToolMain::~TFReportingToolMain()
@@ -152,6 +192,22 @@ TFReportingToolMain::~TFReportingToolMain()
 TFReportingToolMain *TFReportingToolMain::Instance()
 {
     return instance();
+}
+
+QList<QAction *> TFReportingToolMain::RibbonActions(QToolBar *page)
+{
+    QList<QAction *> actions;
+    for (QToolButton *b : page->findChildren<QToolButton *>()) {
+        QAction *a = b->defaultAction();
+        if (a && !a->objectName().isEmpty() && !actions.contains(a))
+            actions << a;
+        if (b->menu())
+            for (QAction *m : b->menu()->actions())
+                if (!m->isSeparator() && !m->menu() && !m->objectName().isEmpty()
+                    && !m->actionGroup() && !actions.contains(m))
+                    actions << m;
+    }
+    return actions;
 }
 
 void TFReportingToolMain::buildRibbon()
@@ -193,46 +249,48 @@ void TFReportingToolMain::buildRibbon()
     connect(cxButton1, &QPushButton::clicked, this, &TFReportingToolMain::mnuRaporlaClick);
 
     TfrmTree *t = frmTree1;
-    addGroup(rTabTreeMain, QStringLiteral("Rapor"));
-    rTabTreeMain->addAction(mnuRaporla);
-    rTabTreeMain->addAction(t->ATreeNewReport);
-    rTabTreeMain->addAction(mnuRaporDuzenle);
-    rTabTreeMain->addAction(mnuRaporSil);
-    rTabTreeMain->addAction(t->ATreeCloneReport);
-    addGroup(rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
+    RibbonGroup *g = new RibbonGroup(rTabTreeMain, QStringLiteral("Rapor"));
+    for (QAction *a :
+        { mnuRaporla, t->ATreeNewReport, mnuRaporDuzenle, mnuRaporSil, t->ATreeCloneReport })
+        g->add(a);
+    g = new RibbonGroup(rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeDeleteNode, t->ATreeExpand,
              t->ATreeColapse, t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft,
              t->ATreeReorderAll, t->ATreeRename, mnuYetkilendirme })
-        rTabTreeMain->addAction(a);
-    addGroup(rTabTreeMain, QStringLiteral("Darvo"));
-    rTabTreeMain->addAction(mnuDownload);
+        g->add(a);
+    g = new RibbonGroup(rTabTreeMain, QStringLiteral("Darvo"));
+    g->add(mnuDownload);
 
     TfrmDesign *d = frmDesign1;
-    addGroup(rTabDesign, QStringLiteral("Tasarım"));
-    auto *save = new QToolButton(rTabDesign);
+    g = new RibbonGroup(rTabDesign, QStringLiteral("Tasarım"));
+    QToolButton *save = g->add(d->ASaveReport);
     save->setObjectName(QStringLiteral("btnSaveReport"));
-    save->setDefaultAction(d->ASaveReport);
     auto *saveMenu = new QMenu(save);
     saveMenu->setObjectName(QStringLiteral("mnuSaveReport"));
     saveMenu->addAction(d->ASaveToServer);
     save->setMenu(saveMenu);
     save->setPopupMode(QToolButton::MenuButtonPopup);
-    rTabDesign->addWidget(save);
     for (QAction *a : { d->ACloneReport, d->AUpdateFromServer, d->AOpenRpr })
-        rTabDesign->addAction(a);
-    rTabDesign->addSeparator();
-    rTabDesign->addAction(d->AExecuteQuery);
-    addGroup(rTabDesign, QStringLiteral("Yardımcı"));
-    rTabDesign->addAction(d->ABestFitAllColumns);
-    addGroup(rTabDesign, QStringLiteral("  Raporlama  "));
-    rTabDesign->addAction(d->APageSetup);
-    rTabDesign->addAction(d->AShowAsFR);
-    rTabDesign->addAction(d->AClearFRDesign);
-    btnDefaultType = new QToolButton(rTabDesign);
-    btnDefaultType->setObjectName(QStringLiteral("btnDefaultType"));
-    btnDefaultType->setText(QStringLiteral("Varsayılan Rapor Çıktısı"));
-    btnDefaultType->setPopupMode(QToolButton::InstantPopup);
-    auto *typeMenu = new QMenu(btnDefaultType);
+        g->add(a);
+    g = new RibbonGroup(rTabDesign, QString());
+    g->add(d->AExecuteQuery);
+    g = new RibbonGroup(rTabDesign, QStringLiteral("Yardımcı"));
+    g->add(d->ASqlWizard);
+    g->add(d->ABestFitAllColumns);
+    g = new RibbonGroup(rTabDesign, QStringLiteral("  Raporlama  "));
+    g->add(d->APageSetup);
+    g->add(d->AShowGridPreview);
+    QToolButton *showAs = g->add(d->AShowAsFR);
+    showAs->setObjectName(QStringLiteral("btnShowAsFR"));
+    auto *createMenu = new QMenu(showAs);
+    createMenu->setObjectName(QStringLiteral("mnuCreateFRDesign"));
+    createMenu->addAction(d->ACreateFRDesing);
+    createMenu->addAction(d->ACreateFRDesingDM);
+    showAs->setMenu(createMenu);
+    showAs->setPopupMode(QToolButton::MenuButtonPopup);
+    mnuDefaultTypeMenu = new QAction(QStringLiteral("Varsayılan Rapor Çıktısı"), this);
+    mnuDefaultTypeMenu->setObjectName(QStringLiteral("mnuDefaultTypeMenu"));
+    auto *typeMenu = new QMenu(this);
     typeMenu->setObjectName(QStringLiteral("mnuDefaultType"));
     DefaultTypeGroup = new QActionGroup(this);
     DefaultTypeGroup->setExclusive(true);
@@ -250,36 +308,41 @@ void TFReportingToolMain::buildRibbon()
         });
     }
     connect(typeMenu, &QMenu::aboutToShow, this, &TFReportingToolMain::refreshDefaultType);
-    btnDefaultType->setMenu(typeMenu);
-    rTabDesign->addWidget(btnDefaultType);
-    addGroup(rTabDesign, QStringLiteral("Sonuç"));
-    rTabDesign->addAction(d->AShowReport);
+    mnuDefaultTypeMenu->setMenu(typeMenu);
+    btnDefaultType = g->add(mnuDefaultTypeMenu);
+    btnDefaultType->setObjectName(QStringLiteral("btnDefaultType"));
+    btnDefaultType->setPopupMode(QToolButton::InstantPopup);
+    g = new RibbonGroup(rTabDesign, QString());
+    g->add(d->ADesignFR);
+    g->add(d->AClearFRDesign);
+    g = new RibbonGroup(rTabDesign, QStringLiteral("Sonuç"));
+    g->add(d->AShowReport);
 
-    addGroup(rTabGridTasarim, QStringLiteral("Liste Tasarımı"));
+    g = new RibbonGroup(rTabGridTasarim, QStringLiteral("Liste Tasarımı"));
     for (QAction *a : { d->AShowAllColumns, d->AHideAllColumns, d->AResetColumns })
-        rTabGridTasarim->addAction(a);
-    txtColumnCaption = new QLineEdit(rTabGridTasarim);
+        g->add(a);
+    txtColumnCaption = new QLineEdit;
     txtColumnCaption->setObjectName(QStringLiteral("txtColumnCaption"));
     txtColumnCaption->setPlaceholderText(QStringLiteral("Sütun Başlığı"));
     txtColumnCaption->setFixedWidth(164);
-    rTabGridTasarim->addWidget(new QLabel(QStringLiteral("Sütun Başlığı"), rTabGridTasarim));
-    rTabGridTasarim->addWidget(txtColumnCaption);
+    g->add(new QLabel(QStringLiteral("Sütun Başlığı")));
+    g->add(txtColumnCaption);
     for (QAction *a :
         { d->AFocusPreColumn, d->AFocusNextColumn, d->AMoveColumnLeft, d->AMoveColumnRight })
-        rTabGridTasarim->addAction(a);
+        g->add(a);
     connect(txtColumnCaption, &QLineEdit::textEdited, this,
         &TFReportingToolMain::txtColumnCaptionChange);
 
     // The tabs shown in no mode keep the commands of their groups.
-    addGroup(rTabTree, QStringLiteral("Düzen"));
-    rTabTree->addAction(t->ATreeRename);
-    addGroup(rTabTree, QStringLiteral("Raporlama"));
-    rTabTree->addAction(mnuRaporla);
-    addGroup(rTabTreeDesign, QStringLiteral("Rapor Ağacı Tasarımı"));
+    g = new RibbonGroup(rTabTree, QStringLiteral("Düzen"));
+    g->add(t->ATreeRename);
+    g = new RibbonGroup(rTabTree, QStringLiteral("Raporlama"));
+    g->add(mnuRaporla);
+    g = new RibbonGroup(rTabTreeDesign, QStringLiteral("Rapor Ağacı Tasarımı"));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeMoveUp, t->ATreeMoveDown })
-        rTabTreeDesign->addAction(a);
-    addGroup(rTabServis, QStringLiteral("Custom 4"));
-    rTabServis->addAction(mnuBakimYap);
+        g->add(a);
+    g = new RibbonGroup(rTabServis, QStringLiteral("Custom 4"));
+    g->add(mnuBakimYap);
 
     connect(Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolMain::RibbonTabChanged);
     showTab(rTabTreeMain, true);
@@ -304,6 +367,10 @@ void TFReportingToolMain::wireFrames()
         Ribbon->setCurrentWidget(rTabDesign);
     };
     frmDesign1->OnFocusedColumnChanged = [this](int column) { FocusedColumnChanged(column); };
+    frmDesign1->OnReportSaved = [this](TVorReportDesigner *saved) {
+        if (frmTree1->isPrepared())
+            frmTree1->ReportSaved(saved);
+    };
     frmDesign1->OnGridEnter = [this] {
         frmDesign1->cxGrid1Enter();
         setContextVisible(0, true);
@@ -400,6 +467,7 @@ void TFReportingToolMain::DesignReport(TVorReportDesigner *dsg, const QString &A
 {
     if (!dsg)
         return;
+    RequireDesignRight(dsg);
     TFReportingToolMain w;
     w.setProperty("Modal", true);
     w.DB = dsg->Cnn();
@@ -532,6 +600,7 @@ void TFReportingToolMain::mnuRaporDuzenleClick()
     TVorReportDesigner *designer = frmTree1->frmFilter1->Designer();
     if (!designer)
         return;
+    RequireDesignRight(designer);
     DesignReport(designer, FDatabaseName);
     if (QTreeWidgetItem *node = frmTree1->TTree->currentItem())
         node->setText(TfrmTree::TITLE, designer->ReportCaption());
@@ -586,7 +655,8 @@ void TFReportingToolMain::RibbonTabChanged(int index)
     QWidget *page = Ribbon->widget(index);
     if (page == rTabDesign || page == rTabGridTasarim)
         PC->setCurrentWidget(shtDesign);
-    else if (page == rTabTree || page == rTabTreeDesign)
+    // The tree's own tab leads back to the tree after a report was designed in this window.
+    else if (page == rTabTree || page == rTabTreeDesign || page == rTabTreeMain)
         PC->setCurrentWidget(cxTabSheet1);
 }
 
@@ -617,8 +687,10 @@ bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
             setContextVisible(1, false);
         else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            // While a title is being edited the keys go to its editor, not to the tree.
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter in a title's editor reaches the tree after the editor let it pass; it ends
+            // the edit, which stores the title, and runs nothing.
+            if (!frmTree1->isRenaming()
+                && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
                 ui::guarded([this] { mnuRaporlaClick(); });
                 return true;
             }
@@ -651,6 +723,7 @@ std::unique_ptr<TVorReportDesigner> LoadReportWithFilter(
 void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connection *ACnnList)
 {
     std::unique_ptr<TVorReportDesigner> designer = LoadReportWithFilter(AReportId, ACnn, ACnnList);
+    RequireRunRight(designer.get());
     if (designer->GetSql().trimmed().isEmpty()) {
         designer.reset();
         FSDM->ShowMsg(QStringLiteral("Raporun Sql i yok!"));

@@ -51,6 +51,9 @@ public:
     static QString DownloadSql(const QString &dbName, int module);
     // The open tree-mode window, or null.
     static TFReportingToolMain *Instance();
+    // The commands a ribbon page offers: its buttons' and their drop-downs' (the output-type
+    // list aside).
+    static QList<QAction *> RibbonActions(QToolBar *page);
 
     QString DatabaseName() const { return FDatabaseName; }
     void setDatabaseName(const QString &name);
@@ -74,6 +77,7 @@ public:
     QAction *Action1 = nullptr; // Ctrl+Alt+S
     QAction *mnuRaporla = nullptr, *mnuRaporDuzenle = nullptr, *mnuRaporSil = nullptr,
             *mnuYetkilendirme = nullptr, *mnuDownload = nullptr, *mnuBakimYap = nullptr;
+    QAction *mnuDefaultTypeMenu = nullptr; // "Varsayılan Rapor Çıktısı"
     QToolButton *btnDefaultType = nullptr;
     QActionGroup *DefaultTypeGroup = nullptr;
     QLineEdit *txtColumnCaption = nullptr;

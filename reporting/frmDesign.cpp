@@ -7,14 +7,21 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/FooterBar.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
+#include "reporting/FReportRights.h"
 #include "reporting/FReportingToolMain.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/frmTree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -23,12 +30,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,13 +117,20 @@ TfrmDesign::TfrmDesign(QWidget *parent)
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(11);
     FMemo->setFont(mono);
-    auto *lower = new QSplitter(Qt::Horizontal, split);
+    DPage = new QTabWidget(split);
+    DPage->setObjectName(QStringLiteral("DPage"));
+    DPage->setTabPosition(QTabWidget::South);
+    auto *lower = new QSplitter(Qt::Horizontal, DPage);
+    lower->setObjectName(QStringLiteral("tsListe"));
+    DPage->addTab(lower, QStringLiteral("Liste"));
     cxGrid1 = new QWidget(lower);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     FGridPlace = new QVBoxLayout(cxGrid1);
     FGridPlace->setContentsMargins(0, 0, 0, 0);
     auto *side = new QWidget(lower);
-    auto *sideForm = new QFormLayout(side);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(2, 0, 0, 0);
+    auto *sideForm = new QFormLayout;
     cbKeyFields = new QComboBox(side);
     cbKeyFields->setObjectName(QStringLiteral("cbKeyFields"));
     txtReportId = new QLineEdit(side);
@@ -119,8 +138,48 @@ TfrmDesign::TfrmDesign(QWidget *parent)
     txtReportId->setReadOnly(true);
     sideForm->addRow(QStringLiteral("Anahtar Alan"), cbKeyFields);
     sideForm->addRow(QStringLiteral("Rapor Id"), txtReportId);
+    sideLayout->addLayout(sideForm);
+    cxVerticalGrid1 = new QTreeWidget(side);
+    cxVerticalGrid1->setObjectName(QStringLiteral("cxVerticalGrid1"));
+    cxVerticalGrid1->setColumnCount(2);
+    cxVerticalGrid1->setHeaderLabels({ QStringLiteral("Özellik"), QStringLiteral("Değer") });
+    cxVerticalGrid1->header()->setMinimumSectionSize(82);
+    cxVerticalGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    sideLayout->addWidget(cxVerticalGrid1, 1);
     lower->setStretchFactor(0, 4);
-    lower->setStretchFactor(1, 1);
+    lower->setStretchFactor(1, 2);
+
+    // "Çapraz": a cross table of the report's result, counted by the database.
+    auto *pivotPage = new QWidget(DPage);
+    pivotPage->setObjectName(QStringLiteral("tsCapraz"));
+    auto *pivotLayout = new QVBoxLayout(pivotPage);
+    auto *pivotBar = new QHBoxLayout;
+    const auto pivotBox = [&](QComboBox *&box, const char *name, const QString &caption) {
+        box = new QComboBox(pivotPage);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumContentsLength(6);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pivotBar->addWidget(new QLabel(caption, pivotPage));
+        pivotBar->addWidget(box);
+    };
+    pivotBox(cbPivotRows, "cbPivotRows", QStringLiteral("Satır"));
+    pivotBox(cbPivotColumns, "cbPivotColumns", QStringLiteral("Sütun"));
+    pivotBox(cbPivotData, "cbPivotData", QStringLiteral("Değer"));
+    pivotBox(cbPivotKind, "cbPivotKind", QStringLiteral("Hesaplama"));
+    cbPivotKind->addItems({ QStringLiteral("Toplam"), QStringLiteral("En Az"),
+        QStringLiteral("En Çok"), QStringLiteral("Adet"), QStringLiteral("Ortalama") });
+    btnPivotRun = new QPushButton(QStringLiteral("Hesapla"), pivotPage);
+    btnPivotRun->setObjectName(QStringLiteral("btnPivotRun"));
+    pivotBar->addWidget(btnPivotRun);
+    pivotBar->addStretch(1);
+    pivotLayout->addLayout(pivotBar);
+    Pivot = new QTableWidget(pivotPage);
+    Pivot->setObjectName(QStringLiteral("Pivot"));
+    Pivot->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pivotLayout->addWidget(Pivot, 1);
+    DPage->addTab(pivotPage, QStringLiteral("Çapraz"));
+    connect(
+        btnPivotRun, &QPushButton::clicked, this, [this] { ui::guarded([this] { RunPivot(); }); });
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
 
@@ -167,6 +226,72 @@ TfrmDesign::TfrmDesign(QWidget *parent)
         &TfrmDesign::AMoveColumnLeftExecute);
     action(AMoveColumnRight, "AMoveColumnRight", QStringLiteral("Sağa Taşı"),
         &TfrmDesign::AMoveColumnRightExecute);
+    action(
+        ASqlWizard, "ASqlWizard", QStringLiteral("Sql Sihirbazı"), &TfrmDesign::ASqlWizardExecute);
+    action(ACreateFRDesing, "ACreateFRDesing",
+        QStringLiteral("Varsayılan FastReport Tasarımını Lazer Formatta Oluştur"),
+        &TfrmDesign::ACreateFRDesingExecute);
+    action(ACreateFRDesingDM, "ACreateFRDesingDM",
+        QStringLiteral("Varsayılan FastReport Tasarımını Nokta Vuruşlu Formatta Oluştur"),
+        &TfrmDesign::ACreateFRDesingDMExecute);
+    action(ADesignFR, "ADesignFR", QStringLiteral("FastReport Tasarımını Aç..."),
+        &TfrmDesign::ADesignFRExecute);
+    action(AShowGridPreview, "AShowGridPreview", QStringLiteral("Önizle"),
+        &TfrmDesign::AShowGridPreviewExecute);
+    action(ACopySettings, "ACopySettings", QStringLiteral("Tüm Ayarlamaları Kopyala"),
+        &TfrmDesign::ACopySettingsExecute);
+    action(APasteSettings, "APasteSettings", QStringLiteral("Yapıştır"),
+        &TfrmDesign::APasteSettingsExecute);
+    action(ACopyReportId, "ACopyReportId", QStringLiteral("Rapor Id'yi Kopyala"),
+        &TfrmDesign::ACopyReportIdExecute);
+    // They only carry the focused column's caption and editor type.
+    AColCaption = new QAction(this);
+    AColCaption->setObjectName(QStringLiteral("AColCaption"));
+    AColFilterCaption = new QAction(QStringLiteral("Tip Ata"), this);
+    AColFilterCaption->setObjectName(QStringLiteral("AColFilterCaption"));
+    txtReportId->addAction(ACopyReportId, QLineEdit::TrailingPosition);
+    ACopyReportId->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    popFooter = new QMenu(this);
+    popFooter->setObjectName(QStringLiteral("popFooter"));
+    const struct
+    {
+        const char *caption;
+        int kind;
+    } footerItems[] = { { "Toplam", 1 }, { "En Az", 2 }, { "En Fazla", 3 }, { "Adet", 4 },
+        { "Ortalama", 5 }, { nullptr, 0 }, { "Yok", 0 } };
+    for (const auto &item : footerItems) {
+        if (!item.caption) {
+            popFooter->addSeparator();
+            continue;
+        }
+        QAction *a = popFooter->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QStringLiteral("popFooter%1").arg(item.kind));
+        a->setCheckable(true);
+        a->setData(item.kind);
+        connect(a, &QAction::triggered, this,
+            [this, kind = item.kind] { ui::guarded([&] { popFooterClick(kind); }); });
+    }
+    popContent = new QMenu(this);
+    popContent->setObjectName(QStringLiteral("popContent"));
+    popContent->addAction(ACopySettings);
+    popContent->addAction(APasteSettings);
+    popContent->addSeparator();
+    for (const auto &[caption, group] :
+        { std::pair { "Dip Toplam", false }, std::pair { "Grup Dip Toplam", true } }) {
+        QMenu *sub = popContent->addMenu(QString::fromUtf8(caption));
+        for (const auto &item : footerItems) {
+            if (!item.caption) {
+                sub->addSeparator();
+                continue;
+            }
+            QAction *a = sub->addAction(QString::fromUtf8(item.caption));
+            connect(a, &QAction::triggered, this, [this, kind = item.kind, group = group] {
+                ui::guarded([&] { SetSummaryKind(group ? 1 : 0, kind); });
+            });
+        }
+    }
+    connect(popContent, &QMenu::aboutToShow, this, [this] { updateActions(); });
 
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (FDesigner && !FLoading && FDesigner->ReportSql() != FMemo->toPlainText()) {
@@ -205,6 +330,24 @@ bool TfrmDesign::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::FocusOut && OnGridExit)
             OnGridExit();
     }
+    if (FGridView && event->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (auto *footer = qobject_cast<grid::FooterBar *>(watched)) {
+            showFooterMenu(footer->columnAt(menuEvent->pos().x()), false, menuEvent->globalPos());
+            return true;
+        }
+        if (watched == FGridView->tableView()->viewport()) {
+            updateActions();
+            popContent->popup(menuEvent->globalPos());
+            return true;
+        }
+    }
+    if (FGridView && event->type() == QEvent::ChildAdded && watched == FGridView) {
+        // The footer is made when first shown: its menu is the designer's.
+        if (auto *footer
+            = qobject_cast<grid::FooterBar *>(static_cast<QChildEvent *>(event)->child()))
+            footer->installEventFilter(this);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -217,12 +360,22 @@ void TfrmDesign::updateActions()
         a->setEnabled(loaded);
     ASaveReport->setEnabled(loaded && FDesigner->isDesigned());
     ACloneReport->setEnabled(loaded && !FDesigner->isNew());
+    AUpdateFromServer->setEnabled(loaded && !FDesigner->isNew());
     AShowReport->setEnabled(loaded && !FDesigner->isNew());
-    AShowAsFR->setEnabled(loaded && FDesigner->FastReportDesign().size() > 10);
+    AShowAsFR->setEnabled(loaded && hasGrid);
     AClearFRDesign->setEnabled(loaded && !FDesigner->FastReportDesign().isEmpty());
     for (QAction *a : { ABestFitAllColumns, AShowAllColumns, AHideAllColumns, AFocusPreColumn,
-             AFocusNextColumn, AMoveColumnLeft, AMoveColumnRight })
+             AFocusNextColumn, AMoveColumnLeft, AMoveColumnRight, AShowGridPreview })
         a->setEnabled(hasGrid);
+    ASqlWizard->setEnabled(loaded);
+    const qsizetype designSize = loaded ? FDesigner->FastReportDesign().size() : 0;
+    ACreateFRDesing->setEnabled(loaded && designSize <= 9);
+    ACreateFRDesingDM->setEnabled(loaded && designSize <= 9);
+    ADesignFR->setEnabled(loaded && designSize > 0);
+    ACopySettings->setEnabled(loaded && !FDesigner->isNew());
+    ACopyReportId->setEnabled(loaded);
+    APasteSettings->setEnabled(
+        hasGrid && QGuiApplication::clipboard()->text().startsWith(QLatin1String("~copyReport:")));
 }
 
 void TfrmDesign::releaseGridView()
@@ -239,18 +392,36 @@ void TfrmDesign::makeGridView()
     FGridView->setFilterRowVisible(true);
     FGridView->setFooterVisible(true);
     FGridPlace->addWidget(FGridView);
+    FGridView->installEventFilter(this);
     FGridView->tableView()->installEventFilter(this);
+    FGridView->tableView()->viewport()->installEventFilter(this);
     if (QItemSelectionModel *selection = FGridView->tableView()->selectionModel()) {
         connect(selection, &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &current) {
+                ShowColumnProperties();
                 if (!FLoading && OnFocusedColumnChanged)
                     OnFocusedColumnChanged(current.column());
             });
     }
+    connect(FGridView->tableView(), &QAbstractItemView::clicked, this,
+        [this](const QModelIndex &index) {
+            ColumnClicked(
+                index.column(), QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+        });
+    // The filter row and the header's sort are the database's to apply.
+    connect(FGridView, &grid::GridView::filterBeforeChange, this,
+        [this] { ui::guarded([this] { reopenGrid(); }); });
+    connect(FGridView, &grid::GridView::sortingChanged, this,
+        [this] { ui::guarded([this] { reopenGrid(); }); });
+    if (QWidget *footer = FGridView->findChild<grid::FooterBar *>())
+        footer->installEventFilter(this);
 }
 
 void TfrmDesign::Load(TVorReportDesigner *ADesigner)
 {
+    // The frame runs the typed SQL: only for those who may design this report.
+    if (ADesigner)
+        RequireDesignRight(ADesigner);
     if (ADesigner != FImported.get())
         FImported.reset();
     FLoading = true;
@@ -264,13 +435,20 @@ void TfrmDesign::Load(TVorReportDesigner *ADesigner)
         }
     } done { this };
     FDesigner = ADesigner;
+    FSelectedCells.clear();
     releaseGridView();
     Q->close();
+    Pivot->clear();
+    Pivot->setRowCount(0);
+    Pivot->setColumnCount(0);
     if (!FDesigner) {
         FMemo->clear();
         txtReportTitle->clear();
         txtReportId->clear();
         cbKeyFields->clear();
+        cxVerticalGrid1->clear();
+        for (QComboBox *box : { cbPivotRows, cbPivotColumns, cbPivotData })
+            box->clear();
         return;
     }
     FMemo->setPlainText(FDesigner->ReportSql());
@@ -301,6 +479,7 @@ void TfrmDesign::ExecuteQuery()
     const QStringList fields = GetSqlFieldList(sql, FDesigner->Cnn());
     cbKeyFields->clear();
     cbKeyFields->addItems(fields);
+    loadPivotFields(fields);
     const QString key = fields.contains(FDesigner->KeyFields(), Qt::CaseInsensitive)
         ? FDesigner->KeyFields()
         : fields.value(0);
@@ -315,13 +494,20 @@ void TfrmDesign::ExecuteQuery()
     SetColumnCaptionsFromFieldNames(FGridView);
     PrepareLookupColumns(FGridView, FDesigner);
     RemoveUnboundGridColumns(FGridView);
+    FSelectedCells.clear();
     updateActions();
+    ShowColumnProperties();
 }
 
 void TfrmDesign::FreeAll()
 {
+    FDestroying = true;
     FDesigner = nullptr;
+    FSelectedCells.clear();
+    if (cxVerticalGrid1)
+        cxVerticalGrid1->clear();
     releaseGridView();
+    FDestroying = false;
     if (Q)
         Q->close();
     FImported.reset();
@@ -394,8 +580,10 @@ void TfrmDesign::ASaveReportExecute()
 
 void TfrmDesign::ASaveToServerExecute()
 {
-    if (FDesigner)
-        FDesigner->SaveReportToDarvoServer();
+    if (!FDesigner)
+        return;
+    RequireDesignRight(FDesigner);
+    FDesigner->SaveReportToDarvoServer();
 }
 
 void TfrmDesign::ACloneReportExecute()
@@ -494,18 +682,6 @@ void TfrmDesign::APageSetupExecute()
     FDesigner->PreviewDesign() = PageDesignOf(layout);
     FDesigner->SetDesigned(true);
     updateActions();
-}
-
-void TfrmDesign::AShowAsFRExecute()
-{
-    if (!FDesigner || FDesigner->FastReportDesign().size() <= 10)
-        return;
-    if (report::PreviewWindow *preview = FDesigner->PreviewAsFastReport(this)) {
-        preview->setWindowFlag(Qt::Window);
-        preview->setAttribute(Qt::WA_DeleteOnClose);
-        preview->setObjectName(QStringLiteral("frxPreview"));
-        preview->show();
-    }
 }
 
 void TfrmDesign::AClearFRDesignExecute()

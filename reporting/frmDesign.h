@@ -14,11 +14,18 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class TVorReportGridView;
 
 namespace db {
+class Dialect;
 class Query;
 }
 
@@ -35,6 +42,12 @@ public:
     // The report grid took or lost the keyboard focus.
     std::function<void()> OnGridEnter;
     std::function<void()> OnGridExit;
+
+    // The band design made from the grid's columns: type 0 laser, 1 dot matrix. The report
+    // tool's design generation installs it; until then the create actions say it is missing.
+    using TDesignGenerator
+        = std::function<QByteArray(TVorReportDesigner *, TVorReportGridView *, int type)>;
+    static TDesignGenerator &DesignGenerator();
 
     QString DatabaseName() const { return FDatabaseName; }
     void setDatabaseName(const QString &name) { FDatabaseName = name; }
@@ -56,19 +69,57 @@ public:
     QString ColumnCaption(int column) const;
     void SetColumnCaption(int column, const QString &caption);
 
+    // Columns (field names) that property and summary edits apply to. A click without Ctrl
+    // makes the clicked column the only one; with Ctrl it toggles it.
+    QStringList SelectedColumns() const { return FSelectedCells; }
+    void ColumnClicked(int column, bool ctrl);
+    // Fills the property grid for the focused column.
+    void ShowColumnProperties();
+    // Edits a row of the property grid as a user would ("Başlık", "Tip", ...); false when the
+    // focused column has no such row.
+    bool SetProperty(const QString &row, const QString &value);
+    QString PropertyValue(const QString &row) const;
+    // Summary of the selected (footer, group footer) or focused (group) columns: position 0
+    // footer, 1 group footer, 2 group; kind 0 none .. 5 average.
+    void SetSummaryKind(int position, int kind);
+    void SetSummaryFormat(int position, const QString &format);
+    // The report SQL as the grid runs it: the typed SQL with the filter row's condition and the
+    // header's sort.
+    QString GridSql() const;
+    // The cross table of the report SQL: rows, columns and one aggregate by GROUP BY.
+    static QString PivotSql(const QString &sql, const QString &rowField, const QString &columnField,
+        const QString &dataField, int kind, const db::Dialect &dialect);
+    void RunPivot();
+
+    // The editor types of the property grid: description and stored class name.
+    static QList<QPair<QString, QString>> EditorTypes();
+    static QStringList CurrencyFormats();
+    static QStringList DateFormats();
     QPlainTextEdit *FMemo = nullptr;
     QLineEdit *txtReportTitle = nullptr;
     QComboBox *cbKeyFields = nullptr;
     QLineEdit *txtReportId = nullptr;
     QWidget *cxGrid1 = nullptr; // the place of the report grid
     db::Query *Q = nullptr;
+    QTabWidget *DPage = nullptr; // "Liste", "Çapraz"
+    QTreeWidget *cxVerticalGrid1 = nullptr; // the focused column's properties
+    QMenu *popFooter = nullptr, *popContent = nullptr;
+    // "Çapraz": row, column and data fields, the aggregate, and the cross table.
+    QComboBox *cbPivotRows = nullptr, *cbPivotColumns = nullptr, *cbPivotData = nullptr,
+              *cbPivotKind = nullptr;
+    QPushButton *btnPivotRun = nullptr;
+    QTableWidget *Pivot = nullptr;
 
     QAction *AExecuteQuery = nullptr, *ASaveReport = nullptr, *ASaveToServer = nullptr,
             *ACloneReport = nullptr, *AUpdateFromServer = nullptr, *AOpenRpr = nullptr,
             *ABestFitAllColumns = nullptr, *APageSetup = nullptr, *AShowAsFR = nullptr,
             *AClearFRDesign = nullptr, *AShowReport = nullptr, *AShowAllColumns = nullptr,
             *AHideAllColumns = nullptr, *AResetColumns = nullptr, *AFocusPreColumn = nullptr,
-            *AFocusNextColumn = nullptr, *AMoveColumnLeft = nullptr, *AMoveColumnRight = nullptr;
+            *AFocusNextColumn = nullptr, *AMoveColumnLeft = nullptr, *AMoveColumnRight = nullptr,
+            *ASqlWizard = nullptr, *ACreateFRDesing = nullptr, *ACreateFRDesingDM = nullptr,
+            *ADesignFR = nullptr, *AShowGridPreview = nullptr, *AColCaption = nullptr,
+            *AColFilterCaption = nullptr, *ACopySettings = nullptr, *APasteSettings = nullptr,
+            *ACopyReportId = nullptr;
 
     // Enables the actions for the definition's state (loaded, designed, its report design).
     void updateActions();
@@ -91,6 +142,15 @@ public slots:
     void AFocusNextColumnExecute();
     void AMoveColumnLeftExecute();
     void AMoveColumnRightExecute();
+    void ASqlWizardExecute();
+    void ACreateFRDesingExecute();
+    void ACreateFRDesingDMExecute();
+    void ADesignFRExecute();
+    void AShowGridPreviewExecute();
+    void ACopySettingsExecute();
+    void APasteSettingsExecute();
+    void ACopyReportIdExecute();
+    void popFooterClick(int kind);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,12 +160,25 @@ private:
     void makeGridView();
     void focusColumn(int visual);
     void moveFocusedColumn(int by);
+    void buildPropertyGrid();
+    void applyProperty(const QString &row, const QString &value);
+    QStringList propertyTargets() const;
+    QString focusedField() const;
+    void paintSelection();
+    void createFRDesign(int type);
+    void reopenGrid();
+    void loadPivotFields(const QStringList &fields);
+    void showFooterMenu(int column, bool groupFooter, const QPoint &at);
 
     bool FLoading = false;
     TVorReportDesigner *FDesigner = nullptr;
     TVorReportGridView *FGridView = nullptr;
     QVBoxLayout *FGridPlace = nullptr;
     QString FDatabaseName = QStringLiteral("DARVOSETUP");
+    QStringList FSelectedCells;
+    bool FDestroying = false;
+    bool FFillingProperties = false;
+    bool FFooterMenuGroup = false; // the footer menu was opened over a group footer
     // A definition made by "Rpr Dosyası Aç..." belongs to the frame while it is shown.
     std::unique_ptr<TVorReportDesigner> FImported;
 };

@@ -5,17 +5,29 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/sys/TurkishText.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
+#include "reporting/FReportRights.h"
+#include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportGrid.h"
+#include "reporting/frmDesign.h"
 #include "reporting/frmFilter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +48,131 @@ QString newGuidText()
     NewGuid(guid);
     return GuidText(guid);
 }
+
+void setBold(QTreeWidgetItem *node, bool bold)
+{
+    QFont f = node->font(TfrmTree::TITLE);
+    f.setBold(bold);
+    node->setFont(TfrmTree::TITLE, f);
+}
+
+// The tree's drops are the frame's to decide: a drop moves the focused node through DropNode,
+// never through the view's own move.
+class ReportTreeWidget : public QTreeWidget
+{
+public:
+    ReportTreeWidget(TfrmTree *frame, QWidget *parent)
+        : QTreeWidget(parent)
+        , m_frame(frame)
+    {
+    }
+
+    // Where a point of the viewport drops: on a node's upper or lower quarter beside it,
+    // elsewhere on it into it, off the nodes on the view.
+    QPair<QTreeWidgetItem *, TfrmTree::DropPlace> dropPlace(const QPoint &pos) const
+    {
+        QTreeWidgetItem *target = itemAt(pos);
+        if (!target)
+            return { nullptr, TfrmTree::OnView };
+        const QRect r = visualItemRect(target);
+        const int margin = qMax(2, r.height() / 4);
+        if (pos.y() - r.top() < margin)
+            return { target, TfrmTree::AboveNode };
+        if (r.bottom() - pos.y() < margin)
+            return { target, TfrmTree::BelowNode };
+        return { target, TfrmTree::OnNode };
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->source() == this || !event->source())
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeWidget::dragMoveEvent(event);
+        const auto [target, position] = dropPlace(event->position().toPoint());
+        if (position == TfrmTree::OnNode && TfrmTree::isReport(target))
+            event->ignore();
+        else
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        const auto [target, position] = dropPlace(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (!ui::guarded([&] { m_frame->DropNode(target, position); }))
+            return;
+    }
+
+private:
+    TfrmTree *m_frame;
+};
+
+// Titles with the search text drawn highlighted (blue on the focused node, yellow elsewhere);
+// categories bold.
+class ReportTreeDelegate : public QStyledItemDelegate
+{
+public:
+    ReportTreeDelegate(TfrmTree *frame)
+        : QStyledItemDelegate(frame)
+        , m_frame(frame)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const QString needle = m_frame->SearchHighlight();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString upperText = sys::turkish::upper(text);
+        const QString upperNeedle = sys::turkish::upper(needle);
+        const int at = needle.isEmpty() || upperText.size() != text.size()
+            ? -1
+            : int(upperText.indexOf(upperNeedle));
+        if (at < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString shownText = opt.text;
+        opt.text.clear();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const bool focused = m_frame->TTree->currentIndex() == index;
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor normal = opt.palette.color(
+            QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setFont(opt.font);
+        const QFontMetrics metrics(opt.font);
+        int x = textRect.left() + 2;
+        const QString parts[3] = { shownText.left(at), shownText.mid(at, needle.size()),
+            shownText.mid(at + needle.size()) };
+        for (int i = 0; i < 3; ++i) {
+            const int w = metrics.horizontalAdvance(parts[i]);
+            const QRect r(x, textRect.top(), w, textRect.height());
+            if (i == 1) {
+                painter->fillRect(r, focused ? QColor(Qt::blue) : QColor(Qt::yellow));
+                painter->setPen(focused ? QColor(Qt::white) : QColor(Qt::black));
+            } else {
+                painter->setPen(normal);
+            }
+            painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parts[i]);
+            x += w;
+        }
+        painter->restore();
+    }
+
+private:
+    TfrmTree *m_frame;
+};
 
 } // namespace
 
@@ -63,11 +200,19 @@ TfrmTree::TfrmTree(QWidget *parent)
     searchRow->addWidget(btnSearchNext);
     searchRow->addWidget(btnSearchClear);
     leftLayout->addLayout(searchRow);
-    TTree = new QTreeWidget(left);
+    TTree = new ReportTreeWidget(this, left);
     TTree->setObjectName(QStringLiteral("TTree"));
     TTree->setHeaderHidden(true);
     TTree->setColumnCount(1);
     TTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TTree->setDragEnabled(true);
+    TTree->setAcceptDrops(true);
+    TTree->viewport()->setAcceptDrops(true);
+    TTree->setDropIndicatorShown(true);
+    TTree->setDragDropMode(QAbstractItemView::DragDrop);
+    TTree->setDefaultDropAction(Qt::MoveAction);
+    TTree->setItemDelegate(new ReportTreeDelegate(this));
+    TTree->setContextMenuPolicy(Qt::ActionsContextMenu);
     leftLayout->addWidget(TTree, 1);
 
     RPanel = new QWidget(split);
@@ -75,7 +220,29 @@ TfrmTree::TfrmTree(QWidget *parent)
     auto *right = new QVBoxLayout(RPanel);
     frmFilter1 = new TfrmFilter(RPanel);
     frmFilter1->setObjectName(QStringLiteral("frmFilter1"));
-    right->addWidget(frmFilter1);
+    right->addWidget(frmFilter1, 1);
+    auto *types = new QHBoxLayout;
+    RTypeGroup = new QButtonGroup(this);
+    RTypeGroup->setExclusive(true);
+    QToolButton **buttons[]
+        = { &btnRType1, &btnRType2, &btnRType3, &btnRType4, &btnRType5, &btnRType6 };
+    const char *const captions[] = { "Liste (Grid)", "Liste (Önizle)", "Özel Tasarım",
+        "Dinamik (Lazer)", "Dinamik (Nokta Vuruşlu)", "Excel'e Gönder" };
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new QToolButton(RPanel);
+        b->setObjectName(QStringLiteral("btnRType%1").arg(i + 1));
+        b->setText(QString::fromUtf8(captions[i]));
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        RTypeGroup->addButton(b, i);
+        types->addWidget(b);
+        *buttons[i] = b;
+    }
+    btnRType1->setChecked(true);
+    types->addStretch(1);
+    right->addLayout(types);
+    connect(RTypeGroup, &QButtonGroup::idClicked, this,
+        [this](int tag) { ui::guarded([&] { btnRTypeClick(tag); }); });
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
 
@@ -86,6 +253,11 @@ TfrmTree::TfrmTree(QWidget *parent)
               connect(a, &QAction::triggered, this, slot);
               addAction(a);
           };
+    action(AEditReport, "AEditReport", QStringLiteral("Raporu Düzenle"),
+        &TfrmTree::AEditReportExecute);
+    action(APreview, "APreview", QStringLiteral("Önizle"), &TfrmTree::APreviewExecute);
+    action(
+        ANewReport, "ANewReport", QStringLiteral("Yeni Rapor Ekle"), &TfrmTree::ANewReportExecute);
     action(APrepare, "APrepare", QStringLiteral("Hazırla"), &TfrmTree::APrepareExecute);
     action(ATreeNewNode, "ATreeNewNode", QStringLiteral("Yeni Kategori"),
         &TfrmTree::ATreeNewNodeExecute);
@@ -110,9 +282,18 @@ TfrmTree::TfrmTree(QWidget *parent)
     action(ATreeCloneReport, "ATreeCloneReport", QStringLiteral("Çoğalt"),
         &TfrmTree::ATreeCloneReportExecute);
 
+    // The tree's own menu: what the host's ribbon offers, on the node under the mouse.
+    for (QAction *a : { APreview, AEditReport, ANewReport, ATreeNewNode, ATreeNewSubNode,
+             ATreeNewReport, ATreeRename, ATreeCloneReport, ATreeDeleteNode, ATreeMoveUp,
+             ATreeMoveDown, ATreeMoveLeft, ATreeReorderAll })
+        TTree->addAction(a);
+
     connect(txtSearch, &QLineEdit::textEdited, this, &TfrmTree::txtSearchChange);
     connect(btnSearchNext, &QPushButton::clicked, this, &TfrmTree::btnSearchNextClick);
-    connect(btnSearchClear, &QPushButton::clicked, txtSearch, &QLineEdit::clear);
+    connect(btnSearchClear, &QPushButton::clicked, this, [this] {
+        txtSearch->clear();
+        TTree->viewport()->update();
+    });
     connect(TTree, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
     connect(TTree, &QTreeWidget::itemChanged, this, &TfrmTree::itemEdited);
     updateActions();
@@ -198,11 +379,7 @@ void TfrmTree::LoadTree()
             TITLE, MasterGuidRole, q.fieldByName(QStringLiteral("MASTERGUID"))->asString());
         node->setData(TITLE, ReportTypeRole, q.fieldByName(QStringLiteral("IMGINDEX"))->value());
         node->setData(TITLE, ReportIdRole, q.fieldByName(QStringLiteral("REPORTID"))->value());
-        if (!isReport(node)) {
-            QFont f = node->font(TITLE);
-            f.setBold(true);
-            node->setFont(TITLE, f);
-        }
+        setBold(node, !isReport(node));
         byGuid.insert(guid, node);
         pending << qMakePair(node, node->data(TITLE, MasterGuidRole).toString());
     }
@@ -245,16 +422,22 @@ void TfrmTree::updateActions()
 {
     QTreeWidgetItem *node = TTree->currentItem();
     const bool any = node != nullptr;
+    // Arranging the tree is designing: without the right only browsing and running are offered.
+    const bool design = MayDesignReports();
     APrepare->setEnabled(isReport(node));
-    ATreeDeleteNode->setEnabled(any);
+    APreview->setEnabled(isReport(node));
+    AEditReport->setEnabled(design && isReport(node));
+    ANewReport->setEnabled(design && FListDB);
+    ATreeDeleteNode->setEnabled(design && any);
     ATreeExpand->setEnabled(any);
     ATreeColapse->setEnabled(any);
-    ATreeMoveUp->setEnabled(any);
-    ATreeMoveDown->setEnabled(any);
-    ATreeMoveLeft->setEnabled(any);
-    ATreeRename->setEnabled(any);
-    ATreeCloneReport->setEnabled(isReport(node));
-    ATreeNewSubNode->setEnabled(true);
+    ATreeMoveUp->setEnabled(design && any);
+    ATreeMoveDown->setEnabled(design && any);
+    ATreeMoveLeft->setEnabled(design && any);
+    ATreeRename->setEnabled(design && any);
+    ATreeCloneReport->setEnabled(design && isReport(node));
+    for (QAction *a : { ATreeNewNode, ATreeNewSubNode, ATreeNewReport, ATreeReorderAll })
+        a->setEnabled(design);
 }
 
 QTreeWidgetItem *TfrmTree::newNode(QTreeWidgetItem *parent, int type, const QString &title)
@@ -266,6 +449,7 @@ QTreeWidgetItem *TfrmTree::newNode(QTreeWidgetItem *parent, int type, const QStr
         TITLE, MasterGuidRole, parent ? parent->data(TITLE, GuidRole).toString() : QString());
     node->setData(TITLE, ReportTypeRole, type);
     FFilling = true;
+    setBold(node, type != 1);
     if (parent) {
         parent->addChild(node);
         parent->setExpanded(true);
@@ -279,18 +463,21 @@ QTreeWidgetItem *TfrmTree::newNode(QTreeWidgetItem *parent, int type, const QStr
 
 void TfrmTree::ATreeNewNodeExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     newNode(node ? node->parent() : nullptr, 0, QStringLiteral("Yeni Kategori"));
 }
 
 void TfrmTree::ATreeNewSubNodeExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     newNode(isReport(node) ? node->parent() : node, 0, QStringLiteral("Yeni Alt Kategori"));
 }
 
 void TfrmTree::ATreeNewReportExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     newNode(isReport(node) ? node->parent() : node, 1, QStringLiteral("Yeni Rapor"));
     ATreeRenameExecute();
@@ -320,14 +507,16 @@ void TfrmTree::SaveNode(QTreeWidgetItem *node)
 
 void TfrmTree::ATreeDeleteNodeExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node)
         return;
-    const bool stored
-        = node->data(TITLE, ReportIdRole).isValid() && !node->data(TITLE, ReportIdRole).isNull();
-    // A node not stored yet is only a branch of the tree; a stored one is a row.
-    if (!FSDM->ConfirmMsg(!stored
-                ? QStringLiteral("Kırılımı silmek istediğinizden emin misiniz ?")
+    // The question names what the focused node is. A category's row goes alone: what lies
+    // under it stays stored and shows at the top level when the tree is read again.
+    if (!FSDM->ConfirmMsg(!isReport(node)
+                ? QStringLiteral("Kırılımı silmek istediğinizden emin misiniz ? Altındaki "
+                                 "raporlar silinmez; ağaç yeniden okununca en üst seviyede "
+                                 "görünürler.")
                 : QStringLiteral("Rapor kaydını silmek istediğinizden emin misiniz ?")))
         throw ui::SilentAbort();
     FListDB->execute(QStringLiteral("DELETE FROM %1..RT_REPORTS WHERE GUID = ?").arg(FDatabaseName),
@@ -364,11 +553,73 @@ void TfrmTree::moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int i
         TITLE, MasterGuidRole, newParent ? newParent->data(TITLE, GuidRole).toString() : QString());
     FFilling = false;
     TTree->setCurrentItem(node);
-    SaveNode(node);
+    // The siblings take their places' numbers with it, so the tree reads back as it is shown.
+    FListDB->beginTrans();
+    try {
+        SaveNode(node);
+        renumberChildren(newParent);
+        FListDB->commitTrans();
+    } catch (...) {
+        FListDB->rollbackTrans();
+        throw;
+    }
+}
+
+void TfrmTree::renumberChildren(QTreeWidgetItem *parent)
+{
+    const int count = parent ? parent->childCount() : TTree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *child = parent ? parent->child(i) : TTree->topLevelItem(i);
+        FListDB->execute(QStringLiteral("UPDATE %1..RT_REPORTS SET ORDERNO = ? WHERE GUID = ?")
+                             .arg(FDatabaseName),
+            { absoluteIndex(child), child->data(TITLE, GuidRole).toString() });
+    }
+}
+
+bool TfrmTree::DropNode(QTreeWidgetItem *target, DropPlace position)
+{
+    RequireDesignRight();
+    QTreeWidgetItem *node = TTree->currentItem();
+    if (!node || target == node)
+        return false;
+    for (QTreeWidgetItem *p = target; p; p = p->parent())
+        if (p == node)
+            return false; // into its own branch
+    QTreeWidgetItem *parent = nullptr;
+    int index = 0;
+    switch (position) {
+    case OnNode:
+        if (!target || isReport(target))
+            return false;
+        parent = target;
+        index = target->childCount();
+        break;
+    case AboveNode:
+    case BelowNode: {
+        parent = target->parent();
+        index = parent ? parent->indexOfChild(target) : TTree->indexOfTopLevelItem(target);
+        if (position == BelowNode)
+            ++index;
+        break;
+    }
+    case OnView:
+        index = TTree->topLevelItemCount();
+        break;
+    }
+    // Taking the node out first moves the places after it one up.
+    QTreeWidgetItem *oldParent = node->parent();
+    const int from = oldParent ? oldParent->indexOfChild(node) : TTree->indexOfTopLevelItem(node);
+    if (oldParent == parent && from < index)
+        --index;
+    moveNode(node, parent, index);
+    if (parent)
+        parent->setExpanded(true);
+    return true;
 }
 
 void TfrmTree::ATreeMoveUpExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node)
         return;
@@ -380,6 +631,7 @@ void TfrmTree::ATreeMoveUpExecute()
 
 void TfrmTree::ATreeMoveDownExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node)
         return;
@@ -392,6 +644,7 @@ void TfrmTree::ATreeMoveDownExecute()
 
 void TfrmTree::ATreeMoveLeftExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node || !node->parent())
         return;
@@ -400,6 +653,7 @@ void TfrmTree::ATreeMoveLeftExecute()
 
 void TfrmTree::ATreeRenameExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node)
         return;
@@ -439,11 +693,13 @@ void TfrmTree::Reorder()
 
 void TfrmTree::ATreeReorderAllExecute()
 {
+    RequireDesignRight();
     Reorder();
 }
 
 void TfrmTree::ATreeCloneReportExecute()
 {
+    RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
     if (!isReport(node))
         return;
@@ -461,6 +717,119 @@ void TfrmTree::ATreeCloneReportExecute()
     FSDM->ShowMsg(QStringLiteral("Kopya rapor oluşturuldu!"));
 }
 
+bool TfrmTree::isRenaming() const
+{
+    return FRenaming || TTree->indexWidget(TTree->currentIndex()) != nullptr;
+}
+
+QString TfrmTree::SearchHighlight() const
+{
+    return QString(txtSearch->text()).remove(QLatin1Char('%'));
+}
+
+TVorReportTypes TfrmTree::PressedReportType() const
+{
+    const int id = RTypeGroup->checkedId();
+    return ReportTypeOf(id < 0 ? 0 : id);
+}
+
+void TfrmTree::pressTypeButton(int type)
+{
+    QAbstractButton *pressed = RTypeGroup->button(type);
+    if (!pressed)
+        pressed = btnRType1;
+    pressed->setChecked(true);
+    // The report's own type is the default: its caption is bold.
+    for (QAbstractButton *b : RTypeGroup->buttons()) {
+        QFont f = b->font();
+        f.setBold(b == pressed);
+        b->setFont(f);
+    }
+}
+
+void TfrmTree::ensurePrepared()
+{
+    QTreeWidgetItem *node = TTree->currentItem();
+    if (!isReport(node) || !dsg)
+        return;
+    if (GuidText(dsg->ReportId()) != node->data(TITLE, GuidRole).toString()
+        || frmFilter1->Designer() != dsg)
+        APrepareExecute();
+}
+
+void TfrmTree::btnRTypeClick(int tag)
+{
+    if (OnReportTypeClick)
+        OnReportTypeClick(ReportTypeOf(tag));
+    ensurePrepared();
+    if (QAbstractButton *b = RTypeGroup->button(tag))
+        b->setChecked(true);
+    APreviewExecute();
+}
+
+void TfrmTree::APreviewExecute()
+{
+    QTreeWidgetItem *node = TTree->currentItem();
+    if (!isReport(node) || !dsg)
+        return;
+    ensurePrepared();
+    RequireRunRight(dsg);
+    TFReportingToolPreview::ShowReport(dsg, frmFilter1, true, PressedReportType());
+}
+
+void TfrmTree::showInDesign(std::unique_ptr<TVorReportDesigner> designer)
+{
+    // The design frame lets go of the definition it showed before that one goes.
+    frmDesign->Load(nullptr);
+    FEditDsg = std::move(designer);
+    frmDesign->Load(FEditDsg.get());
+}
+
+void TfrmTree::AEditReportExecute()
+{
+    QTreeWidgetItem *node = TTree->currentItem();
+    if (!isReport(node) || !frmDesign || !FListDB)
+        return;
+    RequireDesignRight();
+    FLoading = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done { FLoading };
+    // The definition designed is one of its own, so running another report meanwhile (which
+    // reloads the focused report's) never replaces what is being designed.
+    auto designer = std::make_unique<TVorReportDesigner>();
+    designer->setDBName(FDatabaseName);
+    designer->setCnn(FDB);
+    designer->setCnnList(FListDB);
+    designer->LoadReport(node->data(TITLE, GuidRole).toString(), false);
+    RequireDesignRight(designer.get());
+    showInDesign(std::move(designer));
+    if (OnStartDesign)
+        OnStartDesign(FEditDsg.get());
+}
+
+void TfrmTree::ANewReportExecute()
+{
+    if (!frmDesign || !FListDB)
+        return;
+    RequireDesignRight();
+    QTreeWidgetItem *node = TTree->currentItem();
+    QString master;
+    if (node)
+        master = isReport(node) ? node->data(TITLE, MasterGuidRole).toString()
+                                : node->data(TITLE, GuidRole).toString();
+    std::unique_ptr<TVorReportDesigner> created
+        = TVorReportDesigner::CreateNewReport(FAktif_Modul, QStringLiteral("Yeni Rapor"), master);
+    created->setDBName(FDatabaseName);
+    created->setCnn(FListDB);
+    created->setCnnList(FListDB);
+    showInDesign(std::move(created));
+    if (OnNewReport)
+        OnNewReport(FEditDsg.get());
+}
+
 void TfrmTree::APrepareExecute()
 {
     QTreeWidgetItem *node = TTree->currentItem();
@@ -473,6 +842,7 @@ void TfrmTree::APrepareExecute()
         ~Done() { flag = false; }
     } done { FLoading };
     dsg->LoadReport(node->data(TITLE, GuidRole).toString(), true);
+    pressTypeButton(int(dsg->DefaultReportType()));
     try {
         frmFilter1->PrepareFilter(dsg);
     } catch (const ui::SilentAbort &) {
@@ -488,9 +858,7 @@ QString TfrmTree::GetSelectedReportUUID(bool OnlyReport)
     QTreeWidgetItem *node = TTree->currentItem();
     if (!node || !OnlyReport || !isReport(node) || !dsg)
         return {};
-    if (GuidText(dsg->ReportId()) != node->data(TITLE, GuidRole).toString()
-        || frmFilter1->Designer() != dsg)
-        APrepareExecute();
+    ensurePrepared();
     return GuidText(dsg->ReportId());
 }
 
@@ -528,10 +896,11 @@ bool TfrmTree::search(int from)
             pattern += QStringLiteral(".*");
         pattern += QRegularExpression::escape(pieces[i]);
     }
-    const QRegularExpression like(pattern, QRegularExpression::CaseInsensitiveOption);
+    // Both sides in Turkish upper case, so "istanbul" finds "İstanbul" and "ılık" "ILIK".
+    const QRegularExpression like(sys::turkish::upper(pattern));
     const QList<QTreeWidgetItem *> nodes = allNodes();
     for (int i = qMax(0, from); i < nodes.size(); ++i) {
-        if (like.match(nodes[i]->text(TITLE)).hasMatch()) {
+        if (like.match(sys::turkish::upper(nodes[i]->text(TITLE))).hasMatch()) {
             for (QTreeWidgetItem *p = nodes[i]->parent(); p; p = p->parent())
                 p->setExpanded(true);
             TTree->setCurrentItem(nodes[i]);
@@ -559,6 +928,9 @@ void TfrmTree::btnSearchNextClick()
 
 void TfrmTree::FreeAll()
 {
+    if (frmDesign && FEditDsg && frmDesign->Designer() == FEditDsg.get())
+        frmDesign->FreeAll();
+    FEditDsg.reset();
     if (frmFilter1)
         frmFilter1->FreeAll();
     if (frmFilter1)

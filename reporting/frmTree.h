@@ -10,9 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QButtonGroup;
 class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -35,8 +38,10 @@ public:
     ~TfrmTree() override;
 
     using TReportDesignEvent = std::function<void(TVorReportDesigner *)>;
+    using TReportReportTypeClick = std::function<void(TVorReportTypes)>;
     TReportDesignEvent OnStartDesign;
     TReportDesignEvent OnNewReport;
+    TReportReportTypeClick OnReportTypeClick;
 
     QString DatabaseName() const { return FDatabaseName; }
     void setDatabaseName(const QString &name) { FDatabaseName = name; }
@@ -55,6 +60,10 @@ public:
     void Reorder();
     void FreeAll();
     bool isLoading() const { return FLoading; }
+    // Whether a title is being edited in place.
+    bool isRenaming() const;
+    // Whether PrepareReports bound the frame to a report database.
+    bool isPrepared() const { return FListDB != nullptr; }
 
     // The texts the tree runs (T-SQL; GUIDs, titles and the user code are bound).
     static QString TreeSql(const QString &dbName);
@@ -66,8 +75,13 @@ public:
     QPushButton *btnSearchClear = nullptr;
     QWidget *RPanel = nullptr;
     TfrmFilter *frmFilter1 = nullptr;
+    // The six output types, tags 0..5 (tvorRTGrid .. tvorRTExcel).
+    QToolButton *btnRType1 = nullptr, *btnRType2 = nullptr, *btnRType3 = nullptr,
+                *btnRType4 = nullptr, *btnRType5 = nullptr, *btnRType6 = nullptr;
+    QButtonGroup *RTypeGroup = nullptr;
     TVorReportDesigner *dsg = nullptr; // the focused report's definition (owned)
 
+    QAction *AEditReport = nullptr, *APreview = nullptr, *ANewReport = nullptr;
     QAction *APrepare = nullptr, *ATreeNewNode = nullptr, *ATreeNewSubNode = nullptr,
             *ATreeDeleteNode = nullptr, *ATreeExpand = nullptr, *ATreeColapse = nullptr,
             *ATreeMoveUp = nullptr, *ATreeMoveDown = nullptr, *ATreeMoveLeft = nullptr,
@@ -75,8 +89,21 @@ public:
             *ATreeCloneReport = nullptr;
 
     static bool isReport(const QTreeWidgetItem *node);
+    // The search text without its "%": what the titles show highlighted.
+    QString SearchHighlight() const;
+    // Drops the focused node on `target` at `position` (on the node: into it; above or below:
+    // beside it; on the view: at the top level) and stores the move. False, and nothing moves,
+    // for a drop into a report, into the node itself or one of its own branches.
+    enum DropPlace { OnNode, AboveNode, BelowNode, OnView };
+    bool DropNode(QTreeWidgetItem *target, DropPlace position);
+    // The output type of the pressed type button.
+    TVorReportTypes PressedReportType() const;
 
 public slots:
+    void AEditReportExecute();
+    void APreviewExecute();
+    void ANewReportExecute();
+    void btnRTypeClick(int tag);
     void APrepareExecute();
     void ATreeNewNodeExecute();
     void ATreeNewSubNodeExecute();
@@ -97,6 +124,10 @@ private:
     QTreeWidgetItem *newNode(QTreeWidgetItem *parent, int type, const QString &title);
     void SaveNode(QTreeWidgetItem *node);
     void moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int index);
+    void renumberChildren(QTreeWidgetItem *parent);
+    void ensurePrepared();
+    void showInDesign(std::unique_ptr<TVorReportDesigner> designer);
+    void pressTypeButton(int type);
     int absoluteIndex(const QTreeWidgetItem *node) const;
     QList<QTreeWidgetItem *> allNodes() const;
     bool search(int from);
@@ -109,6 +140,8 @@ private:
     QString FDatabaseName;
     QString FUserG;
     int FAktif_Modul = -1;
+    // The definition the design frame shows from AEditReport or ANewReport.
+    std::unique_ptr<TVorReportDesigner> FEditDsg;
     bool FLoading = false;
     bool FRenaming = false;
     bool FFilling = false;

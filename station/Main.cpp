@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/DMOnTablo.h"
+#include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "forms/FormMLU.h"
@@ -441,6 +442,8 @@ void TFMain::FormShow()
 void TFMain::OpenGirisCikis()
 {
     CreateGirisCikisTable(*FSDM->DB);
+    // Made now when missing, so no pass waits on a lock to write the setting's default.
+    PassLockWaitSeconds();
     tGirisCikis->setConnection(FSDM->DB);
     tGirisCikis->close();
     tGirisCikis->open();
@@ -583,8 +586,29 @@ void TFMain::GirisCikisIsle(const QString &kind)
     readDayList(id);
 }
 
+int TFMain::PassLockWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = FSDM->ReadConfig(QStringLiteral("Sistem"),
+                                QStringLiteral("Veritabani Kilit Bekleme Suresi"),
+                                QString::number(DefaultPassLockWaitSeconds))
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : DefaultPassLockWaitSeconds;
+}
+
 int TFMain::StorePass(const Stay &stay, const QString &kind)
 {
+    db::Connection &company = *FSDM->DB;
+    // A pass into a database file removed or replaced under the station would be lost with the
+    // old file: once a file is back at its place the connection is made anew, until then the
+    // pass is refused with the file's name.
+    if (company.reopenIfMoved())
+        OpenGirisCikis();
+    // The guest waits at the desk: another station's or program's lock is waited for a few
+    // seconds at most (the setting itself read under the same bound).
+    db::BusyTimeoutScope lockWait(&company, DefaultPassLockWaitSeconds * 1000);
+    company.setBusyTimeout(PassLockWaitSeconds() * 1000);
     if (!tGirisCikis->active())
         OpenGirisCikis();
     const QDate businessDate = FSDM->GetProgramDate();
@@ -657,6 +681,8 @@ void TFMain::txtOdaNoDblClick()
 
 void TFMain::GirikListesi1Click()
 {
-    FSDM->ShowTableList(
-        QStringLiteral("RESGIRISCIKIS"), QString(), QStringLiteral("Giriş Çıkış Listeleri"));
+    // The list's definition comes first: a desk reads passes there, it does not write them.
+    if (FSDM->HasListRight(FSDM->UserG, TFDMSTDTABLO::PassListCaption()))
+        TFDMSTDTABLO::MakePassListForm(*FSDM->DB, StdListRecordLimit);
+    FSDM->ShowTableList(TFDMSTDTABLO::PassListForm(), QString(), TFDMSTDTABLO::PassListCaption());
 }

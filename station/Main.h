@@ -50,8 +50,12 @@ public:
 
     // The in-house stay of a card (the first row the server returns), or none.
     std::optional<Stay> FindStay(const QString &card);
-    // Stores one pass ("GIRIS" or "CIKIS") of the stay; returns the new row's ID.
+    // Stores one pass ("GIRIS" or "CIKIS") of the stay; returns the new row's ID. A lock held
+    // elsewhere is waited for PassLockWaitSeconds() at most; on any failure nothing is stored.
     int StorePass(const Stay &stay, const QString &kind);
+    // CONFIG "Sistem" / "Veritabani Kilit Bekleme Suresi" (seconds, default 5).
+    static int PassLockWaitSeconds();
+    static constexpr int DefaultPassLockWaitSeconds = 5;
 
     // The card check's statement, the card bound as :KARTNO.
     static QString CardCheckSql();

@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/SqliteTranslator.h"
 #include "platform/sys/PrivateFile.h"
+#include "platform/ui/StoppableWait.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -24,10 +25,16 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dlfcn.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace db {
 
@@ -207,6 +214,12 @@ struct Connection::Private
     bool createIfMissing = false;
     int loginTimeout = 15;
     int commandTimeout = 30;
+    int busyTimeoutMs = -1; // below 0: as long as the command timeout
+    // The wait for another connection's lock: its window, whether "Durdur" ended it, how long
+    // the last wait that gave up lasted.
+    std::unique_ptr<ui::StoppableWait> lockWait;
+    bool lockWaitStopped = false;
+    qint64 lockWaitedMs = 0;
     int depth = 0;
     int statementDepth = 0;
     // Unfinished reads of datasets, in the order they began.
@@ -217,7 +230,31 @@ struct Connection::Private
     QSqlDatabase db;
     Engine openEngine = Engine::SqlServer;
     sqlite3 *handle = nullptr;
-    QSet<QString> attached; // upper-case names
+    QHash<QString, QString> attached; // upper-case names and their files
+    // The file a commit was refused for, until the error says so.
+    QString refusedFile;
+
+    // The first of the files this connection holds that is no longer the one at its path; with
+    // `written`, only among those the open transaction writes to.
+    QString movedFile(bool written = false) const
+    {
+        auto moved = [this, written](const QString &schema) {
+            int result = 0;
+            const QByteArray name = schema.toUtf8();
+            if (!handle
+                || (written && sqlite3_txn_state(handle, name.constData()) != SQLITE_TXN_WRITE))
+                return false;
+            return sqlite3_file_control(handle, name.constData(), SQLITE_FCNTL_HAS_MOVED, &result)
+                == SQLITE_OK
+                && result != 0;
+        };
+        if (moved(QStringLiteral("main")))
+            return sqliteFile();
+        for (auto it = attached.cbegin(); it != attached.cend(); ++it)
+            if (moved(it.key()))
+                return it.value();
+        return {};
+    }
     mutable QHash<QString, SqliteTranslation> translations;
     // Prepared statements by T-SQL text; finalized before the engine's handle closes.
     QHash<QString, sqlite3_stmt *> statements;
@@ -280,6 +317,8 @@ struct Connection::Private
 
     int busyMilliseconds() const
     {
+        if (busyTimeoutMs >= 0)
+            return busyTimeoutMs;
         return commandTimeout > 0 && commandTimeout < INT_MAX / 1000 ? commandTimeout * 1000
                                                                      : INT_MAX;
     }
@@ -295,6 +334,47 @@ int progressHandler(void *data)
         return 1;
     }
     return 0;
+}
+
+// Waits for another connection's lock up to the busy limit, in short sleeps; after half a second
+// the wait window shows with "Durdur" and the windows go on painting.
+int busyHandler(void *data, int count)
+{
+    auto *d = static_cast<Connection::Private *>(data);
+    if (count == 0 || !d->lockWait) {
+        d->lockWait = std::make_unique<ui::StoppableWait>(
+            QStringLiteral("Veritabanı kilitli; başka bir istasyonun işini bitirmesi bekleniyor."));
+        d->lockWaitStopped = false;
+    }
+    const qint64 elapsed = d->lockWait->elapsedMs();
+    const bool stopped = !d->lockWait->poll();
+    if (stopped || elapsed >= d->busyMilliseconds()) {
+        d->lockWaitStopped = stopped;
+        d->lockWaitedMs = elapsed;
+        d->lockWait.reset();
+        return 0;
+    }
+    sqlite3_sleep(int(std::clamp<qint64>(qint64(d->busyMilliseconds()) - elapsed, 1, 20)));
+    return 1;
+}
+
+// A write into a file deleted or replaced since it was opened would be lost with the old file:
+// the commit becomes a rollback, and the error names the file.
+int commitHook(void *data)
+{
+    auto *d = static_cast<Connection::Private *>(data);
+    d->refusedFile = d->movedFile(true);
+    return d->refusedFile.isEmpty() ? 0 : 1;
+}
+
+Error movedFileError(const QString &file, const QString &statement)
+{
+    return Error(Engine::SQLite, QStringLiteral("MOVED"),
+        QStringLiteral("Veritabanı dosyası yerinde değil (silinmiş, taşınmış ya da yenisiyle "
+                       "değiştirilmiş): %1. Kayıt yapılmadı; dosya yerine konunca yeniden "
+                       "deneyiniz.")
+            .arg(QDir::toNativeSeparators(file)),
+        statement, file);
 }
 
 // Whether a prepared statement leaves the database and the transaction state as they are (a
@@ -415,8 +495,6 @@ int Connection::loginTimeout() const
 void Connection::setCommandTimeout(int seconds)
 {
     d->commandTimeout = seconds;
-    if (d->handle)
-        sqlite3_busy_timeout(d->handle, d->busyMilliseconds());
 }
 
 int Connection::commandTimeout() const
@@ -424,12 +502,20 @@ int Connection::commandTimeout() const
     return d->commandTimeout;
 }
 
-namespace {
+void Connection::setBusyTimeout(int milliseconds)
+{
+    d->busyTimeoutMs = milliseconds;
+}
 
-// The first bytes of every SQLite database file.
-constexpr char sqliteHeader[] = "SQLite format 3";
+int Connection::busyTimeout() const
+{
+    return d->busyTimeoutMs;
+}
 
-} // namespace
+int Connection::busyWaitLimit() const
+{
+    return d->busyMilliseconds();
+}
 
 void Connection::open()
 {
@@ -461,27 +547,35 @@ void Connection::open()
         AfterConnect(*this);
 }
 
+// The one check of a database file before the engine opens or attaches it. A file of an SQLite
+// database belongs to the engine while any connection of this process may hold it: closing any
+// descriptor of the file, its -wal or its -shm drops every POSIX lock the process holds on it, and
+// another program may then checkpoint and delete the live WAL under this station's later writes.
+// So the file is only looked at (stat, access); its header is the engine's to read.
 void Connection::checkSqliteFile(const QString &file, const QString &statement) const
 {
-    const QFileInfo info(file);
-    if (!info.exists()) {
-        if (d->createIfMissing && statement.isEmpty())
+    const bool mayCreate = d->createIfMissing && statement.isEmpty();
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT && mayCreate)
             return;
         throw Error(Engine::SQLite, QStringLiteral("14"),
-            QStringLiteral("Veritabanı dosyası bulunamadı"), statement, file);
+            errno == ENOENT ? QStringLiteral("Veritabanı dosyası bulunamadı")
+                            : QStringLiteral("Veritabanı dosyası okunamıyor: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(errno))),
+            statement, file);
     }
-    if (info.isDir())
+    if (S_ISDIR(st.st_mode))
         throw Error(Engine::SQLite, QStringLiteral("14"),
             QStringLiteral("Veritabanı dosyası yerine bir klasör var"), statement, file);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (::access(name.constData(), R_OK) != 0)
         throw Error(Engine::SQLite, QStringLiteral("14"),
-            QStringLiteral("Veritabanı dosyası okunamıyor: %1").arg(f.errorString()), statement,
-            file);
-    const QByteArray head = f.read(16);
-    if (head.isEmpty() && d->createIfMissing && statement.isEmpty())
-        return;
-    if (head.size() < 16 || !head.startsWith(sqliteHeader) || head.at(15) != '\0')
+            QStringLiteral("Veritabanı dosyası okunamıyor: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))),
+            statement, file);
+    // The engine takes an empty file for a new database; only a new one may be empty.
+    if (st.st_size == 0 && !mayCreate)
         throw Error(Engine::SQLite, QStringLiteral("26"),
             QStringLiteral("Dosya bir SQLite veritabanı değil ya da bozuk"), statement, file);
 }
@@ -538,7 +632,8 @@ void Connection::openSqlite()
     if (!d->handle)
         throw Error(
             Engine::SQLite, {}, QStringLiteral("SQLite bağlantısına ulaşılamadı"), {}, file);
-    sqlite3_busy_timeout(d->handle, d->busyMilliseconds());
+    sqlite3_busy_handler(d->handle, busyHandler, d.get());
+    sqlite3_commit_hook(d->handle, commitHook, d.get());
     registerSqliteExtensions(d->handle);
 
     // Reading the catalogue proves the file is a readable, unlocked database before anyone
@@ -575,6 +670,7 @@ void Connection::discard()
     // The engine refuses to close while statements are left unfinalized.
     d->dropStatements();
     d->handle = nullptr;
+    d->lockWait.reset();
     d->attached.clear();
     d->statementDepth = 0;
     d->depth = 0;
@@ -624,6 +720,8 @@ int Connection::beginTrans()
     ensureOpen();
     if (d->depth == 0) {
         if (d->openEngine == Engine::SQLite) {
+            if (const QString moved = d->movedFile(); !moved.isEmpty())
+                throw movedFileError(moved, QStringLiteral("BEGIN IMMEDIATE"));
             finishReaders();
             // IMMEDIATE takes the write lock now, waiting under the busy timeout, so a later
             // write in the transaction cannot fail on another station's commit.
@@ -736,8 +834,14 @@ void Connection::attach(const QString &name, const QString &statement)
     const QString schema = quotedSchema(name);
     rawExec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), { sqliteUri(file, false) },
         statement);
-    d->attached.insert(key);
-    rawExec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), {}, statement);
+    try {
+        // The engine reads the file's header here: a file that is no database fails now.
+        rawExec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), {}, statement);
+    } catch (...) {
+        rawExecQuiet(QStringLiteral("DETACH DATABASE %1").arg(schema));
+        throw;
+    }
+    d->attached.insert(key, file);
 }
 
 QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool forwardOnly)
@@ -801,6 +905,7 @@ void Connection::notifyStatementStarting(const QString &sql)
 
 void Connection::notifyStatementFinished(const QString &sql, qint64 elapsedMs, bool ok)
 {
+    d->lockWait.reset();
     if (d->statementDepth > 0 && --d->statementDepth == 0 && d->handle)
         sqlite3_progress_handler(d->handle, 0, nullptr, nullptr);
     emit statementFinished(sql, elapsedMs, ok);
@@ -815,6 +920,7 @@ QSqlQuery Connection::rawQuery(
     for (const QVariant &v : params)
         q.addBindValue(v);
     ok = ok && q.exec();
+    d->lockWait.reset();
     if (!ok)
         raise(q.lastError(), statement.isEmpty() ? sql : statement);
     return q;
@@ -952,14 +1058,33 @@ void Connection::raiseEngineError(
     const QString &code, QString message, const QString &statement) const
 {
     const Engine eng = engine();
+    if (eng == Engine::SQLite && !d->refusedFile.isEmpty()) {
+        const QString file = std::exchange(d->refusedFile, QString());
+        if (primaryCode(code) == SQLITE_CONSTRAINT)
+            throw movedFileError(file, statement);
+    }
     if (eng == Engine::SQLite) {
         switch (primaryCode(code)) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            message
-                = QStringLiteral("Veritabanı kilitli, başka bir istasyon kullanıyor olabilir (%1)")
-                      .arg(message);
+        case SQLITE_LOCKED: {
+            const qint64 waited = std::exchange(d->lockWaitedMs, 0);
+            if (std::exchange(d->lockWaitStopped, false))
+                message = QStringLiteral("Veritabanı kilitli; bekleme durduruldu, işlem yapılmadı "
+                                         "(%1)")
+                              .arg(message);
+            else if (waited > 0)
+                message
+                    = QStringLiteral("Veritabanı kilitli: başka bir istasyon ya da program "
+                                     "kullanıyor. %1 sn beklendi, işlem yapılmadı; biraz "
+                                     "sonra yeniden deneyiniz (%2)")
+                          .arg(QString::number(qMax<qint64>(1, (waited + 500) / 1000)), message);
+            else
+                message = QStringLiteral("Veritabanı kilitli: başka bir istasyon ya da program "
+                                         "kullanıyor, işlem yapılmadı; biraz sonra yeniden "
+                                         "deneyiniz (%1)")
+                              .arg(message);
             break;
+        }
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             message
@@ -987,6 +1112,23 @@ void Connection::raiseEngineError(
             message = QStringLiteral("Bağlantı koptu: %1").arg(message);
     }
     throw Error(eng, code, message, statement, sourceName());
+}
+
+QString Connection::movedFile() const
+{
+    return d->movedFile();
+}
+
+bool Connection::reopenIfMoved()
+{
+    const QString moved = d->movedFile();
+    if (moved.isEmpty())
+        return false;
+    if (!QFileInfo(moved).isFile())
+        throw movedFileError(moved, {});
+    close();
+    open();
+    return true;
 }
 
 void Connection::ensureOpen(const QString &statement) const
@@ -1045,6 +1187,17 @@ QStringList Connection::tableNames(const QString &database)
     QStringList names;
     QSqlQuery q
         = rawQuery(dialect().tableNamesSql(schema.isEmpty() ? QString() : schema + u'.'));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Connection::viewNames(const QString &database)
+{
+    ensureOpen();
+    const QString schema = catalogueSchema(database);
+    QStringList names;
+    QSqlQuery q = rawQuery(dialect().viewNamesSql(schema.isEmpty() ? QString() : schema + u'.'));
     while (q.next())
         names << q.value(0).toString();
     return names;

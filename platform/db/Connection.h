@@ -71,6 +71,12 @@ public:
     int loginTimeout() const;
     void setCommandTimeout(int seconds);
     int commandTimeout() const;
+    // SQLite: how long a statement waits for another connection's lock before it fails with
+    // "Veritabanı kilitli..."; below 0 (the default) as long as the command timeout. A wait
+    // over half a second shows the wait window, whose "Durdur" ends it at once.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const; // as set
+    int busyWaitLimit() const; // in force, in milliseconds
 
     std::function<void(Connection &)> BeforeConnect;
     std::function<void(Connection &)> AfterConnect;
@@ -94,6 +100,8 @@ public:
     // User tables (no views) of this database or of a named one ("DARVOSETUP"; on SQLite the
     // sibling file is ATTACHed). Table names may be qualified: "DARVOSETUP.dbo.LANGCODE".
     QStringList tableNames(const QString &database = {});
+    // User views of this database or of a named one, as tableNames.
+    QStringList viewNames(const QString &database = {});
     bool tableExists(const QString &table);
     // Column names in table order; db::Error when the table is missing.
     QStringList fieldNames(const QString &table);
@@ -142,6 +150,13 @@ public:
     // SQL Server: puts the command timeout on a prepared query's statement handle. run() does
     // it; runners that prepare their own QSqlQuery call it between prepare() and exec().
     void applyCommandTimeout(QSqlQuery &query);
+    // SQLite: the file of this connection, or of a database it attached, that is no longer the
+    // one at its path (deleted, moved, replaced); empty when every file is in place. A write
+    // into such a file is refused ("MOVED", naming the file) and stores nothing.
+    QString movedFile() const;
+    // When a file has moved: opens the connection anew on the file now at its path and returns
+    // true; throws the refusal naming the file while none is back. False when nothing moved.
+    bool reopenIfMoved();
     // Throws unless open: "Bağlantı kapalı" naming the file or server (and the statement).
     void ensureOpen(const QString &statement = {}) const;
 
@@ -190,6 +205,25 @@ public:
     ~CommandTimeoutScope() { m_connection->setCommandTimeout(m_old); }
     CommandTimeoutScope(const CommandTimeoutScope &) = delete;
     CommandTimeoutScope &operator=(const CommandTimeoutScope &) = delete;
+
+private:
+    Connection *m_connection;
+    int m_old;
+};
+
+// Sets a connection's lock wait for one run and puts the old one back.
+class BusyTimeoutScope
+{
+public:
+    BusyTimeoutScope(Connection *connection, int milliseconds)
+        : m_connection(connection)
+        , m_old(connection->busyTimeout())
+    {
+        connection->setBusyTimeout(milliseconds);
+    }
+    ~BusyTimeoutScope() { m_connection->setBusyTimeout(m_old); }
+    BusyTimeoutScope(const BusyTimeoutScope &) = delete;
+    BusyTimeoutScope &operator=(const BusyTimeoutScope &) = delete;
 
 private:
     Connection *m_connection;

@@ -29,6 +29,8 @@ namespace {
 constexpr quint32 NoRow = 0xffffffffu;
 // Rows read per step of a long read, between two looks at the stop button.
 constexpr int FetchStep = 4096;
+// Rows a jump far ahead reads around the row it lands on.
+constexpr int PageRows = 1024;
 int g_defaultFetchSize = 1000;
 
 // The columns a command compares with the parameter `param` ("A.REFID = :ID", "[KNO]=:KNO").
@@ -178,6 +180,11 @@ struct DataSet::Private
     int changed = 0; // slots whose status is not usUnmodified
     std::vector<quint32> all; // fetch order; cached deletes stay until applied
     std::vector<quint32> view; // the rows the cursor walks
+    // While the result is read in part and every row of it shows (no filter, no cached
+    // changes), a jump far ahead reads only the page it lands on: the view then spans the
+    // counted result, positions not read hold NoRow, and the rows of such pages are not in
+    // `all` (they are read again, as the same records, when the reading in order gets there).
+    bool sparse = false;
     int cur = -1;
     bool bof = true;
     bool eof = true;
@@ -281,6 +288,7 @@ struct DataSet::Private
     }
     void clearRows(int width)
     {
+        sparse = false;
         store.reset(width);
         ids.clear();
         status.clear();
@@ -290,6 +298,20 @@ struct DataSet::Private
         view.clear();
     }
     bool complete() const { return !cursor; }
+    // Rows of the view read in order from the start.
+    qint64 dense() const { return sparse ? qint64(all.size()) : qint64(view.size()); }
+    bool shown(qint64 row) const
+    {
+        return row >= 0 && row < qint64(view.size()) && view[size_t(row)] != NoRow;
+    }
+    // Whether rows far ahead may be read by page: positions of the view are those of the result.
+    bool pages() const
+    {
+        return cursor && !(filtered && filter) && !cached && changed == 0 && insertedRow == NoRow;
+    }
+    // The number a record at `row` beyond the rows read in order gets: the one the reading in
+    // order gives it when it gets there.
+    quint32 idAt(qint64 row) const { return quint32(nextId + (row - qint64(all.size()))); }
 };
 
 DataSet::DataSet(QObject *parent)
@@ -500,9 +522,9 @@ void DataSet::open()
     }
     d->total = -1;
     if (!cursor->atEnd()) {
+        // The rest is read by later reads of their own: none is held while the user works.
+        cursor->pause();
         d->cursor = std::move(cursor);
-        // The connection has this read finished before it writes: the rest comes in first.
-        d->connection->addReader(this, [this] { finishRead(); });
     }
     cursor.reset();
 
@@ -738,8 +760,8 @@ Field *DataSet::addLookupField(const QString &name, FieldType type, int size,
     d->calcFields << f;
     d->fields << f;
     if (lookupSet && lookupSet != this)
-        connect(lookupSet, &DataSet::dataReset, this, &DataSet::lookupSetReset,
-            Qt::UniqueConnection);
+        connect(
+            lookupSet, &DataSet::dataReset, this, &DataSet::lookupSetReset, Qt::UniqueConnection);
     return f;
 }
 
@@ -750,12 +772,16 @@ void DataSet::lookupSetReset()
         return;
     for (quint32 slot : d->all)
         calculateRow(slot);
+    for (size_t row = d->all.size(); d->sparse && row < d->view.size(); ++row)
+        if (d->view[row] != NoRow)
+            calculateRow(d->view[row]);
     if (d->editing())
         calculate(d->buffer);
     if (held())
         return;
     for (int row = 0; row < int(d->view.size()); ++row)
-        emit rowUpdated(row);
+        if (d->view[size_t(row)] != NoRow)
+            emit rowUpdated(row);
 }
 
 QVariant DataSet::currentValue(const Field *field) const
@@ -884,6 +910,7 @@ bool DataSet::visible(quint32 slot) const
 
 void DataSet::rebuildView()
 {
+    d->sparse = false;
     d->view.clear();
     d->view.reserve(d->all.size());
     for (quint32 slot : d->all)
@@ -913,30 +940,33 @@ bool DataSet::fetchRows(qint64 rows, const std::function<bool()> &enough, bool r
     DataSet *self = const_cast<DataSet *>(this);
     struct Done
     {
-        DataSet *self;
         Private *d;
         ~Done()
         {
             d->fetching = false;
-            // A write from within the read (a calculated field's handler) could not have it
-            // finished: the connection is told again.
-            if (d->cursor && d->connection)
-                d->connection->addReader(self, [s = self] { s->finishRead(); });
+            // The read ends with the operation that wanted it; the next one reads on.
+            if (d->cursor)
+                d->cursor->pause();
         }
-    } done { self, d.get() };
+    } done { d.get() };
     const auto took = [self, this](quint32 slot) {
         ++d->read;
         d->numberSlot(slot, d->nextId++);
+        const size_t at = d->all.size();
         d->all.push_back(slot);
         self->calculateRow(slot);
-        if (self->visible(slot))
+        // Read in order where a page far ahead was read or left out: the row takes its place.
+        if (d->sparse && at < d->view.size())
+            d->view[at] = slot;
+        else if (self->visible(slot))
             d->view.push_back(slot);
     };
     bool any = false;
+    const qint64 planned = rows;
     try {
         while (d->cursor && !(enough && enough())) {
             const qint64 step = rows < 0 ? FetchStep : qMin<qint64>(rows, FetchStep);
-            any = d->cursor->fetch(d->store, step, took) > 0 || any;
+            any = d->cursor->fetch(d->store, step, took, planned) > 0 || any;
             if (d->cursor->atEnd()) {
                 self->endRead();
                 break;
@@ -963,16 +993,19 @@ bool DataSet::fetchRows(qint64 rows, const std::function<bool()> &enough, bool r
 
 void DataSet::endRead() const
 {
-    if (d->connection)
-        d->connection->removeReader(this);
     d->cursor.reset();
     d->total = -1;
+    // The result ends where the reading in order ended.
+    if (d->sparse) {
+        d->view.resize(d->all.size());
+        d->sparse = false;
+    }
 }
 
 void DataSet::finishRead()
 {
-    // The connection is about to write or close: the rest is read now, or kept as far as it
-    // could be read. A read under way (the write comes from within it) goes on.
+    // The set leaves its connection: the rest is read now, or kept as far as it could be read.
+    // A read under way goes on.
     if (d->fetching)
         return;
     if (d->cursor)
@@ -982,15 +1015,98 @@ void DataSet::finishRead()
 
 bool DataSet::fetchToRow(int row, bool raise) const
 {
-    if (row < int(d->view.size()))
+    if (row < 0)
+        return false;
+    if (d->shown(row))
         return true;
-    if (d->cursor) {
-        const bool plain = !(d->filtered && d->filter);
-        fetchRows(
-            plain ? qint64(row) + 1 - qint64(d->view.size()) : -1,
-            [this, row] { return row < int(d->view.size()); }, raise);
+    if (!d->cursor)
+        return false;
+    if (d->pages() && qint64(row) - d->dense() >= readAhead(0))
+        return fetchPage(row, false, raise);
+    const bool plain = !(d->filtered && d->filter);
+    fetchRows(
+        plain ? readAhead(qint64(row) + 1 - d->dense()) : -1,
+        [this, row] { return row < d->dense(); }, raise);
+    return d->shown(row);
+}
+
+bool DataSet::fetchPage(qint64 row, bool toEnd, bool raise) const
+{
+    if (d->fetching)
+        return false;
+    if (!d->sparse) {
+        // The view spans the result as counted now; a row past it is not there.
+        const qint64 count = recordCount();
+        if (!d->cursor || d->sparse || row >= count)
+            return d->shown(row);
+        d->view.resize(size_t(count), NoRow);
+        d->sparse = true;
     }
-    return row < int(d->view.size());
+    if (row >= qint64(d->view.size()))
+        return false;
+    // The page around the row, within the positions not read yet; the last one reads on to the
+    // end of the result as it stands now.
+    const qint64 dense = d->dense();
+    const qint64 size = qint64(d->view.size());
+    qint64 from, to;
+    if (toEnd) {
+        // The last page is read again, on to the end as it is now: rows stored since show.
+        from = qMax(dense, qMin(row, size - PageRows));
+        to = size;
+    } else {
+        from = qMin(qMax(dense, row - row % PageRows), row);
+        to = qMax(qMin(size, from + PageRows), row + 1);
+        for (qint64 p = row; p > from; --p)
+            if (d->view[size_t(p - 1)] != NoRow) {
+                from = p;
+                break;
+            }
+        for (qint64 p = row; p < to; ++p)
+            if (d->view[size_t(p)] != NoRow) {
+                to = p;
+                break;
+            }
+    }
+    const bool last = to == size;
+    DataSet *self = const_cast<DataSet *>(this);
+    d->fetching = true;
+    struct Done
+    {
+        bool &fetching;
+        ~Done() { fetching = false; }
+    } done { d->fetching };
+    qint64 at = from;
+    const qint64 limit = last ? -1 : to - from;
+    try {
+        d->cursor->fetchPart(d->store, from, limit, [&](quint32 slot) {
+            d->numberSlot(slot, d->idAt(at));
+            if (at < qint64(d->view.size()))
+                d->view[size_t(at)] = slot;
+            else
+                d->view.push_back(slot);
+            ++at;
+            self->calculateRow(slot);
+        });
+    } catch (const Error &) {
+        // A row that cannot be read ends the result where it is: the rows are read in order up
+        // to it, and the failure is told as such a read tells it.
+        d->fetching = false;
+        d->view.resize(d->all.size());
+        d->sparse = false;
+        fetchRows(-1, {}, raise);
+        return d->shown(row);
+    }
+    // Fewer rows than counted: the result ends there now.
+    if (at < to || (last && at < qint64(d->view.size())))
+        d->view.resize(size_t(qMax(at, dense)));
+    return d->shown(row);
+}
+
+qint64 DataSet::readAhead(qint64 rows) const
+{
+    // Each read starts where the rows read end, stepping over them again: reads that grow with
+    // the rows already read keep a walk through the whole result within a few reads of it.
+    return qMax(rows, qMax<qint64>(FetchStep, d->read));
 }
 
 void DataSet::fetchAll()
@@ -1073,7 +1189,25 @@ void DataSet::first()
 void DataSet::last()
 {
     checkBrowseMode();
-    fetchRows(-1, {}, true);
+    // Far from the rows read, the last page is read, not everything before it.
+    const auto lastShown
+        = [this] { return d->view.empty() || d->shown(qint64(d->view.size()) - 1); };
+    const bool far = d->cursor && d->pages() && recordCount() - 1 - d->dense() >= readAhead(0);
+    if (far) {
+        fetchPage(recordCount() - 1, true, true);
+        // The result shrank below that page since it was counted: counted again, its end is
+        // read where it is now.
+        if (!lastShown() && d->cursor && d->sparse) {
+            const qint64 now = d->cursor->count();
+            if (now >= d->cursor->position()) {
+                d->view.resize(size_t(d->dense() + now - d->cursor->position()), NoRow);
+                if (!d->view.empty())
+                    fetchPage(qint64(d->view.size()) - 1, true, true);
+            }
+        }
+    }
+    if (!far || !lastShown())
+        fetchRows(-1, {}, true);
     DoBeforeScroll();
     d->cur = int(d->view.size()) - 1;
     d->eof = true;
@@ -1098,12 +1232,14 @@ int DataSet::moveBy(int distance)
     checkBrowseMode();
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
         return 0;
-    if (distance > 0)
-        fetchToRow(int(qMin<qint64>(qint64(d->cur) + distance, INT_MAX)), true);
+    const qint64 target = qBound(qint64(-1), qint64(d->cur) + distance, qint64(INT_MAX));
+    if ((distance > 0 || d->sparse) && !fetchToRow(int(target), true) && d->cursor)
+        // Past the end the move stops on the last row, read by its page when far.
+        fetchToRow(recordCount() - 1, true);
     DoBeforeScroll();
     const int count = int(d->view.size());
     const int from = d->cur;
-    int to = from + distance;
+    int to = int(target);
     d->bof = d->eof = false;
     if (to >= count) {
         to = count - 1;
@@ -1139,11 +1275,13 @@ int DataSet::recNo() const
 void DataSet::setRecNo(int recNo)
 {
     checkBrowseMode();
-    fetchToRow(recNo - 1, true);
+    // Past the end the last record, read by its page when far.
+    if (!fetchToRow(recNo - 1, true) && d->cursor && recNo > 0)
+        fetchToRow(recordCount() - 1, true);
     if (d->view.empty())
         return;
     const int to = qBound(0, recNo - 1, int(d->view.size()) - 1);
-    if (to == d->cur)
+    if (to == d->cur || !fetchToRow(to, true))
         return;
     moveTo(to);
 }
@@ -1163,12 +1301,15 @@ int DataSet::recordCount() const
 {
     if (!active())
         return 0;
+    if (d->sparse)
+        return int(d->view.size());
     if (d->cursor && !(d->filtered && d->filter)) {
-        // The rows still to read are counted beside them, not read.
+        // The rows still to read are counted, not read.
         if (d->total < 0)
             d->total = d->cursor->count();
-        if (d->total >= d->read)
-            return int(qMin<qint64>(qint64(d->view.size()) + d->total - d->read, INT_MAX));
+        if (d->total >= d->cursor->position())
+            return int(
+                qMin<qint64>(qint64(d->view.size()) + d->total - d->cursor->position(), INT_MAX));
     }
     if (d->cursor)
         fetchRows(-1, {}, false);
@@ -1212,11 +1353,18 @@ int DataSet::positionOf(const Bookmark &bookmark) const
     const quint32 id = idOf(bookmark);
     if (id == 0)
         return -1;
+    // A record of a page read far ahead stands where its number says.
+    if (d->sparse && id >= d->nextId) {
+        const qint64 row = qint64(id) - d->nextId + qint64(d->all.size());
+        if (fetchToRow(int(qMin<qint64>(row, INT_MAX)), false)
+            && d->ids[d->view[size_t(row)]] == id)
+            return int(row);
+    }
     // A bookmark names a fetch position: one not read yet (after a reopen) is read up to.
     if (d->cursor && qint64(id) > d->read)
-        fetchRows(qint64(id) - d->read, {}, false);
+        fetchRows(readAhead(qint64(id) - d->read), {}, false);
     for (size_t i = 0; i < d->view.size(); ++i)
-        if (d->ids[d->view[i]] == id)
+        if (d->view[i] != NoRow && d->ids[d->view[i]] == id)
             return int(i);
     return -1;
 }
@@ -1312,7 +1460,7 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
     };
     size_t r = 0;
     auto scan = [&] {
-        for (; r < d->view.size(); ++r)
+        for (; r < size_t(d->dense()); ++r)
             if (matches(r))
                 return true;
         return false;
@@ -1322,7 +1470,7 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
         fetchRows(-1, scan, true);
         scan();
     }
-    return r < d->view.size() ? int(r) : -1;
+    return r < size_t(d->dense()) ? int(r) : -1;
 }
 
 bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
@@ -1791,7 +1939,7 @@ void DataSet::deleteRecord()
         }
     } else {
         writeDelete(d->values(row));
-        dropRow(row);
+        rowGone(row, pos);
     }
     // The record after the deleted one may not be read yet.
     fetchToRow(pos, true);
@@ -1805,6 +1953,23 @@ void DataSet::deleteRecord()
         emit scrolled();
     DoAfterDelete();
     DoAfterScroll();
+}
+
+void DataSet::rowGone(quint32 row, int pos)
+{
+    const bool inOrder = std::find(d->all.begin(), d->all.end(), row) != d->all.end();
+    dropRow(row);
+    if (!d->cursor)
+        return;
+    // The rows after it in the database moved up by one: the rows still to read start one
+    // earlier, and pages read beyond it are read again where they are now.
+    if (inOrder) {
+        d->cursor->forgetRow();
+        if (d->total > 0)
+            --d->total;
+    }
+    for (size_t p = size_t(qMax<qint64>(pos, d->dense())); d->sparse && p < d->view.size(); ++p)
+        d->view[p] = NoRow;
 }
 
 void DataSet::resyncCurrent()
@@ -1821,7 +1986,7 @@ void DataSet::resyncCurrent()
     if (fresh.rowCount() == 0) {
         // Gone from the database: it leaves the set too.
         const int pos = d->cur;
-        dropRow(row);
+        rowGone(row, pos);
         fetchToRow(pos, false);
         const int count = int(d->view.size());
         d->cur = count == 0 ? -1 : qMin(pos, count - 1);
@@ -1949,6 +2114,9 @@ void DataSet::setCachedUpdates(bool cached)
 {
     if (cached == d->cached)
         return;
+    // Pending changes are kept in the rows read in order.
+    if (cached && d->sparse)
+        fetchRows(-1, {}, true);
     if (!cached && pendingCount() > 0)
         raiseDataSetError(
             this, QStringLiteral("Bekleyen değişiklikler varken toplu güncelleme kapatılamaz"));
@@ -1993,6 +2161,8 @@ void DataSet::updateBatch()
         return;
     if (!d->connection)
         raiseDataSetError(this, QStringLiteral("Veri kümesinin bağlantısı yok"));
+    // The rest is read before the writes move the rows not read yet.
+    fetchRows(-1, {}, true);
     resolveTable();
     // The new keys are taken into the rows only once everything is committed.
     std::vector<std::pair<quint32, std::vector<QVariant>>> inserted;

@@ -94,17 +94,19 @@ public:
     // 1-based; 0 when there is no current record.
     int recNo() const;
     void setRecNo(int recNo);
-    // The result's true count; while rows are left to read they are counted beside them, not
-    // read (with a filter on they are read).
+    // The result's count; while rows are left to read they are counted as the database holds
+    // them now, not read (with a filter on they are read).
     int recordCount() const;
     bool isEmpty() const;
-    // Whether the result has the row `row` (0-based), reading on to it if need be but never
-    // counting what lies beyond: what a view asks before it shows a row.
+    // Whether the result has the row `row` (0-based), reading on to it if need be (a row far
+    // ahead by the page it is on, within the result's count): what a view asks before it shows
+    // a row.
     bool hasRow(int row) const;
 
     // Rows read at open: the first fetchSize() (0: all of them); whatever needs more reads on
-    // (moving past them, last(), locate, a later bookmark, the filter, saving, an insert, and any
-    // write or transaction on the connection, which has the rest read first).
+    // (moving past them, last(), locate, a later bookmark, the filter, saving, an insert, a
+    // batch update). Each read is a read of its own, over the database as it stands then: no
+    // read stays open between two calls, so commits of others show in every later read.
     void setFetchSize(int rows);
     int fetchSize() const;
     // For datasets made from now on.
@@ -271,6 +273,13 @@ private:
     bool fetchRows(qint64 rows, const std::function<bool()> &enough, bool raise) const;
     // Reads on until the visible row exists; whether it does.
     bool fetchToRow(int row, bool raise) const;
+    // How many rows a read for `rows` more takes.
+    qint64 readAhead(qint64 rows) const;
+    // Reads the page of rows far ahead around `row` (the last page, read to the end, when
+    // toEnd); whether the row is there.
+    bool fetchPage(qint64 row, bool toEnd, bool raise) const;
+    // The record in slot `row`, at `pos`, left the database through this set.
+    void rowGone(quint32 row, int pos);
     void endRead() const;
     void finishRead();
     void checkActive() const;

@@ -124,8 +124,15 @@ void DataSetModel::rebuild()
         for (Field *f : ds->fields())
             if (f->visible())
                 m_columns << f;
-        // The first batch only: a view of a large result must not wait for its count.
-        m_fetched = m_batch <= 0 ? 0 : ds->hasRow(m_batch - 1) ? m_batch : ds->recordCount();
+        // A result still read in part, whose rows are all shown, is handed over whole as it is
+        // counted: the scroll bar spans it, and a row far down is read by the page it is on
+        // when the view shows it. Otherwise the first batch only.
+        const bool pages = !ds->allFetched() && !ds->cachedUpdates()
+            && !(ds->filtered() && !ds->filter().trimmed().isEmpty());
+        m_fetched = pages             ? ds->recordCount()
+            : m_batch <= 0            ? 0
+            : ds->hasRow(m_batch - 1) ? m_batch
+                                      : ds->recordCount();
     }
     endResetModel();
 }

@@ -13,8 +13,9 @@ class DataSource;
 class DataSet;
 class Field;
 
-// A table model over a data source's dataset: one column per visible field, rows handed to the
-// view in batches as it scrolls (the dataset reads them as they are asked for). Editing a cell
+// A table model over a data source's dataset: one column per visible field. A result the
+// dataset still reads in part is handed over at its count (the rows are read as the view shows
+// them, far ones by their page); a filtered one in batches as the view scrolls. Editing a cell
 // edits the dataset; leaving the row posts it. A long read of the rest of the dataset's result
 // (the last record, a locate) shows its progress over the window with a "Durdur" button, and a
 // read that fails under the grid shows its message.

@@ -683,30 +683,99 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
 
 namespace {
 
-// A waiting read holds its snapshot: in WAL that holds back no other station, in a rollback
-// journal it would keep every other station from writing.
-bool everyDatabaseInWal(sqlite3 *db)
+bool wordChar(char c)
 {
-    QList<QByteArray> names;
-    {
-        StatementGuard list;
-        if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list.stmt, nullptr) != SQLITE_OK)
-            return false;
-        while (sqlite3_step(list.stmt) == SQLITE_ROW)
-            names << reinterpret_cast<const char *>(sqlite3_column_text(list.stmt, 1));
+    return QChar::isLetterOrNumber(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80;
+}
+
+// Where the clauses of an SQLite SELECT that stand outside every bracket begin (its last ORDER
+// BY and LIMIT), strings, quoted names and comments skipped; -1 for none.
+struct TopLevelClauses
+{
+    qsizetype orderBy = -1;
+    qsizetype limit = -1;
+    qsizetype end = 0; // the text without its closing blanks and semicolons
+};
+
+TopLevelClauses topLevelClauses(const QByteArray &sql)
+{
+    TopLevelClauses c;
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype order = -1; // an ORDER whose BY may follow
+    for (qsizetype i = 0; i < n;) {
+        const char ch = sql.at(i);
+        if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
+            const char close = ch == '[' ? ']' : ch;
+            for (++i; i < n; ++i)
+                if (sql.at(i) == close) {
+                    // A doubled quote stands for itself inside the quotes.
+                    if (close != ']' && i + 1 < n && sql.at(i + 1) == close) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            ++i;
+            order = -1;
+            c.end = qMin(i, n);
+            continue;
+        }
+        if (ch == '-' && i + 1 < n && sql.at(i + 1) == '-') {
+            while (i < n && sql.at(i) != '\n')
+                ++i;
+            continue;
+        }
+        if (ch == '/' && i + 1 < n && sql.at(i + 1) == '*') {
+            const qsizetype close = sql.indexOf("*/", i + 2);
+            i = close < 0 ? n : close + 2;
+            continue;
+        }
+        if (QChar::isSpace(uchar(ch)) || ch == ';') {
+            ++i;
+            continue;
+        }
+        if (wordChar(ch)) {
+            const qsizetype from = i;
+            while (i < n && wordChar(sql.at(i)))
+                ++i;
+            c.end = i;
+            if (depth > 0)
+                continue;
+            const QByteArray word = sql.mid(from, i - from).toUpper();
+            if (word == "BY" && order >= 0)
+                c.orderBy = order;
+            if (word == "LIMIT")
+                c.limit = from;
+            order = word == "ORDER" ? from : -1;
+            continue;
+        }
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')')
+            depth = qMax(0, depth - 1);
+        order = -1;
+        ++i;
+        c.end = i;
     }
-    for (QByteArray name : std::as_const(names)) {
-        if (name == "temp")
-            continue; // the connection's own
-        StatementGuard mode;
-        const QByteArray sql = "PRAGMA \"" + name.replace('"', "\"\"") + "\".journal_mode";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &mode.stmt, nullptr) != SQLITE_OK
-            || sqlite3_step(mode.stmt) != SQLITE_ROW
-            || qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode.stmt, 0)), "wal")
-                != 0)
-            return false;
-    }
-    return true;
+    return c;
+}
+
+// A statement whose rows can be read again by position: a query that only reads.
+bool readablePart(sqlite3_stmt *stmt)
+{
+    if (!sqlite3_stmt_readonly(stmt))
+        return false;
+    const char *sql = sqlite3_sql(stmt);
+    if (!sql)
+        return false;
+    while (*sql && QChar::isSpace(uchar(*sql)))
+        ++sql;
+    for (const char *word : { "SELECT", "WITH", "VALUES" })
+        if (qstrnicmp(sql, word, qstrlen(word)) == 0
+            && !QChar::isLetterOrNumber(uchar(sql[qstrlen(word)])))
+            return true;
+    return false;
 }
 
 void storeSqlite(DataSetStore &store, quint32 slot, sqlite3_stmt *stmt, int n)
@@ -734,6 +803,28 @@ void storeSqlite(DataSetStore &store, quint32 slot, sqlite3_stmt *stmt, int n)
 
 } // namespace
 
+QByteArray DataSetCursor::countText(const QByteArray &select)
+{
+    const TopLevelClauses c = topLevelClauses(select);
+    QByteArray body = select.left(c.end);
+    if (c.orderBy >= 0)
+        body = select.left(c.orderBy)
+            + (c.limit > c.orderBy ? select.mid(c.limit, c.end - c.limit) : QByteArray());
+    return "SELECT count(*) FROM (\n" + body + "\n)";
+}
+
+QByteArray DataSetCursor::partText(const QByteArray &select, qint64 limit, qint64 offset)
+{
+    const TopLevelClauses c = topLevelClauses(select);
+    const QByteArray body = select.left(c.end);
+    const QByteArray part = " LIMIT " + QByteArray::number(limit < 0 ? -1 : limit) + " OFFSET "
+        + QByteArray::number(offset);
+    // A SELECT with a limit of its own is read by parts of its result.
+    if (c.limit >= 0)
+        return "SELECT * FROM (\n" + body + "\n)" + part;
+    return body + '\n' + part;
+}
+
 class DataSetCursor::Timer : public StatementTimer
 {
 public:
@@ -743,11 +834,28 @@ public:
 struct DataSetCursor::Sqlite
 {
     sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-    bool keep = false; // given back to the connection's kept statements
-    bool wait = false; // may stay open between fetches
+    sqlite3_stmt *stmt = nullptr; // while a read is under way
+    bool keep = false; // stmt is the connection's kept statement of the text
+    bool parts = false; // the rest may be read by a statement of its own
+    bool tried = false; // the text of such a statement was prepared once
     int rc = SQLITE_DONE; // of the last step: SQLITE_ROW while a row waits to be stored
+    qint64 limit = -1; // rows the statement under way may give; -1 all
+    qint64 given = 0; // rows it gave
+    QByteArray text; // the last statement as SQLite runs it
     QVariantList params;
+
+    // The statement under way is given back: its read, and the snapshot it held, end.
+    void release(Connection *connection, const QString &tsql)
+    {
+        if (!stmt)
+            return;
+        if (keep)
+            connection->keepStatement(tsql, stmt);
+        else
+            sqlite3_finalize(stmt);
+        stmt = nullptr;
+        keep = false;
+    }
 };
 
 struct DataSetCursor::Server
@@ -772,15 +880,15 @@ void DataSetCursor::start(const QVariantList &params)
     m_connection->ensureOpen();
     m_timer = std::make_unique<Timer>(m_connection, m_tsql);
     m_fetched = 0;
+    m_position = 0;
     if (m_connection->engine() == Engine::SQLite) {
         auto sqlite = std::make_unique<Sqlite>();
         {
             SqliteBatch batch(m_connection, m_tsql, params);
-            sqlite3_stmt *stmt = batch.prepareLast();
+            batch.prepareLast();
             sqlite->db = batch.handle();
             sqlite->params = batch.lastParams();
             sqlite->stmt = batch.release(&sqlite->keep);
-            Q_UNUSED(stmt);
         }
         // From here the statement is this cursor's: given back or finalized by close().
         m_sqlite = std::move(sqlite);
@@ -811,7 +919,10 @@ void DataSetCursor::start(const QVariantList &params)
             c.type = DataSetStatement::typeOfDeclared(c.declaredType, &c.size);
         }
         m_end = rc != SQLITE_ROW;
-        m_sqlite->wait = !m_end && sqlite3_stmt_readonly(stmt);
+        if (!m_end && readablePart(stmt)) {
+            m_sqlite->parts = true;
+            m_sqlite->text = sqlite3_sql(stmt);
+        }
         return;
     }
     auto server = std::make_unique<Server>();
@@ -825,34 +936,71 @@ void DataSetCursor::start(const QVariantList &params)
     m_server = std::move(server);
 }
 
+void DataSetCursor::resume(qint64 planned)
+{
+    Sqlite &s = *m_sqlite;
+    // The connection may have been closed and opened again since the last read.
+    m_connection->ensureOpen(m_tsql);
+    s.db = sqliteHandle(m_connection);
+    if (!s.db)
+        raiseStatementError(m_connection, QStringLiteral("SQLite bağlantısı açık değil"), m_tsql);
+    m_timer = std::make_unique<Timer>(m_connection, m_tsql);
+    const QByteArray text = partText(s.text, planned, m_position);
+    if (sqlite3_prepare_v2(s.db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+        raiseSqlite(m_connection, s.db, m_tsql);
+    s.keep = false;
+    s.limit = planned;
+    s.given = 0;
+    for (int i = 0; i < s.params.size(); ++i)
+        bindSqlite(s.stmt, i + 1, s.params.at(i));
+    s.rc = sqlite3_step(s.stmt);
+    if (s.rc == SQLITE_ROW && sqlite3_column_count(s.stmt) != int(m_columns.size()))
+        raiseStatementError(
+            m_connection, QStringLiteral("Kayıtlar okunurken sorgunun sütunları değişti"), m_tsql);
+}
+
 qint64 DataSetCursor::fetch(
-    DataSetStore &store, qint64 max, const std::function<void(quint32)> &took)
+    DataSetStore &store, qint64 max, const std::function<void(quint32)> &took, qint64 planned)
 {
     qint64 read = 0;
     const int n = int(m_columns.size());
     try {
         if (m_sqlite) {
             Sqlite &s = *m_sqlite;
+            if (!s.stmt && !m_end)
+                resume(planned);
             const auto readRows = [&](qint64 limit) {
                 while (s.rc == SQLITE_ROW && (limit < 0 || read < limit)) {
                     const quint32 slot = store.addRow();
                     storeSqlite(store, slot, s.stmt, n);
                     ++read;
                     ++m_fetched;
+                    ++m_position;
+                    ++s.given;
                     took(slot);
                     s.rc = sqlite3_step(s.stmt);
                 }
             };
-            readRows(s.wait ? max : -1);
-            // Rows are left after the first fetch: the connection decides whether they may
-            // wait. Most reads end within it and never ask.
-            if (s.rc == SQLITE_ROW && m_timer && s.wait && !everyDatabaseInWal(s.db)) {
-                s.wait = false;
-                readRows(-1);
+            readRows(s.parts ? max : -1);
+            // Rows are left: the first time, the text that reads them later is tried, and the
+            // rest is read now when it does not prepare. Most reads end before and never ask.
+            if (s.rc == SQLITE_ROW && s.parts && !s.tried) {
+                s.tried = true;
+                const QByteArray text = partText(s.text, 1, 0);
+                StatementGuard g;
+                if (sqlite3_prepare_v2(s.db, text.constData(), int(text.size()), &g.stmt, nullptr)
+                        != SQLITE_OK
+                    || sqlite3_column_count(g.stmt) != n) {
+                    s.parts = false;
+                    readRows(-1);
+                }
             }
             if (s.rc != SQLITE_ROW && s.rc != SQLITE_DONE)
                 raiseSqlite(m_connection, s.db, m_tsql);
-            m_end = s.rc != SQLITE_ROW;
+            // A part that gave all it was allowed ends its read, not the result.
+            m_end = s.rc != SQLITE_ROW && !(s.limit >= 0 && s.given >= s.limit);
+            if (s.rc != SQLITE_ROW && !m_end)
+                pause();
         } else if (m_server) {
             QSqlQuery &q = m_server->query;
             for (bool row = m_server->hasRow; row; row = q.next()) {
@@ -861,6 +1009,7 @@ qint64 DataSetCursor::fetch(
                     store.setValue(slot, i, q.value(i));
                 ++read;
                 ++m_fetched;
+                ++m_position;
                 took(slot);
             }
             m_server->hasRow = false;
@@ -875,35 +1024,86 @@ qint64 DataSetCursor::fetch(
         close();
         throw;
     }
+    if (m_end) {
+        pause();
+        close();
+    }
+    return read;
+}
+
+void DataSetCursor::pause()
+{
     if (m_timer) {
         m_timer->succeeded();
         m_timer.reset();
     }
-    if (m_end)
-        close();
+    if (m_sqlite)
+        m_sqlite->release(m_connection, m_tsql);
+}
+
+qint64 DataSetCursor::fetchPart(
+    DataSetStore &store, qint64 offset, qint64 limit, const std::function<void(quint32)> &took)
+{
+    if (!m_sqlite || !m_sqlite->parts)
+        return 0;
+    m_connection->ensureOpen(m_tsql);
+    Sqlite &s = *m_sqlite;
+    s.db = sqliteHandle(m_connection);
+    if (!s.db)
+        raiseStatementError(m_connection, QStringLiteral("SQLite bağlantısı açık değil"), m_tsql);
+    StatementTimer timer(m_connection, m_tsql);
+    const QByteArray text = partText(s.text, limit, offset);
+    StatementGuard g;
+    if (sqlite3_prepare_v2(s.db, text.constData(), int(text.size()), &g.stmt, nullptr) != SQLITE_OK)
+        raiseSqlite(m_connection, s.db, m_tsql);
+    for (int i = 0; i < s.params.size(); ++i)
+        bindSqlite(g.stmt, i + 1, s.params.at(i));
+    const int n = int(m_columns.size());
+    qint64 read = 0;
+    int rc = sqlite3_step(g.stmt);
+    if (rc == SQLITE_ROW && sqlite3_column_count(g.stmt) != n)
+        raiseStatementError(
+            m_connection, QStringLiteral("Kayıtlar okunurken sorgunun sütunları değişti"), m_tsql);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(g.stmt)) {
+        const quint32 slot = store.addRow();
+        storeSqlite(store, slot, g.stmt, n);
+        ++read;
+        took(slot);
+    }
+    if (rc != SQLITE_DONE)
+        raiseSqlite(m_connection, s.db, m_tsql);
+    timer.succeeded();
     return read;
+}
+
+void DataSetCursor::forgetRow()
+{
+    if (m_position > 0)
+        --m_position;
 }
 
 qint64 DataSetCursor::count()
 {
     if (m_end)
-        return m_fetched;
-    if (!m_sqlite || !m_sqlite->stmt)
+        return m_position;
+    if (!m_sqlite || m_sqlite->text.isEmpty() || !m_connection->isOpen())
         return -1;
-    const char *sql = sqlite3_sql(m_sqlite->stmt);
-    if (!sql)
+    m_sqlite->db = sqliteHandle(m_connection);
+    if (!m_sqlite->db)
         return -1;
-    // The open statement holds the connection's read: the count sees the same rows.
-    const QByteArray text = QByteArray("SELECT count(*) FROM (\n") + sql + "\n)";
+    const QByteArray text = countText(m_sqlite->text);
     StatementGuard g;
-    if (sqlite3_prepare_v2(m_sqlite->db, text.constData(), -1, &g.stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_sqlite->db, text.constData(), int(text.size()), &g.stmt, nullptr)
+        != SQLITE_OK)
         return -1;
     if (sqlite3_bind_parameter_count(g.stmt) != m_sqlite->params.size())
         return -1;
     for (int i = 0; i < m_sqlite->params.size(); ++i)
         bindSqlite(g.stmt, i + 1, m_sqlite->params.at(i));
+    StatementTimer timer(m_connection, m_tsql);
     if (sqlite3_step(g.stmt) != SQLITE_ROW)
         return -1;
+    timer.succeeded();
     return sqlite3_column_int64(g.stmt, 0);
 }
 
@@ -912,10 +1112,7 @@ void DataSetCursor::close()
     m_timer.reset();
     if (m_sqlite) {
         std::unique_ptr<Sqlite> s = std::move(m_sqlite);
-        if (s->stmt && s->keep)
-            m_connection->keepStatement(m_tsql, s->stmt);
-        else
-            sqlite3_finalize(s->stmt);
+        s->release(m_connection, m_tsql);
     }
     m_server.reset();
     m_end = true;

@@ -86,12 +86,13 @@ private:
     QString m_tsql;
 };
 
-// The rows of a dataset's SELECT, read into a store as they are needed. On SQLite the statement
-// may stay open between reads when it only reads and every database of the connection is in WAL
-// (a waiting read then holds back no other station); it is a statement of its own (a kept one is
-// taken from the connection and given back once the rows are read or the cursor closes), so no
-// other run of the same text resets it. Elsewhere, and on SQL Server (one result at a time per
-// connection), every row is read by the first fetch.
+// The rows of a dataset's SELECT, read into a store as they are needed. No statement stays open
+// between two reads: on SQLite each read of the rest is a statement of its own that starts by
+// position where the rows read so far end (the SELECT with LIMIT and OFFSET), so the connection
+// holds no snapshot while the caller waits for its user, and sees every later commit; rows
+// changed by others between two reads may shift. A SELECT that cannot be read so (one that
+// writes, a PRAGMA), and every result on SQL Server (one result at a time per connection), is
+// read whole by the first fetch.
 class DataSetCursor
 {
 public:
@@ -101,27 +102,49 @@ public:
     DataSetCursor &operator=(const DataSetCursor &) = delete;
 
     // Runs the statement (earlier statements of a batch first) up to its first row; the columns
-    // are known then. The connection's statement hooks see it from here to the end of the first
-    // fetch.
+    // are known then. The connection's statement hooks see each read from its start to its
+    // pause.
     void start(const QVariantList &params);
     const QVector<DataSetColumn> &columns() const { return m_columns; }
 
-    // Reads up to `max` rows (all for a negative max, and all when the statement cannot wait)
-    // into new slots of the store, whose first columns().size() cells it fills, and calls took
-    // for each. A failure raises db::Error and ends the cursor; the rows read before stay.
-    qint64 fetch(DataSetStore &store, qint64 max, const std::function<void(quint32)> &took);
+    // Reads up to `max` rows (all for a negative max, and all when the statement cannot be read
+    // in parts) into new slots of the store, whose first columns().size() cells it fills, and
+    // calls took for each. `planned` is how many rows the read under way may take in all (-1:
+    // all that are left), which lets a sorted result sort only as far. A failure raises
+    // db::Error and ends the cursor; the rows read before stay.
+    qint64 fetch(DataSetStore &store, qint64 max, const std::function<void(quint32)> &took,
+        qint64 planned = -1);
+    // Ends the read under way: the statement is let go, and the next fetch reads on by position.
+    void pause();
     bool atEnd() const { return m_end; }
     // Rows read so far.
     qint64 fetched() const { return m_fetched; }
-    // The rows of the whole result, counted beside the open statement within the same read;
-    // -1 when they cannot be counted so.
+    // Where the next read starts in the result as it stands now.
+    qint64 position() const { return m_position; }
+    // A row read before was deleted from the database by this station: the rows after it
+    // moved up by one.
+    void forgetRow();
+    // Reads the rows from `offset` on, up to `limit` (-1: to the end), by a read of its own,
+    // as fetch() stores them; the rows read in order and where the next fetch starts stay as
+    // they were. SQLite only (elsewhere nothing is left to read after the first fetch).
+    qint64 fetchPart(
+        DataSetStore &store, qint64 offset, qint64 limit, const std::function<void(quint32)> &took);
+    // The rows of the whole result as it stands now, counted by a read of its own; -1 when they
+    // cannot be counted so.
     qint64 count();
     // Lets the statement go.
     void close();
 
+    // The text that counts the rows of an SQLite SELECT: its top-level ORDER BY, which does not
+    // change the count, is left out, so the count never sorts.
+    static QByteArray countText(const QByteArray &select);
+    // The text that reads `limit` rows (-1: all) of an SQLite SELECT from row `offset` on.
+    static QByteArray partText(const QByteArray &select, qint64 limit, qint64 offset);
+
 private:
     struct Sqlite;
     struct Server;
+    void resume(qint64 planned);
     Connection *m_connection;
     QString m_tsql;
     QVector<DataSetColumn> m_columns;
@@ -129,6 +152,7 @@ private:
     std::unique_ptr<Server> m_server;
     bool m_end = true;
     qint64 m_fetched = 0;
+    qint64 m_position = 0;
     class Timer;
     std::unique_ptr<Timer> m_timer;
 };

@@ -177,6 +177,12 @@ public:
                               "WHERE TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
             .arg(prefix);
     }
+    QString viewNamesSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT TABLE_NAME FROM %1INFORMATION_SCHEMA.TABLES "
+                              "WHERE TABLE_TYPE='VIEW' ORDER BY TABLE_NAME")
+            .arg(prefix);
+    }
     QString tableExistsSql(const QString &prefix) const override
     {
         return QStringLiteral("SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES "
@@ -447,6 +453,11 @@ public:
     {
         return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='table' "
                               "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
+            .arg(prefix);
+    }
+    QString viewNamesSql(const QString &prefix) const override
+    {
+        return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type='view' ORDER BY name")
             .arg(prefix);
     }
     QString tableExistsSql(const QString &prefix) const override

@@ -127,6 +127,8 @@ public:
     virtual QString tableNamesSql(const QString &prefix) const = 0;
     // One row when the table (bound value) exists.
     virtual QString tableExistsSql(const QString &prefix) const = 0;
+    // The user views of a database (prefix as for tableNamesSql), one name per row, sorted.
+    virtual QString viewNamesSql(const QString &prefix) const = 0;
     // The column names of a table in table order; schema: the database as catalogueSchema gave it.
     virtual Statement columnNames(const QString &schema, const QString &table) const = 0;
     // COLUMN_NAME and COLUMN_DEFAULT of each column of a table, with :T1 (and :T2) the table.

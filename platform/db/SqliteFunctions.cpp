@@ -66,17 +66,6 @@ struct Utf16Reader
     }
 };
 
-template <class Reader> int compareFolded(Reader a, Reader b)
-{
-    while (!a.atEnd() && !b.atEnd()) {
-        const quint32 wa = collationWeight(collationFold(a.next()));
-        const quint32 wb = collationWeight(collationFold(b.next()));
-        if (wa != wb)
-            return wa < wb ? -1 : 1;
-    }
-    return a.atEnd() == b.atEnd() ? 0 : (a.atEnd() ? -1 : 1);
-}
-
 Utf16Reader readerOf(const QString &s)
 {
     const auto *p = reinterpret_cast<const char16_t *>(s.utf16());
@@ -628,18 +617,68 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(compiled->tokens, text) ? 1 : 0);
 }
 
+// The collation's weights of the code points of one- and two-byte UTF-8 (every Turkish letter
+// among them), worked out once: a sort compares millions of pairs.
+constexpr char32_t TabledCodePoints = 0x800;
+
+const quint32 *collationWeights()
+{
+    static const auto table = [] {
+        std::vector<quint32> t(TabledCodePoints);
+        for (char32_t c = 0; c < TabledCodePoints; ++c)
+            t[c] = collationWeight(collationFold(c));
+        return t;
+    }();
+    return table.data();
+}
+
+inline quint32 weightOf(const quint32 *table, char32_t c)
+{
+    return c < TabledCodePoints ? table[c] : collationWeight(collationFold(c));
+}
+
+// Letter by letter by weight, a shorter text first; equal ASCII bytes are passed over, other
+// ASCII ones compared by the table, and only the rest decoded.
+template <class Unit, class Reader>
+int compareTabled(const Unit *a, const Unit *endA, const Unit *b, const Unit *endB)
+{
+    const quint32 *table = collationWeights();
+    while (a < endA && b < endB) {
+        const char32_t ca = *a, cb = *b;
+        if (ca < 0x80 && cb < 0x80) {
+            if (ca != cb) {
+                const quint32 wa = table[ca], wb = table[cb];
+                if (wa != wb)
+                    return wa < wb ? -1 : 1;
+            }
+            ++a;
+            ++b;
+            continue;
+        }
+        Reader ra { a, endA }, rb { b, endB };
+        const quint32 wa = weightOf(table, ra.next());
+        const quint32 wb = weightOf(table, rb.next());
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+        a = ra.p;
+        b = rb.p;
+    }
+    const bool doneA = a >= endA, doneB = b >= endB;
+    return doneA == doneB ? 0 : (doneA ? -1 : 1);
+}
+
 int turkishCollation16(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    return sys::turkish::compareCaseInsensitive(
-        QStringView(static_cast<const char16_t *>(a), lenA / 2),
-        QStringView(static_cast<const char16_t *>(b), lenB / 2));
+    const auto *pa = static_cast<const char16_t *>(a);
+    const auto *pb = static_cast<const char16_t *>(b);
+    return compareTabled<char16_t, Utf16Reader>(pa, pa + lenA / 2, pb, pb + lenB / 2);
 }
 
 int turkishCollation8(void *, int lenA, const void *a, int lenB, const void *b)
 {
     const auto *pa = static_cast<const unsigned char *>(a);
     const auto *pb = static_cast<const unsigned char *>(b);
-    return compareFolded(Utf8Reader { pa, pa + lenA }, Utf8Reader { pb, pb + lenB });
+    return compareTabled<unsigned char, Utf8Reader>(pa, pa + lenA, pb, pb + lenB);
 }
 
 struct Function

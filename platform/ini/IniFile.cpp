@@ -190,27 +190,39 @@ void IniFile::parse(QByteArray bytes) const
     }
     m_crlf = text.contains(QLatin1String("\r\n"));
 
+    // Both encodings write a line end as the same bytes, so the text's lines and the file's
+    // lines pair up one to one; each line keeps its bytes for the rewrite.
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const int count = int(lines.size()) - (text.endsWith(QLatin1Char('\n')) ? 1 : 0);
+    const QList<QByteArray> rawLines = bytes.split('\n');
+    const bool endsWithEol = bytes.endsWith('\n');
+    const int count = int(qMin(lines.size(), rawLines.size())) - (endsWithEol ? 1 : 0);
     for (int i = 0; i < count; ++i) {
-        QString raw = lines.at(i);
-        if (raw.endsWith(QLatin1Char('\r')))
+        QString line = lines.at(i);
+        QByteArray raw = rawLines.at(i);
+        QByteArray eol = (i + 1 < count || endsWithEol) ? QByteArray("\n") : QByteArray();
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (raw.endsWith('\r')) {
             raw.chop(1);
-        const QString trimmed = raw.trimmed();
+            eol.prepend('\r');
+        }
+        const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
             Section s;
             s.name = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).trimmed();
             s.hasHeader = true;
+            s.headerRaw = raw;
+            s.headerEol = eol;
             m_sections.append(s);
             continue;
         }
         const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
         if (trimmed.isEmpty() || isComment(trimmed) || eq <= 0) {
-            m_sections.last().lines.append(Line { QString(), raw });
+            m_sections.last().lines.append(Line { QString(), line, raw, eol });
             continue;
         }
         m_sections.last().lines.append(
-            Line { trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed() });
+            Line { trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed(), raw, eol });
     }
 }
 
@@ -276,6 +288,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         if (s->lines.at(i).text == value.trimmed())
             return;
         s->lines[i].text = value.trimmed();
+        s->lines[i].edited = true;
     } else {
         // A new key goes after the section's last key; in a section without keys, before the
         // blank lines that separate it from the next one.
@@ -289,7 +302,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             while (at > 0 && s->lines.at(at - 1).text.trimmed().isEmpty())
                 --at;
         }
-        s->lines.insert(at, Line { k, value.trimmed() });
+        s->lines.insert(at, Line { k, value.trimmed(), std::nullopt, QByteArray() });
     }
     changed();
 }
@@ -412,22 +425,64 @@ void IniFile::updateFile()
         throw Error(m_path, QStringLiteral("Bellekteki INI bir dosyaya yazılmaz."));
     if (!m_loaded)
         loadIfChanged();
-    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    for (const Section &s : std::as_const(m_sections)) {
-        if (s.hasHeader)
-            text += QLatin1Char('[') + s.name + QLatin1Char(']') + eol;
-        for (const Line &l : s.lines)
-            text += (l.key.isEmpty() ? l.text : l.key + QLatin1Char('=') + l.text) + eol;
+    const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    auto isKept = [](const Line &l) { return l.raw && !l.edited; };
+    // A new text with a letter Windows-1254 lacks turns the file into UTF-8 rather than lose it;
+    // otherwise the file stays in the code page it was read in.
+    bool toUtf8 = !m_cp1254;
+    if (!toUtf8) {
+        for (const Section &s : std::as_const(m_sections)) {
+            QString made = s.hasHeader && !s.headerRaw ? s.name : QString();
+            for (const Line &l : s.lines)
+                if (!isKept(l))
+                    made += l.key + l.text;
+            if (sys::decode(sys::encode(made, "CP1254"), "CP1254") != made) {
+                toUtf8 = true;
+                break;
+            }
+        }
     }
+    auto encoded = [&](const QString &t) { return toUtf8 ? t.toUtf8() : sys::encode(t, "CP1254"); };
+    // Bytes as read, in the file's new encoding when it changes.
+    auto kept = [&](const QByteArray &raw) {
+        return toUtf8 && m_cp1254 ? sys::decode(raw, "CP1254").toUtf8() : raw;
+    };
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+
     QByteArray bytes;
-    if (m_cp1254) {
-        bytes = sys::encode(text, "CP1254");
-        if (sys::decode(bytes, "CP1254") != text)
-            bytes.clear(); // a letter the code page lacks: UTF-8 keeps it
+    bool open = false; // the last line written has no line end yet
+    auto append = [&](const QByteArray &line, const QByteArray &end) {
+        if (open)
+            bytes += eol;
+        bytes += line;
+        bytes += end;
+        open = end.isEmpty();
+    };
+    for (const Section &s : std::as_const(m_sections)) {
+        if (s.hasHeader) {
+            if (s.headerRaw)
+                append(kept(*s.headerRaw), s.headerEol);
+            else
+                append(encoded(QLatin1Char('[') + s.name + QLatin1Char(']')), eol);
+        }
+        for (const Line &l : s.lines) {
+            if (isKept(l)) {
+                append(kept(*l.raw), l.eol);
+            } else if (l.raw) {
+                // The key, "=" and the blanks around the value stay as they were.
+                const QByteArray raw = *l.raw;
+                qsizetype start = raw.indexOf('=') + 1;
+                while (start < raw.size() && isBlank(raw.at(start)))
+                    ++start;
+                qsizetype end = raw.size();
+                while (end > start && isBlank(raw.at(end - 1)))
+                    --end;
+                append(kept(raw.left(start)) + encoded(l.text) + kept(raw.mid(end)), l.eol);
+            } else {
+                append(encoded(l.key + QLatin1Char('=') + l.text), eol);
+            }
+        }
     }
-    if (bytes.isEmpty())
-        bytes = text.toUtf8();
     if (m_bom)
         bytes.prepend("\xEF\xBB\xBF");
 

@@ -5,8 +5,9 @@
 // back in the code page and line ends it was read in (UTF-8 for a new file, or when a new text
 // has letters Windows-1254 lacks). Writing the value a key already holds leaves the file as it is.
 // Each write saves at once through a temporary file renamed into place, so a crash never leaves a
-// half-written file. Lines that are neither a section header nor key=value (comments, stray text)
-// are kept on rewrite.
+// half-written file. A rewrite keeps every byte of the lines it does not change (comments, stray
+// text, text after a section header, blanks around "=", each line's own line end); a changed value
+// keeps its line's key and blanks.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -76,11 +77,17 @@ private:
     {
         QString key; // empty for a line kept verbatim
         QString text; // the value, or the verbatim line
+        // As read from the file, without its line end; empty for a line made by a write.
+        std::optional<QByteArray> raw;
+        QByteArray eol; // the line end it was read with ("" for a last line without one)
+        bool edited = false; // its value was written since it was read
     };
     struct Section
     {
         QString name; // empty for lines before the first header
         bool hasHeader = false;
+        std::optional<QByteArray> headerRaw; // the header line as read
+        QByteArray headerEol;
         QList<Line> lines;
     };
 

@@ -1,6 +1,7 @@
 #include "platform/net/FtpClient.h"
 
 #include "platform/net/CurlSupport.h"
+#include "platform/ui/StoppableWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,7 +227,7 @@ void FtpClient::prepare(const QString &remote, bool folder)
     // Active mode: the server connects back to the address of the control connection.
     curl_easy_setopt(c, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
     const long timeout = qMax(1, m_settings.timeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qMax(1, m_settings.connectTimeoutSeconds)));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000);
     // A transfer that stalls ends, as a server that stops answering does.
@@ -236,23 +237,26 @@ void FtpClient::prepare(const QString &remote, bool folder)
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &keepReply);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &m_lastReply);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &curl::discard);
-    if (m_progress) {
-        auto progress = +[](void *self, curl_off_t downTotal, curl_off_t downNow,
-                             curl_off_t upTotal, curl_off_t upNow) -> int {
-            auto *client = static_cast<FtpClient *>(self);
-            const bool up = upTotal > 0 || upNow > 0;
-            try {
-                return client->m_progress(up ? upNow : downNow, up ? upTotal : downTotal) ? 0 : 1;
-            } catch (...) {
-                // Nothing may unwind through libcurl; perform() throws it again.
-                client->m_callbackError = std::current_exception();
+    // Called about once a second even while the server says nothing.
+    auto progress = +[](void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+                         curl_off_t upNow) -> int {
+        auto *client = static_cast<FtpClient *>(self);
+        const bool up = upTotal > 0 || upNow > 0;
+        try {
+            if (client->m_wait && !client->m_wait->poll())
                 return 1;
-            }
-        };
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
-    }
+            if (!client->m_progress)
+                return 0;
+            return client->m_progress(up ? upNow : downNow, up ? upTotal : downTotal) ? 0 : 1;
+        } catch (...) {
+            // Nothing may unwind through libcurl; perform() throws it again.
+            client->m_callbackError = std::current_exception();
+            return 1;
+        }
+    };
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 }
 
 void FtpClient::perform(Step step, const QString &remote)
@@ -262,7 +266,10 @@ void FtpClient::perform(Step step, const QString &remote)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     m_lastReply.clear();
     m_callbackError = nullptr;
+    ui::StoppableWait wait(QStringLiteral("FTP sunucusu bekleniyor: ") + m_settings.host);
+    m_wait = &wait;
     const CURLcode rc = curl_easy_perform(c);
+    m_wait = nullptr;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (m_callbackError) {
         m_connected = false;
@@ -479,7 +486,8 @@ QString FtpClient::safeFileName(const QString &remoteName)
     QString name = remoteText(remoteName);
     name = name.mid(name.lastIndexOf(u'/') + 1);
     name.removeIf(isControl);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
+    // Qt takes a path that begins with ":" for one of its resources, not a file of the folder.
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(u':'))
         return QString();
     return name;
 }

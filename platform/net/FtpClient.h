@@ -12,6 +12,10 @@
 #include <functional>
 #include <stdexcept>
 
+namespace ui {
+class StoppableWait;
+}
+
 namespace net {
 
 struct FtpSettings
@@ -25,7 +29,8 @@ struct FtpSettings
     // The server's certificate and host name are checked.
     bool tls = true;
     QString caFile; // extra trusted certificates (PEM); empty: the system's store
-    int timeoutSeconds = 60;
+    int connectTimeoutSeconds = 15; // to reach the server
+    int timeoutSeconds = 60; // for each answer, and for a transfer that stalls
 };
 
 struct FtpEntry
@@ -80,7 +85,9 @@ public:
     const FtpSettings &settings() const { return m_settings; }
 
     // Bytes moved so far and the size of the whole transfer (0 when not known); returning false
-    // stops it with a cancelled() error. The callback may run the event loop.
+    // stops it with a cancelled() error. The callback may run the event loop. Apart from it, an
+    // operation that lasts over half a second shows the wait window, whose "Durdur" stops it
+    // the same way.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -109,7 +116,7 @@ public:
     void makeFolder(const QString &remoteFolder);
 
     // A name from the site as one file name of a local folder: its last part, without control
-    // characters; empty when nothing usable is left ("", ".", "..").
+    // characters; empty when nothing usable is left ("", ".", "..") or when it begins with ":".
     static QString safeFileName(const QString &remoteName);
     // Entries of an MLSD reply, or of a LIST reply in the Unix or the Windows layout.
     static QList<FtpEntry> parseListing(const QByteArray &text, bool mlsd);
@@ -130,6 +137,7 @@ private:
     bool m_connected = false;
     QString m_lastReply; // the server's last reply line
     std::exception_ptr m_callbackError;
+    ui::StoppableWait *m_wait = nullptr; // while an operation runs
 };
 
 } // namespace net

@@ -1,6 +1,7 @@
 #include "platform/net/SmtpClient.h"
 
 #include "platform/net/CurlSupport.h"
+#include "platform/ui/StoppableWait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -127,7 +128,7 @@ void SmtpClient::setCommonOptions()
         curl_easy_setopt(c, CURLOPT_USERNAME, m_settings.userName.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, m_settings.password.toUtf8().constData());
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_settings.timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qMax(1, m_settings.connectTimeoutSeconds)));
     // A server that stops answering must not hold the station forever.
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -139,13 +140,25 @@ void SmtpClient::perform(const char *what)
     char errorText[CURL_ERROR_SIZE] = {};
     CURL *c = handle(m_curl);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    // Called about once a second even while the server says nothing.
+    ui::StoppableWait wait(QStringLiteral("Mail sunucusu bekleniyor: ") + m_settings.host);
+    auto poll = +[](void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+        return static_cast<ui::StoppableWait *>(data)->poll() ? 0 : 1;
+    };
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, poll);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &wait);
     const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc == CURLE_OK)
         return;
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
+    QString text = rc == CURLE_ABORTED_BY_CALLBACK
+        ? QStringLiteral("bekleme durduruldu")
+        : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     if (reply > 0)
         text += QStringLiteral(" (sunucu yanıtı %1)").arg(reply);
     disconnect();

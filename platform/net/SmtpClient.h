@@ -18,7 +18,8 @@ struct SmtpSettings
     QString password; // never logged or shown
     TlsKind tls = TlsKind::None;
     QString caFile; // extra trusted certificates (PEM); empty: the system's store
-    int timeoutSeconds = 60;
+    int connectTimeoutSeconds = 15; // to reach the server
+    int timeoutSeconds = 60; // for each answer
 };
 
 struct MailAddress
@@ -57,7 +58,8 @@ public:
     const SmtpSettings &settings() const { return m_settings; }
 
     bool connected() const { return m_connected; }
-    // Opens the connection: greeting, TLS and login. Throws SmtpError.
+    // Opens the connection: greeting, TLS and login. Throws SmtpError. A step that lasts over
+    // half a second shows the wait window; its "Durdur" ends the step with an SmtpError.
     void connect();
     void disconnect();
     // Sends on the open connection (connecting first when closed). Throws SmtpError.

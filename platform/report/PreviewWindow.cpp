@@ -277,12 +277,12 @@ void PreviewWindow::prepare(Engine &engine)
         if (finished != m_shownWhileBusy) {
             m_shownWhileBusy = finished;
             m_status->setText(QString::fromUtf8("Hazırlanıyor... %1 sayfa").arg(finished));
+            refresh();
         }
         emit progressed(p);
         // The window is served in slices between the engine's steps: it shows the first page
         // at once, turns pages and answers "Durdur" while the rest are made.
         if (firstPage || slice.elapsed() >= 40) {
-            refresh();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
             slice.restart();
         }

@@ -1,5 +1,9 @@
 #include "platform/sys/SystemLocale.h"
 
+#include <QFileInfo>
+#include <QtGlobal>
+#include <ctime>
+
 namespace sys {
 
 bool processLocaleIsUnset()
@@ -16,6 +20,14 @@ void adoptSystemLocale()
 {
     if (processLocaleIsUnset())
         QLocale::setDefault(systemLocale());
+}
+
+void keepLocalTimeZoneLoaded()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 } // namespace sys

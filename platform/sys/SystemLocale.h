@@ -16,4 +16,9 @@ QLocale systemLocale();
 // Makes systemLocale() Qt's default locale (QLocale()) when the process has no locale of its own.
 void adoptSystemLocale();
 
+// With TZ unset, the C library reads /etc/localtime again for every local-time conversion (a date
+// cell of an export, a pass's time); TZ=":/etc/localtime" names the same zone and is read once.
+// An explicit TZ is left alone. Call before the first conversion.
+void keepLocalTimeZoneLoaded();
+
 } // namespace sys

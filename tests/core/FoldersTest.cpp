@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,4 +295,23 @@ TEST(SystemLocale, AProcessWithoutALocaleReadsAsATurkishDesk)
     EXPECT_TRUE(sys::FormatSettings::current().shortDateFormat.endsWith(QStringLiteral(".MM.yyyy")))
         << qPrintable(sys::FormatSettings::current().shortDateFormat);
     sys::FormatSettings::current() = saved;
+}
+
+TEST(SystemLocale, TheLocalZoneKeptLoadedGivesTheSameLocalTimes)
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "TZ is set for this run, or the system has no local zone file";
+    QList<QDateTime> before;
+    for (qint64 s : { 0LL, 1719792000LL, 1735689600LL, 1767225600LL })
+        before << QDateTime::fromSecsSinceEpoch(s).toLocalTime();
+    sys::keepLocalTimeZoneLoaded();
+    const QByteArray tz = qgetenv("TZ");
+    int i = 0;
+    for (qint64 s : { 0LL, 1719792000LL, 1735689600LL, 1767225600LL }) {
+        const QDateTime after = QDateTime::fromSecsSinceEpoch(s).toLocalTime();
+        EXPECT_EQ(after.toString(Qt::ISODate), before.at(i++).toString(Qt::ISODate)) << s;
+    }
+    qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(tz, QByteArray(":/etc/localtime"));
 }

@@ -5,6 +5,7 @@
 #include "tests/support/MessageRecorderGuard.h"
 
 #include <QClipboard>
+#include <QLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -168,9 +169,17 @@ TEST_F(MessageWindow, DetailsShowOnRequestAndGoWithTheCopy)
             hasButton = f->btnDetails->isVisibleTo(f);
             hiddenAtFirst = !f->memDetails->isVisibleTo(f);
             if (hasButton) {
+                const int before = f->height();
                 f->btnDetails->click();
+                f->layout()->activate();
                 shownOnPress = f->memDetails->isVisibleTo(f)
                     && f->memDetails->toPlainText() == QString::fromUtf8(c.details);
+                // The window grows for the details: neither they nor the message shrink away.
+                EXPECT_GE(f->memDetails->height(), 150);
+                EXPECT_GT(f->height(), before);
+                EXPECT_GE(f->lblmsg->height(), f->lblmsg->fontMetrics().height());
+                f->btnDetails->click();
+                EXPECT_EQ(f->height(), before);
             }
             f->BitBtn1->click();
             f->BtnPost->click();

@@ -16,6 +16,7 @@
 #include "tests/forms/EditorsFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -144,6 +145,41 @@ TEST_F(DefinitionEditors, ANewFormDefinitionGetsItsDefaultsAndItsFieldDesignsCan
     auto *caption = form->findChild<QLineEdit *>("CAPTION");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Kartlar");
+}
+
+// The boxes say "no entry"; the stored values say whether entry is allowed (1).
+TEST_F(DefinitionEditors, NoEntryBoxesAreTickedWhenTheListTakesNoEntry)
+{
+    run("INSERT INTO FORMLAR (FORMADI,CAPTION,LGIRIS,DGIRIS) VALUES ('FACIK','Açık',1,1),"
+        "('FKAPALI','Kapalı',0,0),('FBOS','Boş',NULL,NULL)");
+    auto form = std::make_unique<TFFormList>();
+    show(*form);
+    auto *list = form->findChild<QCheckBox *>("LGIRIS");
+    auto *detail = form->findChild<QCheckBox *>("DGIRIS");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(list->text(), QStringLiteral("Listeden Giriş Yapılamasın"));
+    const struct
+    {
+        const char *form;
+        bool ticked;
+    } cases[] = { { "FACIK", false }, { "FKAPALI", true }, { "FBOS", true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_TRUE(form->tDBG->locate("FORMADI", c.form));
+        EXPECT_EQ(list->isChecked(), c.ticked);
+        EXPECT_EQ(detail->isChecked(), c.ticked);
+    }
+    // Ticking the box closes the list for entry; clearing it opens it.
+    ASSERT_TRUE(form->tDBG->locate("FORMADI", "FACIK"));
+    list->click();
+    form->PostListDataSet();
+    ASSERT_TRUE(form->tDBG->locate("FORMADI", "FKAPALI"));
+    detail->click();
+    form->PostListDataSet();
+    EXPECT_EQ(rows("SELECT FORMADI,LGIRIS,DGIRIS FROM FORMLAR WHERE FORMADI LIKE 'FK%' OR "
+                   "FORMADI='FACIK' ORDER BY 1"),
+        (QStringList { "FACIK|0|1", "FKAPALI|0|1" }));
 }
 
 TEST_F(DefinitionEditors, OptionRowsTakeTheirSectionAndKeepTheirCreationTime)

@@ -277,6 +277,7 @@ TEST_F(StdDevForm, WindowsOfLaterUnitsSayTheyAreNotThere)
     // Not installed: a clear message, never a silent success.
     LinkGuard<links::FormActionFn> noOutput(links::FormOutputHandler(), nullptr);
     LinkGuard<links::DocumentsOpenerFn> noDocuments(links::DocumentsOpener(), nullptr);
+    LinkGuard<links::FormOpener> noLog(links::RecordLogOpener(), nullptr);
     recorder().clear();
     EXPECT_EQ(links::OpenRecordLog(form.get(), 0, "X"), 0);
     EXPECT_FALSE(links::OpenDocuments(form.get(), "/tmp", "*"));

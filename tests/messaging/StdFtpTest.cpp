@@ -248,6 +248,32 @@ TEST_F(StdFtp, FolderDownloadCopiesTheTreeAndRefusesATargetOutsideTheProgramFold
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("../dışarı"))));
 }
 
+// Qt reads a name that begins with ":" as one of its resources: such a file from the site would
+// land beside the program's current folder, outside the target.
+TEST_F(StdFtp, FolderDownloadRefusesSiteNamesThatBeginWithAColon)
+{
+    FtpServer server(FtpServer::Mode::Plain, User, Password);
+    server.put(QStringLiteral("TSR/a.tsr"), "a");
+    server.put(QStringLiteral("TSR/:kaynak.tsr"), "site");
+    server.put(QStringLiteral("TSR/:alt/b.tsr"), "b");
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    configure(server, false);
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(path(QStringLiteral("DB")));
+
+    recorder().answer(mrYes);
+    FtpDownloadDirectory(QStringLiteral("TSR"), QStringLiteral("TSR"));
+    QDir::setCurrent(current);
+    EXPECT_EQ(local(QStringLiteral("TSR/a.tsr")), "a");
+    EXPECT_EQ(localFiles(QStringLiteral("TSR")), QStringList { QStringLiteral("a.tsr") });
+    EXPECT_TRUE(QDir(path(QStringLiteral("DB"))).entryList({ QStringLiteral(":*") }).isEmpty());
+    // Said as refused, not as downloaded.
+    const QString said = lastMessage();
+    EXPECT_TRUE(said.startsWith(u"Aktarılamayan dosyalar var:")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"TSR/:kaynak.tsr indirilemedi")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"TSR/:alt indirilemedi")) << said.toStdString();
+}
+
 TEST_F(StdFtp, ListEntriesThatLeadOutOfTheProgramFolderAreRefused)
 {
     FtpServer server(FtpServer::Mode::Plain, User, Password);

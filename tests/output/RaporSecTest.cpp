@@ -587,6 +587,7 @@ TEST_F(RaporSec, WhatADesignCannotShowIsToldOnceOnEveryRoute)
         if (auto *close = dialog->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
             close->click();
     });
+    WindowWatch designer(QStringLiteral("RaporTasarim"));
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
         recorder().clear();

@@ -290,13 +290,15 @@ TEST_F(DataSetFetchTest, AStoppedReadEndsItsOperationAndGoesOnLater)
             throw ui::SilentAbort();
     });
     ds->setRecNo(5);
-    EXPECT_THROW(ds->last(), ui::SilentAbort);
+    EXPECT_THROW(ds->locate(QStringLiteral("KODU"), QStringLiteral("K04999")), ui::SilentAbort);
     EXPECT_GT(reports, 0);
     EXPECT_EQ(ds->recNo(), 5);
     EXPECT_FALSE(ds->allFetched());
     EXPECT_GT(ds->fetchedCount(), 1000);
     EXPECT_EQ(ds->recordCount(), Rows);
     ds->setFetchMonitor({});
+    EXPECT_TRUE(ds->locate(QStringLiteral("KODU"), QStringLiteral("K04999")));
+    EXPECT_EQ(ds->recNo(), Rows - 1);
     ds->last();
     EXPECT_EQ(ds->recNo(), Rows);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("K05000"));
@@ -318,7 +320,7 @@ TEST_F(DataSetFetchTest, ClosingOrReopeningDuringTheReadIsRefused)
             }
         }
     });
-    ds->last();
+    ASSERT_TRUE(ds->locate(QStringLiteral("KODU"), QStringLiteral("K05000")));
     ASSERT_FALSE(refused.isEmpty());
     EXPECT_TRUE(refused.first().contains(QStringLiteral("okunurken"))) << qPrintable(refused.first());
     EXPECT_TRUE(ds->active());
@@ -326,10 +328,12 @@ TEST_F(DataSetFetchTest, ClosingOrReopeningDuringTheReadIsRefused)
     EXPECT_EQ(ds->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("K05000"));
 }
 
-TEST_F(DataSetFetchTest, WritesOfTheConnectionHaveTheUnfinishedReadsEndFirst)
+TEST_F(DataSetFetchTest, WritesOfTheConnectionSucceedBesideUnfinishedReads)
 {
     // Another station commits while the list has read only its first rows; a read still open
-    // would hold the older snapshot, and this station's write would then fail as locked.
+    // would hold the older snapshot, and this station's write would then fail as locked. No read
+    // is held: the writes go through, the lists are not read to their end for them, and read on
+    // over the database as it is then.
     auto list = openSet(FirstFetch);
     auto other = std::make_unique<DataSet>();
     other->setConnection(&conn);
@@ -365,16 +369,18 @@ TEST_F(DataSetFetchTest, WritesOfTheConnectionHaveTheUnfinishedReadsEndFirst)
         SCOPED_TRACE(w.name);
         ASSERT_FALSE(list->allFetched());
         ASSERT_FALSE(other->allFetched());
+        station2.execute(QStringLiteral("INSERT INTO GECIS (KODU) VALUES ('DIGER')"));
+        EXPECT_NO_THROW(w.run());
+        EXPECT_FALSE(list->allFetched());
+        EXPECT_FALSE(other->allFetched());
         const int listRows = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM GECIS")).toInt();
         const int otherRows
             = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM GECIS WHERE ID > 10")).toInt();
-        station2.execute(QStringLiteral("INSERT INTO GECIS (KODU) VALUES ('DIGER')"));
-        EXPECT_NO_THROW(w.run());
-        EXPECT_TRUE(list->allFetched());
-        EXPECT_TRUE(other->allFetched());
-        // Each read was read to its end as of its own open.
+        list->fetchAll();
+        other->fetchAll();
         EXPECT_EQ(list->recordCount(), listRows);
         EXPECT_EQ(other->recordCount(), otherRows);
+        ASSERT_TRUE(other->locate(QStringLiteral("KODU"), QStringLiteral("DIGER")));
         list->close();
         list->open();
         other->close();
@@ -398,11 +404,14 @@ TEST_F(DataSetFetchTest, AReadThatWaitsIsNotResetByAnotherRunOfItsText)
     EXPECT_EQ(first->fieldByName(QStringLiteral("ID"))->asInteger(), FirstFetch + 1);
     first->last();
     EXPECT_EQ(seen(*first), seen(*second));
-    // Closing lets the connection close cleanly with every statement given back.
+    // Closing lets the connection close cleanly with every statement given back; the set keeps
+    // the rows it read, and reading on says the connection is closed.
     auto third = openSet(FirstFetch, sql);
     conn.close();
-    EXPECT_TRUE(third->allFetched());
-    EXPECT_EQ(third->recordCount(), Rows);
+    EXPECT_FALSE(conn.isOpen());
+    EXPECT_THROW(third->fetchAll(), Error);
+    EXPECT_EQ(third->recordCount(), FirstFetch);
+    EXPECT_EQ(third->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
 }
 
 } // namespace

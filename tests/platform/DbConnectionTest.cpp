@@ -9,11 +9,14 @@
 #include "platform/sys/TurkishText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -690,4 +693,165 @@ TEST_F(DbConnection, TwoProcessesInsertingLoseNoRow)
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(DISTINCT SEEN) FROM T WHERE SEEN IS NOT NULL"))
                   .toInt(),
         200);
+}
+
+// Run by the test below as another program on the station's files, as the sqlite3 shell is:
+// reads each file, prints what it counted, and closes once told to on its input.
+TEST_F(DbConnection, OtherProgramReaderWorker)
+{
+    const QStringList files
+        = qEnvironmentVariable("VORLANE_DB_READER_FILES").split(u';', Qt::SkipEmptyParts);
+    if (files.isEmpty())
+        GTEST_SKIP() << "only run as a worker process";
+    std::vector<sqlite3 *> handles;
+    for (const QString &file : files) {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        sqlite3_busy_timeout(h, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM T", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        std::printf("counted=%d\n", sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+        handles.push_back(h);
+    }
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        ADD_FAILURE() << "no word to close";
+    for (sqlite3 *h : handles)
+        EXPECT_EQ(sqlite3_close(h), SQLITE_OK);
+}
+
+// The station re-checks files its connections hold (a second connection on the company file, an
+// ATTACH of the set-up file that another connection holds) while another program reads them and
+// closes; that program's close must not take the station's WAL away. The second reader stays
+// open while the station closes, so the station cannot fold its WAL into the file at its end.
+TEST_F(DbConnection, AnotherProgramReadingTheFilesLosesNoWriteOfTheStation)
+{
+    createDatabase(QStringLiteral("OTEL"), QStringLiteral("CREATE TABLE T (N INT)"));
+    createDatabase(QStringLiteral("DARVOSETUP"), QStringLiteral("CREATE TABLE T (N INT)"));
+    const QString files = folder.filePath(QStringLiteral("DATA/OTEL.sqlite")) + u';'
+        + folder.filePath(QStringLiteral("DATA/DARVOSETUP.sqlite"));
+    struct Reader
+    {
+        QProcess process;
+        QStringList counts;
+    };
+    auto startReader = [&](Reader &reader) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORLANE_DB_READER_FILES"), files);
+        reader.process.setProcessEnvironment(env);
+        reader.process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=DbConnection.OtherProgramReaderWorker") });
+        QByteArray out;
+        while (out.count("counted=") < 2 && reader.process.waitForReadyRead(30000))
+            out += reader.process.readAllStandardOutput();
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("counted="))
+                reader.counts << QString::fromLatin1(line.mid(8));
+    };
+    auto endReader = [](Reader &reader) {
+        reader.process.write("close\n");
+        reader.process.closeWriteChannel();
+        ASSERT_TRUE(reader.process.waitForFinished(30000));
+        EXPECT_EQ(reader.process.exitCode(), 0) << reader.process.readAll().toStdString();
+    };
+
+    auto station = connect(QStringLiteral("OTEL"));
+    auto setup = connect(QStringLiteral("DARVOSETUP"));
+    int written = 0;
+    for (int round = 0; round < 2; ++round) {
+        station->execute(QStringLiteral("INSERT INTO T VALUES (?)"), { ++written });
+        setup->execute(QStringLiteral("INSERT INTO T VALUES (?)"), { written });
+        // The reporting tool's own connection on the company file; an ATTACH of the set-up file.
+        auto tool = connect(QStringLiteral("OTEL"));
+        EXPECT_TRUE(tool->tableExists(QStringLiteral("DARVOSETUP.dbo.T")));
+        EXPECT_EQ(station->scalar(QStringLiteral("SELECT COUNT(*) FROM DARVOSETUP.dbo.T")).toInt(),
+            written);
+        Reader reader;
+        startReader(reader);
+        EXPECT_EQ(reader.counts, QStringList(2, QString::number(written)));
+        endReader(reader);
+        station->execute(QStringLiteral("INSERT INTO T VALUES (?)"), { ++written });
+        setup->execute(QStringLiteral("INSERT INTO T VALUES (?)"), { written });
+    }
+    Reader last;
+    startReader(last);
+    // Every commit of the station is what another program reads.
+    EXPECT_EQ(last.counts, QStringList(2, QString::number(written)));
+    station.reset();
+    setup.reset();
+    endReader(last);
+
+    for (const char *name : { "OTEL", "DARVOSETUP" }) {
+        auto c = connect(QString::fromLatin1(name));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), written) << name;
+    }
+}
+
+// A write into a file removed or replaced since the connection opened it would be lost with that
+// file; the connection refuses it, naming the file, and stores nothing in the old file either.
+TEST_F(DbConnection, WriteIntoAMovedFileIsRefusedAndStoresNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool transactionFirst; // begun before the folder went
+        std::function<void(Connection &)> write;
+    } cases[] = {
+        { "a statement on its own", false,
+            [](Connection &c) { c.execute(QStringLiteral("INSERT INTO T VALUES (2)")); } },
+        { "a transaction", false, [](Connection &c) { c.beginTrans(); } },
+        { "a transaction begun before", true,
+            [](Connection &c) {
+                c.execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+                c.commitTrans();
+            } },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        createDatabase(QStringLiteral("OTEL"),
+            QStringLiteral(
+                "DROP TABLE IF EXISTS T;CREATE TABLE T (A INT);INSERT INTO T VALUES (1)"));
+        const QString file = folder.filePath(QStringLiteral("DATA/OTEL.sqlite"));
+        auto c = connect(QStringLiteral("OTEL"));
+        EXPECT_TRUE(c->movedFile().isEmpty());
+        if (k.transactionFirst)
+            c->beginTrans();
+        ASSERT_TRUE(QDir().rename(folder.filePath(QStringLiteral("DATA")),
+            folder.filePath(QStringLiteral("KALDIRILDI"))));
+        EXPECT_EQ(c->movedFile(), file);
+        const db::Error e = errorOf([&] { k.write(*c); });
+        EXPECT_EQ(e.nativeCode(), QStringLiteral("MOVED"));
+        EXPECT_EQ(e.source(), file);
+        EXPECT_TRUE(e.serverMessage().contains(file)) << e.what();
+        c->rollbackTrans();
+        EXPECT_FALSE(c->inTransaction());
+        // No other file is there to open anew.
+        EXPECT_THROW(c->reopenIfMoved(), db::Error);
+        c.reset();
+        ASSERT_TRUE(QDir().rename(folder.filePath(QStringLiteral("KALDIRILDI")),
+            folder.filePath(QStringLiteral("DATA"))));
+        auto again = connect(QStringLiteral("OTEL"));
+        EXPECT_EQ(again->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    }
+}
+
+// A file put back in place is a new file: the connection opens anew on it.
+TEST_F(DbConnection, ConnectionOpensAnewOnAFilePutBackInPlace)
+{
+    createDatabase(QStringLiteral("OTEL"), QStringLiteral("CREATE TABLE T (A INT)"));
+    auto c = connect(QStringLiteral("OTEL"));
+    EXPECT_FALSE(c->reopenIfMoved());
+    const QString file = folder.filePath(QStringLiteral("DATA/OTEL.sqlite"));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".eski")));
+    createDatabase(QStringLiteral("OTEL"), QStringLiteral("CREATE TABLE T (A INT)"));
+    EXPECT_EQ(c->movedFile(), file);
+    EXPECT_TRUE(c->reopenIfMoved());
+    EXPECT_TRUE(c->movedFile().isEmpty());
+    c->execute(QStringLiteral("INSERT INTO T VALUES (7)"));
+    EXPECT_EQ(
+        connect(QStringLiteral("OTEL"))->scalar(QStringLiteral("SELECT SUM(A) FROM T")).toInt(), 7);
 }

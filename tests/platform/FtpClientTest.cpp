@@ -3,11 +3,18 @@
 
 #include "support/FtpServer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using net::FtpClient;
 using net::FtpEntry;
@@ -304,7 +311,9 @@ TEST(FtpClientNames, RemoteNamesBecomeOneFileNameAndPathsCannotCarryCommands)
         const char *local;
     } cases[] = { { "STOK.FR3", "STOK.FR3" }, { "FR3/STOK.FR3", "STOK.FR3" },
         { "..\\..\\etc\\passwd", "passwd" }, { "../", "" }, { "..", "" }, { ".", "" }, { "", "" },
-        { "a\r\nDELE b", "aDELE b" }, { "Şablon ödeme.FR3", "Şablon ödeme.FR3" } };
+        { "a\r\nDELE b", "aDELE b" }, { "Şablon ödeme.FR3", "Şablon ödeme.FR3" },
+        { ":STOK.FR3", "" }, { "FR3/:qt/STOK.FR3", "STOK.FR3" }, { "FR3/:STOK.FR3", "" },
+        { "STOK:1.FR3", "STOK:1.FR3" } };
     for (const auto &c : cases)
         EXPECT_EQ(FtpClient::safeFileName(QString::fromUtf8(c.remote)), QString::fromUtf8(c.local))
             << c.remote;
@@ -397,4 +406,46 @@ TEST(FtpClientTls, TlsSettingRefusesAPlainServer)
         [&] { client.download(QStringLiteral("STOK.FR3"), dir.filePath(QStringLiteral("S"))); });
     EXPECT_EQ(e.curlCode(), CURLE_USE_SSL_FAILED) << e.text().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("S"))));
+}
+
+// A server that takes the connection and never says a word: the wait window shows, the windows
+// go on taking events, and its "Durdur" ends the wait at once.
+TEST(FtpClientWait, SilentServerIsLeftWithDurdur)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+
+    FtpClient client;
+    FtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = ntohs(address.sin_port);
+    s.tls = false;
+    s.timeoutSeconds = 600;
+    client.setSettings(s);
+    bool shown = false;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != u"FStoppableWait" || !w->isVisible())
+                continue;
+            shown = true;
+            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
+                stop->click();
+        }
+    });
+    press.start();
+    const FtpError e = failureOf([&] { client.connect(); });
+    press.stop();
+    ::close(listener);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(e.cancelled()) << e.text().toStdString();
+    EXPECT_FALSE(client.connected());
 }

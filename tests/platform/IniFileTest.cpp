@@ -121,11 +121,11 @@ TEST(IniFile, ReadsWindowsFilesAndKeepsTheirLineEndsAndStrayLines)
         QByteArray input;
         QByteArray expectedAfterWrite;
     } cases[] = {
-        // Written back in the code page it was read in.
+        // Written back in the code page it was read in, the untouched lines as they were.
         { "cp1254 with CRLF", cp1254,
             sys::encode(str("[Otel]\r\n"
                             "; yorum satırı\r\n"
-                            "Otel Adı=Güneş Işığı\r\n"
+                            "Otel Adı = Güneş Işığı \r\n"
                             "Yıldız=5\r\n"
                             "bozuk satır\r\n"
                             "\r\n"
@@ -141,7 +141,7 @@ TEST(IniFile, ReadsWindowsFilesAndKeepsTheirLineEndsAndStrayLines)
                       "bozuk satır\n"
                       "\n"
                       "[Diğer]\n"
-                      "Şehir=İzmir\n")
+                      "Şehir=İzmir")
                       .toUtf8() },
     };
     for (const Case &c : cases) {
@@ -168,8 +168,55 @@ TEST(IniFile, WindowsFileIsLeftAsItIsUntilAValueChanges)
     EXPECT_EQ(folder.readFile("Kart.tnm"), cp1254);
     // A letter the code page lacks is kept: the file becomes UTF-8 rather than lose it.
     f.writeString(str("Başlık"), str("Liste Başlığı"), str("Карты"));
-    EXPECT_EQ(folder.readFile("Kart.tnm"), str("[Başlık]\r\nListe Başlığı=Карты\r\n").toUtf8());
+    EXPECT_EQ(folder.readFile("Kart.tnm"), str("[Başlık]\r\nListe Başlığı = Карты\r\n").toUtf8());
     EXPECT_EQ(ini::IniFile(path).readString(str("Başlık"), str("Liste Başlığı")), str("Карты"));
+}
+
+// Lines a person or another program wrote, each with its own quirk; a rewrite changes only the
+// line of the value written and the line added.
+TEST(IniFile, RewriteKeepsEveryByteItDoesNotChange)
+{
+    const QByteArray odd = sys::encode(str("[Database] ; Şirket bağlantısı\r\n"), "CP1254")
+        + QByteArray("  SQL Server 2000 =\t1  \r\n"
+                     "\t\r\n"
+                     "[SQL Server Params]\n"
+                     "Server Name=sqlite:DB\n")
+        // Bytes that read as "ü" in UTF-8 but are "Ã¼" in the file's code page; a byte the code
+        // page leaves undefined.
+        + QByteArray("Aciklama=\xC3\xBC \x81 son\r\n")
+        + sys::encode(str("   [Otel]   eski başlık\r\nOtel Adı=Çınar"), "CP1254");
+    struct Case
+    {
+        const char *name;
+        const char *section;
+        const char *key;
+        const char *value;
+        QByteArray expected;
+    } cases[] = {
+        { "a value in the middle", "Database", "SQL Server 2000", "0",
+            QByteArray(odd).replace("=\t1  \r\n", "=\t0  \r\n") },
+        { "a key after a last line without its line end", "Otel", "Yıldız", "5",
+            odd + "\r\n" + sys::encode(str("Yıldız=5\r\n"), "CP1254") },
+        { "a key in a section after a header with text", "Database", "Login Prompt", "0",
+            QByteArray(odd).replace("=\t1  \r\n", "=\t1  \r\nLogin Prompt=0\r\n") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const QString path = folder.writeFile("Database.Ini", odd);
+        {
+            ini::IniFile f(path);
+            EXPECT_EQ(f.readString("Database", "SQL Server 2000"), "1");
+            f.writeString(str(c.section), str(c.key), str(c.value));
+        }
+        EXPECT_EQ(folder.readFile("Database.Ini"), c.expected);
+        // The file still reads in its code page: the bytes after the first header keep it
+        // from reading as UTF-8.
+        ini::IniFile again(path);
+        EXPECT_EQ(again.readString("SQL Server Params", "Aciklama").left(2), str("Ã¼"));
+        EXPECT_EQ(again.readString("Otel", str("Otel Adı")), str("Çınar"));
+        EXPECT_EQ(again.readString(str(c.section), str(c.key)), str(c.value));
+    }
 }
 
 TEST(IniFile, MissingKeysGiveDefaultsAndWrittenBackDefaultsJoinTheirSection)

@@ -8,9 +8,12 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/FilterCriteria.h"
 #include "platform/grid/GridView.h"
+#include "platform/report/Fr3.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -19,6 +22,7 @@
 #include "reporting/FReportingToolMain.h"
 #include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportGrid.h"
+#include "reporting/ReportingTableWizard.h"
 #include "reporting/frmDesign.h"
 #include "reporting/frmFilter.h"
 #include "reporting/frmTree.h"
@@ -27,14 +31,19 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,6 +52,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -467,8 +477,8 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
     QList<QAction *> actions;
     for (QToolBar *bar : { first->rTabTreeMain, first->rTabDesign, first->rTabGridTasarim,
              first->rTabTree, first->rTabTreeDesign, first->rTabServis })
-        for (QAction *a : bar->actions())
-            if (!a->isSeparator() && !a->objectName().isEmpty() && !actions.contains(a))
+        for (QAction *a : TFReportingToolMain::RibbonActions(bar))
+            if (!actions.contains(a))
                 actions << a;
     actions << first->Action1;
     const int actionCount = int(actions.size());
@@ -487,8 +497,8 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             QList<QAction *> mine;
             for (QToolBar *bar : { w->rTabTreeMain, w->rTabDesign, w->rTabGridTasarim, w->rTabTree,
                      w->rTabTreeDesign, w->rTabServis })
-                for (QAction *a : bar->actions())
-                    if (!a->isSeparator() && !a->objectName().isEmpty() && !mine.contains(a))
+                for (QAction *a : TFReportingToolMain::RibbonActions(bar))
+                    if (!mine.contains(a))
                         mine << a;
             mine << w->Action1;
             ASSERT_EQ(mine.size(), actionCount);
@@ -524,9 +534,8 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
     {
         TFReportingToolMain probe;
         for (QToolBar *bar : { probe.rTabDesign, probe.rTabGridTasarim })
-            for (QAction *a : bar->actions())
-                if (!a->isSeparator() && !a->objectName().isEmpty())
-                    design << a;
+            for (QAction *a : TFReportingToolMain::RibbonActions(bar))
+                design << a;
         design << probe.frmDesign1->ASaveToServer;
     }
     const int designCount = int(design.size());
@@ -541,9 +550,8 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             auto *w = static_cast<TFReportingToolMain *>(m);
             QList<QAction *> mine;
             for (QToolBar *bar : { w->rTabDesign, w->rTabGridTasarim })
-                for (QAction *a : bar->actions())
-                    if (!a->isSeparator() && !a->objectName().isEmpty())
-                        mine << a;
+                for (QAction *a : TFReportingToolMain::RibbonActions(bar))
+                    mine << a;
             mine << w->frmDesign1->ASaveToServer;
             QAction *a = mine.value(i);
             name = a ? a->objectName() : QString();
@@ -796,6 +804,753 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
     EXPECT_TRUE(texts[1].contains("no such table: SATIS")) << texts[1].toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(storedRows(db), before);
+}
+
+} // namespace
+
+namespace {
+
+// The reports of the store (REPORTTYPE 1), by GUID: no tree command may lose one.
+QStringList storedReports(TVorlaneDB *db)
+{
+    db::Query q;
+    q.setConnection(db);
+    q.setSql("SELECT GUID FROM DARVOSETUP..RT_REPORTS WHERE REPORTTYPE = 1 ORDER BY GUID");
+    q.setFetchSize(0);
+    q.open();
+    QStringList guids;
+    for (q.first(); !q.eof(); q.next())
+        guids << q.fieldByName("GUID")->asString();
+    return guids;
+}
+
+// The titles of one level of the tree, as shown.
+QStringList titles(QTreeWidget *tree, QTreeWidgetItem *parent = nullptr)
+{
+    QStringList out;
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+        out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+    return out;
+}
+
+TEST_F(ReportingToolTest, EnterAfterANewReportsNameStoresTheNameAndRunsNothing)
+{
+    TFReportingToolMain *w = open();
+    QTreeWidget *tree = w->frmTree1->TTree;
+    tree->setCurrentItem(node(tree, kCategory));
+    w->frmTree1->ATreeNewReport->trigger();
+    QTreeWidgetItem *fresh = tree->currentItem();
+    ASSERT_TRUE(fresh && fresh->parent() == node(tree, kCategory));
+    auto *editor = qobject_cast<QLineEdit *>(tree->indexWidget(tree->currentIndex()));
+    ASSERT_TRUE(editor) << "the title editor opens";
+    editor->selectAll();
+    typeText(editor, "Aylık Satış");
+    recorder().clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().value(0).toStdString();
+    EXPECT_EQ(fresh->text(0), "Aylık Satış");
+    EXPECT_EQ(count("TITLE = 'Aylık Satış' AND REPORTTYPE = 1 AND MASTERGUID = '"
+                  + QString(kCategory) + "'"),
+        1);
+
+    // Enter on the tree itself still runs the focused report.
+    tree->setCurrentItem(node(tree, kNoSql));
+    QKeyEvent run(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &run);
+    EXPECT_EQ(recorder().texts().value(0), "Raporun Sql i yok!");
+}
+
+TEST_F(ReportingToolTest, AReportSavedFromTheDesignFrameShowsInTheTreeAtOnce)
+{
+    TFReportingToolMain *w = open();
+    QTreeWidget *tree = w->frmTree1->TTree;
+    tree->setCurrentItem(node(tree, kOther));
+    bool newReport = false;
+    w->frmTree1->OnNewReport = [&](TVorReportDesigner *) { newReport = true; };
+    w->frmTree1->ANewReport->trigger();
+    EXPECT_TRUE(newReport);
+    TfrmDesign *d = w->frmDesign1;
+    ASSERT_TRUE(d->Designer());
+    EXPECT_EQ(d->txtReportTitle->text(), "Yeni Rapor");
+    d->FMemo->setPlainText("SELECT ID, ADI FROM SATIS");
+    d->AExecuteQuery->trigger();
+    d->txtReportTitle->clear();
+    typeText(d->txtReportTitle, "Satış Listesi");
+    ASSERT_TRUE(d->ASaveReport->isEnabled());
+    d->ASaveReport->trigger();
+    const QString guid = GuidText(d->Designer()->ReportId());
+    QTreeWidgetItem *saved = node(tree, guid);
+    ASSERT_TRUE(saved) << "the saved report is in the tree before any reload";
+    EXPECT_EQ(saved->text(0), "Satış Listesi");
+    EXPECT_EQ(saved->parent(), node(tree, kOther));
+    EXPECT_EQ(value("MASTERGUID", guid.toUtf8()), kOther);
+
+    // Back on the tree's tab the tree shows again.
+    w->Ribbon->setCurrentWidget(w->rTabTreeMain);
+    EXPECT_EQ(w->PC->currentWidget(), w->cxTabSheet1);
+}
+
+TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
+{
+    TFReportingToolMain *w = open();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_LE(w->width(), screen.width());
+    EXPECT_LE(w->height(), screen.height());
+    // At 1280x800 no tool bar of the tree or the design hides a command in its overflow.
+    w->resize(1280, 800);
+    w->layout()->activate();
+    w->Ribbon->setTabVisible(w->tabOf(w->rTabDesign), true);
+    for (QToolBar *bar : { w->rTabTreeMain, w->rTabDesign, w->rTabGridTasarim }) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_LE(bar->sizeHint().width(), w->Ribbon->width() - 8);
+    }
+    ASSERT_TRUE(w->btnDefaultType);
+    EXPECT_EQ(w->btnDefaultType->defaultAction(), w->mnuDefaultTypeMenu);
+    EXPECT_EQ(w->mnuDefaultTypeMenu->menu()->actions().size(), 6);
+}
+
+TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
+{
+    TVorReportDesigner::CanDesignReports = [] { return false; };
+    TFReportingToolMain *w = open();
+    TfrmTree *t = w->frmTree1;
+    QTreeWidget *tree = t->TTree;
+    tree->setCurrentItem(node(tree, kReport));
+    for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeNewReport, t->ATreeDeleteNode,
+             t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft, t->ATreeRename, t->ATreeReorderAll,
+             t->ATreeCloneReport, t->AEditReport, t->ANewReport })
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(t->APreview->isEnabled());
+    const QStringList before = storedReports(db);
+
+    // Pressed anyway (a shortcut, a script): refused with a message, nothing changes.
+    const QList<std::function<void()>> presses
+        = { [&] { t->ATreeDeleteNodeExecute(); }, [&] { t->ATreeMoveUpExecute(); },
+              [&] { t->ATreeCloneReportExecute(); }, [&] { t->ATreeReorderAllExecute(); },
+              [&] { w->mnuRaporDuzenleClick(); }, [&] { t->AEditReportExecute(); },
+              [&] { t->DropNode(node(tree, kOther), TfrmTree::OnNode); } };
+    for (const auto &press : presses) {
+        recorder().clear();
+        EXPECT_FALSE(ui::guarded(press));
+        ASSERT_EQ(recorder().messages.size(), 1);
+        EXPECT_EQ(recorder().texts().value(0), "Rapor tasarlama yetkiniz yok.");
+    }
+    EXPECT_EQ(storedReports(db), before);
+    EXPECT_EQ(node(tree, kReport)->parent(), node(tree, kCategory));
+
+    // The design frame and the filter dialog's "&Tasarla" refuse too.
+    TVorReportDesigner designer;
+    designer.setCnn(db);
+    designer.setCnnList(db);
+    designer.LoadReport(kReport, false);
+    TfrmDesign frame;
+    EXPECT_FALSE(ui::guarded([&] { frame.Load(&designer); }));
+    EXPECT_FALSE(frame.Designer());
+    EXPECT_FALSE(ui::guarded([&] { TFReportingToolMain::DesignReport(&designer, "DARVOSETUP"); }));
+
+    // Running still works.
+    bool asked = false;
+    whenModal("FReportingToolFilter", [&](QWidget *m) {
+        asked = true;
+        auto *dialog = static_cast<TFReportingToolFilter *>(m);
+        recorder().clear();
+        EXPECT_FALSE(ui::guarded([&] { dialog->btnDesignClick(); }));
+        EXPECT_EQ(recorder().texts().value(0), "Rapor tasarlama yetkiniz yok.");
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->btnClose->click();
+    });
+    w->mnuRaporla->trigger();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(ReportingToolTest, AReportsRightsDecideWhoRunsAndWhoDesignsIt)
+{
+    const int id
+        = db->scalar("SELECT REPORTID FROM DARVOSETUP..RT_REPORTS WHERE GUID = ?", { kReport })
+              .toInt();
+    const struct
+    {
+        int right; // -1: no row for G1
+        bool runs;
+        bool designs;
+    } cases[] = { { -1, true, true }, { 1, true, false }, { 2, true, false }, { 3, true, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.right);
+        db->execute("DELETE FROM DARVOSETUP..RT_USERRIGHTS WHERE REPORTID = ?", { id });
+        if (c.right >= 0)
+            db->execute("INSERT INTO DARVOSETUP..RT_USERRIGHTS (USERCODE, RIGHTS, REPORTID) "
+                        "VALUES ('G1', ?, ?)",
+                { c.right, id });
+        TVorReportDesigner designer;
+        designer.setCnn(db);
+        designer.setCnnList(db);
+        designer.LoadReport(kReport, false);
+        EXPECT_EQ(MayRunReport(&designer), c.runs);
+        EXPECT_EQ(MayDesignReport(&designer), c.designs);
+        TfrmDesign frame;
+        recorder().clear();
+        EXPECT_EQ(ui::guarded([&] { frame.Load(&designer); }), c.designs);
+    }
+    // A report hidden from the user does not run from anywhere, its GUID bound.
+    recorder().clear();
+    EXPECT_FALSE(ui::guarded([&] { RunReportById(kHidden, db, nullptr); }));
+    EXPECT_EQ(recorder().texts().value(0), "Bu raporu çalıştırma yetkiniz yok.");
+    EXPECT_EQ(ReportRightOf(db, "DARVOSETUP", "x' OR '1'='1", "G1"), -1);
+}
+
+TEST_F(ReportingToolTest, TreeCommandsKeepEveryReportAndTheOrderShown)
+{
+    // A third report beside the two in the category, to move among.
+    db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, SQL, "
+                "MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Üçüncü','SELECT 3 AS C',0,9,0)",
+        { kBroken, kCategory });
+    TFReportingToolMain *w = open();
+    TfrmTree *t = w->frmTree1;
+    QTreeWidget *tree = t->TTree;
+    const QStringList reports = storedReports(db);
+    const auto reloaded = [&] {
+        t->LoadTree();
+        return titles(tree, node(tree, kCategory));
+    };
+    ASSERT_EQ(titles(tree, node(tree, kCategory)),
+        QStringList({ "Günlük Satış", "Boş Rapor", "Üçüncü" }));
+
+    // Moves: the siblings are renumbered, so a reload shows the order as it was on screen.
+    tree->setCurrentItem(node(tree, kBroken));
+    t->ATreeMoveUp->trigger();
+    t->ATreeMoveUp->trigger();
+    t->ATreeMoveUp->trigger(); // the first stays first
+    EXPECT_EQ(reloaded(), QStringList({ "Üçüncü", "Günlük Satış", "Boş Rapor" }));
+    tree->setCurrentItem(node(tree, kReport));
+    t->ATreeMoveDown->trigger();
+    t->ATreeMoveDown->trigger(); // the last stays last
+    EXPECT_EQ(reloaded(), QStringList({ "Üçüncü", "Boş Rapor", "Günlük Satış" }));
+    EXPECT_EQ(storedReports(db), reports);
+
+    // Drag and drop: into a category, beside a node; never into a report or its own branch.
+    struct Drop
+    {
+        const char *dragged;
+        const char *target;
+        TfrmTree::DropPlace position;
+        bool moves;
+        const char *parent; // expected parent after the drop
+    } drops[] = {
+        { kNoSql, kOther, TfrmTree::OnNode, true, kOther },
+        { kNoSql, kReport, TfrmTree::OnNode, false, kOther },
+        { kCategory, kCategory, TfrmTree::OnNode, false, "" },
+        { kNoSql, kReport, TfrmTree::AboveNode, true, kCategory },
+        { kOther, nullptr, TfrmTree::OnView, true, "" },
+    };
+    for (const Drop &d : drops) {
+        SCOPED_TRACE(std::string(d.dragged) + " on " + (d.target ? d.target : "the view"));
+        tree->setCurrentItem(node(tree, d.dragged));
+        EXPECT_EQ(t->DropNode(d.target ? node(tree, d.target) : nullptr, d.position), d.moves);
+        const QString parent = node(tree, d.dragged)->parent()
+            ? node(tree, d.dragged)->parent()->data(0, TfrmTree::GuidRole).toString()
+            : QString();
+        EXPECT_EQ(parent, QString(d.parent));
+        EXPECT_EQ(value("MASTERGUID", d.dragged), QString(d.parent));
+    }
+    EXPECT_EQ(reloaded(), QStringList({ "Üçüncü", "Boş Rapor", "Günlük Satış" }));
+    // A category dropped into its own child category is refused.
+    tree->setCurrentItem(node(tree, kOther));
+    t->ATreeNewSubNode->trigger();
+    QTreeWidgetItem *sub = tree->currentItem();
+    t->ATreeRename->trigger();
+    sub->setText(0, "Alt");
+    tree->setCurrentItem(node(tree, kOther));
+    EXPECT_FALSE(t->DropNode(sub, TfrmTree::OnNode));
+
+    // A report dragged onto another category moves into it.
+    tree->setCurrentItem(node(tree, kNoSql));
+    EXPECT_TRUE(t->DropNode(node(tree, kOther), TfrmTree::OnNode));
+    EXPECT_EQ(value("MASTERGUID", kNoSql), kOther);
+
+    // Copy adds one, delete asks by what the node is and takes one row only.
+    tree->setCurrentItem(node(tree, kReport));
+    inputs << "Kopya";
+    t->ATreeCloneReport->trigger();
+    EXPECT_EQ(storedReports(db).size(), reports.size() + 1);
+    recorder().clear();
+    recorder().answer(mrNo);
+    tree->setCurrentItem(node(tree, kCategory));
+    ui::guarded([&] { t->ATreeDeleteNode->trigger(); });
+    EXPECT_TRUE(
+        recorder().texts().value(0).startsWith("Kırılımı silmek istediğinizden emin misiniz ?"));
+    EXPECT_TRUE(recorder().texts().value(0).contains("raporlar silinmez"));
+    recorder().clear();
+    recorder().answer(mrNo);
+    tree->setCurrentItem(node(tree, kReport));
+    ui::guarded([&] { t->ATreeDeleteNode->trigger(); });
+    EXPECT_EQ(recorder().texts().value(0), "Rapor kaydını silmek istediğinizden emin misiniz ?");
+    recorder().answer(mrYes);
+    tree->setCurrentItem(node(tree, kCategory));
+    ui::guarded([&] { t->ATreeDeleteNode->trigger(); });
+    EXPECT_EQ(storedReports(db).size(), reports.size() + 1) << "a category's reports stay";
+    t->LoadTree();
+    EXPECT_TRUE(node(tree, kReport) && !node(tree, kReport)->parent()) << "at the top level";
+
+    // Re-numbering follows the tree and keeps every report.
+    t->ATreeReorderAll->trigger();
+    EXPECT_EQ(storedReports(db).size(), reports.size() + 1);
+    int at = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++at) {
+        const QString guid = (*it)->data(0, TfrmTree::GuidRole).toString();
+        if (count("GUID = '" + guid + "'") == 1)
+            EXPECT_EQ(value("ORDERNO", guid.toUtf8()).toInt(), at) << (*it)->text(0).toStdString();
+    }
+}
+
+TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
+{
+    TFReportingToolMain *w = open();
+    w->resize(900, 600);
+    TfrmTree *t = w->frmTree1;
+    QTreeWidget *tree = t->TTree;
+    tree->expandAll();
+    // A new category is bold at once, a report is not.
+    tree->setCurrentItem(node(tree, kOther));
+    t->ATreeNewSubNode->trigger();
+    EXPECT_TRUE(tree->currentItem()->font(0).bold());
+    EXPECT_TRUE(node(tree, kCategory)->font(0).bold());
+    EXPECT_FALSE(node(tree, kReport)->font(0).bold());
+
+    tree->setCurrentItem(node(tree, kCategory));
+    t->txtSearch->setText("%SATIŞ");
+    t->txtSearchChange();
+    EXPECT_EQ(tree->currentItem(), node(tree, kCategory)) << "Satış Raporları, case folded";
+    t->btnSearchNextClick();
+    EXPECT_EQ(tree->currentItem(), node(tree, kReport));
+    EXPECT_EQ(t->SearchHighlight(), "SATIŞ");
+    // The match is drawn on blue for the focused node and on yellow for the others.
+    QCoreApplication::processEvents();
+    const QImage shot = tree->viewport()->grab().toImage();
+    const auto has = [&](QRgb colour) {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(qRgb(255, 255, 0)));
+    EXPECT_TRUE(has(qRgb(0, 0, 255)));
+    t->btnSearchClear->click();
+    const QImage plain = tree->viewport()->grab().toImage();
+    bool yellow = false;
+    for (int y = 0; y < plain.height() && !yellow; ++y)
+        for (int x = 0; x < plain.width() && !yellow; ++x)
+            yellow = (plain.pixel(x, y) & 0xffffff) == 0xffff00;
+    EXPECT_FALSE(yellow);
+    // "Sonraki" with a text that matches nothing leaves the focus.
+    t->txtSearch->setText("yok böyle");
+    t->btnSearchNextClick();
+    EXPECT_EQ(tree->currentItem(), node(tree, kReport));
+}
+
+TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
+{
+    db->execute("UPDATE DARVOSETUP..RT_REPORTS SET DEFAULTFORMAT = 1 WHERE GUID = ?", { kReport });
+    TFReportingToolMain *w = open();
+    TfrmTree *t = w->frmTree1;
+    t->TTree->setCurrentItem(node(t->TTree, kReport));
+    t->APrepare->trigger();
+    EXPECT_TRUE(t->btnRType2->isChecked()) << "the report's own type";
+    EXPECT_TRUE(t->btnRType2->font().bold());
+    EXPECT_FALSE(t->btnRType1->font().bold());
+    QList<TVorReportTypes> clicked;
+    t->OnReportTypeClick = [&](TVorReportTypes type) { clicked << type; };
+    t->btnRType1->click();
+    EXPECT_EQ(clicked, QList<TVorReportTypes>({ tvorRTGrid }));
+    EXPECT_EQ(t->PressedReportType(), tvorRTGrid);
+    int shown = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->cxGrid1)
+            shown += p->cxGrid1->model()->rowCount();
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(t->dsg) << "the preview works on a copy";
+    closePreviews();
+
+    // "Raporu Düzenle" puts the report into the design frame and says so.
+    TVorReportDesigner *started = nullptr;
+    t->OnStartDesign = [&](TVorReportDesigner *d) { started = d; };
+    t->AEditReport->trigger();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(w->frmDesign1->Designer(), started);
+    EXPECT_EQ(w->frmDesign1->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS");
+    // Running another report meanwhile leaves the design alone.
+    t->TTree->setCurrentItem(node(t->TTree, kNoSql));
+    t->APrepare->trigger();
+    EXPECT_EQ(w->frmDesign1->Designer(), started);
+    EXPECT_EQ(GuidText(started->ReportId()), kReport);
+}
+
+} // namespace
+
+namespace {
+
+// The design frame alone on a loaded definition, as the design tab shows it.
+struct DesignFrameTest : ReportingToolTest
+{
+    void SetUp() override
+    {
+        ReportingToolTest::SetUp();
+        designer.setCnn(db);
+        designer.setCnnList(db);
+        designer.LoadReport(kReport, false);
+        frame = std::make_unique<TfrmDesign>();
+        frame->resize(1000, 600);
+        frame->show();
+        frame->Load(&designer);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        TfrmDesign::DesignGenerator() = nullptr;
+        ReportingToolTest::TearDown();
+    }
+    void focus(const char *field)
+    {
+        TVorReportGridView *view = frame->GridView();
+        const int col = view->columnOf(field);
+        view->tableView()->setCurrentIndex(view->tableView()->model()->index(0, col));
+        frame->ColumnClicked(col, false);
+    }
+    TVorReportDesigner designer;
+    std::unique_ptr<TfrmDesign> frame;
+};
+
+TEST_F(DesignFrameTest, ColumnPropertiesApplyToTheSelectedColumnsAndAreStored)
+{
+    focus("ADI");
+    EXPECT_EQ(frame->PropertyValue("Alan Adı"), "ADI");
+    EXPECT_FALSE(frame->SetProperty("Alan Adı", "X")) << "the field name is read-only";
+    EXPECT_TRUE(frame->SetProperty("Başlık", "Müşteri Adı"));
+    EXPECT_EQ(frame->ColumnCaption(frame->GridView()->columnOf("ADI")), "Müşteri Adı");
+    EXPECT_EQ(frame->AColCaption->text(), "Müşteri Adı");
+    EXPECT_TRUE(frame->SetProperty("VarsayılanDeğer1", "'A'"));
+    EXPECT_TRUE(frame->SetProperty("FiltredeOtomatikGörünür", "Evet"));
+    EXPECT_FALSE(frame->SetProperty("Hizalama", "Ortalı")) << "only for a typed column";
+
+    // A number editor brings its alignment and formats; the class name is what is stored.
+    focus("ADET");
+    EXPECT_TRUE(frame->SetProperty("Tip", "TcxCurrencyEditProperties"));
+    EXPECT_EQ(frame->AColFilterCaption->text(), "TcxCurrencyEditProperties");
+    EXPECT_TRUE(frame->SetProperty("Hizalama", "SağaDayalı"));
+    EXPECT_TRUE(frame->SetProperty("GörüntüBiçimi", "#,##0.00"));
+    EXPECT_FALSE(frame->SetProperty("Tür", "ckTarih")) << "a date's row";
+    focus("TARIH");
+    EXPECT_TRUE(frame->SetProperty("Tip", "TcxDateEditProperties"));
+    EXPECT_TRUE(frame->SetProperty("Tür", "ckTarihSaat"));
+    EXPECT_TRUE(frame->SetProperty("GörüntüBiçimi", "dd.MM.yyyy"));
+    focus("ID");
+    EXPECT_TRUE(frame->SetProperty("Tip", "TcxLookupComboBoxProperties"));
+    EXPECT_TRUE(frame->SetProperty("Sorgu", "SATIS"));
+    EXPECT_TRUE(frame->SetProperty("AnahtarAlan", "ID"));
+    EXPECT_TRUE(frame->SetProperty("ListelenecekAlan", "ADI"));
+
+    // Ctrl adds a column to the selection: one edit hides both.
+    focus("ADI");
+    frame->ColumnClicked(frame->GridView()->columnOf("ADET"), true);
+    EXPECT_EQ(frame->SelectedColumns(), QStringList({ "ADI", "ADET" }));
+    EXPECT_TRUE(frame->SetProperty("Görünürlük", "Hayır"));
+    EXPECT_FALSE(frame->GridView()->columnVisible(frame->GridView()->columnOf("ADI")));
+    EXPECT_FALSE(frame->GridView()->columnVisible(frame->GridView()->columnOf("ADET")));
+    EXPECT_TRUE(frame->GridView()->columnVisible(frame->GridView()->columnOf("TARIH")));
+    frame->ColumnClicked(frame->GridView()->columnOf("ADET"), true);
+    EXPECT_EQ(frame->SelectedColumns(), QStringList({ "ADI" })) << "Ctrl toggles";
+
+    ASSERT_TRUE(frame->ASaveReport->isEnabled());
+    frame->ASaveReport->trigger();
+    const QString layout = value("GRIDDESIGN", kReport);
+    for (const char *stored : { "Müşteri Adı", "TcxCurrencyEditProperties", "TcxDateEditProperties",
+             "TcxLookupComboBoxProperties", "#,##0.00", "dd.MM.yyyy" })
+        EXPECT_TRUE(layout.contains(QString::fromUtf8(stored))) << stored;
+
+    // Read back into a new frame: every property as set.
+    TVorReportDesigner again;
+    again.setCnn(db);
+    again.setCnnList(db);
+    again.LoadReport(kReport, false);
+    frame->Load(&again);
+    focus("ADET");
+    EXPECT_EQ(frame->PropertyValue("Tip"), "TcxCurrencyEditProperties");
+    EXPECT_EQ(frame->PropertyValue("Hizalama"), "SağaDayalı");
+    EXPECT_EQ(frame->PropertyValue("Görünürlük"), "Hayır");
+    focus("ADI");
+    EXPECT_EQ(frame->PropertyValue("VarsayılanDeğer1"), "'A'");
+    EXPECT_EQ(frame->PropertyValue("FiltredeOtomatikGörünür"), "Evet");
+    focus("TARIH");
+    EXPECT_EQ(frame->PropertyValue("Tür"), "ckTarihSaat");
+    focus("ID");
+    EXPECT_EQ(frame->PropertyValue("Sorgu"), "SATIS");
+    EXPECT_EQ(frame->PropertyValue("ListelenecekAlan"), "ADI");
+}
+
+TEST_F(DesignFrameTest, SummariesOfEachPositionAreKeptAndNoneRemovesThem)
+{
+    const auto items = [&](int position) {
+        QStringList out;
+        for (const TVorGridSumItem &i : designer.SummaryItems)
+            if (i.Position == position)
+                out << QString("%1:%2:%3").arg(i.ColumnName).arg(i.Kind).arg(i.Format);
+        return out;
+    };
+    focus("ADET");
+    const QString adet = frame->GridView()->Column("ADET")->Name;
+    frame->SetProperty("DipFormat", "#,##0.00");
+    frame->SetSummaryKind(0, 1);
+    EXPECT_EQ(items(0), QStringList({ adet + ":1:#,##0.00" }));
+    EXPECT_TRUE(frame->GridView()->footerText(frame->GridView()->columnOf("ADET")).contains("26"))
+        << frame->GridView()->footerText(frame->GridView()->columnOf("ADET")).toStdString();
+    EXPECT_EQ(frame->PropertyValue("DipHesaplama"), "Toplam");
+
+    // The footer menu acts on the selection: ADET and ID get counts.
+    frame->ColumnClicked(frame->GridView()->columnOf("ID"), true);
+    frame->popFooterClick(4);
+    EXPECT_EQ(items(0).size(), 2);
+    EXPECT_TRUE(items(0).contains(adet + ":4:#,##0.00"));
+    // The group row's summary is the focused column's alone.
+    frame->SetSummaryKind(2, 5);
+    EXPECT_EQ(items(2), QStringList({ adet + ":5:" }));
+    frame->SetProperty("GrupDipHesaplama", "En Çok");
+    EXPECT_EQ(items(1).size(), 2) << "the group footer takes the selection and the focused column";
+
+    frame->ASaveReport->trigger();
+    TVorReportDesigner again;
+    again.setCnn(db);
+    again.setCnnList(db);
+    again.LoadReport(kReport, false);
+    TVorReportColumns columns;
+    ASSERT_TRUE(ReadGridLayoutFromDesigner(&columns, &again));
+    EXPECT_EQ(again.SummaryItems.size(), designer.SummaryItems.size());
+
+    // "Yok" removes the columns' items of that position only.
+    frame->SetSummaryKind(0, 0);
+    EXPECT_TRUE(items(0).isEmpty());
+    EXPECT_EQ(items(1).size(), 2);
+    EXPECT_EQ(items(2).size(), 1);
+    EXPECT_TRUE(frame->GridView()->hasColumnSummary("ADET")) << "the group footer's";
+    frame->SetSummaryKind(1, 0);
+    EXPECT_TRUE(items(1).isEmpty());
+    EXPECT_FALSE(frame->GridView()->hasColumnSummary("ADET"));
+}
+
+TEST_F(DesignFrameTest, TheFilterRowAndTheHeaderSortRunOnTheDatabase)
+{
+    TVorReportGridView *view = frame->GridView();
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    view->sortByColumn(view->columnOf("ADET"), false, Qt::DescendingOrder);
+    EXPECT_TRUE(frame->Q->sql().contains("ORDER BY [ADET] DESC")) << frame->Q->sql().toStdString();
+    EXPECT_EQ(view->displayText(0, view->columnOf("ADI")), "Can");
+
+    grid::FilterCondition condition;
+    condition.column.fieldName = "ADET";
+    condition.column.kind = grid::ColumnKind::Integer;
+    condition.op = grid::FilterOperator::Greater;
+    condition.value = 6;
+    view->setFilterCriteria(grid::FilterGroup::leaf(condition));
+    view->setFilterActive(true);
+    emit view->filterBeforeChange();
+    EXPECT_TRUE(frame->Q->sql().contains("WHERE")) << frame->Q->sql().toStdString();
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(view->displayText(0, view->columnOf("ADI")), "Can") << "the sort stays";
+    EXPECT_EQ(frame->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS")
+        << "the typed SQL is not changed";
+}
+
+TEST_F(DesignFrameTest, TheCrossTableIsCountedByTheDatabase)
+{
+    EXPECT_EQ(TfrmDesign::PivotSql(
+                  "SELECT A, B, C FROM T", "A", "B", "C", 1, db::dialectFor(db::Engine::SqlServer)),
+        "SELECT [A] AS SATIR, [B] AS SUTUN, SUM([C]) AS DEGER FROM (SELECT A, B, C FROM T) T "
+        "GROUP BY [A], [B] ORDER BY [A], [B]");
+    db->execute("INSERT INTO SATIS VALUES (4,'2024-05-17 20:00:00','Ali',1)");
+    frame->FMemo->setPlainText("SELECT ADI, substr(TARIH,1,10) AS GUN, ADET FROM SATIS");
+    frame->AExecuteQuery->trigger();
+    frame->DPage->setCurrentIndex(1);
+    EXPECT_EQ(frame->DPage->tabText(1), "Çapraz");
+    frame->cbPivotRows->setCurrentText("ADI");
+    frame->cbPivotColumns->setCurrentText("GUN");
+    frame->cbPivotData->setCurrentText("ADET");
+    frame->cbPivotKind->setCurrentText("Toplam");
+    frame->btnPivotRun->click();
+    ASSERT_EQ(frame->Pivot->rowCount(), 3);
+    ASSERT_EQ(frame->Pivot->columnCount(), 2);
+    EXPECT_EQ(frame->Pivot->verticalHeaderItem(0)->text(), "Ali");
+    EXPECT_EQ(frame->Pivot->horizontalHeaderItem(1)->text(), "2024-05-17");
+    EXPECT_EQ(frame->Pivot->item(0, 1)->text(), "10");
+    EXPECT_FALSE(frame->Pivot->item(0, 0)) << "no sale of Ali on the 16th";
+    EXPECT_TRUE(designer.PivotDesign().startsWith("[Pivot]"));
+    // A row field is required; nothing else runs.
+    frame->cbPivotRows->setCurrentIndex(0);
+    recorder().clear();
+    frame->btnPivotRun->click();
+    EXPECT_EQ(recorder().texts().value(0), "Çapraz tablo için bir satır alanı seçiniz.");
+}
+
+TEST_F(DesignFrameTest, SettingsGoThroughTheClipboardAndTheWizardWritesTheSql)
+{
+    focus("ADI");
+    frame->SetProperty("Başlık", "Alıcı");
+    frame->ASaveReport->trigger();
+    frame->ACopySettings->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("~copyReport:") + kReport);
+
+    // Another report takes the layout.
+    db->execute(
+        "UPDATE DARVOSETUP..RT_REPORTS SET SQL = 'SELECT ID, ADI FROM SATIS' WHERE GUID = ?",
+        { kNoSql });
+    TVorReportDesigner other;
+    other.setCnn(db);
+    other.setCnnList(db);
+    other.LoadReport(kNoSql, false);
+    frame->Load(&other);
+    frame->updateActions();
+    ASSERT_TRUE(frame->APasteSettings->isEnabled());
+    frame->APasteSettings->trigger();
+    EXPECT_EQ(frame->ColumnCaption(frame->GridView()->columnOf("ADI")), "Alıcı");
+    QGuiApplication::clipboard()->setText("başka bir metin");
+    frame->updateActions();
+    EXPECT_FALSE(frame->APasteSettings->isEnabled());
+
+    // The report id button.
+    recorder().clear();
+    frame->ACopyReportId->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("ShowReport('") + kNoSql + "')");
+    EXPECT_EQ(recorder().texts().value(0), "Rapor Id bilgisi panoya kopyalandı.");
+
+    // The SQL wizard's SELECT replaces the memo and becomes the definition's SQL.
+    whenModal("FReportingTableWizard", [](QWidget *m) {
+        auto *wizard = static_cast<TFReportingTableWizard *>(m);
+        wizard->findChild<QComboBox *>("txtTables")->setCurrentText("SATIS");
+        wizard->SetFieldChecked("ADI", true);
+        wizard->SetFieldChecked("ADET", true);
+        wizard->accept();
+    });
+    frame->ASqlWizard->trigger();
+    EXPECT_EQ(frame->FMemo->toPlainText(), "SELECT \n     ADI,ADET  \nFROM SATIS");
+    EXPECT_EQ(other.ReportSql(), frame->FMemo->toPlainText());
+    frame->AExecuteQuery->trigger();
+    EXPECT_EQ(frame->GridView()->model()->columnCount(), 2);
+}
+
+TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
+{
+    // Without the design generation the create command says so and stores nothing.
+    recorder().clear();
+    ASSERT_TRUE(frame->ACreateFRDesing->isEnabled());
+    frame->ACreateFRDesing->trigger();
+    EXPECT_TRUE(recorder().texts().value(0).contains("henüz kullanılamıyor"));
+    EXPECT_TRUE(designer.FastReportDesign().isEmpty());
+
+    int madeType = -1;
+    TfrmDesign::DesignGenerator() = [&](TVorReportDesigner *, TVorReportGridView *view, int type) {
+        madeType = type;
+        EXPECT_GT(view->Columns.size(), 0);
+        return report::writeDesign(report::emptyDesign());
+    };
+    frame->ACreateFRDesingDM->trigger();
+    EXPECT_EQ(madeType, 1);
+    EXPECT_GT(designer.FastReportDesign().size(), 10);
+    EXPECT_FALSE(frame->ACreateFRDesing->isEnabled()) << "a design exists";
+    ASSERT_TRUE(frame->ADesignFR->isEnabled());
+    bool opened = false;
+    whenModal("FRTasarim", [&](QWidget *m) {
+        opened = true;
+        static_cast<QDialog *>(m)->reject();
+    });
+    frame->ADesignFR->trigger();
+    EXPECT_TRUE(opened);
+    recorder().answer(mrYes);
+    frame->AClearFRDesign->trigger();
+    EXPECT_TRUE(designer.FastReportDesign().isEmpty());
+    EXPECT_TRUE(frame->ACreateFRDesing->isEnabled());
+}
+
+TEST_F(DesignFrameTest, EveryCommandOfTheFrameInEachStateLeavesItWorking)
+{
+    frame.reset();
+    makeCentralStore();
+    const QString central = sdm().dbVORLANE->connectionString();
+    TVorReportDesigner::CentralConnection = [central] {
+        auto c = std::make_unique<db::Connection>();
+        c->setBaseFolder(TFSDM::ProgramFolderPath());
+        c->setConnectionString(central);
+        return c;
+    };
+    TfrmDesign::DesignGenerator()
+        = [](TVorReportDesigner *, TVorReportGridView *, int) { return QByteArray(); };
+    QTimer closer;
+    closer.setInterval(15);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    closer.start();
+    db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, SQL, "
+                "MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Bozuk',?,0,9,0)",
+        { kBroken, kCategory, "SELECT * FROM YOKTABLO" });
+    TVorReportDesigner::AskAccessCode = [] { return std::optional<QString>(); };
+    QStringList actions;
+    {
+        TfrmDesign probe;
+        for (QAction *a : probe.actions())
+            actions << a->objectName();
+    }
+    ASSERT_GT(actions.size(), 25);
+    for (const char *state : { kReport, "none", kBroken, "noright" }) {
+        for (const QString &name : actions) {
+            SCOPED_TRACE(name.toStdString() + " on " + state);
+            fillStore("DARVOSETUP");
+            db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, "
+                        "TITLE, SQL, MODULEID, ORDERNO, DEFAULTFORMAT) VALUES "
+                        "(?,?,1,'Bozuk',?,0,9,0)",
+                { kBroken, kCategory, "SELECT * FROM YOKTABLO" });
+            TVorReportDesigner::CanDesignReports = [state] { return QString(state) != "noright"; };
+            TVorReportDesigner d;
+            d.setCnn(db);
+            d.setCnnList(db);
+            if (QString(state) == "none")
+                d.setNew(true);
+            else
+                d.LoadReport(
+                    QString(state) == "noright" ? QString(kReport) : QString(state), false);
+            auto f = std::make_unique<TfrmDesign>();
+            f->show();
+            recorder().clear();
+            ui::guarded([&] { f->Load(&d); });
+            QAction *a = f->findChild<QAction *>(name);
+            ASSERT_TRUE(a);
+            recorder().clear();
+            recorder().answer(mrNo);
+            inputs = { "Kopya" };
+            if (f->GridView() && f->GridView()->model()->rowCount() > 0)
+                f->GridView()->tableView()->setCurrentIndex(
+                    f->GridView()->tableView()->model()->index(0, 1));
+            if (a->isEnabled())
+                ui::guarded([&] { a->trigger(); });
+            QCoreApplication::processEvents();
+            // The failing report may say why it does not run; one the central store lacks, that.
+            for (const ui::MessageRequest &m : recorder().messages)
+                if ((QString(state) != kBroken || !m.text.contains("YOKTABLO"))
+                    && m.text != "Sunucuda kopyası bulunamadı!")
+                    EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
+            EXPECT_TRUE(f->isVisible());
+            closePreviews();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == "frxPreview")
+                    top->close();
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/Parameters.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
 #include "tests/support/HotelFixture.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -89,6 +91,17 @@ void doubleClick(QWidget *w)
     QMouseEvent click(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &click);
+}
+
+template <typename F> db::Error errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const db::Error &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no db::Error";
+    return db::Error(db::Engine::SQLite, {}, {});
 }
 
 class MainWindow : public HotelFixture
@@ -540,6 +553,109 @@ TEST_F(MainWindow, FailedPassKeepsTheStayOnScreen)
     EXPECT_EQ(passCount(), 1);
 }
 
+// The open connection would write into the removed files and lose the pass with them.
+TEST_F(MainWindow, PassIntoARemovedDatabaseFolderIsRefusedUntilTheFileIsBack)
+{
+    readCard(QStringLiteral("100001"));
+    // A copy made by another program, as an administrator's backup is.
+    QProcess copy;
+    copy.start(QStringLiteral("cp"),
+        { QStringLiteral("-a"), path(QStringLiteral("DB")), path(QStringLiteral("DB.yedek")) });
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    ASSERT_EQ(copy.exitCode(), 0);
+    ASSERT_TRUE(QDir(path(QStringLiteral("DB"))).removeRecursively());
+
+    const db::Error e = errorOf([&] { window->btnGirisClick(); });
+    EXPECT_EQ(e.nativeCode(), QStringLiteral("MOVED"));
+    // Named as the administrator finds it: the company database of the server folder.
+    EXPECT_TRUE(e.serverMessage().contains(path(QStringLiteral("DB/OTEL.sqlite")))) << e.what();
+    EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("Kayıt yapılmadı"))) << e.what();
+    EXPECT_EQ(text("txtOdaNo"), QStringLiteral("101"));
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+    EXPECT_TRUE(gridColumn(QStringLiteral("ID")).isEmpty());
+
+    // The file is back: the same press stores the pass, in that file.
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("DB.yedek")), path(QStringLiteral("DB"))));
+    window->btnGirisClick();
+    EXPECT_EQ(passCount(), 1);
+    EXPECT_EQ(
+        gridColumn(QStringLiteral("MISAFIR")), QStringList { QStringLiteral("Ahmet Yılmaz") });
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+// Another station or program takes the company database's write lock (other.beginTrans()).
+class MainWindowLocked : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        other.setBaseFolder(sdm().DB->baseFolder());
+        other.setConnectionString(sdm().DB->connectionString());
+        other.open();
+    }
+    void TearDown() override
+    {
+        other.close();
+        MainWindow::TearDown();
+    }
+    void setLockWait(const char *seconds)
+    {
+        sdm().WriteConfig(QStringLiteral("Sistem"),
+            QStringLiteral("Veritabani Kilit Bekleme Suresi"), QString::fromLatin1(seconds));
+    }
+    db::Connection other;
+};
+
+TEST_F(MainWindowLocked, PassGivesUpAfterTheSettingsWaitAndKeepsTheStay)
+{
+    EXPECT_EQ(TFMain::PassLockWaitSeconds(), 5); // the default, now in CONFIG
+    setLockWait("1");
+    other.beginTrans();
+    readCard(QStringLiteral("100001"));
+    const db::Error e = errorOf([&] { window->btnGirisClick(); });
+    EXPECT_EQ(e.nativeCode().toInt() & 0xff, 5) << e.what(); // SQLITE_BUSY
+    EXPECT_TRUE(e.serverMessage().startsWith(QStringLiteral("Veritabanı kilitli"))) << e.what();
+    EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("1 sn beklendi"))) << e.what();
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Ahmet Yılmaz"));
+    EXPECT_EQ(window->tGirisCikis->state(), db::dsBrowse);
+    // The pass's bound is the pass's own: the connection is back to its own wait.
+    EXPECT_EQ(sdm().DB->busyWaitLimit(), sdm().DB->commandTimeout() * 1000);
+
+    other.commitTrans();
+    window->btnGirisClick();
+    EXPECT_EQ(passCount(), 1);
+}
+
+TEST_F(MainWindowLocked, WaitWindowsDurdurEndsTheWaitAtOnce)
+{
+    setLockWait("600");
+    other.beginTrans();
+    readCard(QStringLiteral("100003"));
+    // The windows keep taking events while the pass waits: the wait window shows and its
+    // "Durdur" is pressed.
+    bool shown = false;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != u"FStoppableWait" || !w->isVisible())
+                continue;
+            shown = true;
+            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
+                stop->click();
+        }
+    });
+    press.start();
+    const db::Error e = errorOf([&] { window->btnGirisClick(); });
+    press.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("bekleme durduruldu"))) << e.what();
+    EXPECT_EQ(text("txtMisafir"), QStringLiteral("Şükrü Çağlar"));
+    other.rollbackTrans();
+    EXPECT_EQ(passCount(), 0);
+}
+
 TEST_F(MainWindow, PassTableIsCreatedWithItsDateIndex)
 {
     sdm().DB->execute(QStringLiteral("DROP TABLE RESGIRISCIKIS"));
@@ -769,4 +885,101 @@ TEST_F(MainWindow, PassListOpensTheWholePassTableInTheStandardFormUnderTheRights
     EXPECT_EQ(rows, 2);
     EXPECT_FALSE(canAdd);
     EXPECT_TRUE(canSelect);
+}
+
+// A desk reads passes in the list; it neither rewrites nor adds them there.
+TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    sdm().UserG = QStringLiteral("GENEL");
+    UserLevel = 0;
+    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SEC) "
+                                     "VALUES ('GENEL',?,1,1,1,1)"),
+        { QStringLiteral("Giriş Çıkış Listeleri") });
+    sdm().ClearRightsCache();
+    bool editing = true, inserting = true, posted = true;
+    QStringList required;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible())
+            return;
+        poll.stop();
+        editing = list->DBG->editing();
+        inserting = list->DBG->inserting();
+        for (db::Field *f : list->tDBG->fields())
+            if (f->required())
+                required << f->fieldName();
+        // "Ekle" then "Kaydet" with nothing typed.
+        list->tDBG->append();
+        try {
+            list->tDBG->post();
+        } catch (const std::exception &) {
+            posted = false;
+        }
+        if (list->tDBG->state() != db::dsBrowse)
+            list->tDBG->cancel();
+        list->reject();
+    });
+    poll.start();
+    widget<QAction>("GirikListesi1")->trigger();
+    EXPECT_FALSE(editing);
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(required, (QStringList { "KNO", "ODANO", "GECISTURU", "TARIH" }));
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(passCount(), 0);
+    EXPECT_EQ(sdm()
+                  .DB
+                  ->scalar(QStringLiteral("SELECT LGIRIS FROM FORMLAR WHERE "
+                                          "FORMADI='RESGIRISCIKIS'"))
+                  .toInt(),
+        0);
+}
+
+// Rows an earlier station made for the list with entry open: only one nobody has touched since
+// is closed, and only once.
+TEST_F(MainWindow, AnOldPassListRowIsClosedOnlyWhenNobodyChangedIt)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    const char *made
+        = "INSERT INTO FORMLAR (FORMADI,TASARIMAKTIF,CAPTION,LBASLIK,LGIRIS,DGIRIS,"
+          "ETABLENAME,ZORUNLUALAN) VALUES ('RESGIRISCIKIS',1,?,?,?,0,'RESGIRISCIKIS',?)";
+    const QString caption = TFDMSTDTABLO::PassListCaption();
+    const struct
+    {
+        const char *name;
+        int lgiris;
+        const char *required; // null: none
+        bool logged; // an edit of the row in LOG
+        int expected;
+    } cases[] = {
+        { "made with entry open, untouched", 1, nullptr, false, 0 },
+        { "changed by an administrator", 1, nullptr, true, 1 },
+        { "required fields chosen", 1, "ODANO,", false, 1 },
+        { "already closed", 0, nullptr, false, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sdm().DB->execute(QStringLiteral("DELETE FROM FORMLAR"));
+        sdm().DB->execute(QStringLiteral("DELETE FROM LOG"));
+        sdm().DB->execute(QString::fromLatin1(made),
+            { caption, caption, c.lgiris,
+                c.required ? QVariant(QString::fromLatin1(c.required)) : QVariant() });
+        if (c.logged)
+            sdm().DB->execute(
+                QStringLiteral("INSERT INTO LOG (ISLEM,[TABLE],KAYITNO,DEGISIKLIK) VALUES "
+                               "('YENILE','FORMLAR','RESGIRISCIKIS','BP : LGIRIS:0->1 / ')"));
+        TFDMSTDTABLO::MakePassListForm(*sdm().DB, 1000);
+        const QString lgiris = QStringLiteral("SELECT LGIRIS FROM FORMLAR WHERE FORMADI=?");
+        EXPECT_EQ(
+            sdm().DB->scalar(lgiris, { QStringLiteral("RESGIRISCIKIS") }).toInt(), c.expected);
+        EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT COUNT(*) FROM FORMLAR")).toInt(), 1);
+        if (c.lgiris == 1 && c.expected == 0) {
+            // Once: an administrator who opens the list for entry afterwards keeps it open.
+            sdm().DB->execute(QStringLiteral("UPDATE FORMLAR SET LGIRIS=1"));
+            TFDMSTDTABLO::MakePassListForm(*sdm().DB, 1000);
+            EXPECT_EQ(sdm().DB->scalar(lgiris, { QStringLiteral("RESGIRISCIKIS") }).toInt(), 1);
+        }
+    }
 }

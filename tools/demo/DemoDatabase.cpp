@@ -152,8 +152,11 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
     const QDate business
         = options.businessDate.isValid() ? options.businessDate : sys::Clock::today();
     runAll(c, companyTables, std::size(companyTables));
-    if (options.frameworkTables)
+    if (options.frameworkTables) {
         addFrameworkTables(c);
+        // The pass list a desk opens: it shows passes, it takes none in its grid.
+        TFDMSTDTABLO::MakePassListForm(c, 1000);
+    }
 
     c.beginTrans();
     try {

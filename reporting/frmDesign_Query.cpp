@@ -1,0 +1,341 @@
+// TfrmDesign: the report SQL as the grid runs it (filter row and sort on the database), the
+// cross table "Çapraz", the SQL wizard, the report designs made, opened and shown, and the
+// grid's print preview.
+
+#include "reporting/frmDesign.h"
+
+#include "core/SDM.h"
+#include "output/StdDevOutput.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/grid/FilterCriteria.h"
+#include "platform/grid/GridView.h"
+#include "platform/report/DesignerWindow.h"
+#include "platform/report/Fr3.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/SilentAbort.h"
+#include "reporting/FReportRights.h"
+#include "reporting/ReportGrid.h"
+#include "reporting/ReportingTableWizard.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kPivotFunctions[] = { "SUM", "MIN", "MAX", "COUNT", "AVG" };
+
+QString bracketed(const QString &name)
+{
+    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]"))
+        + QLatin1Char(']');
+}
+
+} // namespace
+
+QString TfrmDesign::GridSql() const
+{
+    QString sql = TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText());
+    if (!FGridView || !Q->connection())
+        return sql;
+    const db::Dialect &dialect = Q->connection()->dialect();
+    if (FGridView->filterHasText() && FGridView->filterActive()) {
+        grid::FilterSqlOptions options;
+        options.dialect = &dialect;
+        options.dateLiteral
+            = [&dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
+        sql = WrapSqlWithFilter(
+            sql, grid::filterWhere(FGridView->filterCriteria(), options), dialect.engine());
+    }
+    QStringList order;
+    for (const grid::SortedColumn &c : FGridView->sortedColumns())
+        if (c.dataField)
+            order << bracketed(c.fieldName) + (c.descending ? QStringLiteral(" DESC") : QString());
+    return WrapSqlWithOrder(sql, order.join(QLatin1Char(',')), dialect.engine());
+}
+
+void TfrmDesign::reopenGrid()
+{
+    if (!FDesigner || !FGridView || FMemo->toPlainText().trimmed().isEmpty())
+        return;
+    FGridView->ReadColumns();
+    const QString sql = GridSql();
+    Q->close();
+    Q->setSql(sql);
+    Q->open();
+    FGridView->ApplyColumns();
+}
+
+void TfrmDesign::loadPivotFields(const QStringList &fields)
+{
+    // The stored cross table's fields stay chosen while the SQL still returns them.
+    QString rows = cbPivotRows->currentText(), columns = cbPivotColumns->currentText(),
+            data = cbPivotData->currentText();
+    int kind = cbPivotKind->currentIndex();
+    if (FDesigner && FDesigner->PivotDesign().startsWith("[Pivot]")) {
+        for (const QByteArray &line : FDesigner->PivotDesign().split('\n')) {
+            const QString text = QString::fromUtf8(line).trimmed();
+            const QString value = text.section(QLatin1Char('='), 1);
+            if (text.startsWith(QLatin1String("Rows=")))
+                rows = value;
+            else if (text.startsWith(QLatin1String("Columns=")))
+                columns = value;
+            else if (text.startsWith(QLatin1String("Data=")))
+                data = value;
+            else if (text.startsWith(QLatin1String("Kind=")))
+                kind = value.toInt() - 1;
+        }
+    }
+    for (QComboBox *box : { cbPivotRows, cbPivotColumns, cbPivotData }) {
+        box->clear();
+        box->addItem(QString());
+        box->addItems(fields);
+    }
+    cbPivotRows->setCurrentIndex(qMax(0, cbPivotRows->findText(rows)));
+    cbPivotColumns->setCurrentIndex(qMax(0, cbPivotColumns->findText(columns)));
+    cbPivotData->setCurrentIndex(qMax(0, cbPivotData->findText(data)));
+    cbPivotKind->setCurrentIndex(qBound(0, kind, 4));
+}
+
+QString TfrmDesign::PivotSql(const QString &sql, const QString &rowField,
+    const QString &columnField, const QString &dataField, int kind, const db::Dialect &dialect)
+{
+    const QString function = QString::fromLatin1(kPivotFunctions[qBound(1, kind, 5) - 1]);
+    const QString value = dataField.isEmpty() ? QStringLiteral("*") : bracketed(dataField);
+    const QString column = columnField.isEmpty() ? QStringLiteral("''") : bracketed(columnField);
+    QString group = bracketed(rowField);
+    if (!columnField.isEmpty())
+        group += QStringLiteral(", ") + bracketed(columnField);
+    Q_UNUSED(dialect)
+    return QStringLiteral("SELECT %1 AS SATIR, %2 AS SUTUN, %3(%4) AS DEGER FROM (%5) T "
+                          "GROUP BY %6 ORDER BY %6")
+        .arg(bracketed(rowField), column, function, value, sql, group);
+}
+
+void TfrmDesign::RunPivot()
+{
+    if (!FDesigner)
+        return;
+    RequireDesignRight(FDesigner);
+    const QString rows = cbPivotRows->currentText();
+    if (rows.isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir satır alanı seçiniz."));
+    const int kind = cbPivotKind->currentIndex() + 1;
+    if (kind != 4 && cbPivotData->currentText().isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir değer alanı seçiniz."));
+    // Only fields of the report's result reach the statement.
+    QStringList fields;
+    for (int i = 1; i < cbPivotRows->count(); ++i)
+        fields << cbPivotRows->itemText(i);
+    for (const QString &f : { rows, cbPivotColumns->currentText(), cbPivotData->currentText() })
+        if (!f.isEmpty() && !fields.contains(f))
+            FSDM->ShowErrorAndAbort(QStringLiteral("%1 raporun alanlarından biri değil.").arg(f));
+    const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText()), rows,
+        cbPivotColumns->currentText(), cbPivotData->currentText(), kind,
+        FDesigner->Cnn()->dialect());
+    db::Query q;
+    q.setConnection(FDesigner->Cnn());
+    q.setSql(sql);
+    q.setFetchSize(0);
+    q.open();
+    QStringList rowKeys, columnKeys;
+    QHash<QPair<QString, QString>, QString> cells;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString r = q.field(0)->asString();
+        const QString c = q.field(1)->asString();
+        if (!rowKeys.contains(r))
+            rowKeys << r;
+        if (!columnKeys.contains(c))
+            columnKeys << c;
+        cells.insert(qMakePair(r, c), q.field(2)->asString());
+    }
+    std::sort(columnKeys.begin(), columnKeys.end());
+    Pivot->clear();
+    Pivot->setRowCount(int(rowKeys.size()));
+    Pivot->setColumnCount(int(columnKeys.size()));
+    Pivot->setVerticalHeaderLabels(rowKeys);
+    QStringList headers = columnKeys;
+    if (cbPivotColumns->currentText().isEmpty() && !headers.isEmpty())
+        headers[0] = cbPivotKind->currentText();
+    Pivot->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < rowKeys.size(); ++r)
+        for (int c = 0; c < columnKeys.size(); ++c)
+            if (cells.contains(qMakePair(rowKeys[r], columnKeys[c]))) {
+                auto *item
+                    = new QTableWidgetItem(cells.value(qMakePair(rowKeys[r], columnKeys[c])));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                Pivot->setItem(r, c, item);
+            }
+    const QByteArray design
+        = QStringLiteral("[Pivot]\nRows=%1\nColumns=%2\nData=%3\nKind=%4\n")
+              .arg(rows, cbPivotColumns->currentText(), cbPivotData->currentText())
+              .arg(kind)
+              .toUtf8();
+    if (FDesigner->PivotDesign() != design) {
+        FDesigner->PivotDesign() = design;
+        FDesigner->SetDesigned(true);
+        updateActions();
+    }
+}
+
+void TfrmDesign::ASqlWizardExecute()
+{
+    if (!FDesigner)
+        return;
+    RequireDesignRight(FDesigner);
+    QString sql;
+    TFReportingTableWizard::ShowWizard(FDesigner->Cnn(), sql);
+    if (!sql.isEmpty()) {
+        // The memo keeps one line break per line as its editor writes it.
+        sql.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        FMemo->setPlainText(sql);
+    }
+    FDesigner->SetReportSql(FMemo->toPlainText());
+    FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::createFRDesign(int type)
+{
+    if (!FDesigner || !FGridView)
+        return;
+    if (FDesigner->FastReportDesign().size() > 9)
+        return;
+    if (!DesignGenerator()) {
+        FSDM->ShowWarningMsg(ui::notAvailableText(QStringLiteral("Rapor tasarımı oluşturma")));
+        return;
+    }
+    FGridView->ReadColumns();
+    const QByteArray design = DesignGenerator()(FDesigner, FGridView, type);
+    if (design.isEmpty())
+        return;
+    FDesigner->FastReportDesign() = design;
+    FDesigner->SetDesigned(true);
+    updateActions();
+}
+
+void TfrmDesign::ACreateFRDesingExecute()
+{
+    createFRDesign(0);
+}
+
+void TfrmDesign::ACreateFRDesingDMExecute()
+{
+    createFRDesign(1);
+}
+
+void TfrmDesign::AShowAsFRExecute()
+{
+    if (!FDesigner)
+        return;
+    // Without a stored design the grid's columns make one for this showing only.
+    if (FDesigner->FastReportDesign().size() <= 10) {
+        if (!FGridView)
+            return;
+        if (!DesignGenerator()) {
+            FSDM->ShowWarningMsg(ui::notAvailableText(QStringLiteral("Rapor tasarımı oluşturma")));
+            return;
+        }
+        FGridView->ReadColumns();
+        const QByteArray design = DesignGenerator()(FDesigner, FGridView, 0);
+        if (design.size() <= 10)
+            return;
+        const QByteArray stored = FDesigner->FastReportDesign();
+        FDesigner->FastReportDesign() = design;
+        report::PreviewWindow *preview = nullptr;
+        try {
+            preview = FDesigner->PreviewAsFastReport(this);
+        } catch (...) {
+            FDesigner->FastReportDesign() = stored;
+            throw;
+        }
+        FDesigner->FastReportDesign() = stored;
+        if (preview) {
+            preview->setWindowFlag(Qt::Window);
+            preview->setAttribute(Qt::WA_DeleteOnClose);
+            preview->setObjectName(QStringLiteral("frxPreview"));
+            preview->show();
+        }
+        return;
+    }
+    if (report::PreviewWindow *preview = FDesigner->PreviewAsFastReport(this)) {
+        preview->setWindowFlag(Qt::Window);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->setObjectName(QStringLiteral("frxPreview"));
+        preview->show();
+    }
+}
+
+void TfrmDesign::ADesignFRExecute()
+{
+    if (!FDesigner || FDesigner->FastReportDesign().isEmpty())
+        return;
+    RequireDesignRight(FDesigner);
+    const report::Report design = FDesigner->LoadFRDesign();
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("FRTasarim"));
+    box.setWindowTitle(QStringLiteral("Rapor Tasarım - ") + FDesigner->ReportCaption());
+    auto *layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *designer = new report::DesignerWindow(&box);
+    designer->setObjectName(QStringLiteral("frxDesigner"));
+    layout->addWidget(designer);
+    designer->setDesign(design);
+    QMap<QString, QStringList> fields;
+    QStringList names;
+    for (db::Field *f : Q->fields())
+        names << f->fieldName();
+    fields.insert(TVorReportDesigner::FRDataSetName(), names);
+    designer->setDataFields(fields);
+    // Saving keeps the design in the definition; "Kaydet" of the frame stores it.
+    designer->saveHandler = [this](const report::Report &saved) {
+        FDesigner->FastReportDesign() = report::writeDesign(saved);
+        FDesigner->SetDesigned(true);
+        return true;
+    };
+    if (auto *close = designer->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+        connect(close, &QAbstractButton::clicked, &box, &QDialog::reject);
+    box.resize(1000, 700);
+    box.exec();
+    updateActions();
+}
+
+void TfrmDesign::AShowGridPreviewExecute()
+{
+    if (!FGridView || !FDesigner)
+        return;
+    const QString title = txtReportTitle->text();
+    const QString html = output::GridHtml(output::ReadGridContent(*FGridView), title);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+        QPageLayout::Millimeter);
+    if (LoadPageDesign(layout, FDesigner))
+        printer.setPageLayout(layout);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("GridOnizleme"));
+    dialog.setWindowTitle(title);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(target);
+    });
+    dialog.exec();
+}

@@ -6,6 +6,7 @@
 #include "output/FastReport3.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
 #include "platform/db/SqlTokens.h"
 #include "platform/net/FtpClient.h"
 #include "platform/report/DbDataSource.h"
@@ -44,36 +45,6 @@ void setMemo(report::Report &design, const char *name, const QString &text, bool
         memo->text = text;
 }
 
-// Text between quotes and comments does not count as statement text.
-QString withoutLiteralsAndComments(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size());
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            ++i;
-            while (i < sql.size() && sql.at(i) != close)
-                ++i;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('-') && i + 1 < sql.size()
-            && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < sql.size() && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < sql.size()
-            && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? sql.size() : end + 1;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void FillNamedObjects(report::Report &design, const ReportFill &fill, FillScope scope)
@@ -101,22 +72,7 @@ void FillNamedObjects(report::Report &design, const ReportFill &fill, FillScope 
 
 bool IsSingleSelect(const QString &sql)
 {
-    QString text = withoutLiteralsAndComments(sql).trimmed();
-    while (text.endsWith(QLatin1Char(';')))
-        text = text.chopped(1).trimmed();
-    if (text.contains(QLatin1Char(';')))
-        return false;
-    static const QRegularExpression start(
-        QStringLiteral("^\\(*\\s*(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (!start.match(text).hasMatch())
-        return false;
-    // A SELECT ... INTO makes a table, and a WITH may lead into any statement.
-    static const QRegularExpression writes(
-        QStringLiteral(
-            "\\b(INSERT|UPDATE|DELETE|MERGE|DROP|ALTER|CREATE|EXEC|EXECUTE|INTO|ATTACH|DETACH|"
-            "PRAGMA|REPLACE|TRUNCATE|GRANT|REVOKE|VACUUM)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    return !writes.match(text).hasMatch();
+    return db::isSingleSelectText(sql);
 }
 
 bool MayDesignReport(int userLevel, const std::function<bool()> &askPassword)
@@ -210,8 +166,8 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
                 conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
                 parameters << parameter;
             }
-            sql = db::selectFromDerivedTable(sql, QStringLiteral("D"),
-                conditions.join(QStringLiteral(" AND ")));
+            sql = db::selectFromDerivedTable(
+                sql, QStringLiteral("D"), conditions.join(QStringLiteral(" AND ")));
         }
         auto query = std::make_unique<db::Query>();
         query->setReadOnlySql(true); // every open, each master row's included

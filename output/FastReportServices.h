@@ -53,8 +53,9 @@ enum class FillScope {
 // Fills the objects of the design that bear the standard names; others are left alone.
 void FillNamedObjects(report::Report &design, const ReportFill &fill, FillScope scope);
 
-// True for one SELECT statement (a WITH ... SELECT too), nothing after it but a ";". A design's
-// detail query runs only in this form: a design is data and never changes the database.
+// True for one SELECT statement (a WITH ... SELECT too), nothing after it but a ";": the data
+// layer's text rule (db::isSingleSelectText). A design's detail query runs only in this form and
+// opens read-only: a design is data and never changes the database.
 bool IsSingleSelect(const QString &sql);
 
 // Designing a report (an existing design or a missing one created on the spot) needs a level

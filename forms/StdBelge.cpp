@@ -31,6 +31,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString DefaultTypes
@@ -43,6 +45,14 @@ QString chooseFile(
     QFileDialog dialog(parent, title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(filter);
+    // A typed name without extension gets the add dialog's default one; a mask is no extension.
+    if (const auto *documents = qobject_cast<const TFStdBelge *>(parent)) {
+        QString suffix = documents->DefaultExt;
+        while (suffix.startsWith(u'.') || suffix.startsWith(u'*'))
+            suffix.remove(0, 1);
+        if (!suffix.isEmpty() && !suffix.contains(QRegularExpression(QStringLiteral("[*?\\[]"))))
+            dialog.setDefaultSuffix(suffix);
+    }
     if (!okText.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, okText);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -245,8 +255,9 @@ void TFStdBelge::BtnPostClick()
 {
     QString types = FSDM->ReadConfig(
         QStringLiteral("Belge"), QStringLiteral("Izin Verilen Belge Turleri"), DefaultTypes);
-    FSDM->ReadConfig(
+    const QString defaultType = FSDM->ReadConfig(
         QStringLiteral("Belge"), QStringLiteral("Varsayilan Belge Turu"), QStringLiteral("*"));
+    DefaultExt = HdfFilterFileExt.isEmpty() ? defaultType : HdfFilterFileExt;
     const QString chosen = OpenFileChooser()(this, QStringLiteral("Dosyayı Seçiniz"),
         types.trimmed().isEmpty() ? QString() : DialogFilter(types), QString());
     if (chosen.isEmpty())
@@ -269,9 +280,17 @@ void TFStdBelge::BtnPostClick()
 
 void TFStdBelge::BBSilClick()
 {
+    // A click in the list or icon view selects the name only, not the whole row: collect the
+    // files from every selected cell, each once, in the order they are listed.
     QStringList paths;
-    for (const QModelIndex &index : SLV->selectionModel()->selectedRows())
-        paths << Model->filePath(index);
+    QModelIndexList chosen = SLV->selectionModel()->selectedIndexes();
+    std::sort(chosen.begin(), chosen.end(),
+        [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &index : chosen) {
+        const QString path = Model->filePath(index.siblingAtColumn(0));
+        if (!paths.contains(path))
+            paths << path;
+    }
     for (const QString &path : paths) {
         ui::MessageRequest question;
         question.kind = ui::MsgKind::Confirmation;

@@ -30,6 +30,7 @@ public:
     QString RecordID;
     QString TableName;
     QString HdfFilterFileExt; // the record's files in a shared folder ("125*"); empty otherwise
+    QString DefaultExt; // the add dialog's default extension, set when it opens
 
     QPushButton *BBEkle = nullptr;
     QPushButton *BBSil = nullptr;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -111,6 +112,19 @@ QString TFYTLCevir::FormatAmount(double value)
     return (value < 0 ? QStringLiteral("-") : QString()) + result;
 }
 
+double TFYTLCevir::ParseAmount(const QString &shown)
+{
+    // Read back in the form FormatAmount shows; what does not read so is the number pad's form.
+    const auto &format = sys::FormatSettings::current();
+    QString text = shown.trimmed();
+    if (format.thousandSeparator != format.decimalSeparator)
+        text.remove(format.thousandSeparator);
+    text.replace(format.decimalSeparator, u'.');
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok ? value : TFRakamGir::ParseNumber(shown);
+}
+
 void TFYTLCevir::FormShow()
 {
     TFormML::FormShow();
@@ -141,8 +155,8 @@ void TFYTLCevir::BtncevirClick()
     if (!q->active())
         return;
     const bool fromTl = m_active != EYTL;
-    const double tl = TFRakamGir::ParseNumber(ETL->text());
-    const double ytl = TFRakamGir::ParseNumber(EYTL->text());
+    const double tl = ParseAmount(ETL->text());
+    const double ytl = ParseAmount(EYTL->text());
     if (q->state() == db::dsBrowse)
         q->edit();
     q->fieldByName(QStringLiteral("KUR1"))->setAsFloat(tl);

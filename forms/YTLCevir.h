@@ -29,6 +29,8 @@ public:
     static double YtlToTl(double ytl);
     // The "#,###.##" display of the amounts, in the station's separators.
     static QString FormatAmount(double value);
+    // A shown or typed amount as a number.
+    static double ParseAmount(const QString &shown);
 
 public slots:
     void FormShow() override;

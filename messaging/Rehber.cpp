@@ -241,7 +241,8 @@ QString TFRehber::CariImportSql()
         "INSERT INTO REHBER ( ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
         "ISTEL2,GRUBU,ISADRES3 )  SELECT CARI.UNVANI, CARI.ADRES1, CARI.ADRES2, CARI.EMAIL, "
         "CARI.GSM, CARI.FAX, CARI.TEL1, CARI.TEL2,CARI.GRUBU,CARI.STATUSU FROM CARI WHERE  NOT "
-        "EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI )");
+        "EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI OR "
+        "(REHBER.ADISOYADI IS NULL AND CARI.UNVANI IS NULL) )");
 }
 
 QStringList TFRehber::SelectedValues(const QString &field)
@@ -310,6 +311,9 @@ void TFRehber::MCariClick()
     if (!FSDM->ConfirmMsg(
             QStringLiteral("Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?")))
         return;
+    if (!FSDM->TableExists(QStringLiteral("CARI")))
+        FSDM->ShowErrorAndAbort(QString::fromUtf8(
+            "Cari kartlar tablosu (CARI) bu veritabanında yok; rehbere cari kart eklenemedi."));
     tDBG->close();
     try {
         FSDM->RunSql(CariImportSql());

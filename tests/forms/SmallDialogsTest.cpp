@@ -191,6 +191,39 @@ TEST_F(SmallDialogs, ConverterWorksOnAScratchRowThatGoesWithTheWindow)
     EXPECT_EQ(rows("SELECT KODU FROM DOVIZISL"), QStringList { "USD" });
 }
 
+// The converter reads back what it shows, whichever separators the station's number format has.
+TEST_F(SmallDialogs, ConverterReadsItsOwnShownAmountsInEveryNumberFormat)
+{
+    auto &format = sys::FormatSettings::current();
+    const auto saved = format;
+    const struct
+    {
+        char thousands;
+        char decimal;
+        const char *shown; // 2.500.000 old lira
+    } formats[]
+        = { { '.', ',', "2.500.000" }, { ',', '.', "2,500,000" }, { ' ', ',', "2 500 000" } };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.shown);
+        format.thousandSeparator = QLatin1Char(f.thousands);
+        format.decimalSeparator = QLatin1Char(f.decimal);
+        for (double value : { 0.0, 1.24, 1234567.5, -2500000.0 })
+            EXPECT_DOUBLE_EQ(TFYTLCevir::ParseAmount(TFYTLCevir::FormatAmount(value)), value);
+        auto form = std::make_unique<TFYTLCevir>();
+        form->show();
+        QApplication::processEvents();
+        type(form->EYTL, QStringLiteral("2") + QLatin1Char(f.decimal) + u'5');
+        form->Btncevir->click();
+        EXPECT_EQ(form->ETL->text(), QLatin1String(f.shown));
+        // Converting the shown old lira again gives the same new lira, not 0.
+        form->ETL->setFocus();
+        pressEnter(form->ETL);
+        EXPECT_EQ(form->EYTL->text(), QStringLiteral("2") + QLatin1Char(f.decimal) + u'5');
+        form->BitBtn1->click();
+    }
+    format = saved;
+}
+
 TEST_F(SmallDialogs, FieldChooserMovesItemsAndWritesTheFirstLine)
 {
     TFAlanSec chooser;

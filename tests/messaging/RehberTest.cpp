@@ -60,8 +60,9 @@ TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
         QApplication::processEvents();
         recorder().answer(mrYes);
         ui::guarded([&] { form.MCariClick(); });
-        EXPECT_TRUE(recorder().texts().join(u'\n').contains(u"CARI"))
-            << recorder().texts().join(u'\n').toStdString();
+        const QString said = recorder().texts().join(u'\n');
+        EXPECT_TRUE(said.contains(u"Cari kartlar tablosu (CARI)")) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"no such table")) << said.toStdString();
         EXPECT_TRUE(form.tDBG->active());
         recorder().clear();
     }
@@ -69,14 +70,15 @@ TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
         u"INSERT INTO REHBER ( ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
         u"ISTEL2,GRUBU,ISADRES3 )  SELECT CARI.UNVANI, CARI.ADRES1, CARI.ADRES2, CARI.EMAIL, "
         u"CARI.GSM, CARI.FAX, CARI.TEL1, CARI.TEL2,CARI.GRUBU,CARI.STATUSU FROM CARI WHERE  NOT "
-        u"EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI )");
+        u"EXISTS (SELECT 1 FROM REHBER WHERE REHBER.ADISOYADI = CARI.UNVANI OR "
+        u"(REHBER.ADISOYADI IS NULL AND CARI.UNVANI IS NULL) )");
     run(QStringLiteral(
         "CREATE TABLE CARI (UNVANI NVARCHAR(50), ADRES1 NVARCHAR(50), ADRES2 "
         "NVARCHAR(50), EMAIL NVARCHAR(50), GSM NVARCHAR(20), FAX NVARCHAR(20), TEL1 "
         "NVARCHAR(20), TEL2 NVARCHAR(20), GRUBU NVARCHAR(20), STATUSU NVARCHAR(20))"));
     run(QStringLiteral("INSERT INTO REHBER (ADISOYADI) VALUES (NULL), ('Var Olan')"));
     run(QStringLiteral("INSERT INTO CARI (UNVANI, GSM) VALUES ('Var Olan','1'), ('Yeni A','2'), "
-                       "('Yeni A','3')"));
+                       "('Yeni A','3'), (NULL,'4')"));
     TFRehber form;
     form.show();
     QApplication::processEvents();
@@ -86,6 +88,10 @@ TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
         (QStringList { QStringLiteral("(boş)"), QStringLiteral("Var Olan"),
             QStringLiteral("Yeni A"), QStringLiteral("Yeni A") }));
     EXPECT_TRUE(form.tDBG->active());
+    EXPECT_EQ(form.tDBG->recordCount(), 4);
+    // A second run adds nothing: the untitled card is already in the book.
+    recorder().answer(mrYes);
+    ui::guarded([&] { form.MCariClick(); });
     EXPECT_EQ(form.tDBG->recordCount(), 4);
 }
 

@@ -247,6 +247,25 @@ TEST_F(Documents, AddCopiesInAsksBeforeReplacingAndLogsOnlyWhatHappened)
     EXPECT_EQ(logRows().size(), 2);
 }
 
+// The add dialog's default extension: the record's mask in a shared folder, else the setting.
+TEST_F(Documents, AddDialogDefaultsToTheSettingsDocumentType)
+{
+    sdm().WriteConfig(
+        QStringLiteral("Belge"), QStringLiteral("Varsayilan Belge Turu"), QStringLiteral("pdf"));
+    for (const QString &mask : { QString(), QStringLiteral("7_*") }) {
+        SCOPED_TRACE(mask.toStdString());
+        auto documents = dialog(mask);
+        QString seen = QStringLiteral("(not asked)");
+        TFStdBelge::OpenFileChooser()
+            = [&](QWidget *parent, const QString &, const QString &, const QString &) {
+                  seen = qobject_cast<TFStdBelge *>(parent)->DefaultExt;
+                  return QString();
+              };
+        documents->BBEkle->click();
+        EXPECT_EQ(seen, mask.isEmpty() ? QStringLiteral("pdf") : mask);
+    }
+}
+
 TEST_F(Documents, SharedFolderListsTheRecordsFilesWhateverTheirCaseAndNamesNewOnesForIt)
 {
     QDir().mkpath(path(QStringLiteral("BELGELER")));
@@ -326,6 +345,48 @@ TEST_F(Documents, DeleteAsksOncePerFileAndLogsOnlyTheFilesDeleted)
         (QStringList {
             QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("a.txt"),
             QStringLiteral("SIL|KARTLAR|7|BELGE -> ") + folderPath + QStringLiteral("c.txt") }));
+}
+
+// A click in the "Resim" and "Liste" views selects the file's name only, not the whole row of
+// the file model; "Sil" still deletes what was clicked.
+TEST_F(Documents, DeleteWorksOnWhatIsClickedInEveryView)
+{
+    struct Case
+    {
+        const char *view;
+        bool rows;
+    };
+    for (const Case &c : { Case { "rgtipResim", false }, Case { "rgtipListe", false },
+             Case { "rgtipDetay", true } }) {
+        SCOPED_TRACE(c.view);
+        QDir().mkpath(folderPath);
+        for (const char *name : { "a.txt", "b.txt", "c.txt" }) {
+            QFile f(folderPath + QString::fromLatin1(name));
+            f.open(QIODevice::WriteOnly);
+        }
+        auto documents = dialog();
+        documents->findChild<QRadioButton *>(QString::fromLatin1(c.view))->click();
+        for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 3; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const char *name : { "a.txt", "c.txt" }) {
+            const QModelIndex index
+                = documents->Model->index(folderPath + QString::fromLatin1(name));
+            ASSERT_TRUE(index.isValid());
+            documents->SLV->selectionModel()->select(index,
+                QItemSelectionModel::Select
+                    | (c.rows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        }
+        ASSERT_TRUE(documents->BBSil->isEnabled());
+        recorder().clear();
+        recorder().answer(mrYes);
+        recorder().answer(mrYes);
+        documents->BBSil->click();
+        EXPECT_EQ(recorder().messages.size(), 2);
+        EXPECT_EQ(documents->ListedFiles(), QStringList { QStringLiteral("b.txt") });
+        documents.reset();
+        QFile::remove(folderPath + QStringLiteral("b.txt"));
+    }
+    EXPECT_EQ(logRows().size(), 6);
 }
 
 TEST_F(Documents, ADoubleClickOpensTheDocumentWithTheDesktopsHandler)

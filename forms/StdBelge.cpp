@@ -281,12 +281,9 @@ void TFStdBelge::BtnPostClick()
 void TFStdBelge::BBSilClick()
 {
     // A click in the list or icon view selects the name only, not the whole row: collect the
-    // files from every selected cell, each once, in the order they are listed.
+    // files from every selected cell, each once, in the order chosen.
     QStringList paths;
-    QModelIndexList chosen = SLV->selectionModel()->selectedIndexes();
-    std::sort(chosen.begin(), chosen.end(),
-        [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    for (const QModelIndex &index : chosen) {
+    for (const QModelIndex &index : SLV->selectionModel()->selectedIndexes()) {
         const QString path = Model->filePath(index.siblingAtColumn(0));
         if (!paths.contains(path))
             paths << path;

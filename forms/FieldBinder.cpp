@@ -243,13 +243,14 @@ void TFieldBinder::refresh()
     db::DataSet *set = dataSet();
     m_showing = true;
     for (const Binding &b : std::as_const(m_bindings)) {
-        if (!b.editor)
+        // The editor being written keeps what the user gave it.
+        if (!b.editor || b.editor == m_writing)
             continue;
         db::Field *field
             = set && set->active() && !set->isEmpty() ? set->findField(b.field) : nullptr;
         const QString text = field ? field->asString() : QString();
         if (auto *line = qobject_cast<QLineEdit *>(b.editor.data())) {
-            if (line != m_writing && line->text() != text)
+            if (line->text() != text)
                 line->setText(text);
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.editor.data())) {
             if (edit->toPlainText() != text)

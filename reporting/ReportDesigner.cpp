@@ -1,6 +1,7 @@
 #include "reporting/ReportDesigner.h"
 
 #include "core/SDM.h"
+#include "platform/sys/TurkishText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
@@ -699,6 +700,19 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(QWidget *parent)
         q->open();
     report::Engine engine(design);
     engine.setDataSource(FRDataSetName(), FRDataSet());
+    // The names a generated design prints in its title.
+    engine.setValueProvider([](const QString &name, QVariant &value) {
+        const QString key = sys::turkish::asciiKey(name);
+        if (key == QLatin1String("REPORTFILTERTEXT")) {
+            value = QString();
+            return true;
+        }
+        if (key == QLatin1String("FIRMAUNVANI")) {
+            value = CompanyTitle;
+            return true;
+        }
+        return false;
+    });
     report::PreviewWindow *preview = FPreviewWindow;
     if (!preview) {
         preview = new report::PreviewWindow(parent);

@@ -301,8 +301,10 @@ TEST_F(RaporTasTest, AStatementRunsOnlyAboveLevelSixAndLeavesItsTraceFirst)
         const QStringList texts = recorder().texts();
         if (c.message) {
             ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
-            EXPECT_TRUE(texts.first().contains(QString::fromUtf8(c.message)))
-                << texts.first().toStdString();
+            // An engine's reason is a detail of the message, not its text.
+            const QString said
+                = texts.first() + u' ' + recorder().messages.first().details;
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.message))) << said.toStdString();
         } else {
             EXPECT_EQ(texts, QStringList {});
         }
@@ -334,8 +336,9 @@ TEST_F(RaporTasTest, OnlyTheFirstLineRunsAndAFailureKeepsTheDesign)
     recorder().clear();
     EXPECT_FALSE(act([&] { form->SQLCalistir(); }));
     EXPECT_FALSE(recorder().texts().isEmpty());
-    EXPECT_TRUE(recorder().texts().join(' ').contains("YOKTABLO"))
-        << recorder().texts().join(' ').toStdString();
+    ASSERT_FALSE(recorder().messages.isEmpty());
+    EXPECT_TRUE(recorder().messages.first().details.contains("YOKTABLO"))
+        << recorder().messages.first().details.toStdString();
     EXPECT_EQ(form->memoLines(), QStringList({ "SELECT * FROM YOKTABLO", "x" }));
     EXPECT_FALSE(form->q->active());
     EXPECT_EQ(form->EBaslik->text(), "KARTLAR Listesi");

@@ -230,6 +230,14 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
 
 TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
 {
+    // "Tasarla" is for a user with the tool's design right.
+    const auto savedRight = TVorReportDesigner::CanDesignReports;
+    TVorReportDesigner::CanDesignReports = [] { return true; };
+    struct Restore
+    {
+        std::function<bool()> right;
+        ~Restore() { TVorReportDesigner::CanDesignReports = right; }
+    } restore { savedRight };
     auto d = designer(Sql, "");
     QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
     ASSERT_TRUE(w);

@@ -1199,6 +1199,7 @@ struct DesignFrameTest : ReportingToolTest
     void SetUp() override
     {
         ReportingToolTest::SetUp();
+        generator = TfrmDesign::DesignGenerator();
         designer.setCnn(db);
         designer.setCnnList(db);
         designer.LoadReport(kReport, false);
@@ -1210,9 +1211,10 @@ struct DesignFrameTest : ReportingToolTest
     void TearDown() override
     {
         frame.reset();
-        TfrmDesign::DesignGenerator() = nullptr;
+        TfrmDesign::DesignGenerator() = generator;
         ReportingToolTest::TearDown();
     }
+    TfrmDesign::TDesignGenerator generator;
     void focus(const char *field)
     {
         TVorReportGridView *view = frame->GridView();
@@ -1441,9 +1443,19 @@ TEST_F(DesignFrameTest, SettingsGoThroughTheClipboardAndTheWizardWritesTheSql)
 
 TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
 {
-    // Without the design generation the create command says so and stores nothing.
+    // The station's generation makes the design from the grid's columns.
     recorder().clear();
     ASSERT_TRUE(frame->ACreateFRDesing->isEnabled());
+    frame->ACreateFRDesing->trigger();
+    EXPECT_GT(designer.FastReportDesign().size(), 10) << recorder().texts().join('\n').toStdString();
+    EXPECT_TRUE(designer.FastReportDesign().contains("ADI"));
+    recorder().answer(mrYes);
+    frame->AClearFRDesign->trigger();
+    ASSERT_TRUE(designer.FastReportDesign().isEmpty());
+
+    // Without the design generation the create command says so and stores nothing.
+    TfrmDesign::DesignGenerator() = nullptr;
+    recorder().clear();
     frame->ACreateFRDesing->trigger();
     EXPECT_TRUE(recorder().texts().value(0).contains("henüz kullanılamıyor"));
     EXPECT_TRUE(designer.FastReportDesign().isEmpty());

@@ -41,6 +41,10 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     if (config.isValid())
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Every test adds the SQL Server texts it builds to the build's capture file, which the
+    // server-text checks read after the suite (tests/CMakeLists.txt).
+    if (!qEnvironmentVariableIsSet("VORLANE_SQL_CAPTURE"))
+        qputenv("VORLANE_SQL_CAPTURE", VORLANE_BINARY_DIR "/tests/server-texts.jsonl");
     ui::Application app(argc, argv);
     // The module opens the windows of the layers above it through what they register here.
     RegisterFormsOpeners();

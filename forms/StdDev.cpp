@@ -465,11 +465,12 @@ void TFStdDev::buildMenus()
     const std::pair<grid::GridView *, QMenu *> popups[]
         = { { DBG, DBGPopup }, { RDBD, RDBDPopup }, { DBD, DBDPopup } };
     for (const auto &[view, menu] : popups) {
+        // Copies: clang 14 cannot capture a structured binding.
         QMenu *m = menu;
-        view->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view->tableView(), &QWidget::customContextMenuRequested, m,
-            [m, view](
-                const QPoint &at) { m->popup(view->tableView()->viewport()->mapToGlobal(at)); });
+        grid::GridView *v = view;
+        v->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v->tableView(), &QWidget::customContextMenuRequested, m,
+            [m, v](const QPoint &at) { m->popup(v->tableView()->viewport()->mapToGlobal(at)); });
     }
 }
 

@@ -82,6 +82,7 @@ public:
     // Changing the order, the filter or the grouping reads the count again and resets the rows.
     void setSort(const QList<SortedColumn> &columns);
     QList<SortedColumn> sort() const { return m_sort; }
+    using QAbstractTableModel::sort; // Qt's sort(column, order) stays reachable beside it
     void setFilter(const FilterGroup &criteria);
     FilterGroup filter() const { return m_criteria; }
     // Grouped fields come first in the order (with their own direction), so a group's rows

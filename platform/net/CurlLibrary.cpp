@@ -42,7 +42,13 @@ VORLANE_LAZY_FORWARD(curl, CURLcode, curl_mime_encoder,
 VORLANE_LAZY_FORWARD(curl, CURLcode, curl_mime_headers,
     (curl_mimepart * part, struct curl_slist *headers, int take), (part, headers, take))
 
-// The two variadic calls take one argument, whose type the option's number range gives.
+// The two variadic calls take one argument, whose type the option's number range gives. Their
+// last named parameter is an enum, as libcurl declares it; clang warns of va_start after one,
+// though an int-sized enum starts the variable arguments where an int would.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL *c, CURLoption option, ...)
 {
     static const auto f = curl.function<decltype(&::curl_easy_setopt)>("curl_easy_setopt");
@@ -69,3 +75,6 @@ extern "C" CURLcode curl_easy_getinfo(CURL *c, CURLINFO info, ...)
     va_end(ap);
     return result;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -200,9 +200,10 @@ TEST_F(SdmSettings, AValueNeverEntersTheTextOfAStatement)
         EXPECT_EQ(rows(section, key), 1);
         EXPECT_EQ(stored(section, key), value);
         ASSERT_FALSE(texts.isEmpty());
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             for (const QString &sql : std::as_const(texts))
                 EXPECT_FALSE(sql.contains(value)) << qPrintable(sql);
+        }
         EXPECT_TRUE(recorder().texts().isEmpty()) << qPrintable(recorder().texts().join("\n"));
     }
 }

@@ -133,9 +133,10 @@ protected:
         }
         // Outside the state with a broken table, a failure that escaped to the event boundary
         // is a fault, whatever its text.
-        if (state != State::Error)
+        if (state != State::Error) {
             for (const ui::MessageRequest &m : recorder().messages)
                 EXPECT_FALSE(m.unhandled) << (m.text + "\n" + m.details).toStdString();
+        }
         db::DataSet *list = form.listDataSet();
         if (state == State::Error) {
             EXPECT_TRUE(!list->active() || list->isEmpty());

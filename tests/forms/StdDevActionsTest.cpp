@@ -419,16 +419,19 @@ protected:
                 if (m.kind == ui::MsgKind::Error || m.unhandled)
                     errors << m.text + (m.details.isEmpty() ? QString() : u'\n' + m.details);
             EXPECT_EQ(errors.join(u'\n').toStdString(), "");
-            if (!outcome || !outcome->closes)
+            if (!outcome || !outcome->closes) {
                 EXPECT_GE(form.pageIndex(), 0) << "no page shown";
-            if (name == u"btnVazgec" || name == u"AKaydet")
+            }
+            if (name == u"btnVazgec" || name == u"AKaydet") {
                 EXPECT_TRUE(form.isListPage()) << "back on the list";
+            }
             // The counter follows whatever the action did to the list.
-            if (form.isVisible() && form.tDBG->active() && form.tDBG->state() == db::dsBrowse)
+            if (form.isVisible() && form.tDBG->active() && form.tDBG->state() == db::dsBrowse) {
                 EXPECT_EQ(form.mnuRecInfo->text(),
                     QStringLiteral("%1 / %2")
                         .arg(form.tDBG->recNo())
                         .arg(form.tDBG->recordCount()));
+            }
             const Rows after = rowsOf(connection, tableOf(kind));
             EXPECT_EQ(std::string(effectName(effectOf(before, after, key))), effectName(effect))
                 << "before:\n"
@@ -452,9 +455,10 @@ protected:
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(enabled.contains(QStringLiteral("btnVazgec")));
             // Detail commands are offered only where there is a detail.
-            if (kind != CardsWithDetail)
+            if (kind != CardsWithDetail) {
                 for (const char *detail : { "ADetay", "ADYenile", "ADexcel", "ADYazdir" })
                     EXPECT_FALSE(enabled.contains(QLatin1String(detail))) << detail;
+            }
             for (const QString &name : std::as_const(enabled)) {
                 SCOPED_TRACE(std::string(stateName(state)) + " " + name.toStdString());
                 pressOnce(kind, state, name);

@@ -84,8 +84,9 @@ TEST_P(StdDevGroupedInsert, NewRowTypedIntoTheGroupedGrid)
     ASSERT_TRUE(ds->active());
 
     if (save) {
-        if (ds->state() != db::dsBrowse)
+        if (ds->state() != db::dsBrowse) {
             ASSERT_TRUE(ui::guarded([&] { form->AKaydet->trigger(); }));
+        }
         EXPECT_EQ(ds->state(), db::dsBrowse);
         EXPECT_EQ(value(QStringLiteral("SELECT ADI FROM KARTLAR WHERE ID = 7")).toString(),
             QStringLiteral("Yeni Kart"));

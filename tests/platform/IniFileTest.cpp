@@ -307,9 +307,10 @@ TEST(IniFile, NewObjectsSeeAFileRewrittenInPlace)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place: the same inode and size
         file.write(bytes);
-        if (settle)
+        if (settle) {
             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                 QFileDevice::FileModificationTime));
+        }
     };
     const auto read = [&] { return ini::IniFile(path).readString("Database", "Server Name"); };
 

@@ -156,8 +156,9 @@ TEST_F(UiApplication, DatabaseFailuresSpeakTheUsersWordsAndKeepTheEngineTextInTh
         const ui::MessageRequest &m = messages->messages.first();
         EXPECT_EQ(m.text, QString::fromUtf8(c.shown));
         for (const QString &hidden : { QString::fromUtf8(c.server), path, sql }) {
-            if (!hidden.contains(m.text))
+            if (!hidden.contains(m.text)) {
                 EXPECT_FALSE(m.text.contains(hidden)) << hidden.toStdString();
+            }
             EXPECT_TRUE(m.details.contains(hidden)) << hidden.toStdString();
             ASSERT_EQ(logged.size(), 1);
             EXPECT_TRUE(logged.first().contains(hidden)) << hidden.toStdString();

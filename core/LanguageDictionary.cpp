@@ -144,7 +144,7 @@ QString quoted(const QString &text)
 
 QString bracketed(const QString &column)
 {
-    return QLatin1Char('[') + column + QLatin1Char(']');
+    return db::writtenDialect().identifier(column);
 }
 
 } // namespace

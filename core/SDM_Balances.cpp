@@ -288,9 +288,8 @@ void TFSDM::tUserBeforeDelete(db::DataSet &dataset)
 {
     if (!ConfirmMsg(QStringLiteral("Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?")))
         ShowErrorAndAbort(QStringLiteral("İşlem iptal Edildi"));
-    QString code = dataset.fieldByName(QStringLiteral("KODU"))->asString();
-    code.replace(QLatin1Char('\''), QStringLiteral("''"));
-    RunSql(QStringLiteral("DELETE FROM USERD WHERE KODU='") + code + QLatin1Char('\''));
+    RunSql(QStringLiteral("DELETE FROM USERD WHERE KODU=")
+        + SqlQuoted(dataset.fieldByName(QStringLiteral("KODU"))->asString()));
 }
 
 void TFSDM::tMesajNewRecord(db::DataSet &dataset)

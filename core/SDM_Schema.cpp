@@ -25,16 +25,16 @@ std::function<QString(const QString &)> TFSDM::AskCompanyName;
 
 namespace {
 
+// The module's fixed texts are T-SQL; a SQLite connection translates them.
 QString bracketed(const QString &name)
 {
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]"))
-        + QLatin1Char(']');
+    return db::writtenDialect().identifier(name);
 }
 
-// A name inside N'...': a quote in it must not end the literal.
-QString inLiteral(const QString &name)
+// The name of an object of dbo as OBJECT_ID reads it.
+QString dboObjectLiteral(const QString &name)
 {
-    return QString(name).replace(QLatin1Char('\''), QLatin1String("''"));
+    return db::Dialect::unicodeLiteral(QStringLiteral("[dbo].") + bracketed(name));
 }
 
 db::Connection *orDefault(db::Connection *connection, TVorlaneDB *fallback)
@@ -70,26 +70,30 @@ QString dateTimeText(const QDateTime &moment)
 
 QString TFSDM::TableExistsSql(const QString &table)
 {
-    return QStringLiteral("select * from sysobjects where id = object_id(N'[dbo].[")
-        + inLiteral(table) + QStringLiteral("]') and OBJECTPROPERTY(id, N'IsUserTable') = 1");
+    return QStringLiteral("select * from sysobjects where id = object_id(")
+        + dboObjectLiteral(table) + QStringLiteral(") and OBJECTPROPERTY(id, N'IsUserTable') = 1");
 }
 
 QStringList TFSDM::CreateTableIfMissingSql(
     const QString &table, const QString &key, const QString &columns)
 {
-    const QString t = inLiteral(table);
+    const QString t = bracketed(table);
+    const QString k = bracketed(key);
     return {
-        QStringLiteral("if not exists (select * from sysobjects where id = object_id(N'[dbo].[") + t
-            + QStringLiteral("]') ") + QStringLiteral("and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
-            + QStringLiteral(" CREATE TABLE [dbo].[") + table + QStringLiteral("] ( ") + columns,
-        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(N'")
-            + t + QStringLiteral("') AND name = N'PK_") + t + QStringLiteral("')  ")
-            + QStringLiteral(" ALTER TABLE [dbo].[") + table
-            + QStringLiteral("] WITH NOCHECK ADD CONSTRAINT [PK_") + table
-            + QStringLiteral("] PRIMARY KEY  CLUSTERED ") + QStringLiteral("\t( [") + key
-            + QStringLiteral("] )  ON [PRIMARY] ,\tCONSTRAINT [IX_") + table
-            + QStringLiteral("] UNIQUE  NONCLUSTERED \t(\t\t[") + key
-            + QStringLiteral("] \t)  ON [PRIMARY] "),
+        QStringLiteral("if not exists (select * from sysobjects where id = object_id(")
+            + dboObjectLiteral(table) + QStringLiteral(") ")
+            + QStringLiteral("and OBJECTPROPERTY(id, N'IsUserTable') = 1)")
+            + QStringLiteral(" CREATE TABLE [dbo].") + t + QStringLiteral(" ( ") + columns,
+        QStringLiteral("IF  NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(")
+            + db::Dialect::unicodeLiteral(table) + QStringLiteral(") AND name = ")
+            + db::Dialect::unicodeLiteral(QStringLiteral("PK_") + table) + QStringLiteral(")  ")
+            + QStringLiteral(" ALTER TABLE [dbo].") + t
+            + QStringLiteral(" WITH NOCHECK ADD CONSTRAINT ")
+            + bracketed(QStringLiteral("PK_") + table) + QStringLiteral(" PRIMARY KEY  CLUSTERED ")
+            + QStringLiteral("\t( ") + k + QStringLiteral(" )  ON [PRIMARY] ,\tCONSTRAINT ")
+            + bracketed(QStringLiteral("IX_") + table)
+            + QStringLiteral(" UNIQUE  NONCLUSTERED \t(\t\t") + k
+            + QStringLiteral(" \t)  ON [PRIMARY] "),
     };
 }
 
@@ -104,8 +108,8 @@ QString TFSDM::AddFieldIfMissingSql(const QString &table, const QString &field, 
     return QStringLiteral("IF NOT EXISTS (SELECT * FROM syscolumns INNER JOIN sysobjects ON "
                           "sysobjects.id = SYSCOLUMNS.id  WHERE SYSCOLUMNS.NAME = ")
         + SqlQuoted(field) + QStringLiteral(" AND sysobjects.name = ") + SqlQuoted(table)
-        + QStringLiteral(") ") + QStringLiteral(" ALTER TABLE [") + table
-        + QStringLiteral("] ADD [") + field + QStringLiteral("] ") + type;
+        + QStringLiteral(") ") + QStringLiteral(" ALTER TABLE ") + bracketed(table)
+        + QStringLiteral(" ADD ") + bracketed(field) + QLatin1Char(' ') + type;
 }
 
 QString TFSDM::WidenTextColumnSql(const QString &table, const QString &field, int size)
@@ -152,7 +156,7 @@ QString TFSDM::DropVersionedObjectSql(VersionedKind kind, const QString &name)
         return QStringLiteral(" IF (SELECT COUNT(*) FROM SYSOBJECTS WHERE name=") + SqlQuoted(name)
             + QStringLiteral(")=1 ") + QLatin1Char('\r') + QStringLiteral(" DROP FUNCTION ") + name;
     case vkProcedure:
-        return QStringLiteral(" DROP PROCEDURE [dbo].[") + name + QLatin1Char(']');
+        return QStringLiteral(" DROP PROCEDURE [dbo].") + bracketed(name);
     }
     return {};
 }
@@ -168,7 +172,7 @@ QString TFSDM::CreateVersionedObjectSql(
         return QStringLiteral(" CREATE FUNCTION ") + name + QLatin1Char(' ')
             + QStringLiteral("\r\n") + body;
     case vkProcedure:
-        return QStringLiteral(" CREATE  PROCEDURE [dbo].[") + name + QStringLiteral("]  ")
+        return QStringLiteral(" CREATE  PROCEDURE [dbo].") + bracketed(name) + QStringLiteral("  ")
             + QStringLiteral("\r\n") + body;
     }
     return {};
@@ -263,9 +267,9 @@ QString TFSDM::ConnectionTableColumns()
 
 QStringList TFSDM::CreateDatabaseSql(const QString &name)
 {
-    const QString n = QString(name).replace(QLatin1Char(']'), QLatin1String("]]"));
-    return { QStringLiteral("CREATE DATABASE [") + n + QStringLiteral("] COLLATE Turkish_CI_AS "),
-        QStringLiteral("ALTER  DATABASE [") + n + QStringLiteral("]  SET RECOVERY SIMPLE   ") };
+    const QString n = bracketed(name);
+    return { QStringLiteral("CREATE DATABASE ") + n + QStringLiteral(" COLLATE Turkish_CI_AS "),
+        QStringLiteral("ALTER  DATABASE ") + n + QStringLiteral("  SET RECOVERY SIMPLE   ") };
 }
 
 QString TFSDM::RegisterCompanySql(bool sqlServer)

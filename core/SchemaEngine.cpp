@@ -12,12 +12,6 @@
 
 namespace {
 
-QString bracketed(const QString &name)
-{
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]"))
-        + QLatin1Char(']');
-}
-
 // Runs the steps in one transaction; what they gave.
 template <class Steps> auto inOneTransaction(db::Connection &c, Steps steps)
 {
@@ -178,8 +172,9 @@ public:
             return TFSDM::SqliteCreateTableSql(table, key, columns);
         // SQLite cannot add a primary key later; a unique index keeps the key unique.
         return { QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
-            + bracketed(QStringLiteral("IX_") + table) + QStringLiteral(" ON ") + bracketed(table)
-            + QStringLiteral(" (") + bracketed(key) + QLatin1Char(')') };
+            + c.dialect().identifier(QStringLiteral("IX_") + table) + QStringLiteral(" ON ")
+            + c.dialect().identifier(table) + QStringLiteral(" (") + c.dialect().identifier(key)
+            + QLatin1Char(')') };
     }
     bool madeWithServerText(const TSchemaTable &) const override { return false; }
     void createDataSetTable(TFSDM &, db::Connection &c, const QString &table,
@@ -212,7 +207,7 @@ public:
     bool createVersionedObject(db::Connection &c, TFSDM::VersionedKind kind, const QString &name,
         const QString &text, bool, const Run &run, bool report) const override
     {
-        run(QStringLiteral("DROP VIEW IF EXISTS ") + bracketed(name), false);
+        run(QStringLiteral("DROP VIEW IF EXISTS ") + c.dialect().identifier(name), false);
         return run(TFSDM::CreateVersionedObjectSql(kind, name, text), report)
             && c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='view' "
                                        "AND name=? COLLATE NOCASE"),
@@ -237,7 +232,7 @@ public:
             if (!fieldThere)
                 return 1;
             return c.scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                .arg(bracketed(field), bracketed(table)))
+                                .arg(c.dialect().identifier(field), c.dialect().identifier(table)))
                        .toLongLong()
                 + 1;
         });

@@ -106,13 +106,6 @@ bool skipsChangeText(const QVariant &old)
     return id == QMetaType::ULongLong || id == QMetaType::UChar;
 }
 
-QString quotedLiteral(const QString &s)
-{
-    QString t = s;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 QString removeParens(QString s)
 {
     s.remove(QLatin1Char('('));
@@ -127,7 +120,7 @@ QString removeParens(QString s)
 QString DDSetCounterBatch(const QString &table, const QString &field)
 {
     return QStringLiteral("DECLARE @ID INT") + QLatin1Char('\r') + QStringLiteral("EXEC SPREADID2 ")
-        + quotedLiteral(table) + QLatin1Char(',') + quotedLiteral(field)
+        + db::Dialect::stringLiteral(table) + QLatin1Char(',') + db::Dialect::stringLiteral(field)
         + QStringLiteral(", @ID OUTPUT") + QLatin1Char('\r') + QStringLiteral("SELECT @ID");
 }
 
@@ -197,8 +190,8 @@ void TDDSet::applyConnectionFallback()
 
 QString TDDSet::BuildSelectText() const
 {
-    QString table = m_tableName.size() <= 30 ? QLatin1Char('[') + m_tableName + QLatin1Char(']')
-                                             : m_tableName;
+    QString table
+        = m_tableName.size() <= 30 ? db::writtenDialect().identifier(m_tableName) : m_tableName;
     if (!m_notUseWithNoLock)
         table += QStringLiteral(" WITH(NOLOCK) ");
 

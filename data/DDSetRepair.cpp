@@ -16,14 +16,6 @@
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    QString t = s;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
-
 TVorlaneDB *setupConnection()
 {
     TVorlaneDB *setup = data::setupConnection();
@@ -89,22 +81,23 @@ void TDDSet::DefineField(const QString &name, db::FieldType type, int size)
 
 QString DDSetTopOneSql(const QString &table)
 {
-    return QStringLiteral("SELECT TOP 1 * FROM [") + table + QLatin1Char(']');
+    return QStringLiteral("SELECT TOP 1 * FROM ") + db::writtenDialect().identifier(table);
 }
 
 QString DDSetColumnTypeSql(const QString &table, const QString &field)
 {
     return QStringLiteral("SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS IC WHERE TABLE_NAME = "
                           "%1 AND COLUMN_NAME = %2")
-        .arg(quoted(table), quoted(field));
+        .arg(db::Dialect::stringLiteral(table), db::Dialect::stringLiteral(field));
 }
 
 QString DDSetWidenColumnSql(
     const QString &table, const QString &field, const QString &typeName, int size, bool notNull)
 {
     // ALTER COLUMN forgets the nullability unless it is restated.
-    return QStringLiteral("ALTER TABLE [%1] ALTER COLUMN [%2] %3(%4) ")
-               .arg(table, field, typeName)
+    const db::Dialect &sql = db::writtenDialect();
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3(%4) ")
+               .arg(sql.identifier(table), sql.identifier(field), typeName)
                .arg(size)
         + (notNull ? QStringLiteral("NOT NULL ") : QString());
 }
@@ -151,7 +144,8 @@ bool TDDSet::ModifyTable()
                 = conn->scalar(
                           QStringLiteral("SELECT IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS IC "
                                          "WHERE TABLE_NAME = %1 AND COLUMN_NAME = %2")
-                              .arg(quoted(table), quoted(f.name)))
+                              .arg(db::Dialect::stringLiteral(table),
+                                  db::Dialect::stringLiteral(f.name)))
                       .toString();
             conn->execute(DDSetWidenColumnSql(table, f.name, typeName, f.size,
                 nullable.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0));

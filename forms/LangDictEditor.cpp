@@ -284,7 +284,7 @@ int TFLangDict::ImportXml(const QString &path)
                 continue;
             QStringList quoted;
             for (const QString &n : std::as_const(names))
-                quoted << QLatin1Char('[') + n + QLatin1Char(']');
+                quoted << db::writtenDialect().identifier(n);
             if (id.isValid() && !id.isNull()) {
                 QStringList sets;
                 for (const QString &n : std::as_const(quoted))
@@ -359,8 +359,8 @@ QStringList TFLangDict::FixDictionarySql(const QStringList &columns, const db::D
     QString insert = QStringLiteral("INSERT INTO LANGDICT (APPNAME,[TYPE],TR");
     QString select = QStringLiteral(" SELECT APPNAME,[TYPE],") + key;
     for (const QString &c : std::as_const(translations)) {
-        insert += QStringLiteral(",[") + c + QLatin1Char(']');
-        select += QStringLiteral(",ISNULL(MAX([") + c + QStringLiteral("]),'')");
+        insert += u',' + dialect.identifier(c);
+        select += QStringLiteral(",ISNULL(MAX(") + dialect.identifier(c) + QStringLiteral("),'')");
     }
     insert += QLatin1Char(')');
     const QString from = dialect.pick(QStringLiteral(" FROM #LD"), QStringLiteral(" FROM temp.LD"));

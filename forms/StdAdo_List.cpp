@@ -111,7 +111,7 @@ QString AdoColumnCondition(
         name = QStringLiteral("KODU");
     if (name.isEmpty())
         return {};
-    const QString bracketed = QLatin1Char('[') + name + QStringLiteral("] ");
+    const QString bracketed = dialect.identifier(name) + u' ';
 
     const int type = column.dataType;
     if (isWholeNumberType(type) || isDecimalType(type)) {
@@ -150,8 +150,7 @@ QString AdoColumnCondition(
         const QString literal = dialect.dateLiteral(d);
         if (query.dateFilterOn && query.dateFieldHasTime
             && name.compare(query.dateFieldName, Qt::CaseInsensitive) == 0) {
-            return dialect.dayValueOf(QLatin1Char('[') + name + QLatin1Char(']')) + QLatin1Char(' ')
-                + op + literal;
+            return dialect.dayValueOf(dialect.identifier(name)) + QLatin1Char(' ') + op + literal;
         }
         return bracketed + op + literal;
     }
@@ -217,9 +216,9 @@ TAdoListSql AdoListSql(const TAdoListQuery &query, const db::Dialect &dialect)
     if (!out.top.isEmpty())
         sql += QStringLiteral("TOP ") + out.top + QLatin1Char(' ');
     if (!query.columns.isEmpty())
-        sql += query.columns + QStringLiteral(" FROM [") + query.tableName + QLatin1Char(']');
+        sql += query.columns + QStringLiteral(" FROM ") + dialect.identifier(query.tableName);
     else
-        sql += QStringLiteral(" * FROM [") + query.tableName + QLatin1Char(']');
+        sql += QStringLiteral(" * FROM ") + dialect.identifier(query.tableName);
     if (!out.allFilter.isEmpty())
         sql += QStringLiteral(" WHERE ") + out.allFilter;
     if (!sort.isEmpty())

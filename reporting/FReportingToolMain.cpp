@@ -547,7 +547,7 @@ void TFReportingToolMain::DownloadReportsFromServer(
             const QVariant v = field->value();
             if (isBlob(field->dataType()) && (v.isNull() || v.toByteArray().isEmpty()))
                 continue;
-            names << QLatin1Char('[') + name + QLatin1Char(']');
+            names << db::writtenDialect().identifier(name);
             marks << QStringLiteral("?");
             values << v;
         }

@@ -50,9 +50,7 @@ CriterionKind criterionKind(db::FieldType type)
 
 QString quotedFieldName(const QString &name)
 {
-    QString n = name;
-    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + n + QLatin1Char(']');
+    return db::writtenDialect().identifier(name);
 }
 
 namespace {

@@ -178,7 +178,7 @@ TFLog::Restore TFLog::RestoreStatement(
             name = t;
     if (name.isEmpty())
         throw TFLogRestoreError(QStringLiteral("%1 tablosu bulunamadı.").arg(table));
-    const QString bracketed = QLatin1Char('[') + name + QLatin1Char(']');
+    const QString bracketed = db::writtenDialect().identifier(name);
     db::Query columns;
     columns.setConnection(cnn);
     columns.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(bracketed));
@@ -209,7 +209,7 @@ TFLog::Restore TFLog::RestoreStatement(
             value = value.trimmed();
         }
         if (value.isEmpty() || f->isAutoIncrement() || type == db::ftAutoInc
-            || names.contains(QLatin1Char('[') + f->fieldName() + QLatin1Char(']')))
+            || names.contains(db::writtenDialect().identifier(f->fieldName())))
             continue;
         QVariant bound;
         if (db::isNumberType(type)) {
@@ -254,7 +254,7 @@ TFLog::Restore TFLog::RestoreStatement(
                         .arg(f->size()));
             bound = written;
         }
-        names << QLatin1Char('[') + f->fieldName() + QLatin1Char(']');
+        names << db::writtenDialect().identifier(f->fieldName());
         marks << QStringLiteral("?");
         out.values << bound;
     }

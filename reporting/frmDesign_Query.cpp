@@ -44,8 +44,7 @@ const char *const kPivotFunctions[] = { "SUM", "MIN", "MAX", "COUNT", "AVG" };
 
 QString bracketed(const QString &name)
 {
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]"))
-        + QLatin1Char(']');
+    return db::writtenDialect().identifier(name);
 }
 
 } // namespace

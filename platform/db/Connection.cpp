@@ -1206,7 +1206,7 @@ QString Connection::catalogueSchema(const QString &database)
         attach(database, {});
         return u'"' + database + u'"';
     }
-    return u'[' + database + u']';
+    return dialect().identifier(database);
 }
 
 QStringList Connection::tableNames(const QString &database)

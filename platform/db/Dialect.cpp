@@ -20,9 +20,9 @@ namespace db {
 
 namespace {
 
-QString quotedName(const QString &name)
+QString quotesDoubled(QString text)
 {
-    return u'[' + name + u']';
+    return text.replace(u'\'', QStringLiteral("''"));
 }
 
 // A GUID text in the 8-4-4-4-12 form the station's GUIDs have, as an SQLite column default.
@@ -69,6 +69,10 @@ class SqlServerDialect final : public Dialect
 {
 public:
     Engine engine() const override { return Engine::SqlServer; }
+    QString identifier(const QString &name) const override
+    {
+        return u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']';
+    }
 
     QString dateLiteral(const QDate &date) const override
     {
@@ -135,15 +139,15 @@ public:
     QString addColumnSql(
         const QString &table, const QString &field, const QString &type) const override
     {
-        return built(QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD  [") + field
-            + QStringLiteral("] ") + type);
+        return built(QStringLiteral("ALTER TABLE ") + identifier(table) + QStringLiteral(" ADD  ")
+            + identifier(field) + u' ' + type);
     }
     QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
     {
         QStringList columns;
         for (int i = 0; i < fields.size(); ++i) {
             const FieldDef &f = fields.at(i);
-            QString column = quotedName(f.name) + u' ' + columnType(f);
+            QString column = identifier(f.name) + u' ' + columnType(f);
             if (i == 0) {
                 if (!column.contains(QLatin1String("NOT NULL")))
                     column += QStringLiteral(" NOT NULL");
@@ -153,21 +157,24 @@ public:
             columns << column;
         }
         if (!fields.isEmpty())
-            columns << QStringLiteral("CONSTRAINT [PK_%1] PRIMARY KEY CLUSTERED ([%2])")
-                           .arg(table, fields.first().name);
+            columns << QStringLiteral("CONSTRAINT %1 PRIMARY KEY CLUSTERED (%2)")
+                           .arg(identifier(QStringLiteral("PK_") + table),
+                               identifier(fields.first().name));
         return built(QStringLiteral(
-            "if not exists (select * from sysobjects where id = object_id(N'[dbo].[%1]') "
-            "and OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[%1] ( %2 ) "
+            "if not exists (select * from sysobjects where id = object_id(%1) "
+            "and OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].%2 ( %3 ) "
             "ON [PRIMARY]")
-            .arg(table, columns.join(QStringLiteral(", "))));
+                         .arg(unicodeLiteral(QStringLiteral("[dbo].") + identifier(table)),
+                             identifier(table), columns.join(QStringLiteral(", "))));
     }
     QString numberingSql(const QString &, const QString &) const override { return {}; }
     QString createIndexSql(const QString &table, const QString &column) const override
     {
+        const QString index = QStringLiteral("IX_%1_%2").arg(table, column);
         return built(QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE object_id = "
-                              "OBJECT_ID(N'%1') AND name = N'IX_%1_%2') CREATE INDEX [IX_%1_%2] "
-                              "ON [dbo].[%1] ([%2])")
-            .arg(table, column));
+                                    "OBJECT_ID(%1) AND name = %2) CREATE INDEX %3 ON [dbo].%4 (%5)")
+                         .arg(unicodeLiteral(table), unicodeLiteral(index), identifier(index),
+                             identifier(table), identifier(column)));
     }
     bool runsServerBatches() const override { return true; }
     bool holdsTextToItsSize() const override { return true; }
@@ -310,6 +317,12 @@ class SqliteDialect final : public Dialect
 {
 public:
     Engine engine() const override { return Engine::SQLite; }
+    QString identifier(const QString &name) const override
+    {
+        if (!name.contains(u']'))
+            return u'[' + name + u']';
+        return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
 
     QString dateLiteral(const QDate &date) const override
     {
@@ -396,15 +409,15 @@ public:
     QString addColumnSql(
         const QString &table, const QString &field, const QString &type) const override
     {
-        return sqliteForm(QStringLiteral("ALTER TABLE [") + table + QStringLiteral("] ADD COLUMN [") + field
-            + QStringLiteral("] ") + type);
+        return sqliteForm(QStringLiteral("ALTER TABLE ") + identifier(table)
+            + QStringLiteral(" ADD COLUMN ") + identifier(field) + u' ' + type);
     }
     QString createTableSql(const QString &table, const QList<FieldDef> &fields) const override
     {
         QStringList columns;
         for (int i = 0; i < fields.size(); ++i) {
             const FieldDef &f = fields.at(i);
-            QString column = quotedName(f.name) + u' ' + columnType(f);
+            QString column = identifier(f.name) + u' ' + columnType(f);
             if (i == 0) {
                 column += f.type == ftAutoInc ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT")
                                               : QStringLiteral(" NOT NULL PRIMARY KEY");
@@ -413,15 +426,17 @@ public:
             }
             columns << column;
         }
-        return sqliteForm(QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] (%2)")
-            .arg(table, columns.join(QStringLiteral(", "))));
+        return sqliteForm(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                              .arg(identifier(table), columns.join(QStringLiteral(", "))));
     }
     QString numberingSql(const QString &table, const QString &field) const override
     {
-        return sqliteForm(QStringLiteral("CREATE TRIGGER IF NOT EXISTS [%1_%2_NUMBER] AFTER INSERT ON [%1] "
-                              "WHEN NEW.[%2] IS NULL BEGIN UPDATE [%1] SET [%2] = (SELECT "
-                              "IFNULL(MAX([%2]),0)+1 FROM [%1]) WHERE rowid = NEW.rowid; END")
-            .arg(table, field));
+        return sqliteForm(
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %3 AFTER INSERT ON %1 "
+                           "WHEN NEW.%2 IS NULL BEGIN UPDATE %1 SET %2 = (SELECT "
+                           "IFNULL(MAX(%2),0)+1 FROM %1) WHERE rowid = NEW.rowid; END")
+                .arg(identifier(table), identifier(field),
+                    identifier(table + u'_' + field + QStringLiteral("_NUMBER"))));
     }
     QString createIndexSql(const QString &table, const QString &column) const override
     {
@@ -572,11 +587,14 @@ public:
 
 QString Dialect::stringLiteral(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
     const bool ascii = std::all_of(
         text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return (ascii ? QStringLiteral("'") : QStringLiteral("N'")) + quoted + u'\'';
+    return (ascii ? QStringLiteral("'") : QStringLiteral("N'")) + quotesDoubled(text) + u'\'';
+}
+
+QString Dialect::unicodeLiteral(const QString &text)
+{
+    return QStringLiteral("N'") + quotesDoubled(text) + u'\'';
 }
 
 QString Dialect::likeText(const QString &text)
@@ -661,12 +679,6 @@ const Dialect &writtenDialect()
 namespace {
 
 const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
-
-QString bracketed(const QString &name)
-{
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]"))
-        + QLatin1Char(']');
-}
 
 // Splits a column list at the commas outside parentheses, brackets and quotes.
 QStringList splitColumns(const QString &text)
@@ -755,6 +767,7 @@ QStringList sqliteCreateTableSql(const QString &table, const QString &key, const
     if (text.endsWith(QLatin1Char(')')))
         text.chop(1);
 
+    const Dialect &sqlite = dialectFor(Engine::SQLite);
     QStringList out;
     QStringList triggers;
     for (const QString &item : splitColumns(text)) {
@@ -783,12 +796,12 @@ QStringList sqliteCreateTableSql(const QString &table, const QString &key, const
             def += QStringLiteral(" PRIMARY KEY");
         } else if (identity) {
             def = QStringLiteral("INTEGER");
-            triggers << dialectFor(Engine::SQLite).numberingSql(table, name);
+            triggers << sqlite.numberingSql(table, name);
         }
-        out << bracketed(name) + QLatin1Char(' ') + def;
+        out << sqlite.identifier(name) + QLatin1Char(' ') + def;
     }
     return QStringList { sqliteForm(QStringLiteral("CREATE TABLE IF NOT EXISTS ")
-               + bracketed(table) + QStringLiteral(" (") + out.join(QStringLiteral(", "))
+               + sqlite.identifier(table) + QStringLiteral(" (") + out.join(QStringLiteral(", "))
                + QLatin1Char(')')) }
     + triggers;
 }

@@ -57,6 +57,12 @@ public:
     // 'text' with its quotes doubled; N'text' when it holds a character outside ASCII, which the
     // server keeps only in a Unicode literal (SQLite reads both alike).
     static QString stringLiteral(const QString &text);
+    // N'text' whatever it holds: the fixed T-SQL texts that always write the Unicode form.
+    static QString unicodeLiteral(const QString &text);
+    // A table, column or database name as this engine reads it whatever it holds, as
+    // QSqlDriver::escapeIdentifier: [name] with "]" doubled on SQL Server; SQLite's [name] has no
+    // escape, so a name holding "]" is written "name" with its '"' doubled.
+    virtual QString identifier(const QString &name) const = 0;
     // A user's text inside a LIKE pattern: "[" read as itself ("[[]"), as the server's LIKE (and
     // the one registered on SQLite) would start a set of characters there. % and _ stay wild.
     static QString likeText(const QString &text);

@@ -36,13 +36,6 @@ bool isRangeOperator(FilterOperator op)
     return op == FilterOperator::Between || op == FilterOperator::NotBetween;
 }
 
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -202,11 +195,11 @@ QString conditionSql(const FilterCondition &c, const FilterSqlOptions &options)
     }
     if (c.column.kind == ColumnKind::Time) {
         auto timeLiteral = [](const QVariant &v) {
-            return quoted(toMoment(v).time().toString(QStringLiteral("HH:mm")));
+            return literal(toMoment(v).time().toString(QStringLiteral("HH:mm")));
         };
         const QString t = timeLiteral(c.value);
         // Midnight is what an untouched time editor holds; a range may start there.
-        if (!range && t == quoted(QStringLiteral("00:00")))
+        if (!range && t == literal(QStringLiteral("00:00")))
             return QString();
         const QString hoursMinutes = options.dialect->hoursMinutesOf(column);
         if (range)

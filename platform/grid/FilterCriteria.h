@@ -81,7 +81,6 @@ struct FilterSqlOptions
     std::function<QString(const QDateTime &)> dateLiteral;
 };
 
-QString quoted(const QString &text);
 // A number as SQL reads it, whatever the user's locale.
 QString numberText(double value);
 // A value that reads as a number other than NaN or an infinity.

@@ -65,6 +65,13 @@ FilterColumn defaultFilterColumn(db::Field *field)
 
 namespace {
 
+// The filter bar shows a text value as the user would type it in a condition: in single quotes,
+// its own quotes doubled, whatever letters it holds.
+QString shownText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
 QString valueText(const FilterCondition &c, const QVariant &v)
 {
     const sys::FormatSettings &fs = sys::FormatSettings::current();
@@ -90,7 +97,7 @@ QString valueText(const FilterCondition &c, const QVariant &v)
     case ColumnKind::Text:
         break;
     }
-    return quoted(v.toString());
+    return shownText(v.toString());
 }
 
 // The top-level conditions of one field give way to `condition` (none: removed).
@@ -988,7 +995,7 @@ QString GridView::filterDisplayText() const
                 QString v = c.column.containsPrefix + c.value.toString();
                 if (!v.endsWith(u'%'))
                     v += u'%';
-                return label + u' ' + operatorCaption(FilterOperator::Like) + u' ' + quoted(v);
+                return label + u' ' + operatorCaption(FilterOperator::Like) + u' ' + shownText(v);
             }
             return label + u' ' + operatorCaption(c.op) + u' ' + valueText(c, c.value);
         }

@@ -178,9 +178,7 @@ SplitSelect splitOrderBy(const QString &sql)
 
 QString bracketed(const QString &field)
 {
-    QString name = field.trimmed();
-    name.replace(u']', QStringLiteral("]]"));
-    return u'[' + name + u']';
+    return db::writtenDialect().identifier(field.trimmed());
 }
 
 QString serverFilterWhere(

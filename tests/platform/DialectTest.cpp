@@ -11,6 +11,15 @@ namespace {
 const db::Dialect &server = db::dialectFor(db::Engine::SqlServer);
 const db::Dialect &sqlite = db::dialectFor(db::Engine::SQLite);
 
+// A new SQLite file in the folder.
+void openNewFile(db::Connection &c, const TempProgramFolder &folder)
+{
+    c.setCreateIfMissing(true);
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
+                              .arg(folder.filePath(QStringLiteral("D.sqlite"))));
+    c.open();
+}
+
 } // namespace
 
 // The texts are written by the station (Database.Ini, the company list) and by hand; whatever the
@@ -90,6 +99,73 @@ TEST(Dialect, LiteralsAndStringFunctionsPerEngine)
     EXPECT_EQ(sqlite.timeOfDayValue(moment.time()), QVariant("1899-12-30 09:05:07"));
 }
 
+// A name or a text as the engine reads it, whatever it holds. SQLite's [name] has no escape, so
+// a name holding "]" is written in double quotes there.
+TEST(Dialect, IdentifiersAndStringLiteralsPerEngine)
+{
+    const struct
+    {
+        const char *text;
+        const char *server;
+        const char *sqlite;
+        const char *literal;
+    } cases[] = {
+        { "KONUK", "[KONUK]", "[KONUK]", "'KONUK'" },
+        { "A]B", "[A]]B]", "\"A]B\"", "'A]B'" },
+        { "]", "[]]]", "\"]\"", "']'" },
+        { "A\"B", "[A\"B]", "[A\"B]", "'A\"B'" },
+        { "A]\"B", "[A]]\"B]", "\"A]\"\"B\"", "'A]\"B'" },
+        { "O'Neil", "[O'Neil]", "[O'Neil]", "'O''Neil'" },
+        { "[A]", "[[A]]]", "\"[A]\"", "'[A]'" },
+        { "ŞÜKRÜ ĞİÖÇ ışık", "[ŞÜKRÜ ĞİÖÇ ışık]", "[ŞÜKRÜ ĞİÖÇ ışık]", "N'ŞÜKRÜ ĞİÖÇ ışık'" },
+        { "Ç]'", "[Ç]]']", "\"Ç]'\"", "N'Ç]'''" },
+        { "", "[]", "[]", "''" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const QString literal = QString::fromUtf8(c.literal);
+        EXPECT_EQ(server.identifier(text), QString::fromUtf8(c.server));
+        EXPECT_EQ(sqlite.identifier(text), QString::fromUtf8(c.sqlite));
+        EXPECT_EQ(db::Dialect::stringLiteral(text), literal);
+        EXPECT_EQ(
+            db::Dialect::unicodeLiteral(text), literal.startsWith(u'N') ? literal : u'N' + literal);
+    }
+}
+
+// What the dialects write is what SQLite reads back: a table and a column under every awkward
+// name, and texts holding quotes and Turkish letters, both as the station writes its T-SQL (the
+// connection translates) and in SQLite's own form.
+TEST(Dialect, AwkwardNamesAndTextsRoundTripOnSqlite)
+{
+    TempProgramFolder folder;
+    db::Connection c;
+    openNewFile(c, folder);
+    const char *names[] = { "A]B", "]", "A\"B", "A]\"B", "O'Neil", "[A]", "ŞÜKRÜ ışık", "Ç]'" };
+    int n = 0;
+    for (const char *raw : names) {
+        SCOPED_TRACE(raw);
+        const QString name = QString::fromUtf8(raw);
+        const QString table = QStringLiteral("T%1 ").arg(++n) + name;
+        for (const QString &sql : sqlite.createTableStatements(
+                 table, { { "ID", db::ftAutoInc }, { name, db::ftWideString, 20 } }))
+            c.execute(sql);
+        ASSERT_TRUE(c.tableExists(table));
+        EXPECT_EQ(c.fieldNames(table), QStringList({ "ID", name }));
+        int rows = 0;
+        for (const db::Dialect *written : { &server, &sqlite }) {
+            c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(written->identifier(table), written->identifier(name),
+                              db::Dialect::stringLiteral(name)));
+            EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                                   .arg(written->identifier(table), written->identifier(name),
+                                       db::Dialect::stringLiteral(name)))
+                          .toInt(),
+                ++rows);
+        }
+    }
+}
+
 // One map for creation and repair alike. The server's texts are the ones table repair has always
 // added columns with; SQLite's texts carry the Turkish collation wherever text is stored.
 TEST(Dialect, ColumnTypesPerFieldClass)
@@ -138,10 +214,7 @@ TEST(Dialect, CreatedAndAddedColumnsWorkOnSqlite)
 {
     TempProgramFolder folder;
     db::Connection c;
-    c.setCreateIfMissing(true);
-    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
-                              .arg(folder.filePath(QStringLiteral("D.sqlite"))));
-    c.open();
+    openNewFile(c, folder);
     const QList<db::FieldDef> fields = { { "GID", db::ftGuid }, { "NO", db::ftAutoInc },
         { "AD", db::ftWideString, 10 }, { "NOTU", db::ftWideMemo } };
     for (const QString &sql : sqlite.createTableStatements("T", fields))

@@ -34,49 +34,53 @@ TDDSet *TSchemaModule::dataSetFor(const QString &table) const
 namespace schema {
 
 namespace {
-TSchemaField typed(const char *name, db::FieldType type, int size = 0)
+TSchemaField typed(const QString &name, db::FieldType type, int size = 0)
 {
-    return { QString::fromLatin1(name), type, size };
+    return { name, type, size };
 }
 } // namespace
 
-TSchemaField text(const char *name, int size)
+TSchemaField text(const QString &name, int size)
 {
     return typed(name, db::ftWideString, size);
 }
-TSchemaField integer(const char *name)
+TSchemaField integer(const QString &name)
 {
     return typed(name, db::ftInteger);
 }
-TSchemaField smallint(const char *name)
+TSchemaField smallint(const QString &name)
 {
     return typed(name, db::ftSmallint);
 }
-TSchemaField word(const char *name)
+TSchemaField word(const QString &name)
 {
     return typed(name, db::ftWord);
 }
-TSchemaField autoInc(const char *name)
+TSchemaField autoInc(const QString &name)
 {
     return typed(name, db::ftAutoInc);
 }
-TSchemaField dateTime(const char *name)
+TSchemaField dateTime(const QString &name)
 {
     return typed(name, db::ftDateTime);
 }
-TSchemaField boolean(const char *name)
+TSchemaField boolean(const QString &name)
 {
     return typed(name, db::ftBoolean);
 }
-TSchemaField floating(const char *name)
+TSchemaField floating(const QString &name)
 {
     return typed(name, db::ftFloat);
 }
-TSchemaField memo(const char *name)
+TSchemaField memo(const QString &name)
 {
     return typed(name, db::ftWideMemo);
 }
-TSchemaField guid(const char *name)
+TSchemaField narrowMemo(const QString &name)
+{
+    return typed(name, db::ftMemo);
+}
+TSchemaField guid(const QString &name)
 {
     return typed(name, db::ftGuid);
 }

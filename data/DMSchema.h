@@ -39,16 +39,20 @@ public:
 
 // Shorthands the module tables are written with.
 namespace schema {
-TSchemaField text(const char *name, int size);
-TSchemaField integer(const char *name);
-TSchemaField smallint(const char *name);
-TSchemaField word(const char *name);
-TSchemaField autoInc(const char *name);
-TSchemaField dateTime(const char *name);
-TSchemaField boolean(const char *name);
-TSchemaField floating(const char *name);
-TSchemaField memo(const char *name);
-TSchemaField guid(const char *name);
+TSchemaField text(const QString &name, int size);
+TSchemaField integer(const QString &name);
+TSchemaField smallint(const QString &name);
+TSchemaField word(const QString &name);
+TSchemaField autoInc(const QString &name);
+TSchemaField dateTime(const QString &name);
+TSchemaField boolean(const QString &name);
+TSchemaField floating(const QString &name);
+// A memo of Unicode text (ftWideMemo).
+TSchemaField memo(const QString &name);
+// A memo of 8-bit text (ftMemo), as the set-up database's older tables declare theirs; both
+// are created as the same column type.
+TSchemaField narrowMemo(const QString &name);
+TSchemaField guid(const QString &name);
 } // namespace schema
 
 // The set-up database's tables (TFDMSETUPTABLO) as a schema module.

@@ -1,17 +1,18 @@
 #include "core/LanguageDictionary.h"
 
-#include "core/SDM.h"
 #include "core/SchemaEngine.h"
+#include "core/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/TurkishText.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
 
 QString DictionaryKey(const QString &text)
 {
-    return TFSDM::FoldTurkishLetters(text);
+    return sys::turkish::asciiKey(text);
 }
 
 // ---- the map ----
@@ -139,7 +140,7 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    return TFSDM::SqlQuoted(text);
+    return sqltext::sqlQuoted(text);
 }
 
 QString bracketed(const QString &column)

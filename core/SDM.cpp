@@ -24,7 +24,7 @@ TFSDM::TFSDM(QObject *parent)
         FSDM = this;
 
     const QString folder = ProgramFolderPath();
-    auto connection = [this, &folder](auto *c, const char *name, int loginTimeout) {
+    auto connection = [&folder](auto *c, const char *name, int loginTimeout) {
         c->setObjectName(QLatin1String(name));
         c->setBaseFolder(folder);
         if (loginTimeout > 0)

@@ -102,10 +102,11 @@ protected:
     }
     void dropEvent(QDropEvent *event) override
     {
-        const auto [target, position] = dropPlace(event->position().toPoint());
+        const auto place = dropPlace(event->position().toPoint());
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        if (!ui::guarded([&] { m_frame->DropNode(target, position); }))
+        // Not a structured binding: clang 14 cannot capture one in the lambda.
+        if (!ui::guarded([&] { m_frame->DropNode(place.first, place.second); }))
             return;
     }
 

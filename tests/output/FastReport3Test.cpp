@@ -569,9 +569,10 @@ TEST_F(FastReport3Test, TheOutputChoiceAndTheDesignGateOfAListReport)
         else
             output::RunFastReportForList(sdm(), QStringLiteral("STOK.FR3"), &list);
         EXPECT_EQ(windows(QStringLiteral("ReportPreview")).size(), c.previews) << c.button;
-        if (c.abort)
+        if (c.abort) {
             EXPECT_EQ(recorder().texts().last(),
                 QString::fromUtf8("Tasarım Degistirme Yetkiniz Sistemde Bulunamadı."));
+        }
         closeAll(QStringLiteral("ReportPreview"));
     }
 

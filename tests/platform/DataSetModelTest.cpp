@@ -20,7 +20,7 @@ struct Spy
 {
     template <typename Signal> Spy(QAbstractItemModel *model, Signal signal)
     {
-        QObject::connect(model, signal, model, [this](auto &&...args) { record(args...); });
+        QObject::connect(model, signal, model, [this](auto &&...args) { this->record(args...); });
     }
     template <typename... Args> void record(const QModelIndex &, int first, Args &&...)
     {

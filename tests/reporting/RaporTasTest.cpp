@@ -497,8 +497,9 @@ TEST_F(RaporTasTest, ReportWritesTheDesignUnderTheUserAndShowsTheReportWindow)
             [&shownName](QDialog *d) { shownName = static_cast<TFFilitre *>(d)->RaporAdi; });
         ASSERT_TRUE(act([&] { form->RaporuGoster1->trigger(); }));
         EXPECT_EQ(report.shown, 1);
-        if (c.user.isEmpty())
+        if (c.user.isEmpty()) {
             EXPECT_EQ(sdm().User, "Rapor");
+        }
         EXPECT_EQ(shownName, c.file);
         QFile file(sdm().GetRprFolder() + c.file);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
@@ -659,7 +660,7 @@ TEST_F(RaporTasTest, CloseAsksOnlyWhenTheOpenersSqlWasChanged)
             auto *memo = d->findChild<QPlainTextEdit *>("MM");
             memo->moveCursor(QTextCursor::End);
             for (QChar ch : c.typed) {
-                const int key = ch == u'\b' ? Qt::Key_Backspace : ch.toUpper().unicode();
+                const int key = ch == u'\b' ? int(Qt::Key_Backspace) : int(ch.toUpper().unicode());
                 QKeyEvent press(
                     QEvent::KeyPress, key, Qt::NoModifier, ch == u'\b' ? QString() : QString(ch));
                 QApplication::sendEvent(memo, &press);
@@ -742,10 +743,12 @@ TEST_F(RaporTasTest, EveryControlMenuEntryAndKeyInEveryState)
         form->tableCB->setEditText("KARTLAR");
         if (state == State::Empty)
             form->MM->clear();
-        if (state == State::Run || state == State::Template)
+        if (state == State::Run || state == State::Template) {
             EXPECT_TRUE(act([&] { form->SQLCalistir(); }));
-        if (state == State::Template)
+        }
+        if (state == State::Template) {
             EXPECT_TRUE(act([&] { form->SablonOlustur(); }));
+        }
         if (state == State::Error) {
             form->setMemoLines({ "SELECT * FROM YOKTABLO" });
             act([&] { form->SQLCalistir(); });

@@ -516,8 +516,9 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             QCoreApplication::processEvents();
             // The failing report may say why it did not run or open, and only that.
             for (const ui::MessageRequest &m : recorder().messages)
-                if (state != kBroken || !m.text.contains("no such table: YOKTABLO"))
+                if (state != kBroken || !m.text.contains("no such table: YOKTABLO")) {
                     EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
+                }
             if (a != w->Action1 && alive) {
                 EXPECT_TRUE(alive->isVisible());
                 alive->close();
@@ -1101,8 +1102,9 @@ TEST_F(ReportingToolTest, TreeCommandsKeepEveryReportAndTheOrderShown)
     int at = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it, ++at) {
         const QString guid = (*it)->data(0, TfrmTree::GuidRole).toString();
-        if (count("GUID = '" + guid + "'") == 1)
+        if (count("GUID = '" + guid + "'") == 1) {
             EXPECT_EQ(value("ORDERNO", guid.toUtf8()).toInt(), at) << (*it)->text(0).toStdString();
+        }
     }
 }
 
@@ -1554,8 +1556,9 @@ TEST_F(DesignFrameTest, EveryCommandOfTheFrameInEachStateLeavesItWorking)
             // The failing report may say why it does not run; one the central store lacks, that.
             for (const ui::MessageRequest &m : recorder().messages)
                 if ((QString(state) != kBroken || !m.text.contains("YOKTABLO"))
-                    && m.text != "Sunucuda kopyası bulunamadı!")
+                    && m.text != "Sunucuda kopyası bulunamadı!") {
                     EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
+                }
             EXPECT_TRUE(f->isVisible());
             closePreviews();
             for (QWidget *top : QApplication::topLevelWidgets())

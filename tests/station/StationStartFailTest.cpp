@@ -311,8 +311,9 @@ TEST_F(StatementsStayOutOfMessages, AFailedStatementIsADetailAndGoesToTheErrorLo
         const ui::MessageRequest &m = recorder().messages.first();
         EXPECT_EQ(m.kind, c.kind);
         EXPECT_FALSE(quotesSql(m.text)) << qPrintable(m.text);
-        if (c.statementInDetails)
+        if (c.statementInDetails) {
             EXPECT_TRUE(quotesSql(m.details)) << qPrintable(m.details);
+        }
     }
     // The services keep the statement that the message leaves out.
     recorder().clear();

@@ -528,8 +528,8 @@ DataSetTableInfo DataSetStatement::tableInfo(
         if (!db)
             return info;
         StatementGuard g;
-        auto quoted
-            = [](QString part) { return u'"' + part.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        const auto quoted
+            = [](const QString &part) { return dialectFor(Engine::SQLite).identifier(part); };
         // "schema.table" names a table of an attached database.
         const qsizetype dot = name.indexOf(u'.');
         const QString schemaName = dot > 0 ? name.left(dot) : QString();

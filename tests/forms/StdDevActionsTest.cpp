@@ -203,7 +203,7 @@ public:
     explicit ForeignDialogs(std::function<QWidget *()> form)
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, form] {
+        QObject::connect(&m_timer, &QTimer::timeout, [form] {
             if (!form())
                 return; // not up yet
             QList<QPointer<QWidget>> windows;

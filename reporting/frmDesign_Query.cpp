@@ -5,6 +5,7 @@
 #include "reporting/frmDesign.h"
 
 #include "core/SDM.h"
+#include "output/GridRows.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "reporting/FReportRights.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportingTableWizard.h"
@@ -34,6 +36,7 @@
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -322,7 +325,7 @@ void TfrmDesign::AShowGridPreviewExecute()
     if (!FGridView || !FDesigner)
         return;
     const QString title = txtReportTitle->text();
-    const QString html = output::GridHtml(output::ReadGridContent(*FGridView), title);
+    output::GridRows rows(*FGridView);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
@@ -332,10 +335,13 @@ void TfrmDesign::AShowGridPreviewExecute()
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("GridOnizleme"));
     dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
-        QTextDocument document;
-        document.setHtml(html);
-        document.print(target);
-    });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+        [&rows, &title, &dialog](QPrinter *target) {
+            ui::StoppableWait wait(QStringLiteral("Liste sayfalanıyor: %1").arg(title));
+            rows.rewind();
+            if (!output::PaintGrid(rows, *target, title,
+                    [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }))
+                QTimer::singleShot(0, &dialog, &QDialog::reject); // "Durdur"
+        });
     dialog.exec();
 }

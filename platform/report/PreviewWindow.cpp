@@ -530,7 +530,11 @@ void PreviewWindow::exportTo(const QString &format, const QString &path)
     else if (format == QLatin1String("CSV"))
         exportCsv(m_report, path);
     else if (format == QLatin1String("XLSX"))
-        exportXlsx(m_report, path);
+    {
+        TableOptions table;
+        table.progress = progress.pages(QStringLiteral("XLSX"));
+        exportXlsx(m_report, path, table);
+    }
     else if (format == QLatin1String("TXT"))
         exportText(m_report, path);
     else if (format == QLatin1String("PNG") || format == QLatin1String("JPEG"))

@@ -268,6 +268,9 @@ void exportXlsx(const PreparedReport &report, const QString &path, const TableOp
             auto it = formats.find(key);
             if (it != formats.end())
                 return it->second;
+            // The library looks a format equal to the default one up again at every cell.
+            if (!bold && !italic && align == 0 && number <= 0)
+                return formats.emplace(key, xlsx::Format()).first->second;
             xlsx::FormatSpec spec;
             spec.bold = bold;
             spec.italic = italic;

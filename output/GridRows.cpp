@@ -7,6 +7,8 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupModel.h"
 
+#include <algorithm>
+
 namespace output {
 
 GridRows::GridRows(grid::GridView &view)
@@ -37,7 +39,9 @@ qint64 GridRows::count() const
 {
     if (m_fields.isEmpty())
         return 0;
-    return m_groups ? m_groups->rowCount() : m_dataset->recordCount();
+    if (!m_groups)
+        return m_dataset->recordCount();
+    return m_walk.empty() ? m_groups->rowCount() : qint64(m_walk.size());
 }
 
 bool GridRows::next()
@@ -73,6 +77,21 @@ void GridRows::rewind()
 {
     m_row = -1;
     m_dataRow = -1;
+}
+
+void GridRows::seek(qint64 row)
+{
+    m_dataRow = -1;
+    if (!m_groups) {
+        m_row = std::max<qint64>(row, 0) - 1;
+        return;
+    }
+    if (m_walk.empty())
+        for (int r = 0; r < m_groups->rowCount(); ++r)
+            if (m_groups->rowKind(r) != grid::GroupModel::GroupFooter)
+                m_walk.push_back(r);
+    row = std::max<qint64>(row, 0);
+    m_row = row < qint64(m_walk.size()) ? m_walk[size_t(row)] - 1 : m_groups->rowCount();
 }
 
 int GridRows::groupLevel() const

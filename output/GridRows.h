@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace db {
 class DataSet;
 }
@@ -38,6 +40,9 @@ public:
     bool next() override;
     // Back before the first row.
     void rewind();
+    // Before row `row` of the walk (0-based): the next next() stands on it. From then on count()
+    // is exact for a grouped grid too.
+    void seek(qint64 row);
     int groupLevel() const override;
     // "SEHIR : ANKARA (4)": the group's caption, value and row count.
     QString groupText() const override;
@@ -52,6 +57,7 @@ private:
     QStringList m_captions;
     QList<Kind> m_kinds;
     QList<int> m_widths;
+    std::vector<int> m_walk; // of a grouped grid: the group model's rows the walk gives, once sought
     qint64 m_row = -1;
     int m_dataRow = -1; // the dataset's row; -1 on a group row
 };

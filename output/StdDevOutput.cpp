@@ -6,6 +6,8 @@
 #include "forms/FormLinks.h"
 #include "forms/StdDev.h"
 #include "output/ExcelExport.h"
+#include "output/GridPages.h"
+#include "output/GridPreview.h"
 #include "output/GridRows.h"
 #include "output/LCTuru.h"
 #include "output/RaporSec.h"
@@ -28,14 +30,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -236,7 +234,7 @@ void frameworkExcel(TFStdDev &form)
     ExportGridToExcelOrCsv(*view, form.mnuFormCaption->text());
 }
 
-// "&Gönder": the grid as shown, in a print preview; the pages are drawn as the rows are read.
+// "&Gönder": the grid as shown, in a print preview that draws each page as it is shown.
 void previewGrid(TFStdDev &form)
 {
     grid::GridView *view = activeView(form);
@@ -244,23 +242,8 @@ void previewGrid(TFStdDev &form)
         return;
     QuietDataSet quiet(form.tGrid, true);
     GridRows rows(*view);
-    const QString title = form.windowTitle();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, &form);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-        [&rows, &title, &dialog](QPrinter *target) {
-            ui::StoppableWait wait(QStringLiteral("Liste sayfalanıyor: %1").arg(title));
-            rows.rewind();
-            const bool whole = PaintGrid(rows, *target, title,
-                [&wait](qint64 done, qint64 total) { return wait.poll(done, total); });
-            // "Durdur": no preview of part of the list.
-            if (!whole)
-                QTimer::singleShot(0, &dialog, &QDialog::reject);
-        });
-    dialog.exec();
+    GridPreview preview(rows, form.windowTitle(), &form);
+    preview.exec();
 }
 
 // "Ya&zdır": the report choice over the form's print folder and datasets.
@@ -659,80 +642,7 @@ bool WriteGridText(GridRows &rows, const QString &path, const ExportProgress &pr
 bool PaintGrid(GridRows &rows, QPagedPaintDevice &device, const QString &title,
     const ExportProgress &progress, double titlePoints)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw std::runtime_error(QStringLiteral("%1 sayfalanamadı").arg(title).toStdString());
-    const double scale = device.logicalDpiX() / 96.0;
-    const double pageWidth = device.width();
-    const double pageHeight = device.height();
-    const int columns = rows.columnCount();
-    // The grid's widths, narrowed together to the page when wider.
-    std::vector<double> lefts(size_t(columns) + 1, 0);
-    for (int c = 0; c < columns; ++c)
-        lefts[size_t(c) + 1] = lefts[size_t(c)] + std::max(8, rows.pixelWidth(c)) * scale;
-    if (lefts.back() > pageWidth && lefts.back() > 0) {
-        const double fit = pageWidth / lefts.back();
-        for (double &x : lefts)
-            x *= fit;
-    }
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPointSizeF(titlePoints);
-    QFont cellFont(QStringLiteral("Arial"));
-    cellFont.setPointSizeF(8);
-    QFont boldFont = cellFont;
-    boldFont.setBold(true);
-    painter.setFont(cellFont);
-    const double line = painter.fontMetrics().height() * 1.25;
-    const double pad = 2 * scale;
-    double y = 0;
-    auto captions = [&] {
-        painter.setFont(boldFont);
-        for (int c = 0; c < columns; ++c)
-            painter.drawText(QRectF(lefts[size_t(c)] + pad, y, lefts[size_t(c) + 1]
-                                 - lefts[size_t(c)] - 2 * pad, line),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows.captions().at(c));
-        y += line;
-        painter.drawLine(QPointF(0, y), QPointF(lefts.back(), y));
-        painter.setFont(cellFont);
-    };
-    painter.setFont(titleFont);
-    const double titleHeight = painter.fontMetrics().height() * 1.5;
-    painter.drawText(QRectF(0, 0, pageWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-    y = titleHeight;
-    captions();
-    qint64 done = 0;
-    const qint64 total = rows.count();
-    while (rows.next()) {
-        if (y + line > pageHeight) {
-            if (progress && !progress(done, std::max(total, done))) {
-                painter.end();
-                return false;
-            }
-            device.newPage();
-            y = 0;
-            captions();
-        }
-        if (rows.groupLevel() >= 0) {
-            painter.setFont(boldFont);
-            const double indent = pad + rows.groupLevel() * 12 * scale;
-            painter.drawText(QRectF(indent, y, lefts.back() - indent, line),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows.groupText());
-            painter.setFont(cellFont);
-        } else {
-            for (int c = 0; c < columns; ++c) {
-                const Qt::Alignment align = rows.kind(c) == GridRows::Kind::Number
-                    ? Qt::AlignRight
-                    : Qt::AlignLeft;
-                painter.drawText(QRectF(lefts[size_t(c)] + pad, y,
-                                     lefts[size_t(c) + 1] - lefts[size_t(c)] - 2 * pad, line),
-                    align | Qt::AlignVCenter | Qt::TextSingleLine, rows.text(c));
-            }
-        }
-        y += line;
-        ++done;
-    }
-    painter.end();
-    return !progress || progress(done, done);
+    return GridPages::print(rows, device, title, progress, titlePoints);
 }
 
 bool RunStdDevOutput(TFStdDev &form, const QString &action)

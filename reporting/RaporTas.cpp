@@ -6,6 +6,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/AlanSec.h"
 #include "output/ExcelExport.h"
+#include "output/GridPreview.h"
 #include "output/GridRows.h"
 #include "output/PrintDispatcher.h"
 #include "output/StdDevOutput.h"
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -49,8 +49,6 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1195,22 +1193,9 @@ void TFRaporTas::AYazdirExecute()
         module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
     const QString title = EBaslik->text();
     output::GridRows rows(*DBG);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-        [&rows, &title, &dialog](QPrinter *target) {
-            ui::StoppableWait wait(QStringLiteral("Liste sayfalanıyor: %1").arg(title));
-            rows.rewind();
-            // The page header is the report's title, in 12 points.
-            const bool whole = output::PaintGrid(rows, *target, title,
-                [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }, 12);
-            if (!whole)
-                QTimer::singleShot(0, &dialog, &QDialog::reject);
-        });
-    dialog.exec();
+    // The page header is the report's title, in 12 points.
+    output::GridPreview preview(rows, title, this, 12);
+    preview.exec();
 }
 
 void TFRaporTas::XMLOlarakKaydetClick()

@@ -5,6 +5,7 @@
 #include "reporting/frmDesign.h"
 
 #include "core/SDM.h"
+#include "output/GridPreview.h"
 #include "output/GridRows.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/StoppableWait.h"
 #include "reporting/FReportRights.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportingTableWizard.h"
@@ -32,11 +32,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableWidget>
-#include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -326,22 +323,10 @@ void TfrmDesign::AShowGridPreviewExecute()
         return;
     const QString title = txtReportTitle->text();
     output::GridRows rows(*FGridView);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
+    output::GridPreview preview(rows, title, this);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
         QPageLayout::Millimeter);
     if (LoadPageDesign(layout, FDesigner))
-        printer.setPageLayout(layout);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-        [&rows, &title, &dialog](QPrinter *target) {
-            ui::StoppableWait wait(QStringLiteral("Liste sayfalanıyor: %1").arg(title));
-            rows.rewind();
-            if (!output::PaintGrid(rows, *target, title,
-                    [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }))
-                QTimer::singleShot(0, &dialog, &QDialog::reject); // "Durdur"
-        });
-    dialog.exec();
+        preview.setPageLayout(layout);
+    preview.exec();
 }

@@ -2,6 +2,7 @@
 #include "output/StdDevOutput.h"
 
 #include "output/ExcelExport.h"
+#include "output/GridPreview.h"
 #include "output/GridRows.h"
 
 #include "core/Openers.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -268,6 +271,53 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
     // Nothing was opened (the opener would have started by now).
     QThread::msleep(300);
     EXPECT_FALSE(QFileInfo::exists(opener.logPath()));
+}
+
+TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
+{
+    for (int i = 4; i <= 250; ++i)
+        run(QStringLiteral("INSERT INTO KARTLAR VALUES (?,?,?,?,?)"),
+            { i, QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Ad"), i,
+                QString() });
+    auto form = newForm();
+    show(*form);
+    const QString pdf = QDir(UserFolder).filePath(QStringLiteral("onizleme.pdf"));
+    int pages = 0;
+    QStringList labels;
+    WindowWatch preview(QStringLiteral("GridOnizleme"), [&](QDialog *dialog) {
+        auto *grid = qobject_cast<output::GridPreview *>(dialog);
+        ASSERT_TRUE(grid);
+        pages = grid->pageCount();
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblSayfa"));
+        labels << label->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSon"))->click();
+        labels << label->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOnceki"))->click();
+        labels << label->text();
+        grid->printer().setOutputFormat(QPrinter::PdfFormat);
+        grid->printer().setOutputFileName(pdf);
+        EXPECT_TRUE(grid->printAll());
+    });
+    output::RunStdDevOutput(*form, QStringLiteral("AListele"));
+    ASSERT_EQ(preview.shown, 1);
+    ASSERT_GE(pages, 3);
+    const QString n = QString::number(pages);
+    EXPECT_EQ(labels, (QStringList { "1 / " + n, n + " / " + n,
+                          QString::number(pages - 1) + " / " + n }));
+    // The printed pages hold every row once, in order, over as many pages as the preview has.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QLatin1Char('\f')), pages);
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("\\b(K0[123]|S\\d{3})\\b"));
+    for (auto it = code.globalMatch(printed); it.hasNext();)
+        codes << it.next().captured(1);
+    QStringList expected { "K01", "K02", "K03" };
+    for (int i = 4; i <= 250; ++i)
+        expected << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(codes, expected);
 }
 
 TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSavesTheRecordFirst)

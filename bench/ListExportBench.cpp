@@ -6,13 +6,14 @@
 //    at the same places straight from the list (at most 100,000 rows: a page holds ~70);
 //  - the report engine's XLSX export of a prepared list report beside libxlsxwriter writing the
 //    same cells from the same prepared pages (at most 100,000 rows);
-// each side reading its rows inside the clock. Then the peak memory above the start of each
+// each side reading its rows inside the clock (the list's reading alone is printed for scale). Then the peak memory above the start of each
 // export: with the list's rows read before (what the export itself holds) and from a list just
 // opened (the rows the list reads on the way included, as the dataset keeps them). Prints p50
 // and the ratios last.
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
+#include "output/GridPreview.h"
 #include "output/GridRows.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/DataSet.h"
@@ -38,13 +39,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QFontMetricsF>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -276,6 +277,29 @@ void BM_ListDirect(benchmark::State &state)
 }
 BENCHMARK(BM_ListDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The reading alone, for scale: every value of every row of a list just opened.
+void BM_ListRead(benchmark::State &state)
+{
+    Station &s = station();
+    std::vector<double> &kept = bench::samples()["list read alone"];
+    for (auto _ : state) {
+        s.list->reopen();
+        const auto start = std::chrono::steady_clock::now();
+        db::DataSet &data = s.list->data;
+        double sum = 0;
+        for (int r = 0; data.hasRow(r); ++r)
+            for (int c = 0; c < data.fieldCount(); ++c)
+                sum += data.rowValue(r, c).isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(sum);
+        const double ms = std::chrono::duration<double, std::milli>(
+            std::chrono::steady_clock::now() - start)
+                              .count();
+        kept.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_ListRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- the pages of "&Gönder" ----
 
 void paintStation(List &list, const QString &path)
@@ -309,14 +333,15 @@ void paintDirect(List &list, const QString &path)
     if (lefts.back() > pageWidth)
         for (double &x : lefts)
             x *= pageWidth / lefts.back();
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPointSizeF(14);
-    QFont cellFont(QStringLiteral("Arial"));
-    cellFont.setPointSizeF(8);
-    QFont boldFont = cellFont;
-    boldFont.setBold(true);
-    painter.setFont(cellFont);
-    const double line = painter.fontMetrics().height() * 1.25;
+    const double dpi = writer.logicalDpiY();
+    auto arial = [dpi](double points, bool bold) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(int(std::lround(points * dpi / 72.0)));
+        font.setBold(bold);
+        return font;
+    };
+    const QFont titleFont = arial(14, false), cellFont = arial(8, false), boldFont = arial(8, true);
+    const double line = QFontMetricsF(cellFont).height() * 1.25;
     const double pad = 2 * scale;
     double y = 0;
     auto captions = [&] {
@@ -329,17 +354,22 @@ void paintDirect(List &list, const QString &path)
         painter.drawLine(QPointF(0, y), QPointF(lefts.back(), y));
         painter.setFont(cellFont);
     };
+
     painter.setFont(titleFont);
-    const double titleHeight = painter.fontMetrics().height() * 1.5;
+    const double titleHeight = QFontMetricsF(titleFont).height() * 1.5;
     painter.drawText(QRectF(0, 0, pageWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("Liste"));
     y = titleHeight;
     captions();
+    int pageRows = 0;
+    const int firstRows = int((pageHeight - titleHeight - line) / line);
+    const int otherRows = int((pageHeight - line) / line);
     db::DataSet &data = list.data;
-    for (int r = 0; data.hasRow(r); ++r) {
-        if (y + line > pageHeight) {
+    for (int r = 0; data.hasRow(r); ++r, ++pageRows) {
+        if (pageRows == (r == pageRows ? firstRows : otherRows)) {
             writer.newPage();
             y = 0;
+            pageRows = 0;
             captions();
         }
         for (int c = 0; c < columns; ++c)
@@ -577,14 +607,12 @@ void BM_Memory(benchmark::State &state)
             peakGrowthKb([&] { writeListStation(*s.list, s.file("liste.xlsx")); }) });
         g_memory.push_back({ "&Gönder pages, rows read before",
             peakGrowthKb([&] { paintStation(*s.pageList, s.file("liste.pdf")); }) });
-        g_memory.push_back({ "&Gönder preview window, rows read before", peakGrowthKb([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            QPrintPreviewWidget preview(&printer);
-            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *to) {
-                output::GridRows rows(s.pageList->view);
-                output::PaintGrid(rows, *to, QStringLiteral("Liste"));
-            });
+        g_memory.push_back({ "&Gönder preview, first and last page shown", peakGrowthKb([&] {
+            output::GridRows rows(s.pageList->view);
+            output::GridPreview preview(rows, QStringLiteral("Liste"));
             preview.show();
+            QCoreApplication::processEvents();
+            preview.showPage(preview.pageCount() - 1);
             QCoreApplication::processEvents();
         }) });
         g_memory.push_back({ "report XLSX export",
@@ -605,7 +633,8 @@ void printReport()
         = [](const char *name) { return bench::percentile(bench::samples()[name], 0.5); };
     std::printf("\nrows: %d (pages and report: %d)\n", kRows, kPageRows);
     std::printf("\n%-34s %10s\n", "", "p50 ms");
-    for (const char *name : { "Listeyi Excel e Gonder", "libxlsxwriter direct", "&Gönder pages",
+    for (const char *name : { "Listeyi Excel e Gonder", "libxlsxwriter direct", "list read alone",
+             "&Gönder pages",
              "QPdfWriter direct", "report XLSX export", "libxlsxwriter from pages" })
         std::printf("%-34s %10.1f\n", name, p50(name));
     std::printf("\npeak memory above the start of the export (MB):\n");

@@ -6,6 +6,7 @@
 
 #include "ui_GridPreview.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -95,8 +96,12 @@ bool GridPreview::printAll()
     ui::StoppableWait wait(QStringLiteral("Liste yazdırılıyor: %1").arg(m_title));
     const bool whole = GridPages::print(m_rows, m_printer, m_title,
         [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }, m_titlePoints);
-    if (!whole)
+    if (!whole) {
         m_printer.abort();
+        // A PDF file of the pages drawn so far would pass for the whole list.
+        if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
+            QFile::remove(m_printer.outputFileName());
+    }
     return whole;
 }
 

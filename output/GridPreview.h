@@ -32,8 +32,8 @@ public:
     QPrinter &printer() { return m_printer; }
     // The paper and margins of the pages, previewed and printed.
     void setPageLayout(const QPageLayout &layout);
-    // Every page onto the printer as it stands (no dialog); false when "Durdur" stopped it, and
-    // the job is then abandoned.
+    // Every page onto the printer as it stands (no dialog); false when "Durdur" stopped it: a PDF
+    // file is then removed, a printer gets the job aborted.
     bool printAll();
 
 protected:

@@ -297,6 +297,23 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
         grid->printer().setOutputFormat(QPrinter::PdfFormat);
         grid->printer().setOutputFileName(pdf);
         EXPECT_TRUE(grid->printAll());
+        // "Durdur" in the middle leaves no PDF of part of the list.
+        const QString stopped = QDir(UserFolder).filePath(QStringLiteral("durdu.pdf"));
+        grid->printer().setOutputFileName(stopped);
+        ui::StoppableWait::setShowAfterMs(0);
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"FStoppableWait" && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
+                        stop->click();
+        });
+        press.start();
+        EXPECT_FALSE(grid->printAll());
+        press.stop();
+        ui::StoppableWait::setShowAfterMs(500);
+        EXPECT_FALSE(QFileInfo::exists(stopped));
     });
     output::RunStdDevOutput(*form, QStringLiteral("AListele"));
     ASSERT_EQ(preview.shown, 1);

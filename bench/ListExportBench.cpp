@@ -6,10 +6,10 @@
 //    at the same places straight from the list (at most 100,000 rows: a page holds ~70);
 //  - the report engine's XLSX export of a prepared list report beside libxlsxwriter writing the
 //    same cells from the same prepared pages (at most 100,000 rows);
-// each side reading its rows inside the clock (the list's reading alone is printed for scale). Then the peak memory above the start of each
-// export: with the list's rows read before (what the export itself holds) and from a list just
-// opened (the rows the list reads on the way included, as the dataset keeps them). Prints p50
-// and the ratios last.
+// each side reading its rows inside the clock (the list's reading alone is printed for scale). Then
+// the peak memory above the start of each export: with the list's rows read before (what the export
+// itself holds) and from a list just opened (the rows the list reads on the way included, as the
+// dataset keeps them). Prints p50 and the ratios last.
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
@@ -37,9 +37,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFontMetricsF>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -215,7 +215,8 @@ void writeListDirect(List &list, const QString &path)
             case 0: {
                 const QString text = data.field(c)->textOf(v);
                 if (!text.isEmpty())
-                    check(worksheet_write_string(sheet, row, lxw_col_t(c), utf8(text, buffer), nullptr));
+                    check(worksheet_write_string(
+                        sheet, row, lxw_col_t(c), utf8(text, buffer), nullptr));
                 break;
             }
             case 1:
@@ -251,9 +252,9 @@ void BM_ListStation(benchmark::State &state)
         s.list->reopen();
         const auto start = std::chrono::steady_clock::now();
         writeListStation(*s.list, s.file("liste.xlsx"));
-        const double ms = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                              .count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         kept.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -268,9 +269,9 @@ void BM_ListDirect(benchmark::State &state)
         s.list->reopen();
         const auto start = std::chrono::steady_clock::now();
         writeListDirect(*s.list, s.file("direct.xlsx"));
-        const double ms = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                              .count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         kept.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -291,9 +292,9 @@ void BM_ListRead(benchmark::State &state)
             for (int c = 0; c < data.fieldCount(); ++c)
                 sum += data.rowValue(r, c).isNull() ? 0 : 1;
         benchmark::DoNotOptimize(sum);
-        const double ms = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                              .count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         kept.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -390,9 +391,9 @@ template <class F> void timed(benchmark::State &state, const char *name, List &l
         list.reopen();
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double ms = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                              .count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         kept.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -531,8 +532,7 @@ void writeReportDirect(const report::PreparedReport &r, const QString &path)
                     continue;
                 any = true;
                 const auto col = lxw_col_t(
-                    std::upper_bound(edges.begin(), edges.end(), item.x + 2)
-                    - edges.begin() - 1);
+                    std::upper_bound(edges.begin(), edges.end(), item.x + 2) - edges.begin() - 1);
                 if (item.flags & report::Primitive::HasNumber)
                     check(worksheet_write_number(sheet, row, col, item.number, money));
                 else
@@ -549,8 +549,8 @@ void BM_ReportStation(benchmark::State &state)
 {
     PreparedList &r = preparedList();
     Station &s = station();
-    bench::measure(state, "report XLSX export",
-        [&] { report::exportXlsx(r.prepared, s.file("rapor.xlsx")); });
+    bench::measure(
+        state, "report XLSX export", [&] { report::exportXlsx(r.prepared, s.file("rapor.xlsx")); });
 }
 BENCHMARK(BM_ReportStation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -608,21 +608,20 @@ void BM_Memory(benchmark::State &state)
         g_memory.push_back({ "&Gönder pages, rows read before",
             peakGrowthKb([&] { paintStation(*s.pageList, s.file("liste.pdf")); }) });
         g_memory.push_back({ "&Gönder preview, first and last page shown", peakGrowthKb([&] {
-            output::GridRows rows(s.pageList->view);
-            output::GridPreview preview(rows, QStringLiteral("Liste"));
-            preview.show();
-            QCoreApplication::processEvents();
-            preview.showPage(preview.pageCount() - 1);
-            QCoreApplication::processEvents();
-        }) });
+                                output::GridRows rows(s.pageList->view);
+                                output::GridPreview preview(rows, QStringLiteral("Liste"));
+                                preview.show();
+                                QCoreApplication::processEvents();
+                                preview.showPage(preview.pageCount() - 1);
+                                QCoreApplication::processEvents();
+                            }) });
         g_memory.push_back({ "report XLSX export",
             peakGrowthKb([&] { report::exportXlsx(r.prepared, s.file("rapor.xlsx")); }) });
         // A list just opened: the dataset keeps the rows it reads on the way.
         s.list->reopen();
         g_memory.push_back({ "Listeyi Excel e Gonder, list just opened",
             peakGrowthKb([&] { writeListStation(*s.list, s.file("liste.xlsx")); }) });
-        g_memory.push_back(
-            { "  of which the list's rows", long(s.list->data.rowMemory() / 1024) });
+        g_memory.push_back({ "  of which the list's rows", long(s.list->data.rowMemory() / 1024) });
     }
 }
 BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -633,9 +632,9 @@ void printReport()
         = [](const char *name) { return bench::percentile(bench::samples()[name], 0.5); };
     std::printf("\nrows: %d (pages and report: %d)\n", kRows, kPageRows);
     std::printf("\n%-34s %10s\n", "", "p50 ms");
-    for (const char *name : { "Listeyi Excel e Gonder", "libxlsxwriter direct", "list read alone",
-             "&Gönder pages",
-             "QPdfWriter direct", "report XLSX export", "libxlsxwriter from pages" })
+    for (const char *name :
+        { "Listeyi Excel e Gonder", "libxlsxwriter direct", "list read alone", "&Gönder pages",
+            "QPdfWriter direct", "report XLSX export", "libxlsxwriter from pages" })
         std::printf("%-34s %10.1f\n", name, p50(name));
     std::printf("\npeak memory above the start of the export (MB):\n");
     for (const MemoryLine &m : g_memory)

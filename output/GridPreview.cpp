@@ -94,12 +94,14 @@ void GridPreview::showPage(int index)
 bool GridPreview::printAll()
 {
     ui::StoppableWait wait(QStringLiteral("Liste yazdırılıyor: %1").arg(m_title));
-    const bool whole = GridPages::print(m_rows, m_printer, m_title,
+    const bool whole = GridPages::print(
+        m_rows, m_printer, m_title,
         [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }, m_titlePoints);
     if (!whole) {
         m_printer.abort();
         // A PDF file of the pages drawn so far would pass for the whole list.
-        if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
+        if (m_printer.outputFormat() == QPrinter::PdfFormat
+            && !m_printer.outputFileName().isEmpty())
             QFile::remove(m_printer.outputFileName());
     }
     return whole;

@@ -22,8 +22,8 @@ class GridPreview : public QDialog
     Q_OBJECT
 public:
     // `titlePoints`: the title's size atop the first page.
-    GridPreview(GridRows &rows, const QString &title, QWidget *parent = nullptr,
-        double titlePoints = 14);
+    GridPreview(
+        GridRows &rows, const QString &title, QWidget *parent = nullptr, double titlePoints = 14);
     ~GridPreview() override;
 
     int pageCount() const;

@@ -25,9 +25,9 @@ GridRows::GridRows(grid::GridView &view)
         m_captions << column.caption;
         m_widths << column.pixelWidth;
         const db::FieldType type = field->dataType();
-        m_kinds << (db::isNumberType(type)    ? Kind::Number
-                : type == db::ftDate          ? Kind::Date
-                : type == db::ftTime          ? Kind::Time
+        m_kinds << (db::isNumberType(type)                          ? Kind::Number
+                : type == db::ftDate                                ? Kind::Date
+                : type == db::ftTime                                ? Kind::Time
                 : type == db::ftDateTime || type == db::ftTimeStamp ? Kind::DateTime
                                                                     : Kind::Text);
     }

@@ -57,7 +57,8 @@ private:
     QStringList m_captions;
     QList<Kind> m_kinds;
     QList<int> m_widths;
-    std::vector<int> m_walk; // of a grouped grid: the group model's rows the walk gives, once sought
+    std::vector<int>
+        m_walk; // of a grouped grid: the group model's rows the walk gives, once sought
     qint64 m_row = -1;
     int m_dataRow = -1; // the dataset's row; -1 on a group row
 };

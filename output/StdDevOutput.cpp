@@ -194,12 +194,11 @@ void sendGrid(TFStdDev &form, const QString &action)
             path = QDir(folder).filePath(GridWorkbookName(caption, QDate::currentDate(), ++number));
     } else {
         const char *extension = action == QLatin1String("AHTMLGonder") ? "html"
-            : action == QLatin1String("AXMLGonder")                     ? "xml"
-                                                                        : "txt";
+            : action == QLatin1String("AXMLGonder")                    ? "xml"
+                                                                       : "txt";
         path = QDir(userFolder()).filePath(GridExportName(caption, QString::fromLatin1(extension)));
     }
-    ui::StoppableWait wait(
-        QStringLiteral("Liste aktarılıyor: %1").arg(QFileInfo(path).fileName()));
+    ui::StoppableWait wait(QStringLiteral("Liste aktarılıyor: %1").arg(QFileInfo(path).fileName()));
     const ExportProgress progress
         = [&wait](qint64 done, qint64 total) { return wait.poll(done, total); };
     bool whole = false;
@@ -438,8 +437,8 @@ bool WriteGridWorkbook(
         int r = 0;
         while (rows.next()) {
             if (++r >= xlsx::MaxRows)
-                throw xlsx::Error(QStringLiteral("Excel sayfasına en çok %1 satır sığar")
-                                      .arg(xlsx::MaxRows - 1));
+                throw xlsx::Error(
+                    QStringLiteral("Excel sayfasına en çok %1 satır sığar").arg(xlsx::MaxRows - 1));
             if (rows.groupLevel() >= 0) {
                 if (columns > 0)
                     sheet.writeString(r, 0, rows.groupText(), group);
@@ -461,15 +460,15 @@ bool WriteGridWorkbook(
                         number = value.toDouble(&ok);
                         if (!value.isNull() && ok && std::isfinite(number)) {
                             sheet.writeNumber(r, c, number);
-                            widths[c] = std::max(widths.at(c),
-                                int(rows.fields().at(c)->textOf(value).size()));
+                            widths[c] = std::max(
+                                widths.at(c), int(rows.fields().at(c)->textOf(value).size()));
                             continue;
                         }
                     } else if (dateValue(value, &number, &timeOnly)) {
                         sheet.writeNumber(r, c, number,
                             kind == Kind::Time || timeOnly ? timeFormat
-                                : kind == Kind::Date      ? dateFormat
-                                                          : momentFormat);
+                                : kind == Kind::Date       ? dateFormat
+                                                           : momentFormat);
                         widths[c] = std::max(widths.at(c), kind == Kind::DateTime ? 19 : 10);
                         continue;
                     }
@@ -566,7 +565,7 @@ bool WriteGridXml(
         xml.writeAttribute(QStringLiteral("caption"), rows.captions().at(c));
         const GridRows::Kind kind = rows.kind(c);
         xml.writeAttribute(QStringLiteral("type"),
-            kind == GridRows::Kind::Number ? QStringLiteral("number")
+            kind == GridRows::Kind::Number     ? QStringLiteral("number")
                 : kind == GridRows::Kind::Text ? QStringLiteral("text")
                                                : QStringLiteral("date"));
         xml.writeEndElement();

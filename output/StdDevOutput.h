@@ -25,8 +25,8 @@ QString GridExportName(const QString &caption, const QString &extension);
 // Each writes the grid's rows to the file as it reads them, or throws std::runtime_error naming
 // the file. False when `progress` stopped it: no file is left then (an older one of the name
 // stays as it was).
-bool WriteGridWorkbook(GridRows &rows, const QString &path, bool numbersAsShown,
-    const ExportProgress &progress = {});
+bool WriteGridWorkbook(
+    GridRows &rows, const QString &path, bool numbersAsShown, const ExportProgress &progress = {});
 bool WriteGridHtml(
     GridRows &rows, const QString &path, const QString &title, const ExportProgress &progress = {});
 bool WriteGridXml(

@@ -318,16 +318,15 @@ void exportXlsx(const PreparedReport &report, const QString &path, const TableOp
         }
         // Widths go into the sheet's head when it closes, so they may come after the rows.
         for (int c = 0; c <= lastColumn; ++c) {
-            const double width = c < lastColumn ? edges[std::size_t(c) + 1] - edges[std::size_t(c)]
-                                                : lastWidth;
+            const double width
+                = c < lastColumn ? edges[std::size_t(c) + 1] - edges[std::size_t(c)] : lastWidth;
             sheet.setColumnWidth(c, c, std::max(2.0, width / 7.0));
         }
         book.close();
     } catch (const xlsx::Error &e) {
         QFile::remove(temporary);
         throw Error(Error::Export,
-            QStringLiteral("Çalışma kitabı yazılamadı: %1").arg(QString::fromUtf8(e.what())),
-            path);
+            QStringLiteral("Çalışma kitabı yazılamadı: %1").arg(QString::fromUtf8(e.what())), path);
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
         != 0) {

@@ -72,9 +72,11 @@ bool StoppableWait::poll()
         if (auto *bar = m_window->findChild<QProgressBar *>(QStringLiteral("pbProgress"))) {
             // The bar counts in thousandths, so counts past an int fit.
             bar->setRange(0, 1000);
-            bar->setValue(m_total > 0 ? int(std::min<qint64>(m_done, m_total) * 1000 / m_total) : 0);
+            bar->setValue(
+                m_total > 0 ? int(std::min<qint64>(m_done, m_total) * 1000 / m_total) : 0);
             if (auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblMessage")))
-                label->setText(QStringLiteral("%1\n%L2 / %L3").arg(m_text).arg(m_done).arg(m_total));
+                label->setText(
+                    QStringLiteral("%1\n%L2 / %L3").arg(m_text).arg(m_done).arg(m_total));
         }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Closing the window stops the wait as "Durdur" does.

@@ -30,16 +30,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
-#include <QTableView>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -248,7 +248,8 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         { form->ATextGonder, "Kartlar_Ön_Büro.txt" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
-        const QString older = c.file ? QDir(UserFolder).filePath(QString::fromUtf8(c.file)) : QString();
+        const QString older
+            = c.file ? QDir(UserFolder).filePath(QString::fromUtf8(c.file)) : QString();
         if (c.file) {
             QFile file(older);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -319,8 +320,8 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
     ASSERT_EQ(preview.shown, 1);
     ASSERT_GE(pages, 3);
     const QString n = QString::number(pages);
-    EXPECT_EQ(labels, (QStringList { "1 / " + n, n + " / " + n,
-                          QString::number(pages - 1) + " / " + n }));
+    EXPECT_EQ(labels,
+        (QStringList { "1 / " + n, n + " / " + n, QString::number(pages - 1) + " / " + n }));
     // The printed pages hold every row once, in order, over as many pages as the preview has.
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
@@ -464,7 +465,8 @@ TEST_F(StdDevOutput, ReportDesignOpensTheDesignerOverTheListAfterItsPassword)
     };
     output::RunStdDevOutput(*form, QStringLiteral("ARaporlama"));
     EXPECT_EQ(designer.shown, 1);
-    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") });
+    EXPECT_EQ(
+        recorder().texts(), QStringList { QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") });
     openers::PasswordPrompt() = [](const QString &, QString &typed) {
         typed = QStringLiteral("gizli");
         return true;
@@ -570,7 +572,8 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     EXPECT_TRUE(walk.captions().contains(QStringLiteral("TARIH")));
     QList<std::pair<int, QString>> walked;
     while (walk.next())
-        walked << std::pair(walk.groupLevel(), walk.groupLevel() >= 0 ? walk.groupText() : walk.text(0));
+        walked << std::pair(
+            walk.groupLevel(), walk.groupLevel() >= 0 ? walk.groupText() : walk.text(0));
     // Two group rows, each before its rows: ANKARA (2), İZMİR (1).
     const QList<std::pair<int, QString>> expected { { 0, QStringLiteral("SEHIR : ANKARA (2)") },
         { -1, QStringLiteral("ANKARA") }, { -1, QStringLiteral("ANKARA") },
@@ -617,7 +620,8 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
         ASSERT_TRUE(output::PaintGrid(pages, writer, form->windowTitle()));
     }
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    text.start(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(text.readAllStandardOutput())
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -186,10 +186,19 @@ void bandRows(const PreparedPage &page, const PreparedBand &band, const std::vec
         if (item.kind == Primitive::Text && !item.text.isEmpty())
             texts.push_back(&item);
     }
-    std::stable_sort(texts.begin(), texts.end(), [](const Primitive *a, const Primitive *b) {
+    // By line, then left to right; stable, and without the buffer std::stable_sort would take
+    // for every band.
+    const auto before = [](const Primitive *a, const Primitive *b) {
         const int ay = qRound(a->y / 4), by = qRound(b->y / 4);
         return ay != by ? ay < by : a->x < b->x;
-    });
+    };
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        const Primitive *t = texts[i];
+        std::size_t j = i;
+        for (; j > 0 && before(t, texts[j - 1]); --j)
+            texts[j] = texts[j - 1];
+        texts[j] = t;
+    }
     auto columnOf = [&](double x) {
         auto it = std::upper_bound(edges.begin(), edges.end(), x + 2);
         return int(it - edges.begin()) - 1;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
 const char *const kWhere = "  ( 1=1  AND (SEHIR = 'Şehir 7')  AND (TUTAR >= '1000') )";
 
 struct Bench

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
-
 struct Data
 {
     QTemporaryDir dir;

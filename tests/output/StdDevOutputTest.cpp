@@ -258,8 +258,9 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         const int before = stops;
         c.action->trigger();
         EXPECT_GT(stops, before) << "the wait window with \"Durdur\" showed";
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(readText(older), QStringLiteral("eski"));
+        }
         EXPECT_TRUE(userFiles(QStringLiteral("*.xlsx")).isEmpty());
         // No part file stays beside it either.
         EXPECT_EQ(QDir(UserFolder).entryList(QDir::Files | QDir::Hidden).size(), c.file ? 1 : 0)

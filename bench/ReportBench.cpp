@@ -17,6 +17,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/TableSource.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/SystemLocale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -560,9 +561,16 @@ void BM_HundredThousandRowsMemory(benchmark::State &state)
     for (auto _ : state) {
         report::Engine engine(fixture->design);
         engine.setDataSource(QStringLiteral("frDB"), &fixture->large);
+        const auto start = std::chrono::steady_clock::now();
         const report::PreparedReport r = engine.prepare();
+        const auto prepared = std::chrono::steady_clock::now();
         fixture->bigPages = r.pageCount();
         report::exportPdf(r, path);
+        const auto written = std::chrono::steady_clock::now();
+        bench::record("engine prepare only (100,000 rows)",
+            std::chrono::duration<double, std::milli>(prepared - start).count());
+        bench::record("engine PDF of the prepared report (100,000 rows)",
+            std::chrono::duration<double, std::milli>(written - prepared).count());
         bench::record("engine prepared report (100,000 rows), MB",
             double(r.memoryBytes()) / (1024.0 * 1024.0));
         bench::record("its PDF, MB", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
@@ -613,6 +621,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the station starts, so its dates convert alike.
+    sys::keepLocalTimeZoneLoaded();
     QGuiApplication app(argc, argv);
     sys::FormatSettings::setTurkish();
     benchmark::Initialize(&argc, argv);
@@ -621,6 +631,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
 
     std::vector<std::string> times { "engine prepare only (10,000 rows)",
+        "engine prepare only (100,000 rows)", "engine PDF of the prepared report (100,000 rows)",
         "first page of 1,000,000 rows" };
     for (int rows : { kSmall, kLarge })
         for (const char *side : { "engine", "QPdfWriter direct", "reportlab canvas" })

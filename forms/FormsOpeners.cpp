@@ -109,11 +109,12 @@ void RegisterFormsOpeners()
     };
     links::FieldChoiceOpener() = ChooseFromCheckList;
     // The older standard form's record templates are chosen in the template chooser.
-    TFStdAdo::templateChooser() = [](QWidget *parent, const QStringList &titles, int &index) {
+    TFStdAdo::templateChooser() = [](QWidget *parent, const QStringList &titles,
+                                      const QStringList &files, int &index) {
         TFRPFSec chooser(parent);
         chooser.Modal = true;
-        for (const QString &title : titles)
-            chooser.addTemplate(title, QString());
+        for (int i = 0; i < titles.size(); ++i)
+            chooser.addTemplate(titles.at(i), files.value(i));
         if (chooser.exec() != TFRPFSec::PrepareResult)
             return false;
         index = chooser.LB->currentRow();

@@ -130,6 +130,9 @@ void TFStdAdo::buildComponents()
         QStringLiteral("Yetki"));
     RapImg = picture(Panel1, "RapImg", QStringLiteral("Rapor Hazırlamak İçin Tıklayınız"),
         QStringLiteral("Rapor"));
+    btncevir = button(Panel1, "btncevir", QStringLiteral("TL-YTL"));
+    btncevir->setProperty("Tag", QVariant());
+    btncevir->hide();
     LogImage->hide();
     GuvenlikImage->hide();
     title->addWidget(LOGO);
@@ -137,6 +140,7 @@ void TFStdAdo::buildComponents()
     title->addWidget(LogImage);
     title->addWidget(GuvenlikImage);
     title->addWidget(RapImg);
+    title->addWidget(btncevir);
     root->addWidget(Panel1);
 
     PC = new QTabWidget(this);
@@ -380,6 +384,7 @@ void TFStdAdo::buildMenus()
     add(HesapMakinesi1, "HesapMakinesi1", QStringLiteral("Hesap Makinesi"));
     HesapMakinesi1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     HesapMakinesi1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    add(TLYTLDnsm1, "TLYTLDnsm1", QStringLiteral("TL-YTL Dönüsüm"));
     addActions(PupM->actions());
 }
 
@@ -449,6 +454,8 @@ void TFStdAdo::connectHandlers()
     onAction(AktifParametreler1, &TFStdAdo::AktifParametreler1Click);
     onAction(elefonRehberi1, &TFStdAdo::elefonRehberi1Click);
     onAction(HesapMakinesi1, &TFStdAdo::HesapMakinesi1Click);
+    onAction(TLYTLDnsm1, &TFStdAdo::BtncevirClick);
+    on(btncevir, &TFStdAdo::BtncevirClick);
 
     connect(cbTarihFiltreVar, &QCheckBox::clicked, this,
         [this] { ui::guarded([this] { cbTarihFiltreVarClick(); }); });

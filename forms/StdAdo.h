@@ -141,6 +141,7 @@ public:
     QToolButton *LogImage = nullptr;
     QToolButton *GuvenlikImage = nullptr;
     QToolButton *RapImg = nullptr;
+    QPushButton *btncevir = nullptr; // hidden; a descendant shows it for the lira converter
     // list page
     QFrame *Panel2 = nullptr;
     QFrame *PFilter = nullptr; // the filter row: one edit per list column, named as its field
@@ -191,7 +192,7 @@ public:
             *YetkiTanmlar1 = nullptr, *RaporFormat1 = nullptr, *ListektsnOtomaikDizaynEt1 = nullptr,
             *YazdrFormat1 = nullptr, *DetayRaporFormu1 = nullptr, *DetayYazdrFormu1 = nullptr,
             *LanguageDesign1 = nullptr, *AktifParametreler1 = nullptr, *elefonRehberi1 = nullptr,
-            *HesapMakinesi1 = nullptr, *RaporTasarm1 = nullptr;
+            *HesapMakinesi1 = nullptr, *RaporTasarm1 = nullptr, *TLYTLDnsm1 = nullptr;
 
     // ---- public fields ----
     bool Modal = false;
@@ -279,9 +280,14 @@ public:
 
     // Save: false when the record could not be saved (the sequence that asked stops).
     bool Kaydet();
-    // The choice among the layout's record templates (titles in, chosen index out); false when
-    // cancelled. Tests replace it.
-    static std::function<bool(QWidget *, const QStringList &, int &)> &templateChooser();
+    // The choice among the layout's record templates (titles and their files in, chosen index
+    // out); false when cancelled. Tests replace it.
+    using TemplateChooserFn
+        = std::function<bool(QWidget *, const QStringList &, const QStringList &, int &)>;
+    static TemplateChooserFn &templateChooser();
+    // The file a record template prints from: "Tsr/<name>.Rpf", or the report design
+    // "<name>.FR3" when `design`; empty for a name that is not a plain file name.
+    QString recordTemplateFile(const QString &name, bool design) const;
     // A file of the templates' folder "Tsr".
     QString templatePath(const QString &name) const;
     void LClickEvent(QLabel *label);
@@ -366,6 +372,8 @@ public slots:
     void LOGOClick();
     void SBHelpClick();
     void Manual1Click();
+    // The old-lira/new-lira converter, under the user's rights.
+    void BtncevirClick();
 
 protected:
     bool TranslatesOnShow() const override { return false; }

@@ -9,6 +9,7 @@
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
 #include "forms/Help.h"
+#include "forms/YTLCevir.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -117,11 +118,11 @@ QStringList AdoRecordSkeleton(const QStringList &fieldNames)
     return lines;
 }
 
-std::function<bool(QWidget *, const QStringList &, int &)> &TFStdAdo::templateChooser()
+TFStdAdo::TemplateChooserFn &TFStdAdo::templateChooser()
 {
     // The choice among the layout's record templates; false when cancelled.
-    static std::function<bool(QWidget *, const QStringList &, int &)> chooser
-        = [](QWidget *parent, const QStringList &titles, int &index) {
+    static TemplateChooserFn chooser
+        = [](QWidget *parent, const QStringList &titles, const QStringList &, int &index) {
               bool ok = false;
               const QString chosen = QInputDialog::getItem(
                   parent, s("Formu Seçiniz"), s("Formu Seçiniz"), titles, 0, false, &ok);
@@ -134,6 +135,19 @@ std::function<bool(QWidget *, const QStringList &, int &)> &TFStdAdo::templateCh
 QString TFStdAdo::templatePath(const QString &name) const
 {
     return FSDM ? FSDM->GetTsrFolder() + name : name;
+}
+
+QString TFStdAdo::recordTemplateFile(const QString &name, bool design) const
+{
+    // The name comes from the layout file: only a plain file name may become a path.
+    const QString plain = name.trimmed();
+    if (!FSDM || plain.isEmpty() || plain.contains(QLatin1Char('/'))
+        || plain.contains(QLatin1Char('\\')) || plain == QLatin1String("..")
+        || plain == QLatin1String("."))
+        return QString();
+    if (design)
+        return QDir(FSDM->GetFr3Folder()).filePath(plain + QStringLiteral(".FR3"));
+    return templatePath(plain + QStringLiteral(".Rpf"));
 }
 
 void TFStdAdo::PrintRecClick()
@@ -151,16 +165,21 @@ void TFStdAdo::printRecord()
         file.writeString(section, objectName() + s(" Formu"), objectName());
     const QStringList keys = file.readSection(section);
     QString templateName = objectName();
-    if (keys.size() >= 2) {
-        int index = 0;
-        if (!templateChooser()(this, keys, index))
-            return;
-        templateName = file.readString(section, keys.value(index));
-    }
+    // Read before the choice, so that the chooser shows each template's file as it prints.
     QString useDesign = file.readString(s("Yazdır"), s("FRF Dizaynı Kullan"));
     if (useDesign.isEmpty()) {
         useDesign = QStringLiteral("1");
         file.writeString(s("Yazdır"), s("FRF Dizaynı Kullan"), useDesign);
+    }
+    if (keys.size() >= 2) {
+        QStringList files;
+        for (const QString &key : keys)
+            files << recordTemplateFile(
+                file.readString(section, key), useDesign == QLatin1String("1"));
+        int index = 0;
+        if (!templateChooser()(this, keys, files, index))
+            return;
+        templateName = file.readString(section, keys.value(index));
     }
 
     db::DataSet *list = listDataSet();
@@ -465,4 +484,12 @@ void TFStdAdo::SBHelpClick()
 void TFStdAdo::Manual1Click()
 {
     links::OpenManual(this, 0);
+}
+
+void TFStdAdo::BtncevirClick()
+{
+    if (!FSDM)
+        return;
+    TFYTLCevir *converter = nullptr;
+    FSDM->ShowFormWithRights(converter, 0, this);
 }

@@ -61,7 +61,8 @@ protected:
         TFormML::inputQuery()
             = [](QWidget *, const QString &, const QString &, QString &) { return false; };
         m_savedChooser = TFStdAdo::templateChooser();
-        TFStdAdo::templateChooser() = [](QWidget *, const QStringList &, int &) { return false; };
+        TFStdAdo::templateChooser()
+            = [](QWidget *, const QStringList &, const QStringList &, int &) { return false; };
         m_savedPrinting = openers::Printing();
         openers::Printing().printList
             = [this](TFSDM &, const QString &name, db::DataSet *, db::DataSet *, const QString &) {
@@ -76,11 +77,13 @@ protected:
             printed << QStringLiteral("excel:") + title;
             return QString();
         };
-        // A window that would wait on the user is closed and noted.
+        // A window that would wait on the user is closed and noted; the lira converter is the
+        // window its menu entry opens.
         m_watch = new QTimer;
         QObject::connect(m_watch, &QTimer::timeout, [this] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                stray << modal->metaObject()->className();
+                if (modal->objectName() != QLatin1String("FYTLCevir"))
+                    stray << modal->metaObject()->className();
                 modal->close();
             }
         });
@@ -156,7 +159,7 @@ protected:
 
 private:
     TFormML::InputQuery m_savedInput;
-    std::function<bool(QWidget *, const QStringList &, int &)> m_savedChooser;
+    TFStdAdo::TemplateChooserFn m_savedChooser;
     openers::PrintingFns m_savedPrinting;
     openers::PasswordPromptFn m_savedPrompt;
     QTimer *m_watch = nullptr;

@@ -5,7 +5,7 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
-#include "forms/FormLinks.h"
+#include "forms/KolonD.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -527,40 +529,51 @@ void TFStdAdo::AlanlarListedenSe1Click()
     if (!FSDM || !FSDM->AskSystemPassword())
         return;
     ini::IniFile &file = layout();
-    const QStringList present = file.readSection(s("Alanlar"));
-    QStringList items = present;
+    const QString section = s("Alanlar");
+    const QStringList present = file.readSection(section);
+    QStringList available;
     if (db::DataSet *list = listDataSet())
         openWithFieldsOnly(listSet(), [&] {
             for (int i = 0; i < list->fieldCount(); ++i)
-                if (file.readString(s("Alanlar"), list->field(i)->fieldName(), QStringLiteral("-1"))
+                if (file.readString(section, list->field(i)->fieldName(), QStringLiteral("-1"))
                     == QLatin1String("-1"))
-                    items << list->field(i)->fieldName();
+                    available << list->field(i)->fieldName();
         });
-    QStringList chosen = present;
-    if (!links::ChooseFields(this, s("Formda Gözükecek Alanları Seç"), items, chosen))
+    TFKolonD design(this);
+    design.SrcList->addItems(available);
+    design.DstList->addItems(present);
+    if (design.exec() != QDialog::Accepted)
         return;
+    QStringList chosen;
+    for (int i = 0; i < design.DstList->count(); ++i)
+        chosen << design.DstList->item(i)->text();
+
+    // The section is written again in the chosen order, which is the order of the columns.
+    QHash<QString, QString> stored;
+    for (const QString &key : present)
+        stored.insert(key.toUpper(), file.readString(section, key));
     file.setAutoSave(false);
     for (const QString &key : present)
-        if (!chosen.contains(key, Qt::CaseInsensitive))
-            file.deleteKey(s("Alanlar"), key);
+        file.deleteKey(section, key);
     const QList<int> widths = AdoChosenWidths(int(chosen.size()), DBG->width());
-    for (int i = 0; i < widths.size(); ++i) {
+    for (int i = 0; i < chosen.size(); ++i) {
         const QString &name = chosen.at(i);
+        const QString value = stored.value(name.toUpper());
+        if (i >= widths.size()) {
+            // Chosen fields past those widths keep their stored values; new ones get a place.
+            file.writeString(section, name, value.isEmpty() ? QStringLiteral(",30") : value);
+            continue;
+        }
         QString caption;
-        const QString stored = file.readString(s("Alanlar"), name);
-        if (!stored.isEmpty()) {
+        if (!value.isEmpty()) {
             int ignored = 0;
-            AdoSplitColumnValue(stored, caption, ignored);
+            AdoSplitColumnValue(value, caption, ignored);
         } else if (db::DataSet *list = listDataSet(); list && list->findField(name)) {
             caption = list->findField(name)->displayLabel();
         }
         file.writeString(
-            s("Alanlar"), name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
+            section, name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
     }
-    // Chosen fields past those widths keep their stored values; new ones get a place too.
-    for (int i = int(widths.size()); i < chosen.size(); ++i)
-        if (file.readString(s("Alanlar"), chosen.at(i)).isEmpty())
-            file.writeString(s("Alanlar"), chosen.at(i), QStringLiteral(",30"));
     file.setAutoSave(true);
     file.updateFile();
     AlanlariOku();

@@ -6,6 +6,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
+#include "forms/KolonD.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -151,27 +153,68 @@ TEST_F(StdAdo, ChooserWidthsShareTheGrid)
     EXPECT_EQ(seventeen.last(), 30);
 }
 
-TEST_F(StdAdo, ChoosingColumnsRewritesTheListSection)
+// The column designer offers the fields without a column on the left and the columns in their
+// order on the right; what is chosen, in the order given there, becomes the list's columns.
+TEST_F(StdAdo, ColumnDesignerChoosesAndOrdersTheListColumns)
 {
-    writeLayout(layoutText());
+    writeLayout(layoutText("[Zorunlu Alanlar]\nADI=Adı Soyadı\n"));
     auto form = newAdo();
     show(*form);
-    form->DBG->resize(639, 300);
+    form->DBG->setFixedWidth(639); // the designer's event loop lays the form out again
     const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
-    LinkGuard<links::FieldChoiceFn> choice(links::FieldChoiceOpener(),
-        [](QWidget *, const QString &, const QStringList &items, QStringList &ticked) {
-            EXPECT_TRUE(items.contains("AKTIF"));
-            ticked = QStringList({ "ADI", "KODU", "AKTIF" });
-            return true;
-        });
+    auto texts = [](QListWidget *list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    };
+    auto select = [](QListWidget *list, const QStringList &names) {
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSelected(names.contains(list->item(i)->text()));
+    };
+    QStringList offered, columns;
+    // "Vazgeç" leaves the file as it was.
+    const QByteArray before = layoutBytes();
+    onModalAs<TFKolonD>([&](TFKolonD *design) {
+        ASSERT_NE(design, nullptr);
+        offered = texts(design->SrcList);
+        columns = texts(design->DstList);
+        EXPECT_TRUE(design->ExcludeBtn->isEnabled());
+        EXPECT_TRUE(design->ExAllBtn->isEnabled());
+        design->BtnVazgec->click();
+    });
+    form->AlanlarListedenSe1Click();
+    EXPECT_TRUE(offered.contains("AKTIF"));
+    EXPECT_FALSE(offered.contains("KODU"));
+    EXPECT_EQ(columns, QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
+    EXPECT_EQ(layoutBytes(), before);
+
+    onModalAs<TFKolonD>([&](TFKolonD *design) {
+        ASSERT_NE(design, nullptr);
+        select(design->DstList, { "SEHIR", "TARIH", "FIYAT", "ADET" });
+        design->ExcludeBtn->click();
+        select(design->SrcList, { "AKTIF" });
+        design->IncludeBtn->click();
+        select(design->DstList, { "ADI" });
+        design->UpBtn->click();
+        columns = texts(design->DstList);
+        design->OkBtn->click();
+    });
     form->AlanlarListedenSe1Click();
     openers::PasswordPrompt() = savedPrompt;
+    EXPECT_EQ(columns, QStringList({ "ADI", "KODU", "AKTIF" }));
     ini::IniFile file(layoutPath());
-    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "AKTIF" }));
+    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "ADI", "KODU", "AKTIF" }));
     EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,200"));
     EXPECT_EQ(file.readString("Alanlar", "KODU"), QStringLiteral("Kodu,200"));
     EXPECT_EQ(file.readString("Alanlar", "AKTIF"), QStringLiteral("AKTIF,194"));
+    // The section stays where it was in the file.
+    const QStringList sections = file.readSections();
+    EXPECT_EQ(sections.indexOf("Alanlar") + 1, sections.indexOf("Zorunlu Alanlar"));
+    EXPECT_EQ(shownColumns(form->DBG),
+        QStringList({ "ADI=Adı Soyadı,200", "KODU=Kodu,200", "AKTIF=AKTIF,194" }));
 }
 
 TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)

@@ -280,6 +280,11 @@ public:
 
     // Save: false when the record could not be saved (the sequence that asked stops).
     bool Kaydet();
+    // A list or record-detail record is being added or edited.
+    bool HasEditInProgress() const;
+    // Asked of a hidden form when the station closes: "yes" saves the edit, "no" lets go of it.
+    // False when the save failed: the form shows again on the record, and the station stays.
+    bool SaveEditBeforeExit();
     // The choice among the layout's record templates (titles and their files in, chosen index
     // out); false when cancelled. Tests replace it.
     using TemplateChooserFn
@@ -414,6 +419,7 @@ private:
     QList<TAdoTemplateColumn> templateColumns(grid::GridView *D) const;
     void designFile(const QString &name);
     bool saveRecord(bool finish);
+    void cancelEdits();
     void finishRecord();
     bool openNotepad(const QString &file);
     bool isFilterRowWidget(QWidget *w) const;
@@ -431,4 +437,5 @@ private:
     bool m_created = false;
     bool m_keepOpen = false; // a failed post on close keeps the form
     bool m_closeRan = false; // FormClose ran for the close under way
+    bool m_savingAtExit = false; // a hidden form's edit is saved as the station closes
 };

@@ -233,7 +233,7 @@ void TFStdAdo::RecordShow()
 void TFStdAdo::ZorunluAlanKontrol()
 {
     db::DataSet *list = listDataSet();
-    if (!isVisible() || !list || !list->active() || !FSDM)
+    if ((!isVisible() && !m_savingAtExit) || !list || !list->active() || !FSDM)
         return;
     for (const QString &name : std::as_const(ZorunluAlanlar)) {
         db::Field *f = list->findField(name);
@@ -314,7 +314,7 @@ void TFStdAdo::BtnKaydetClick()
     Kaydet();
 }
 
-void TFStdAdo::BtnVazgecClick()
+void TFStdAdo::cancelEdits()
 {
     if (db::DataSet *rd = recordDetailSet(); rd && rd->active()) {
         if (rd->cachedUpdates())
@@ -330,6 +330,49 @@ void TFStdAdo::BtnVazgecClick()
         else
             list->cancel();
     }
+}
+
+bool TFStdAdo::HasEditInProgress() const
+{
+    auto editing = [](db::DataSet *set) {
+        return set && set->active() && set->state() != db::dsBrowse;
+    };
+    return editing(listDataSet()) || editing(recordDetailSet());
+}
+
+bool TFStdAdo::SaveEditBeforeExit()
+{
+    if (!FSDM || !HasEditInProgress())
+        return true;
+    if (!FSDM->ConfirmMsg(FSDM->TranslateOrKeep(
+            s("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?")))) {
+        cancelEdits();
+        return true;
+    }
+    bool saved = false;
+    m_savingAtExit = true;
+    try {
+        // A record-detail row still in its editor goes in with the record.
+        if (db::DataSet *rd = recordDetailSet();
+            rd && rd->active() && rd->state() != db::dsBrowse && !rd->cachedUpdates())
+            rd->post();
+        saved = saveRecord(false);
+    } catch (const ui::SilentAbort &) {
+        // The required-field check has told the user what is missing.
+    } catch (const std::exception &e) {
+        FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::ErrorText(e));
+    }
+    m_savingAtExit = false;
+    if (saved)
+        return true;
+    show();
+    raise();
+    return false;
+}
+
+void TFStdAdo::BtnVazgecClick()
+{
+    cancelEdits();
     if (AP == 1) {
         done(QDialog::Rejected);
         return;

@@ -2,6 +2,7 @@
 // text templates in "Tsr", the default templates, the design files and the small commands.
 
 #include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
@@ -184,7 +185,7 @@ void TFStdAdo::printRecord()
 
     db::DataSet *list = listDataSet();
     db::DataSet *rd = recordDetailSet();
-    db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
+    db::DataSet *d = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr;
     ControlsOff off;
     off.add(list);
     struct CloseAfter
@@ -229,8 +230,8 @@ void TFStdAdo::ReportClick()
     if (!list || !list->active() || list->isEmpty())
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Yazdırılacak Kayıt Yok ! ")));
     if (!QFileInfo::exists(templatePath(TemplateName8() + QStringLiteral(".Lst"))))
-        RaporOlustur(DBG);
-    const QString title = Panel1Caption->text();
+        RaporOlustur(ui->DBG);
+    const QString title = ui->Panel1Caption->text();
     if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
         return;
@@ -247,9 +248,9 @@ void TFStdAdo::ReportClick()
     } showAll { list };
     ReportTitle = title;
     QStringList shown;
-    for (int col = 0; col < DBG->columnCount(); ++col)
-        if (DBG->columnVisible(col) && DBG->columnField(col))
-            shown << DBG->columnField(col)->fieldName().toUpper();
+    for (int col = 0; col < ui->DBG->columnCount(); ++col)
+        if (ui->DBG->columnVisible(col) && ui->DBG->columnField(col))
+            shown << ui->DBG->columnField(col)->fieldName().toUpper();
     for (int i = 0; i < list->fieldCount(); ++i)
         list->field(i)->setVisible(shown.contains(list->field(i)->fieldName().toUpper()));
     openers::PrintList(*FSDM, TemplateName8() + QStringLiteral(".Lst"), list, list, {});
@@ -284,7 +285,7 @@ void TFStdAdo::ListektsnOtomaikDizaynEt1Click()
     if (!FSDM || !FSDM->ConfirmMsg(s("Mevcut Forma Göre Liste Çıktı Dizaynı Yeniden Yapılacak")))
         return;
     QFile::remove(templatePath(TemplateName8() + QStringLiteral(".Lst")));
-    RaporOlustur(DBG);
+    RaporOlustur(ui->DBG);
     FSDM->ShowMsg(s("Mevcut Forma Göre Liste Çıktı Dizaynı Yapıldı"));
 }
 
@@ -323,7 +324,7 @@ void TFStdAdo::BitBtn8Click()
         return;
     if (!d->active() || d->isEmpty())
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Gönderilecek Kayıt Yok ! ")));
-    const QString title = Panel1Caption->text();
+    const QString title = ui->Panel1Caption->text();
     if (FSDM->ReadConfig(
             QStringLiteral("StdForm"), s("Detay Listede Excel Aktif"), QStringLiteral("1"))
         != QLatin1String("0")) {
@@ -333,7 +334,7 @@ void TFStdAdo::BitBtn8Click()
     const QString name = QStringLiteral("D") + TemplateName7() + QStringLiteral(".Lst");
     if (!QFileInfo::exists(templatePath(name)))
         writeLines(templatePath(name),
-            AdoListTemplate(templateColumns(DBD), title + s(" Raporu"),
+            AdoListTemplate(templateColumns(ui->DBD), title + s(" Raporu"),
                 TLanguageDictionary::isTurkishOrEmpty(UserLanguage), TranslationOn));
     if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
@@ -349,7 +350,7 @@ void TFStdAdo::IslemleriIleYazdir()
     openers::WriteFieldList(*FSDM, list, objectName());
     if (!FSDM->ConfirmMsg(s("Kayıt Yazdırılacaktır. Emin misiniz ? ")))
         return;
-    db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
+    db::DataSet *d = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr;
     const bool wasOpen = d && d->active();
     struct Close
     {
@@ -457,7 +458,8 @@ void TFStdAdo::LOGOClick()
         return;
     db::DataSet *list = listDataSet();
     QString text = list ? list->commandText() : QString();
-    if (db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr)
+    if (db::DataSet *d
+        = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr)
         text += QLatin1Char('\n')
             + (d->active() ? QStringLiteral("Detay : (Acık) ")
                            : QStringLiteral("Detay : (Kapalı) "))

@@ -190,7 +190,7 @@ TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
         for (QAbstractButton *b : probe->findChildren<QAbstractButton *>())
             if (!b->objectName().isEmpty() && !b->objectName().startsWith("qt_"))
                 buttons << b->objectName();
-        for (QAction *a : probe->PupM->actions())
+        for (QAction *a : probe->ui->PupM->actions())
             if (!a->objectName().isEmpty())
                 entries << a->objectName();
     }
@@ -253,15 +253,15 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
                 auto form = formIn(state);
                 QWidget *w = nullptr;
                 if (QLatin1String(target) == QLatin1String("DBG"))
-                    w = form->DBG->tableView();
+                    w = form->ui->DBG->tableView();
                 else if (QLatin1String(target) == QLatin1String("ADI"))
                     w = form->FilterBox("ADI");
                 else if (QLatin1String(target) == QLatin1String("EAraD")) {
-                    if (form->TSD && form->PC->currentWidget() == form->TSD) {
-                        w = form->EAraD;
-                        form->EAraD->setText("Ö");
+                    if (form->ui->TSD && form->ui->PC->currentWidget() == form->ui->TSD) {
+                        w = form->ui->EAraD;
+                        form->ui->EAraD->setText("Ö");
                     }
-                } else if (form->TSR && form->PC->currentWidget() == form->TSR)
+                } else if (form->ui->TSR && form->ui->PC->currentWidget() == form->ui->TSR)
                     w = form->EADI;
                 if (!w)
                     continue;

@@ -135,15 +135,15 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     auto saved = TFStdAdo::templateChooser();
     TFStdAdo::templateChooser()
         = [&asked](QWidget *, const QStringList &titles, const QStringList &, int &index) {
-        ++asked;
-        index = int(titles.size()) - 1;
-        return true;
-    };
+              ++asked;
+              index = int(titles.size()) - 1;
+              return true;
+          };
     form->PrintRecClick();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" })); // one template: the form's own name
     // The list's "Yaz" prints the selected record the same way.
-    form->PrintRec->click();
+    form->ui->PrintRec->click();
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf", "FKartListe.Rpf" }));
     printed.removeLast();
 
@@ -196,8 +196,8 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         memos << d->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
     });
     // No password stored: the picture and the popup entry open the designer on the list's SELECT.
-    form->RapImg->click();
-    form->RaporTasarm1->trigger();
+    form->ui->RapImg->click();
+    form->ui->RaporTasarm1->trigger();
     EXPECT_EQ(memos, QStringList({ select, select }));
     EXPECT_TRUE(takeMessages().isEmpty());
 
@@ -209,7 +209,7 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         typed = QStringLiteral("yanlis");
         return true;
     };
-    form->RapImg->click();
+    form->ui->RapImg->click();
     EXPECT_EQ(designer.shown, 2);
     EXPECT_EQ(
         takeMessages(), QStringList({ QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") }));
@@ -217,7 +217,7 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         typed = QStringLiteral("gizli");
         return true;
     };
-    form->RapImg->click();
+    form->ui->RapImg->click();
     openers::PasswordPrompt() = savedPrompt;
     EXPECT_EQ(designer.shown, 3);
 }
@@ -226,9 +226,9 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
 // file in the editor after the system password; a text template not written yet is started.
 TEST_F(StdAdoPrint, TemplateChooserShowsEachFileAndItsPlusEditsIt)
 {
-    writeLayout(layoutText(
-        "[Yazdır]\nFRF Dizaynı Kullan=0\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"
-        "Yanlış=../KARTYAZ\n"));
+    writeLayout(
+        layoutText("[Yazdır]\nFRF Dizaynı Kullan=0\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"
+                   "Yanlış=../KARTYAZ\n"));
     QDir().mkpath(sdm().GetTsrFolder());
     QFile existing(sdm().GetTsrFolder() + "KARTYAZ.Rpf");
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -244,8 +244,7 @@ TEST_F(StdAdoPrint, TemplateChooserShowsEachFileAndItsPlusEditsIt)
         ASSERT_NE(chooser, nullptr);
         for (int row = 0; row < chooser->LB->count(); ++row) {
             chooser->LB->setCurrentRow(row);
-            shownFiles << QFileInfo(QDir::fromNativeSeparators(chooser->LDosya->text()))
-                              .fileName();
+            shownFiles << QFileInfo(QDir::fromNativeSeparators(chooser->LDosya->text())).fileName();
         }
         chooser->LB->setCurrentRow(1);
         chooser->SpeedButton1->click();
@@ -285,11 +284,11 @@ TEST_F(StdAdoPrint, LiraConverterOpensFromTheMenuAndTheTitleButton)
     QAction *entry = form->findChild<QAction *>("TLYTLDnsm1");
     ASSERT_TRUE(button && entry);
     EXPECT_FALSE(button->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->PupM->actions().contains(entry));
+    EXPECT_TRUE(form->ui->PupM->actions().contains(entry));
     EXPECT_EQ(entry->text(), QString::fromUtf8("TL-YTL Dönüsüm"));
     QStringList titles;
-    WindowWatch converter(QStringLiteral("FYTLCevir"),
-        [&titles](QDialog *d) { titles << d->windowTitle(); });
+    WindowWatch converter(
+        QStringLiteral("FYTLCevir"), [&titles](QDialog *d) { titles << d->windowTitle(); });
     entry->trigger();
     button->click();
     EXPECT_EQ(titles, QStringList({ "TL-YTL Dönüsüm", "TL-YTL Dönüsüm" }));

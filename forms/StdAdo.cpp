@@ -364,14 +364,7 @@ void TFStdAdo::FormShow()
     Panel4Resize();
     Panel8Resize();
 
-    if (ui->DBG->columnCount() > 0) {
-        const int first = ui->DBG->firstVisibleColumn();
-        if (db::Field *f = ui->DBG->columnField(first)) {
-            ui->LBul->setText(f->fieldName());
-            ui->BBul->setText((TranslationOn ? QStringLiteral("&Find ") : QStringLiteral("&Bul  "))
-                + ui->DBG->columnCaption(first));
-        }
-    }
+    showSearchField();
     CaptionKaydet();
     ui->PC->tabBar()->hide(); // pages are switched by the program
     if (TranslationOn)
@@ -394,6 +387,18 @@ void TFStdAdo::FormShow()
             }
     } else if (AP == 2 && ui->EAraD->isVisibleTo(this))
         ui->EAraD->setFocus();
+}
+
+void TFStdAdo::showSearchField()
+{
+    if (ui->DBG->columnCount() == 0)
+        return;
+    const int first = ui->DBG->firstVisibleColumn();
+    if (db::Field *f = ui->DBG->columnField(first)) {
+        ui->LBul->setText(f->fieldName());
+        ui->BBul->setText((TranslationOn ? QStringLiteral("&Find ") : QStringLiteral("&Bul  "))
+            + ui->DBG->columnCaption(first));
+    }
 }
 
 void TFStdAdo::openListOnShow()

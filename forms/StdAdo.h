@@ -332,6 +332,8 @@ private:
     void connectMenu();
     void connectGrids();
     void openListOnShow();
+    // The search box's field and its button's caption: the list's first column.
+    void showSearchField();
     void prunePages();
     void setTitle(const QString &text);
     void setTitleMaroon();

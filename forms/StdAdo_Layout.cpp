@@ -581,6 +581,8 @@ void TFStdAdo::AlanlarListedenSe1Click()
     file.setAutoSave(true);
     file.updateFile();
     AlanlariOku();
+    // The search goes on the first column, which the new order may have changed.
+    showSearchField();
     update();
 }
 

@@ -216,6 +216,8 @@ TEST_F(StdAdo, ColumnDesignerChoosesAndOrdersTheListColumns)
     EXPECT_EQ(sections.indexOf("Alanlar") + 1, sections.indexOf("Zorunlu Alanlar"));
     EXPECT_EQ(shownColumns(form->ui->DBG),
         QStringList({ "ADI=Adı Soyadı,200", "KODU=Kodu,200", "AKTIF=AKTIF,194" }));
+    // The search follows the new first column.
+    EXPECT_EQ(form->ui->LBul->text(), QStringLiteral("ADI"));
 }
 
 TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)

@@ -469,6 +469,7 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     connectToolBar();
     connectObjectEdits();
     connectMemoEdits();
+    connectFormatEdits();
     connectFrameEdits();
     connectBandEdits();
     connectPageEdits();
@@ -592,6 +593,11 @@ void DesignerWindow::connectMemoEdits()
     connect(ui->cmbStretch, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         applyMemoEdit(QString(), [&](Memo &m) { m.stretch = Memo::Stretch(i); });
     });
+}
+
+// The memo's display format and its highlight.
+void DesignerWindow::connectFormatEdits()
+{
     connect(ui->cmbFormatKind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         applyMemoEdit(QString(), [&](Memo &m) { m.displayFormat.kind = DisplayFormat::Kind(i); });
     });

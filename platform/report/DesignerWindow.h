@@ -123,6 +123,7 @@ private:
     void connectToolBar();
     void connectObjectEdits();
     void connectMemoEdits();
+    void connectFormatEdits();
     void connectFrameEdits();
     void connectBandEdits();
     void connectPageEdits();

@@ -5,6 +5,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/AdminRight.h"
 #include "forms/FieldBinder.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -49,7 +50,7 @@ TFFormList::TFFormList(QWidget *parent)
     dsFormDetay->setDataSet(tFormDetay);
 
     Binder = new TFieldBinder(dsDBG, this);
-    cxPageControl1 = new QTabWidget(LC);
+    cxPageControl1 = new QTabWidget(ui->LC);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     auto page = [this](const char *name, const QString &title) {
         auto *w = new QWidget;
@@ -130,21 +131,21 @@ TFFormList::TFFormList(QWidget *parent)
         detailForm->addRow(QString::fromUtf8(label), edit);
         Binder->bind(edit, QLatin1String(field));
     }
-    LCLayout->addWidget(cxPageControl1, 0, 0);
-    LC->setVisible(true);
+    ui->LCLayout->addWidget(cxPageControl1, 0, 0);
+    ui->LC->setVisible(true);
 
     // The field designs below the definition; a click on the panel opens them.
-    auto *panelLayout = new QVBoxLayout(Panel5);
+    auto *panelLayout = new QVBoxLayout(ui->Panel5);
     panelLayout->setContentsMargins(2, 2, 2, 2);
-    cxButton1 = new QPushButton(QStringLiteral("Tüm Tasarlanan Alanları Sil"), Panel5);
+    cxButton1 = new QPushButton(QStringLiteral("Tüm Tasarlanan Alanları Sil"), ui->Panel5);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxGrid1 = new grid::GridView(Panel5);
+    cxGrid1 = new grid::GridView(ui->Panel5);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataSource(dsFormDetay);
     panelLayout->addWidget(cxButton1, 0, Qt::AlignLeft);
     panelLayout->addWidget(cxGrid1, 1);
-    Panel5->installEventFilter(this);
-    Panel5->setMinimumHeight(160);
+    ui->Panel5->installEventFilter(this);
+    ui->Panel5->setMinimumHeight(160);
     connect(cxButton1, &QPushButton::clicked, this,
         [this] { ui::guarded([this] { cxButton1Click(); }); });
 
@@ -221,7 +222,7 @@ void TFFormList::cxButton1Click()
 
 bool TFFormList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Panel5 && event->type() == QEvent::MouseButtonPress)
+    if (watched == ui->Panel5 && event->type() == QEvent::MouseButtonPress)
         ui::guarded([this] { Panel5Click(); });
     return TFStdDev::eventFilter(watched, event);
 }

@@ -4,8 +4,9 @@
 
 #include "forms/Config.h"
 #include "forms/FormList.h"
-#include "forms/Sabitler.h"
 #include "forms/LangDictEditor.h"
+#include "forms/Sabitler.h"
+#include "forms/StdDevUi.h"
 #include "forms/YetkiTDev.h"
 
 #include "core/SDM.h"
@@ -79,8 +80,8 @@ TEST_F(DefinitionEditors, SettingsListShowsTheKeysWhole)
             .arg(usual, QString(120, QLatin1Char('K'))));
     auto form = std::make_unique<TFConfig>();
     show(*form);
-    QTableView *table = form->DBG->tableView();
-    const int key = form->DBG->columnOf(QStringLiteral("KEYNAME"));
+    QTableView *table = form->ui->DBG->tableView();
+    const int key = form->ui->DBG->columnOf(QStringLiteral("KEYNAME"));
     ASSERT_GE(key, 0);
     const int width = table->columnWidth(key);
     EXPECT_GE(width, table->fontMetrics().horizontalAdvance(usual));
@@ -244,9 +245,9 @@ TEST_F(DefinitionEditors, ListColumnsCarryTheirCaptionsNotTheFieldNames)
         form->setProperty("Modal", true);
         show(*form);
         ASSERT_TRUE(form->tDBG->active());
-        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        const int col = form->ui->DBG->columnOf(QString::fromLatin1(c.field));
         ASSERT_GE(col, 0);
-        EXPECT_EQ(form->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
+        EXPECT_EQ(form->ui->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
             QString::fromUtf8(c.caption));
     }
 }
@@ -267,9 +268,9 @@ TEST_F(DefinitionEditors, YesNoColumnsShowABoxNotTrueOrFalse)
     } cases[] = { { "LISTE", QStringLiteral("\u2611") }, { "EKLE", QStringLiteral("\u2610") } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
-        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        const int col = form->ui->DBG->columnOf(QString::fromLatin1(c.field));
         ASSERT_GE(col, 0);
         ASSERT_EQ(form->tDBG->fieldByName(QString::fromLatin1(c.field))->dataType(), db::ftBoolean);
-        EXPECT_EQ(form->DBG->displayText(row, col), c.shown);
+        EXPECT_EQ(form->ui->DBG->displayText(row, col), c.shown);
     }
 }

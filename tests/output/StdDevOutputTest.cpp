@@ -1,5 +1,6 @@
 // The standard form's exports of its grid, its framework Excel export and its printing entry.
 #include "output/StdDevOutput.h"
+#include "forms/StdDevUi.h"
 
 #include "core/Openers.h"
 #include "output/FastReport3.h"
@@ -74,7 +75,7 @@ protected:
     // The list shows KODU, FIYAT, ADI in that order; ID and EMAIL are hidden.
     void arrange(TFStdDev &form)
     {
-        grid::GridView *view = form.DBG;
+        grid::GridView *view = form.ui->DBG;
         for (const char *hidden : { "ID", "EMAIL" })
             view->setColumnVisible(view->columnOf(QString::fromLatin1(hidden)), false);
         QHeaderView *header = view->tableView()->horizontalHeader();
@@ -133,7 +134,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     arrange(*form);
     OpenCommandRecorder opener(folder());
 
-    form->AExceleGonder->trigger();
+    form->ui->AExceleGonder->trigger();
     const QStringList books = userFiles(QStringLiteral("*.xlsx"));
     ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
     const QString book = QDir(UserFolder).filePath(books.first());
@@ -147,7 +148,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     EXPECT_TRUE(rows[3].toArray()[1].isNull());
 
     opener.clear();
-    form->AHTMLGonder->trigger();
+    form->ui->AHTMLGonder->trigger();
     const QString html
         = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("ŞÜKRÜ, &quot;Oda&quot; &lt;1&gt;")))
@@ -157,7 +158,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
         html.indexOf(QStringLiteral("<th>ADI</th>")));
     EXPECT_TRUE(opener.waitForArguments().contains("Kartlar_Ön_Büro.html"));
 
-    form->AXMLGonder->trigger();
+    form->ui->AXMLGonder->trigger();
     QXmlStreamReader xml(
         readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.xml"))));
     QStringList cells;
@@ -168,7 +169,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     EXPECT_EQ(cells.size(), 9);
     EXPECT_EQ(cells.value(2), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
 
-    form->ATextGonder->trigger();
+    form->ui->ATextGonder->trigger();
     const QStringList lines
         = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.txt")))
               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -183,7 +184,7 @@ TEST_F(StdDevOutput, TwoWorkbooksOfTheSameDayNeverOverwriteEachOther)
     show(*form);
     OpenCommandRecorder opener(folder());
     for (int i = 0; i < 3; ++i)
-        form->AExceleGonder->trigger();
+        form->ui->AExceleGonder->trigger();
     EXPECT_EQ(userFiles(QStringLiteral("*.xlsx")).size(), 3);
 }
 
@@ -209,7 +210,7 @@ TEST_F(StdDevOutput, FrameworkExcelLeavesHiddenColumnsOutAndShowsEveryFieldAfter
     };
     EXPECT_ANY_THROW(output::RunStdDevOutput(*form, QStringLiteral("AVoExcel")));
     openers::Printing().exportToExcelOrCsv = saved;
-    EXPECT_EQ(exported, form->mnuFormCaption->text() + QStringLiteral(":KODU,ADI,FIYAT"));
+    EXPECT_EQ(exported, form->ui->mnuFormCaption->text() + QStringLiteral(":KODU,ADI,FIYAT"));
     // A failed export too gives every field back.
     for (int i = 0; i < form->tDBG->fieldCount(); ++i)
         EXPECT_TRUE(form->tDBG->field(i)->visible()) << i;
@@ -219,9 +220,9 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
 {
     auto form = newForm();
     // A control of its own keeps the record page.
-    new QLineEdit(form->Panel5);
+    new QLineEdit(form->ui->Panel5);
     show(*form);
-    ASSERT_NE(form->TSR, nullptr);
+    ASSERT_NE(form->ui->TSR, nullptr);
     const QString folderPath = sdm().GetRprTsrFolder() + QStringLiteral("FKartlar/Ozel/");
     form->FOzelYazdirDizin = QStringLiteral("Ozel");
     QDir().mkpath(folderPath);
@@ -242,7 +243,7 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
     whenDialogShows(QStringLiteral("FRaporSec"), [&](QDialog *dialog) {
         auto *chooser = qobject_cast<TFRaporSec *>(dialog);
         seen << QDir::cleanPath(chooser->folder()) << chooser->RFLB->currentItem()->text()
-             << QString::number(chooser->DBG == form->DBG)
+             << QString::number(chooser->DBG == form->ui->DBG)
              << QString::number(chooser->ReportDataSets[0] == form->tDBG)
              << QString::number(chooser->Modal)
              << QString::number(chooser->Host && chooser->Host->dataSet("frDB") == form->tDBG);
@@ -255,7 +256,7 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
         chooser->SBYazdirClick();
         dialog->reject();
     });
-    form->AYazdir->trigger();
+    form->ui->AYazdir->trigger();
     EXPECT_EQ(seen,
         (QStringList { QDir::cleanPath(folderPath), QStringLiteral("A.fr3"), "1", "1", "1", "1" }));
     QProcess text;
@@ -302,8 +303,8 @@ TEST_F(StdDevOutput, ListReportAsksTheOutputKindThenPrintsTheFormsTemplate)
     form->ReportClick();
     EXPECT_EQ(printed, (QStringList { QStringLiteral("FKartlar.Lst"), "1" }));
     EXPECT_EQ(recorder().texts().value(0),
-        form->mnuFormCaption->text() + QStringLiteral(" Yazdırılacaktır. Emin misiniz ? "));
-    EXPECT_EQ(ReportTitle, form->mnuFormCaption->text());
+        form->ui->mnuFormCaption->text() + QStringLiteral(" Yazdırılacaktır. Emin misiniz ? "));
+    EXPECT_EQ(ReportTitle, form->ui->mnuFormCaption->text());
     ReportTitle.clear();
 
     // An empty list stops with its message.
@@ -370,9 +371,9 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
             form->tDBG->close();
             run(QStringLiteral("DROP TABLE KARTLAR"));
         }
-        for (QAction *action :
-            { form->AYazdir, form->AListele, form->ARaporlama, form->AExceleGonder,
-                form->AHTMLGonder, form->AXMLGonder, form->ATextGonder, form->AVoExcel }) {
+        for (QAction *action : { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama,
+                 form->ui->AExceleGonder, form->ui->AHTMLGonder, form->ui->AXMLGonder,
+                 form->ui->ATextGonder, form->ui->AVoExcel }) {
             SCOPED_TRACE(action->objectName().toStdString());
             recorder().clear();
             bool raised = false;
@@ -436,11 +437,11 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     auto form = newForm();
     show(*form);
     arrange(*form);
-    form->DBG->setGroupedFields({ QStringLiteral("SEHIR") });
+    form->ui->DBG->setGroupedFields({ QStringLiteral("SEHIR") });
     QApplication::processEvents();
-    ASSERT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("SEHIR"))));
+    ASSERT_FALSE(form->ui->DBG->columnVisible(form->ui->DBG->columnOf(QStringLiteral("SEHIR"))));
 
-    const output::GridContent content = output::ReadGridContent(*form->DBG);
+    const output::GridContent content = output::ReadGridContent(*form->ui->DBG);
     ASSERT_FALSE(content.captions.isEmpty());
     EXPECT_EQ(content.captions.first(), QStringLiteral("SEHIR"));
     EXPECT_TRUE(content.captions.contains(QStringLiteral("TARIH")));
@@ -454,7 +455,7 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     EXPECT_TRUE(content.texts.at(3).first().contains(QStringLiteral("İZMİR")));
 
     OpenCommandRecorder opener(folder());
-    form->AExceleGonder->trigger();
+    form->ui->AExceleGonder->trigger();
     const QStringList books = userFiles(QStringLiteral("*.xlsx"));
     ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
     const QJsonArray rows = workbookCellKinds(QDir(UserFolder).filePath(books.first()));

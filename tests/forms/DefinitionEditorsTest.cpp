@@ -20,8 +20,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <functional>
 
@@ -149,6 +153,62 @@ TEST_F(DefinitionEditors, ANewFormDefinitionGetsItsDefaultsAndItsFieldDesignsCan
     auto *caption = form->findChild<QLineEdit *>("CAPTION");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Kartlar");
+}
+
+// Each editor of the definition's pages shows the column it is named for, and each caption on
+// "Genel" stands just left of its own editor.
+TEST_F(DefinitionEditors, EveryDefinitionEditorShowsItsColumnBesideItsCaption)
+{
+    run("INSERT INTO FORMLAR (FORMADI,CAPTION,LBASLIK,KBASLIK,DBASLIK,TARIHALANI,TABALAN,TABSQL,"
+        "TABS,ETABLENAME,EFILTER,ECOLUMNS,EORDER,ZORUNLUALAN,ETIKETLER,CLASSNAME,MAXKAYIT,"
+        "TABGENISLIK,WSTATE,WIDTH,HEIGHT,TARIHARALIGI,FSCRIPT,SCRIPTEVENTS,DETAYTABLO,DETAYKEY,"
+        "MASTERKEY) VALUES ('FTUM','Başlık','Liste','Kayıt','Detay','TARIH','GRUP','SELECT 1',"
+        "'A,B','KARTLAR','KODU>0','KODU','ADI','KODU','KODU=Kod;','TFStdDev',11,12,13,14,15,16,"
+        "'kod','olay','DETAY','DKEY','MKEY')");
+    auto form = std::make_unique<TFFormList>();
+    show(*form);
+    ASSERT_TRUE(form->tDBG->locate("FORMADI", "FTUM"));
+    int shown = 0;
+    for (QWidget *editor : form->cxPageControl1->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            text = line->text();
+        else if (auto *number = qobject_cast<QSpinBox *>(editor))
+            text = QString::number(number->value());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            text = memo->toPlainText();
+        else
+            continue;
+        if (editor->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        SCOPED_TRACE(editor->objectName().toStdString());
+        ++shown;
+        EXPECT_EQ(text, form->tDBG->fieldByName(editor->objectName())->asString());
+    }
+    EXPECT_EQ(shown, 27);
+
+    auto *general = form->cxPageControl1->findChild<QWidget *>("TSGenel");
+    ASSERT_NE(general, nullptr);
+    auto *grid = qobject_cast<QGridLayout *>(general->layout());
+    ASSERT_NE(grid, nullptr);
+    const struct
+    {
+        const char *caption;
+        const char *field;
+    } pairs[] = { { "Form Adı", "FORMADI" }, { "Başlık", "CAPTION" },
+        { "Maks. Kayıt Sayısı", "MAXKAYIT" }, { "Grup SQL", "TABSQL" },
+        { "Form Büyüklüğü", "WSTATE" }, { "Tarih Aralığı", "TARIHARALIGI" } };
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(p.field);
+        auto *label = general->findChild<QLabel *>(QStringLiteral("lbl") + p.field);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(p.caption));
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        QLayoutItem *beside = grid->itemAtPosition(row, column + 1);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->widget()->objectName(), QLatin1String(p.field));
+    }
 }
 
 // The boxes say "no entry"; the stored values say whether entry is allowed (1).

@@ -890,7 +890,9 @@ void TFStdDev::pruneFormPages()
         // The detail grid goes with its page.
         delete ui->TSD;
         ui->TSD = nullptr;
+        ui->TSDLayout = nullptr;
         ui->cxStdDGrid = nullptr;
+        ui->cxStdDGridLayout = nullptr;
         ui->DBD = nullptr;
     }
     if (ui->TSR && !KayitSayfasiAktif) {
@@ -914,6 +916,9 @@ void TFStdDev::pruneFormPages()
             ui->Panel5 = nullptr;
             ui->LC = nullptr;
             ui->LCLayout = nullptr;
+            ui->TSRLayout = nullptr;
+            ui->Panel3Layout = nullptr;
+            ui->cxStdRGridLayout = nullptr;
         }
     }
     if (ui->cxStdRGrid && ui->RDBD)

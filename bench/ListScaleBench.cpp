@@ -16,7 +16,7 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSetStatement.h"
@@ -195,8 +195,8 @@ Station &station()
 
 bool showsFirstRows(TFStdDev &form)
 {
-    return form.DBG->model()->rowCount() > 0
-        && !form.DBG->model()->index(0, 0).data().toString().isEmpty();
+    return form.ui->DBG->model()->rowCount() > 0
+        && !form.ui->DBG->model()->index(0, 0).data().toString().isEmpty();
 }
 
 void BM_FirstRows_Form(benchmark::State &state)
@@ -225,7 +225,7 @@ void BM_Last_Form(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         table->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
@@ -238,7 +238,7 @@ void BM_Last_Form(benchmark::State &state)
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         bench::samples()["last row (form, Ctrl+End)"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        if (form->tDBG->recNo() != Rows || form->DBG->focusedRow() != Rows - 1)
+        if (form->tDBG->recNo() != Rows || form->ui->DBG->focusedRow() != Rows - 1)
             state.SkipWithError("Ctrl+End did not reach the last row");
     }
 }
@@ -282,7 +282,7 @@ void BM_Middle_Form(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         QScrollBar *bar = table->verticalScrollBar();
         state.ResumeTiming();
         QElapsedTimer clock;
@@ -294,7 +294,7 @@ void BM_Middle_Form(benchmark::State &state)
         bench::samples()["middle rows (form, scroll bar)"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         const int row = table->rowAt(table->viewport()->height() / 2);
-        if (row < Rows / 3 || form->DBG->model()->index(row, 0).data().toString().isEmpty())
+        if (row < Rows / 3 || form->ui->DBG->model()->index(row, 0).data().toString().isEmpty())
             state.SkipWithError("the middle of the list was not shown");
     }
 }
@@ -330,7 +330,7 @@ void measureMemory()
         g.rssOpen = rssMb();
         g.openSql = form->tDBG->BuildSelectText();
         g.storeOpen = double(form->tDBG->rowMemory());
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         table->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(table, &press);

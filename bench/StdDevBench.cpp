@@ -11,7 +11,7 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/SqliteTranslator.h"
@@ -179,7 +179,7 @@ void BM_Open_Form(benchmark::State &state)
     Station &s = station();
     bench::measure(state, "open (form)", [&] {
         auto form = s.openList();
-        if (form->DBG->model()->rowCount() == 0)
+        if (form->ui->DBG->model()->rowCount() == 0)
             state.SkipWithError("no rows shown");
         g_openSql = form->tDBG->BuildSelectText();
     });
@@ -199,13 +199,13 @@ void BM_Filter(benchmark::State &state)
     Station &s = station();
     auto form = s.openList();
     const auto filterForm = [&] {
-        form->DBG->setFilterCriteria(codeFilter());
+        form->ui->DBG->setFilterCriteria(codeFilter());
         form->DBGDataControllerFilterBeforeChange();
         if (form->tDBG->recordCount() != 100)
             state.SkipWithError("filter gave another row count");
     };
     const auto clearFilter = [&] {
-        form->DBG->clearFilter();
+        form->ui->DBG->clearFilter();
         form->DBGDataControllerFilterBeforeChange();
     };
     // Once untimed: the statement both raw sides run is the one the form ran.
@@ -253,7 +253,7 @@ void BM_Sort_Form(benchmark::State &state)
     auto form = s.openList();
     bool descending = true;
     bench::measure(state, "sort (form)", [&] {
-        form->DBG->setSortedColumns({ { QStringLiteral("FIYAT"), descending, true } });
+        form->ui->DBG->setSortedColumns({ { QStringLiteral("FIYAT"), descending, true } });
         form->DBGDataControllerSortingChanged();
         g_sortSql = form->tDBG->BuildSelectText();
         descending = !descending;

@@ -3,8 +3,9 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/LangDictEditor.h"
 #include "forms/StdAdo.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Error.h"
@@ -13,12 +14,11 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
-#include "forms/LangDictEditor.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/QtLanguage.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
 
@@ -969,8 +969,8 @@ TEST_F(MainWindow, PassListOpensTheWholePassTableInTheStandardFormUnderTheRights
         poll.stop();
         table = list->tDBG->eTableName();
         rows = list->tDBG->recordCount();
-        canAdd = list->AEkle->isEnabled();
-        canSelect = list->ASec->isEnabled();
+        canAdd = list->ui->AEkle->isEnabled();
+        canSelect = list->ui->ASec->isEnabled();
         list->reject();
     });
     poll.start();
@@ -1001,8 +1001,8 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
         if (!list || !list->isVisible())
             return;
         poll.stop();
-        editing = list->DBG->editing();
-        inserting = list->DBG->inserting();
+        editing = list->ui->DBG->editing();
+        inserting = list->ui->DBG->inserting();
         for (db::Field *f : list->tDBG->fields())
             if (f->required())
                 required << f->fieldName();

@@ -276,7 +276,7 @@ void BM_SortNoLimit(benchmark::State &state)
     auto form = s.openList(QStringLiteral("FSTOKLAR_TUMU"), 0);
     bool descending = true;
     const auto sortForm = [&] {
-        form->DBG->setSortedColumns({ { QStringLiteral("ADI"), descending, true } });
+        form->ui->DBG->setSortedColumns({ { QStringLiteral("ADI"), descending, true } });
         form->DBGDataControllerSortingChanged();
         descending = !descending;
         g_sortAllSql = form->tDBG->BuildSelectText();

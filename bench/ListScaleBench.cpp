@@ -6,13 +6,17 @@
 // beside DB Browser for SQLite opening the same table under Xvfb
 // when it is installed. The list at the default record limit (1,000) is timed too, and the
 // write-ahead log's size after 4,000 passes stored by another connection while the list stays
-// open. Prints p50 and p99, the memory and log figures, and the ratios last.
+// open. DB Browser is timed from its process start by screenshots while the form is timed in
+// process, so its time is shown beside the form's but not divided by it; its memory with its
+// rows on screen is compared with the station's with the list open. Times of day are stored as
+// the station stores them ('1899-12-30 HH:MM:SS'). Prints p50 and p99, the memory and log
+// figures, and the ratios last.
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSetStatement.h"
@@ -137,7 +141,7 @@ struct Station
             "'Misafir ' || ((i * 7919) % 100000) || ' Yılmaz', "
             "CASE i % 2 WHEN 0 THEN 'GIRIS' ELSE 'CIKIS' END, "
             "printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28), "
-            "printf('%02d:%02d:%02d', i % 24, i % 60, (i * 7) % 60) FROM n");
+            "printf('1899-12-30 %02d:%02d:%02d', i % 24, i % 60, (i * 7) % 60) FROM n");
         bench::exec(w, "COMMIT");
         bench::exec(w, "PRAGMA synchronous=FULL");
         sqlite3_close(w);
@@ -191,8 +195,8 @@ Station &station()
 
 bool showsFirstRows(TFStdDev &form)
 {
-    return form.DBG->model()->rowCount() > 0
-        && !form.DBG->model()->index(0, 0).data().toString().isEmpty();
+    return form.ui->DBG->model()->rowCount() > 0
+        && !form.ui->DBG->model()->index(0, 0).data().toString().isEmpty();
 }
 
 void BM_FirstRows_Form(benchmark::State &state)
@@ -221,7 +225,7 @@ void BM_Last_Form(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         table->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
@@ -234,7 +238,7 @@ void BM_Last_Form(benchmark::State &state)
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         bench::samples()["last row (form, Ctrl+End)"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        if (form->tDBG->recNo() != Rows || form->DBG->focusedRow() != Rows - 1)
+        if (form->tDBG->recNo() != Rows || form->ui->DBG->focusedRow() != Rows - 1)
             state.SkipWithError("Ctrl+End did not reach the last row");
     }
 }
@@ -278,7 +282,7 @@ void BM_Middle_Form(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         QScrollBar *bar = table->verticalScrollBar();
         state.ResumeTiming();
         QElapsedTimer clock;
@@ -290,7 +294,7 @@ void BM_Middle_Form(benchmark::State &state)
         bench::samples()["middle rows (form, scroll bar)"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         const int row = table->rowAt(table->viewport()->height() / 2);
-        if (row < Rows / 3 || form->DBG->model()->index(row, 0).data().toString().isEmpty())
+        if (row < Rows / 3 || form->ui->DBG->model()->index(row, 0).data().toString().isEmpty())
             state.SkipWithError("the middle of the list was not shown");
     }
 }
@@ -326,7 +330,7 @@ void measureMemory()
         g.rssOpen = rssMb();
         g.openSql = form->tDBG->BuildSelectText();
         g.storeOpen = double(form->tDBG->rowMemory());
-        QTableView *table = form->DBG->tableView();
+        QTableView *table = form->ui->DBG->tableView();
         table->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(table, &press);
@@ -369,7 +373,7 @@ void measureWal()
         sqlite3_prepare_v2(other,
             "INSERT INTO RESGIRISCIKIS (ID, KNO, ODANO, MISAFIR, GECISTURU, TARIH, SAAT) "
             "VALUES ((SELECT max(ID) + 1 FROM RESGIRISCIKIS), ?, '101', 'Misafir Yeni', "
-            "'GIRIS', '2024-12-17', '10:00:00')",
+            "'GIRIS', '2024-12-17', '1899-12-30 10:00:00')",
             -1, &insert, nullptr);
         QElapsedTimer clock;
         clock.start();
@@ -539,23 +543,19 @@ void report()
                 "(the passes took %.0f ms)\n",
         g.walMb, g.walMs);
 
-    std::printf("\n%-52s %8s   %s\n", "ratio", "p50", "target");
-    const auto ratio = [](const char *a, const char *b) {
-        const double base = p50(b);
-        return base > 0 ? p50(a) / base : 0.0;
-    };
-    std::printf("%-52s %7.2fx   %s\n", "last row (form) / last page (raw)",
-        ratio("last row (form, Ctrl+End)", "last page (raw)"), "(Ctrl+End < 200 ms)");
-    std::printf("%-52s %7.2fx   %s\n", "first rows (form) / first page (raw)",
-        ratio("first rows (form, no limit)", "first page (raw)"), "(first rows < 300 ms)");
-    std::printf("%-52s %7.2fx   %s\n", "first rows, no limit / limit 1000",
-        ratio("first rows (form, no limit)", "first rows (form, limit 1000)"), "");
-    if (g.peerMs > 0) {
-        std::printf("%-52s %7.2fx   %s\n", "first rows (form) / first rows (DB Browser)",
-            p50("first rows (form, no limit)") / g.peerMs, "<= 1x");
-        std::printf("%-52s %7.2fx   %s\n", "list open RSS / DB Browser RSS",
-            g.peerRss > 0 ? g.rssOpen / g.peerRss : 0.0, "<= 1x");
-    }
+    if (g.peerMs > 0)
+        std::printf("first rows: form %.2f ms in process; DB Browser %.2f ms from its process "
+                    "start (not alike, so not divided)\n",
+            p50("first rows (form, no limit)"), g.peerMs);
+    bench::record("list open RSS (station)", g.rssOpen);
+    if (g.peerRss > 0)
+        bench::record("rows on screen RSS (DB Browser)", g.peerRss);
+    bench::printRatios({
+        { "last row (form, Ctrl+End)", "last page (raw)", "(Ctrl+End < 200 ms)" },
+        { "first rows (form, no limit)", "first page (raw)", "(first rows < 300 ms)" },
+        { "first rows (form, no limit)", "first rows (form, limit 1000)", "" },
+        { "list open RSS (station)", "rows on screen RSS (DB Browser)", "<= 1x" },
+    });
 }
 
 } // namespace

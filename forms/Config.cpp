@@ -4,6 +4,7 @@
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "forms/AdminRight.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -46,15 +47,15 @@ TFConfig::TFConfig(QWidget *parent)
     // A setting is found by its texts: an empty program name must stay '' and not become NULL.
     tDBG->seteEmptyStringsToNull(false);
 
-    LDB = new QLabel(TSG);
+    LDB = new QLabel(ui->TSG);
     LDB->setObjectName(QStringLiteral("LDB"));
-    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+    if (auto *layout = qobject_cast<QVBoxLayout *>(ui->TSG->layout()))
         layout->insertWidget(0, LDB);
 
     SifreleriGoster1 = new QAction(QStringLiteral("Şifre Değerlerini Göster"), this);
     SifreleriGoster1->setObjectName(QStringLiteral("SifreleriGoster1"));
-    bbislem->addAction(SifreleriGoster1);
-    DBGPopup->addAction(SifreleriGoster1);
+    ui->bbislem->addAction(SifreleriGoster1);
+    ui->DBGPopup->addAction(SifreleriGoster1);
     connect(SifreleriGoster1, &QAction::triggered, this,
         [this] { ui::guarded([this] { SifreleriGoster1Click(); }); });
 
@@ -97,14 +98,14 @@ void TFConfig::FormShow()
 void TFConfig::fitTextColumns()
 {
     // A layout the user saved keeps its widths.
-    if (QFile::exists(TnmFile2) && ini::IniFile(TnmFile2).sectionExists(DBG->objectName()))
+    if (QFile::exists(TnmFile2) && ini::IniFile(TnmFile2).sectionExists(ui->DBG->objectName()))
         return;
     // A setting is known by its section and key: they get the room their texts need, up to a
     // limit that leaves the value in view.
-    QTableView *table = DBG->tableView();
+    QTableView *table = ui->DBG->tableView();
     const int limit = table->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48;
     for (const char *name : { "SECTIONSTR", "KEYNAME" }) {
-        const int column = DBG->columnOf(QLatin1String(name));
+        const int column = ui->DBG->columnOf(QLatin1String(name));
         if (column < 0)
             continue;
         table->resizeColumnToContents(column);

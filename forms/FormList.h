@@ -5,9 +5,14 @@
 
 #include "forms/StdDev.h"
 
+#include <memory>
+
 class QPushButton;
 class QTabWidget;
 class TFieldBinder;
+namespace Ui {
+class TFFormList;
+}
 
 class TFFormList : public TFStdDev
 {
@@ -39,6 +44,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The definition's pages "Genel", "Kodlar", "Metodlar" and "Detay Tablo", drawn on
+    // cxPageControl1.
+    std::unique_ptr<Ui::TFFormList> definitionUi;
+    void bindDefinition();
+    void buildFieldDesigns();
     void tDBGNewRecord();
     void tDBGBeforePost();
     void followMaster();

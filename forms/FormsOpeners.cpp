@@ -15,7 +15,7 @@
 #include "forms/RakamGir.h"
 #include "forms/Sabitler.h"
 #include "forms/StdAdo.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "forms/YTLCevir.h"
 #include "forms/YetkiTDev.h"
 #include "platform/db/DataSource.h"
@@ -42,7 +42,7 @@ int showTableList(
         form->FormCreate();
         form->SecModu = true;
         form->AP = 0;
-        form->PC->setCurrentIndex(0);
+        form->ui->PC->setCurrentIndex(0);
         TDDSet *list = form->tDBG;
         list->seteFilter(filter);
         if (text.toUpper().contains(QLatin1String("SELECT "))) {
@@ -55,11 +55,11 @@ int showTableList(
         }
         form->setWindowTitle(caption);
         form->CTSG = caption;
-        form->DBG->setDataSource(form->dsDBG);
+        form->ui->DBG->setDataSource(form->dsDBG);
         // Few columns share the grid's width; the columns are known once the list is open.
         auto fitted = std::make_shared<bool>(false);
         QObject::connect(
-            form->dsDBG, &db::DataSource::dataChanged, form, [view = form->DBG, fitted] {
+            form->dsDBG, &db::DataSource::dataChanged, form, [view = form->ui->DBG, fitted] {
                 if (*fitted || view->columnCount() == 0)
                     return;
                 *fitted = true;
@@ -109,16 +109,17 @@ void RegisterFormsOpeners()
     };
     links::FieldChoiceOpener() = ChooseFromCheckList;
     // The older standard form's record templates are chosen in the template chooser.
-    TFStdAdo::templateChooser() = [](QWidget *parent, const QStringList &titles, int &index) {
-        TFRPFSec chooser(parent);
-        chooser.Modal = true;
-        for (const QString &title : titles)
-            chooser.addTemplate(title, QString());
-        if (chooser.exec() != TFRPFSec::PrepareResult)
-            return false;
-        index = chooser.LB->currentRow();
-        return index >= 0;
-    };
+    TFStdAdo::templateChooser()
+        = [](QWidget *parent, const QStringList &titles, const QStringList &files, int &index) {
+              TFRPFSec chooser(parent);
+              chooser.Modal = true;
+              for (int i = 0; i < titles.size(); ++i)
+                  chooser.addTemplate(titles.at(i), files.value(i));
+              if (chooser.exec() != TFRPFSec::PrepareResult)
+                  return false;
+              index = chooser.LB->currentRow();
+              return index >= 0;
+          };
     links::ManualOpener() = [](QWidget *opener, int mode, const QString &) {
         return ShowManual(opener, mode, QString());
     };

@@ -6,6 +6,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/LangDict.h"
 #include "forms/MachineTranslate.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/AdoXml.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -91,11 +92,11 @@ TFLangDict::TFLangDict(QWidget *parent)
             [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
         return slot;
     };
-    StdMenu->addAction(action(FormdakiKelimeleriEkle1, "FormdakiKelimeleriEkle1",
+    ui->StdMenu->addAction(action(FormdakiKelimeleriEkle1, "FormdakiKelimeleriEkle1",
         QStringLiteral("Formdaki Kelimeleri Ekle"), &TFLangDict::FormdakiKelimeleriEkle1Click));
-    StdMenu->addAction(action(SunucudanBul1, "SunucudanBul1", QStringLiteral("Sunucudan Çevir"),
+    ui->StdMenu->addAction(action(SunucudanBul1, "SunucudanBul1", QStringLiteral("Sunucudan Çevir"),
         &TFLangDict::SunucudanBul1Click));
-    Dier1 = StdMenu->addMenu(QStringLiteral("Diğer"));
+    Dier1 = ui->StdMenu->addMenu(QStringLiteral("Diğer"));
     Dier1->setObjectName(QStringLiteral("Dier1"));
     Dier1->addAction(action(AnaFormdakiKelimeleriEkle1, "AnaFormdakiKelimeleriEkle1",
         QStringLiteral("Ana Formdaki Kelimeleri Ekle"),
@@ -116,8 +117,8 @@ TFLangDict::TFLangDict(QWidget *parent)
         QStringLiteral("Seçilli kelimeleri sunucuda güncelle"),
         &TFLangDict::Seillikelimelerisunucudagncelle1Click));
     for (QAction *a : { FormdakiKelimeleriEkle1, SunucudanBul1 })
-        DBGPopup->addAction(a);
-    DBGPopup->addMenu(Dier1);
+        ui->DBGPopup->addAction(a);
+    ui->DBGPopup->addMenu(Dier1);
 }
 
 TFLangDict::~TFLangDict() = default;
@@ -410,7 +411,7 @@ QList<int> TFLangDict::selectedRecords() const
     QList<int> rows;
     if (!tDBG->active() || tDBG->isEmpty())
         return rows;
-    for (int row : DBG->selectedRows())
+    for (int row : ui->DBG->selectedRows())
         rows << row + 1;
     if (rows.isEmpty())
         rows << tDBG->recNo();

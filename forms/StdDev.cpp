@@ -1,4 +1,4 @@
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -50,30 +50,24 @@ const unsigned StdBarColours[15]
     = { 0xE6E6FF, 0xD9FFFF, 0xFFE0E0, 0x8080FF, 0x80FFFF, 0xFFFF80, 0x6A6AFF, 0xD5FFD5, 0x00FB00,
           0xFFFFFFFF /* clGrayText */, 0x75D96C, 0x62E8FF, 0x469EFF, 0xFF66FF, 0x4A46FF };
 
-namespace {
-
-QFrame *newFrame(QWidget *parent, const QString &name)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    return frame;
-}
-
-} // namespace
-
 TFStdDev::TFStdDev(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFStdDev>())
 {
     setObjectName(QStringLiteral("FStdDev"));
-    setWindowTitle(QStringLiteral("Standart Form"));
     // Every standard form is a window of its own with its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(800, 560);
-    buildComponents();
-    buildActions();
-    buildBars();
-    buildMenus();
-    connectHandlers();
+    // The datasets come first: children go in creation order, and the views are let go of
+    // before them in the destructor.
+    createDataSets();
+    ui->setupUi(this);
+    prepareViews();
+    placeBarEditors();
+    collectActions();
+    wireDropDowns();
+    wireGridMenus();
+    connectActions();
+    connectControls();
 }
 
 TFStdDev::~TFStdDev()
@@ -81,7 +75,7 @@ TFStdDev::~TFStdDev()
     qApp->removeEventFilter(this);
     FormDestroy();
     // Children go in creation order: nothing may reopen or redraw over a dataset on its way out.
-    for (grid::GridView *view : { DBG, RDBD, DBD })
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD })
         if (view)
             view->setDataSource(nullptr);
     TDBD->setMasterSource(nullptr);
@@ -94,7 +88,7 @@ TFStdDev::~TFStdDev()
         FtRec->AfterOpen = nullptr;
 }
 
-void TFStdDev::buildComponents()
+void TFStdDev::createDataSets()
 {
     tDBG = new TDDSet(this);
     tDBG->setObjectName(QStringLiteral("tDBG"));
@@ -107,452 +101,161 @@ void TFStdDev::buildComponents()
     dsDBD->setObjectName(QStringLiteral("dsDBD"));
     dsDBD->setDataSet(TDBD);
     tGrid = tDBG;
+}
 
-    StdMenu = new QMenuBar(this);
-    StdMenu->setObjectName(QStringLiteral("StdMenu"));
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    auto *statusPanel = new QLabel(SBar);
-    statusPanel->setObjectName(QStringLiteral("SBarPanel0"));
-    SBar->addWidget(statusPanel, 1);
-
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    TSG = new QWidget;
-    TSG->setObjectName(QStringLiteral("TSG"));
-    TSR = new QWidget;
-    TSR->setObjectName(QStringLiteral("TSR"));
-    TSD = new QWidget;
-    TSD->setObjectName(QStringLiteral("TSD"));
-    PC->addTab(TSG, QStringLiteral("Liste"));
-    PC->addTab(TSR, QStringLiteral("Kayit"));
-    PC->addTab(TSD, QStringLiteral("Detay"));
-
-    // list page
-    auto *listLayout = new QVBoxLayout(TSG);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    TabG = new QTabBar(TSG);
-    TabG->setObjectName(QStringLiteral("TabG"));
-    TabG->setVisible(false);
-    TabG->setExpanding(false);
-    listLayout->addWidget(TabG);
-    cxStdGrid = new QWidget(TSG);
-    cxStdGrid->setObjectName(QStringLiteral("cxStdGrid"));
-    auto *gridLayout = new QVBoxLayout(cxStdGrid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    DBG = new grid::GridView(cxStdGrid);
-    DBG->setObjectName(QStringLiteral("DBG"));
-    DBG->setDataSource(dsDBG);
-    DBG->filterColumnFor = [this](db::Field *field) { return FilterColumnOf(field); };
+void TFStdDev::prepareViews()
+{
+    ui->DBG->setDataSource(dsDBG);
+    ui->DBG->filterColumnFor = [this](db::Field *field) { return FilterColumnOf(field); };
     // The list is narrowed from its filter row.
-    DBG->setFilterRowVisible(true);
-    gridLayout->addWidget(DBG);
-    listLayout->addWidget(cxStdGrid, 1);
-    GBAlt = newFrame(TSG, QStringLiteral("GBAlt"));
-    GBAlt->setVisible(false);
-    auto *altLayout = new QHBoxLayout(GBAlt);
-    altLayout->setContentsMargins(4, 2, 4, 2);
-    LCount = new QLabel(GBAlt);
-    LCount->setObjectName(QStringLiteral("LCount"));
-    altLayout->addWidget(LCount);
-    altLayout->addStretch(1);
-    listLayout->addWidget(GBAlt);
-
-    // record page: descendants place their controls here
-    auto *recordLayout = new QVBoxLayout(TSR);
-    recordLayout->setContentsMargins(0, 0, 0, 0);
-    Panel3 = newFrame(TSR, QStringLiteral("Panel3"));
-    auto *panel3Layout = new QVBoxLayout(Panel3);
-    panel3Layout->setContentsMargins(0, 0, 0, 0);
-    cxStdRGrid = new QWidget(Panel3);
-    cxStdRGrid->setObjectName(QStringLiteral("cxStdRGrid"));
-    auto *rgridLayout = new QVBoxLayout(cxStdRGrid);
-    rgridLayout->setContentsMargins(0, 0, 0, 0);
-    RDBD = new grid::GridView(cxStdRGrid);
-    RDBD->setObjectName(QStringLiteral("RDBD"));
-    rgridLayout->addWidget(RDBD);
-    panel3Layout->addWidget(cxStdRGrid, 1);
-    PAltToplam = newFrame(Panel3, QStringLiteral("PAltToplam"));
-    panel3Layout->addWidget(PAltToplam);
-    Panel5 = newFrame(Panel3, QStringLiteral("Panel5"));
-    panel3Layout->insertWidget(0, Panel5);
-    LC = new QWidget(TSR);
-    LC->setObjectName(QStringLiteral("LC"));
-    LCLayout = new QGridLayout(LC);
-    LC->setVisible(false);
-    recordLayout->addWidget(LC);
-    recordLayout->addWidget(Panel3, 1);
-
-    // detail page
-    auto *detailLayout = new QVBoxLayout(TSD);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    cxStdDGrid = new QWidget(TSD);
-    cxStdDGrid->setObjectName(QStringLiteral("cxStdDGrid"));
-    auto *dgridLayout = new QVBoxLayout(cxStdDGrid);
-    dgridLayout->setContentsMargins(0, 0, 0, 0);
-    DBD = new grid::GridView(cxStdDGrid);
-    DBD->setObjectName(QStringLiteral("DBD"));
-    dgridLayout->addWidget(DBD);
-    detailLayout->addWidget(cxStdDGrid, 1);
-
-    BMBarCaption = new QToolBar(QStringLiteral("Form Baslik"), this);
-    BMBarCaption->setObjectName(QStringLiteral("BMBarCaption"));
-    BMBarSmlStd = new QToolBar(QStringLiteral("Standart (Küçük)"), this);
-    BMBarSmlStd->setObjectName(QStringLiteral("BMBarSmlStd"));
-    BMBarSmlStd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    BMBarDBNav = new QToolBar(QStringLiteral("Gezgin"), this);
-    BMBarDBNav->setObjectName(QStringLiteral("BMBarDBNav"));
-    // Its caption names the date column of a new FORMLAR row: empty in the base form.
-    PStdT = new QToolBar(this);
-    PStdT->setObjectName(QStringLiteral("PStdT"));
-    PStdT->setVisible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(StdMenu);
-    layout->addWidget(BMBarCaption);
-    layout->addWidget(BMBarSmlStd);
-    layout->addWidget(BMBarDBNav);
-    layout->addWidget(PStdT);
-    layout->addWidget(PC, 1);
-    layout->addWidget(SBar);
+    ui->DBG->setFilterRowVisible(true);
 }
 
-void TFStdDev::buildActions()
+// The menu bar and the editors that live on the bars are placed here; the file draws the rest.
+void TFStdDev::placeBarEditors()
 {
-    auto add = [this](QAction *&action, const char *name, const QString &caption) {
-        action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        StdActList << action;
-    };
-    add(AEkle, "AEkle", QStringLiteral("&Ekle "));
-    add(AYenile, "AYenile", QStringLiteral("&Yenile"));
-    add(ASil, "ASil", QStringLiteral("&Sil"));
-    add(ASec, "ASec", QStringLiteral("Se&ç"));
-    add(ACogalt, "ACogalt", QStringLiteral("K&opyala"));
-    add(ADetay, "ADetay", QStringLiteral("&Detaylar"));
-    add(AYazdir, "AYazdir", QStringLiteral("Ya&zdır"));
-    add(AListele, "AListele", QStringLiteral("&Gönder"));
-    add(AFilitre, "AFilitre", QStringLiteral("&Filitrele"));
-    add(Kapat, "Kapat", QStringLiteral("Kapa&t"));
-    add(Araclar, "Araclar", QStringLiteral("Araçlar"));
-    add(AYetkiler, "AYetkiler", QStringLiteral("Form Yetki Tanımları"));
-    add(AKayitGecmisi, "AKayitGecmisi", QStringLiteral("Kayıt Geçmişi"));
-    add(ARaporlama, "ARaporlama", QStringLiteral("Rapor Tasarım"));
-    add(AExceleGonder, "AExceleGonder", QStringLiteral("Listeyi Excel e Gonder"));
-    add(ATextGonder, "ATextGonder", QStringLiteral("Listeyi Text Olarak Gönder"));
-    add(AHTMLGonder, "AHTMLGonder", QStringLiteral("Listeyi HTML Gönder"));
-    add(AXMLGonder, "AXMLGonder", QStringLiteral("Listeyi XML e Gönder"));
-    add(AFormTasKaydet, "AFormTasKaydet", QStringLiteral("Kolon Tasarımını Kaydet"));
-    add(AFormTasAc, "AFormTasAc", QStringLiteral("Form Tasarımı"));
-    add(ATumunuSec, "ATumunuSec", QStringLiteral("Listedeki Tüm Kayıtları Seç"));
-    add(ATumBirak, "ATumBirak", QStringLiteral("Tüm Seçimleri Kaldır"));
-    add(AOtoKolonGenis, "AOtoKolonGenis", QStringLiteral("Otomatik Kolon Genişliği Ver"));
-    add(AKolonTasSifirla, "AKolonTasSifirla", QStringLiteral("Kolon Tasarımını Sil"));
-    add(ARecSatirSil, "ARecSatirSil", QStringLiteral("Satır Sil"));
-    add(AKaydet, "AKaydet", QStringLiteral("&Kaydet"));
-    add(AEkranaSig, "AEkranaSig", QStringLiteral("Tüm Kolonları Ekrana Sığdır"));
-    add(AVoExcel, "AVoExcel", QStringLiteral("Vorlane Excele Gönder"));
-    add(ADexcel, "ADexcel", QStringLiteral("Excel"));
-    add(ADgeri, "ADgeri", QStringLiteral("Geri"));
-    add(ADYenile, "ADYenile", QStringLiteral("Yenile"));
-    add(ADYazdir, "ADYazdir", QStringLiteral("Yazdır"));
-    add(AZorunlu, "AZorunlu", QStringLiteral("Zorunlu Alanları Seç"));
-    add(AFormDizayn, "AFormDizayn", QStringLiteral("Form Tasarımı Aktif"));
-    add(AShowSQL, "AShowSQL", QStringLiteral("SQL Göster"));
-    add(AFormSil, "AFormSil", QStringLiteral("Form Tasarımını Sil"));
-    add(AYetkiler2, "AYetkiler2", QStringLiteral("Form Yetki Tanımları"));
-    add(AKayitGecmisi2, "AKayitGecmisi2", QStringLiteral("Kayıt Geçmişi"));
-    add(AOnceki, "AOnceki", QStringLiteral("Önceki"));
-    add(ASonraki, "ASonraki", QStringLiteral("Sonraki"));
-    add(ACopyClip, "ACopyClip", QStringLiteral("Seçili Olanları Clipboarda Kopyala"));
-    add(AOtoEdit, "AOtoEdit", QStringLiteral("Listeden Oto Edit"));
-    add(ADilTablo, "ADilTablo", QStringLiteral("Language Conversion Table"));
-    add(AEnglish, "AEnglish", QStringLiteral("English"));
-    add(ATurkish, "ATurkish", QStringLiteral("Turkish"));
-    add(AGerman, "AGerman", QStringLiteral("German"));
-    add(ARussian, "ARussian", QStringLiteral("Russian"));
-    add(AIlkKayit, "AIlkKayit", QStringLiteral("Ilk Kayit"));
-    add(ASonKayit, "ASonKayit", QStringLiteral("Son Kayit"));
-    add(Action1, "Action1", QStringLiteral("&Gör"));
-    add(AGor, "AGor", QStringLiteral("&Göster"));
-    add(AMenuTasarim, "AMenuTasarim", QStringLiteral("Menu Olustur"));
-    add(AGruplama, "AGruplama", QStringLiteral("Gruplama"));
-    add(AAltBilgi, "AAltBilgi", QStringLiteral("Liste Alt Bilgi"));
-    add(AGrupAltBilgi, "AGrupAltBilgi", QStringLiteral("Grup AltBilgi"));
-    add(AGFilitre, "AGFilitre", QStringLiteral("Ek Filitre"));
-    add(AExceldenOku, "AExceldenOku", QStringLiteral("Excelden Kopyala ve Yapıştır"));
-    add(ABelgeler, "ABelgeler", QStringLiteral("&Belgeler"));
-    add(AHizliMod, "AHizliMod", QStringLiteral("Hızlı Mod Aktif"));
+    ui->formLayout->setMenuBar(ui->StdMenu);
+    ui->SBar->addWidget(ui->SBarPanel0, 1);
 
-    // Actions without a handler in the base form stay visible but do nothing: descendants
-    // bind them; they are not offered as working.
-    for (QAction *a : { Araclar, AEnglish, ATurkish, AGerman, ARussian, Action1, AMenuTasarim })
-        a->setEnabled(a == Araclar);
-
-    for (QAction *a : { AGruplama, AAltBilgi, AGrupAltBilgi, AGFilitre, AHizliMod, AEkranaSig })
-        a->setCheckable(true);
-    AHizliMod->setChecked(false);
-
-    AFormCalismaParametreleri = new QAction(QStringLiteral("Form Çalışma Parametreleri"), this);
-    AFormCalismaParametreleri->setObjectName(QStringLiteral("btnFormCalismaParametreleri"));
-    btnFormCalismaParametreleri = AFormCalismaParametreleri;
-    AFormBoyutlariniKaydet = new QAction(QStringLiteral("Form Boyutlarını Kaydet"), this);
-    AFormBoyutlariniKaydet->setObjectName(QStringLiteral("btnFormBoyutlariniKaydet"));
-    btnFormBoyutlariniKaydet = AFormBoyutlariniKaydet;
-    BBDosyadanOku = new QAction(QStringLiteral("Dosyadan Oku"), this);
-    BBDosyadanOku->setObjectName(QStringLiteral("BBDosyadanOku"));
-
-    btnVazgec = new QAction(QStringLiteral("&Vazgeç"), this);
-    btnVazgec->setObjectName(QStringLiteral("btnVazgec"));
-
-    for (QAction *a : std::as_const(StdActList))
-        addAction(a);
-    addAction(btnVazgec);
-}
-
-void TFStdDev::buildBars()
-{
-    // caption bar
-    mnuShowSQL = AShowSQL;
-    mnuYetkiler2 = AYetkiler2;
-    mnuKayitGecmisi2 = AKayitGecmisi2;
-    BMBarCaption->addAction(mnuShowSQL);
-    BMBarCaption->addAction(mnuYetkiler2);
-    BMBarCaption->addAction(mnuKayitGecmisi2);
-    bbislem = new QMenu(QStringLiteral("İş&lemler"), this);
-    bbislem->setObjectName(QStringLiteral("bbislem"));
-    BMBarCaption->addAction(bbislem->menuAction());
-    mnuFormCaption = new QAction(this);
-    mnuFormCaption->setObjectName(QStringLiteral("mnuFormCaption"));
-    BMBarCaption->addAction(mnuFormCaption);
-    BMBarCaption->addSeparator();
-    auto *branchLabel = new QLabel(QStringLiteral("Şubeler"), BMBarCaption);
-    branchLabel->setObjectName(QStringLiteral("BESubelerCaption"));
-    BMBarCaption->addWidget(branchLabel);
-    BESubeler = new QLineEdit(BMBarCaption);
-    BESubeler->setObjectName(QStringLiteral("BESubeler"));
+    ui->BMBarCaption->addWidget(ui->BESubelerCaption);
     // Only the user's own codes may stand here: they come from the branch choice.
-    BESubeler->setReadOnly(true);
-    BESubeler->setMaximumWidth(200);
-    BESubelerButton = BESubeler->addAction(
+    BESubelerButton = ui->BESubeler->addAction(
         style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     BESubelerButton->setObjectName(QStringLiteral("BESubelerButton"));
-    BESubelerItem = BMBarCaption->addWidget(BESubeler);
+    BESubelerItem = ui->BMBarCaption->addWidget(ui->BESubeler);
     BESubelerItem->setObjectName(QStringLiteral("BESubelerItem"));
-    branchLabel->setVisible(true);
+    ui->BESubelerCaption->setVisible(true);
 
-    // standard bar
-    mnuSInsert = AEkle;
-    mnuSEdit = AYenile;
-    mnuSGor = AGor;
-    mnuSDelete = ASil;
-    mnuSSelectRecord = ASec;
-    mnuSClone = ACogalt;
-    mnuSDetail = ADetay;
-    mnuSBelgeler = ABelgeler;
-    mnuSPrint = AYazdir;
-    mnuSSend = AListele;
-    mnuSAraclar = Araclar;
-    btnKaydet = AKaydet;
-    mnuMenuItem3 = Kapat;
-    for (QAction *a :
-        { mnuSInsert, mnuSEdit, mnuSGor, mnuSDelete, mnuSSelectRecord, mnuSClone, mnuSDetail,
-            mnuSBelgeler, mnuSPrint, mnuSSend, mnuSAraclar, btnKaydet, btnVazgec, mnuMenuItem3 })
-        BMBarSmlStd->addAction(a);
-
-    // navigator bar
-    BMBarDBNav->addAction(AIlkKayit);
-    BMBarDBNav->addAction(AOnceki);
-    mnuRecInfo = new QAction(QStringLiteral("0 / 0"), this);
-    mnuRecInfo->setObjectName(QStringLiteral("mnuRecInfo"));
-    BMBarDBNav->addAction(mnuRecInfo);
-    BMBarDBNav->addAction(ASonraki);
-    BMBarDBNav->addAction(ASonKayit);
-    BMBarDBNav->addSeparator();
-    for (QAction *a : { AGruplama, AGrupAltBilgi, AAltBilgi, AGFilitre, AHizliMod })
-        BMBarDBNav->addAction(a);
-
-    // date bar
-    mnuDateSetter = new QMenu(QStringLiteral("Tarih  Aralığı"), this);
-    mnuDateSetter->setObjectName(QStringLiteral("mnuDateSetter"));
-    const QStringList periods = { QStringLiteral("Bugün"), QStringLiteral("Bu Hafta"),
-        QStringLiteral("Bu Ay"), QStringLiteral("Geçen Ay"), QStringLiteral("Bu Yıl") };
-    int n = 0;
-    for (const QString &p : periods) {
-        QAction *item = mnuDateSetter->addAction(p);
-        item->setObjectName(QStringLiteral("mnuDatePeriods%1").arg(n++));
-        mnuDatePeriods << item;
-    }
-    PStdT->addAction(mnuDateSetter->menuAction());
-    if (auto *button
-        = qobject_cast<QToolButton *>(PStdT->widgetForAction(mnuDateSetter->menuAction())))
-        button->setPopupMode(QToolButton::InstantPopup);
-    BBBuay = PStdT->addAction(QStringLiteral("Bu Ay"));
-    BBBuay->setObjectName(QStringLiteral("BBBuay"));
-    bbOncekGun = PStdT->addAction(QStringLiteral("Bu Hafta"));
-    bbOncekGun->setObjectName(QStringLiteral("bbOncekGun"));
-    bbOncekGun->setToolTip(QStringLiteral("Önceki Gün"));
-    auto *firstLabel = new QLabel(QStringLiteral("Ilk Tarih"), PStdT);
-    firstLabel->setObjectName(QStringLiteral("SDTP1Caption"));
-    PStdT->addWidget(firstLabel);
-    SDTP1 = new QDateEdit(PStdT);
-    SDTP1->setObjectName(QStringLiteral("SDTP1"));
-    SDTP1->setCalendarPopup(true);
-    SDTP1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    SDTP1Item = PStdT->addWidget(SDTP1);
-    auto *lastLabel = new QLabel(QStringLiteral("Son Tarih"), PStdT);
-    lastLabel->setObjectName(QStringLiteral("SDTP2Caption"));
-    PStdT->addWidget(lastLabel);
-    SDTP2 = new QDateEdit(PStdT);
-    SDTP2->setObjectName(QStringLiteral("SDTP2"));
-    SDTP2->setCalendarPopup(true);
-    SDTP2->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    SDTP2Item = PStdT->addWidget(SDTP2);
-    SDTPFilitre = AFilitre;
-    PStdT->addAction(SDTPFilitre);
+    // The date editors stand before the bar's filter button.
+    QToolBar *bar = ui->PStdT;
+    bar->insertWidget(ui->AFilitre, ui->SDTP1Caption);
+    SDTP1Item = bar->insertWidget(ui->AFilitre, ui->SDTP1);
+    bar->insertWidget(ui->AFilitre, ui->SDTP2Caption);
+    SDTP2Item = bar->insertWidget(ui->AFilitre, ui->SDTP2);
 }
 
-void TFStdDev::buildMenus()
+void TFStdDev::collectActions()
 {
-    pMnuAraclar = new QMenu(QStringLiteral("Araçlar"), this);
-    pMnuAraclar->setObjectName(QStringLiteral("pMnuAraclar"));
-    mnuSTools = new QMenu(QStringLiteral("&Araçlar"), this);
-    mnuSTools->setObjectName(QStringLiteral("mnuSTools"));
-    mnuDil = new QMenu(QStringLiteral("Dili Değiştir"), this);
-    mnuDil->setObjectName(QStringLiteral("mnuDil"));
-    for (QAction *a : { AEnglish, ATurkish, AGerman, ARussian, ADilTablo })
-        mnuDil->addAction(a);
-    for (QMenu *menu : { pMnuAraclar, mnuSTools }) {
-        for (QAction *a : { AKayitGecmisi, AYetkiler, AFormCalismaParametreleri, ARaporlama,
-                 ATumunuSec, ATumBirak, ACopyClip, AExceldenOku, BBDosyadanOku, AFormTasAc,
-                 AFormBoyutlariniKaydet, AFormSil, AFormTasKaydet, AOtoKolonGenis, AEkranaSig,
-                 AKolonTasSifirla, AZorunlu, AOtoEdit })
-            menu->addAction(a);
-        menu->addMenu(mnuDil);
-        menu->addAction(AMenuTasarim);
-    }
-    Araclar->setMenu(pMnuAraclar);
-    if (auto *button = qobject_cast<QToolButton *>(BMBarSmlStd->widgetForAction(Araclar)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    auto *send = new QMenu(QStringLiteral("&Gönder"), this);
-    send->setObjectName(QStringLiteral("pMnuGonder"));
-    for (QAction *a :
-        { AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder, AVoExcel, ARaporlama })
-        send->addAction(a);
-    AListele->setMenu(send);
-    if (auto *button = qobject_cast<QToolButton *>(BMBarSmlStd->widgetForAction(AListele)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-
-    DBGPopup = new QMenu(this);
-    DBGPopup->setObjectName(QStringLiteral("DBGPopup"));
-    for (QAction *a : { AEkle, AYenile, AGor, ASil, ACogalt, ASec })
-        DBGPopup->addAction(a);
-    DBGPopup->addSeparator();
-    for (QAction *a : { ATumunuSec, ATumBirak, ACopyClip, AOtoKolonGenis, AEkranaSig })
-        DBGPopup->addAction(a);
-    RDBDPopup = new QMenu(this);
-    RDBDPopup->setObjectName(QStringLiteral("RDBDPopup"));
-    for (QAction *a : { ARecSatirSil, BBDosyadanOku, ACopyClip })
-        RDBDPopup->addAction(a);
-    DBDPopup = new QMenu(this);
-    DBDPopup->setObjectName(QStringLiteral("DBDPopup"));
-    for (QAction *a : { ADYenile, ADYazdir, ADexcel, ADgeri })
-        DBDPopup->addAction(a);
-    const std::pair<grid::GridView *, QMenu *> popups[]
-        = { { DBG, DBGPopup }, { RDBD, RDBDPopup }, { DBD, DBDPopup } };
-    for (const auto &[view, menu] : popups) {
-        // Copies: clang 14 cannot capture a structured binding.
-        QMenu *m = menu;
-        grid::GridView *v = view;
-        v->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(v->tableView(), &QWidget::customContextMenuRequested, m,
-            [m, v](const QPoint &at) { m->popup(v->tableView()->viewport()->mapToGlobal(at)); });
-    }
+    StdActList = { ui->AEkle, ui->AYenile, ui->ASil, ui->ASec, ui->ACogalt, ui->ADetay, ui->AYazdir,
+        ui->AListele, ui->AFilitre, ui->Kapat, ui->Araclar, ui->AYetkiler, ui->AKayitGecmisi,
+        ui->ARaporlama, ui->AExceleGonder, ui->ATextGonder, ui->AHTMLGonder, ui->AXMLGonder,
+        ui->AFormTasKaydet, ui->AFormTasAc, ui->ATumunuSec, ui->ATumBirak, ui->AOtoKolonGenis,
+        ui->AKolonTasSifirla, ui->ARecSatirSil, ui->AKaydet, ui->AEkranaSig, ui->AVoExcel,
+        ui->ADexcel, ui->ADgeri, ui->ADYenile, ui->ADYazdir, ui->AZorunlu, ui->AFormDizayn,
+        ui->AShowSQL, ui->AFormSil, ui->AYetkiler2, ui->AKayitGecmisi2, ui->AOnceki, ui->ASonraki,
+        ui->ACopyClip, ui->AOtoEdit, ui->ADilTablo, ui->AEnglish, ui->ATurkish, ui->AGerman,
+        ui->ARussian, ui->AIlkKayit, ui->ASonKayit, ui->Action1, ui->AGor, ui->AMenuTasarim,
+        ui->AGruplama, ui->AAltBilgi, ui->AGrupAltBilgi, ui->AGFilitre, ui->AExceldenOku,
+        ui->ABelgeler, ui->AHizliMod };
+    mnuDatePeriods = { ui->mnuDatePeriods0, ui->mnuDatePeriods1, ui->mnuDatePeriods2,
+        ui->mnuDatePeriods3, ui->mnuDatePeriods4 };
+    // The actions left disabled in the file have no handler in the base form: descendants
+    // bind them; they are not offered as working.
 }
 
-// Every action and control of the form is bound here, once.
-void TFStdDev::connectHandlers()
+void TFStdDev::wireDropDowns()
 {
-    auto on = [this](QAction *action, void (TFStdDev::*slot)()) {
-        connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    auto popupMode = [](QToolBar *bar, QAction *action, QToolButton::ToolButtonPopupMode mode) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+            button->setPopupMode(mode);
     };
-    on(AEkle, &TFStdDev::AEkleExecute);
-    on(AYenile, &TFStdDev::AYenileExecute);
-    on(ASil, &TFStdDev::ASilExecute);
-    on(ASec, &TFStdDev::ASecExecute);
-    on(ACogalt, &TFStdDev::ACogaltExecute);
-    connect(ADetay, &QAction::triggered, this, [this] { ADetayExecute(ADetay); });
-    connect(AYazdir, &QAction::triggered, this,
-        [this] { links::RunFormOutput(this, QStringLiteral("AYazdir")); });
-    connect(AListele, &QAction::triggered, this,
-        [this] { links::RunFormOutput(this, QStringLiteral("AListele")); });
-    on(AFilitre, &TFStdDev::AFilitreExecute);
-    on(Kapat, &TFStdDev::KapatExecute);
-    on(AYetkiler, &TFStdDev::AYetkilerExecute);
-    on(AYetkiler2, &TFStdDev::AYetkilerExecute);
-    on(AKayitGecmisi, &TFStdDev::AKayitGecmisiExecute);
-    on(AKayitGecmisi2, &TFStdDev::AKayitGecmisiExecute);
+    popupMode(ui->PStdT, ui->mnuDateSetter->menuAction(), QToolButton::InstantPopup);
+    ui->Araclar->setMenu(ui->pMnuAraclar);
+    popupMode(ui->BMBarSmlStd, ui->Araclar, QToolButton::InstantPopup);
+    ui->AListele->setMenu(ui->pMnuGonder);
+    popupMode(ui->BMBarSmlStd, ui->AListele, QToolButton::MenuButtonPopup);
+}
+
+void TFStdDev::wireGridMenus()
+{
+    const std::pair<grid::GridView *, QMenu *> popups[]
+        = { { ui->DBG, ui->DBGPopup }, { ui->RDBD, ui->RDBDPopup }, { ui->DBD, ui->DBDPopup } };
+    for (const auto &popup : popups) {
+        grid::GridView *view = popup.first;
+        QMenu *menu = popup.second;
+        view->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view->tableView(), &QWidget::customContextMenuRequested, menu,
+            [menu, view](
+                const QPoint &at) { menu->popup(view->tableView()->viewport()->mapToGlobal(at)); });
+    }
+}
+
+// Every action of the form is bound here, once.
+void TFStdDev::connectActions()
+{
+    using Handler = void (TFStdDev::*)();
+    const std::pair<QAction *, Handler> handlers[] = { { ui->AEkle, &TFStdDev::AEkleExecute },
+        { ui->AYenile, &TFStdDev::AYenileExecute }, { ui->ASil, &TFStdDev::ASilExecute },
+        { ui->ASec, &TFStdDev::ASecExecute }, { ui->ACogalt, &TFStdDev::ACogaltExecute },
+        { ui->AFilitre, &TFStdDev::AFilitreExecute }, { ui->Kapat, &TFStdDev::KapatExecute },
+        { ui->AYetkiler, &TFStdDev::AYetkilerExecute },
+        { ui->AYetkiler2, &TFStdDev::AYetkilerExecute },
+        { ui->AKayitGecmisi, &TFStdDev::AKayitGecmisiExecute },
+        { ui->AKayitGecmisi2, &TFStdDev::AKayitGecmisiExecute },
+        { ui->AFormTasKaydet, &TFStdDev::ListeAlanlariniKaydet },
+        { ui->AKolonTasSifirla, &TFStdDev::AKolonTasSifirlaExecute },
+        { ui->AFormSil, &TFStdDev::AFormSilExecute },
+        { ui->AExceldenOku, &TFStdDev::AExceldenOkuExecute },
+        { ui->AFormTasAc, &TFStdDev::AFormTasAcExecute },
+        { ui->ATumunuSec, &TFStdDev::ATumunuSecExecute },
+        { ui->ATumBirak, &TFStdDev::ATumBirakExecute },
+        { ui->AOtoKolonGenis, &TFStdDev::AOtoKolonGenisExecute },
+        { ui->ARecSatirSil, &TFStdDev::ARecSatirSilExecute },
+        { ui->AKaydet, &TFStdDev::AKaydetExecute },
+        { ui->AEkranaSig, &TFStdDev::AEkranaSigExecute },
+        { ui->ADexcel, &TFStdDev::ADexcelExecute }, { ui->ADgeri, &TFStdDev::ADgeriExecute },
+        { ui->ADYenile, &TFStdDev::ADYenileExecute }, { ui->ADYazdir, &TFStdDev::ADYazdirExecute },
+        { ui->AZorunlu, &TFStdDev::AZorunluExecute },
+        { ui->AFormDizayn, &TFStdDev::AFormDizaynExecute },
+        { ui->AShowSQL, &TFStdDev::AShowSQLExecute }, { ui->AOnceki, &TFStdDev::AOncekiExecute },
+        { ui->ASonraki, &TFStdDev::ASonrakiExecute },
+        { ui->ACopyClip, &TFStdDev::ACopyClipExecute },
+        { ui->AOtoEdit, &TFStdDev::AOtoEditExecute },
+        { ui->ADilTablo, &TFStdDev::ADilTabloExecute },
+        { ui->AIlkKayit, &TFStdDev::AIlkKayitExecute },
+        { ui->ASonKayit, &TFStdDev::ASonKayitExecute }, { ui->AGor, &TFStdDev::AGorExecute },
+        { ui->AGruplama, &TFStdDev::AGruplamaExecute },
+        { ui->AAltBilgi, &TFStdDev::AAltBilgiExecute },
+        { ui->AGrupAltBilgi, &TFStdDev::AGrupAltBilgiExecute },
+        { ui->AGFilitre, &TFStdDev::AGFilitreExecute },
+        { ui->ABelgeler, &TFStdDev::ABelgelerExecute },
+        { ui->AHizliMod, &TFStdDev::AHizliModExecute },
+        { ui->btnFormCalismaParametreleri, &TFStdDev::btnFormCalismaParametreleriClick },
+        { ui->btnFormBoyutlariniKaydet, &TFStdDev::btnFormBoyutlariniKaydetClick },
+        { ui->BBDosyadanOku, &TFStdDev::BBDosyadanOkuClick } };
+    for (const auto &[action, handler] : handlers) {
+        const Handler slot = handler;
+        connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    }
+    connect(ui->ADetay, &QAction::triggered, this, [this] { ADetayExecute(ui->ADetay); });
+    connect(ui->btnVazgec, &QAction::triggered, this, [this] { BtnVazgecClick(ui->btnVazgec); });
     // Printing and the exports belong to the output unit of the form.
-    for (QAction *a :
-        { ARaporlama, AExceleGonder, ATextGonder, AHTMLGonder, AXMLGonder, AVoExcel }) {
+    for (QAction *a : { ui->AYazdir, ui->AListele, ui->ARaporlama, ui->AExceleGonder,
+             ui->ATextGonder, ui->AHTMLGonder, ui->AXMLGonder, ui->AVoExcel }) {
         connect(a, &QAction::triggered, this,
             [this, a] { links::RunFormOutput(this, a->objectName()); });
     }
-    on(AFormTasKaydet, &TFStdDev::ListeAlanlariniKaydet);
-    on(AKolonTasSifirla, &TFStdDev::AKolonTasSifirlaExecute);
-    on(AFormSil, &TFStdDev::AFormSilExecute);
-    on(AExceldenOku, &TFStdDev::AExceldenOkuExecute);
-    on(AFormTasAc, &TFStdDev::AFormTasAcExecute);
-    on(ATumunuSec, &TFStdDev::ATumunuSecExecute);
-    on(ATumBirak, &TFStdDev::ATumBirakExecute);
-    on(AOtoKolonGenis, &TFStdDev::AOtoKolonGenisExecute);
-    on(ARecSatirSil, &TFStdDev::ARecSatirSilExecute);
-    on(AKaydet, &TFStdDev::AKaydetExecute);
-    on(AEkranaSig, &TFStdDev::AEkranaSigExecute);
-    on(ADexcel, &TFStdDev::ADexcelExecute);
-    on(ADgeri, &TFStdDev::ADgeriExecute);
-    on(ADYenile, &TFStdDev::ADYenileExecute);
-    on(ADYazdir, &TFStdDev::ADYazdirExecute);
-    on(AZorunlu, &TFStdDev::AZorunluExecute);
-    on(AFormDizayn, &TFStdDev::AFormDizaynExecute);
-    on(AShowSQL, &TFStdDev::AShowSQLExecute);
-    on(AOnceki, &TFStdDev::AOncekiExecute);
-    on(ASonraki, &TFStdDev::ASonrakiExecute);
-    on(ACopyClip, &TFStdDev::ACopyClipExecute);
-    on(AOtoEdit, &TFStdDev::AOtoEditExecute);
-    on(ADilTablo, &TFStdDev::ADilTabloExecute);
-    on(AIlkKayit, &TFStdDev::AIlkKayitExecute);
-    on(ASonKayit, &TFStdDev::ASonKayitExecute);
-    on(AGor, &TFStdDev::AGorExecute);
-    on(AGruplama, &TFStdDev::AGruplamaExecute);
-    on(AAltBilgi, &TFStdDev::AAltBilgiExecute);
-    on(AGrupAltBilgi, &TFStdDev::AGrupAltBilgiExecute);
-    on(AGFilitre, &TFStdDev::AGFilitreExecute);
-    on(ABelgeler, &TFStdDev::ABelgelerExecute);
-    on(AHizliMod, &TFStdDev::AHizliModExecute);
-    on(AFormCalismaParametreleri, &TFStdDev::btnFormCalismaParametreleriClick);
-    on(AFormBoyutlariniKaydet, &TFStdDev::btnFormBoyutlariniKaydetClick);
-    on(BBDosyadanOku, &TFStdDev::BBDosyadanOkuClick);
-    connect(btnVazgec, &QAction::triggered, this, [this] { BtnVazgecClick(btnVazgec); });
+}
 
+// The bars' controls, the grids and the list's data source.
+void TFStdDev::connectControls()
+{
     connect(BESubelerButton, &QAction::triggered, this, &TFStdDev::BESubelerPropertiesButtonClick);
-    connect(bbislem, &QMenu::aboutToShow, this, &TFStdDev::bbislemPopup);
-    connect(mnuDateSetter, &QMenu::triggered, this, &TFStdDev::mnuDatePeriodsClick);
-    connect(BBBuay, &QAction::triggered, this, &TFStdDev::BBBuayClick);
-    connect(bbOncekGun, &QAction::triggered, this, &TFStdDev::bbOncekGunClick);
-    connect(SDTP1, &QDateEdit::dateChanged, this, &TFStdDev::SDTP1Change);
-    connect(TabG, &QTabBar::currentChanged, this, &TFStdDev::TabGChange);
+    connect(ui->bbislem, &QMenu::aboutToShow, this, &TFStdDev::bbislemPopup);
+    connect(ui->mnuDateSetter, &QMenu::triggered, this, &TFStdDev::mnuDatePeriodsClick);
+    connect(ui->BBBuay, &QAction::triggered, this, &TFStdDev::BBBuayClick);
+    connect(ui->bbOncekGun, &QAction::triggered, this, &TFStdDev::bbOncekGunClick);
+    connect(ui->SDTP1, &QDateEdit::dateChanged, this, &TFStdDev::SDTP1Change);
+    connect(ui->TabG, &QTabBar::currentChanged, this, &TFStdDev::TabGChange);
 
-    connect(DBG, &grid::GridView::filterBeforeChange, this,
+    grid::GridView *list = ui->DBG;
+    connect(list, &grid::GridView::filterBeforeChange, this,
         &TFStdDev::DBGDataControllerFilterBeforeChange);
-    connect(DBG, &grid::GridView::sortingChanged, this, &TFStdDev::DBGDataControllerSortingChanged);
-    connect(DBG, &grid::GridView::rowDoubleClicked, this, &TFStdDev::DBGDblClick);
-    connect(DBG, &grid::GridView::editKeyPressed, this, &TFStdDev::DBGEditKeyDown);
-    for (grid::GridView *view : { DBG, RDBD, DBD })
+    connect(
+        list, &grid::GridView::sortingChanged, this, &TFStdDev::DBGDataControllerSortingChanged);
+    connect(list, &grid::GridView::rowDoubleClicked, this, &TFStdDev::DBGDblClick);
+    connect(list, &grid::GridView::editKeyPressed, this, &TFStdDev::DBGEditKeyDown);
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD })
         connect(view, &grid::GridView::focusedRowChanged, this, &TFStdDev::DBGFocusedItemChanged);
 
     tDBG->AfterScroll = [this](db::DataSet &) { tDBGAfterScroll(); };
@@ -562,20 +265,20 @@ void TFStdDev::connectHandlers()
     connect(dsDBG, &db::DataSource::stateChanged, this, &TFStdDev::UpdateActionStates);
     connect(dsDBG, &db::DataSource::scrolled, this, &TFStdDev::UpdateActionStates);
     connect(dsDBG, &db::DataSource::dataChanged, this, &TFStdDev::UpdateActionStates);
-    connect(PC, &QTabWidget::currentChanged, this, &TFStdDev::UpdateActionStates);
+    connect(ui->PC, &QTabWidget::currentChanged, this, &TFStdDev::UpdateActionStates);
     qApp->installEventFilter(this);
 }
 
 int TFStdDev::pageIndex() const
 {
-    QWidget *current = PC ? PC->currentWidget() : nullptr;
+    QWidget *current = ui->PC ? ui->PC->currentWidget() : nullptr;
     if (!current)
         return -1;
-    if (current == TSG)
+    if (current == ui->TSG)
         return 0;
-    if (current == TSR)
+    if (current == ui->TSR)
         return 1;
-    if (current == TSD)
+    if (current == ui->TSD)
         return 2;
     return -1;
 }
@@ -584,11 +287,11 @@ QWidget *TFStdDev::page(int index) const
 {
     switch (index) {
     case 0:
-        return TSG;
+        return ui->TSG;
     case 1:
-        return TSR;
+        return ui->TSR;
     case 2:
-        return TSD;
+        return ui->TSD;
     default:
         return nullptr;
     }
@@ -596,7 +299,7 @@ QWidget *TFStdDev::page(int index) const
 
 bool TFStdDev::recordGridVisible() const
 {
-    return cxStdRGrid && RDBD && !cxStdRGrid->isHidden() && RDBD->dataSource();
+    return ui->cxStdRGrid && ui->RDBD && !ui->cxStdRGrid->isHidden() && ui->RDBD->dataSource();
 }
 
 void TFStdDev::setListAutoEdit(bool on)
@@ -686,7 +389,7 @@ void TFStdDev::ApplyBarColours()
                         QStringLiteral("0"))
         == QLatin1String("1");
     const QColor colour = on ? StdBarColour(BarColourIndex) : QColor();
-    for (QToolBar *bar : { BMBarSmlStd, BMBarCaption }) {
+    for (QToolBar *bar : { ui->BMBarSmlStd, ui->BMBarCaption }) {
         if (colour.isValid()) {
             QPalette palette = bar->palette();
             palette.setColor(QPalette::Window, colour);
@@ -723,22 +426,22 @@ void TFStdDev::FormCreate()
     m_formCreated = true;
     trace(QStringLiteral("FormCreate_1 "));
     TRecDDSET = tDBG;
-    PC->setCurrentIndex(0);
+    ui->PC->setCurrentIndex(0);
     trace(QStringLiteral("FormCreate_2 "));
     if (FormKey() == QLatin1String("FSTDDEV") && !TableListFormName.isEmpty())
         setObjectName(TableListFormName);
 
     trace(QStringLiteral("FormCreate_3 "));
     SetDateRange(SDTP1Tag);
-    if (db::DataSource *source = DBG->dataSource())
+    if (db::DataSource *source = ui->DBG->dataSource())
         if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
             tGrid = listSet;
     if (tGrid != tDBG && tDBG->connection() && tGrid->connection() != tDBG->connection())
         tGrid->setConnection(tDBG->connection());
-    if (RDBD->dataSource() && RDBD->dataSource()->dataSet())
-        setRecordDataSet(RDBD->dataSource()->dataSet());
-    if (DBD->dataSource() && DBD->dataSource()->dataSet())
-        tDetay = qobject_cast<TDDSet *>(DBD->dataSource()->dataSet());
+    if (ui->RDBD->dataSource() && ui->RDBD->dataSource()->dataSet())
+        setRecordDataSet(ui->RDBD->dataSource()->dataSet());
+    if (ui->DBD->dataSource() && ui->DBD->dataSource()->dataSet())
+        tDetay = qobject_cast<TDDSet *>(ui->DBD->dataSource()->dataSet());
     try {
         setLayoutFileNames();
     } catch (const std::exception &) {
@@ -757,7 +460,7 @@ void TFStdDev::FormCreate()
         TDBD->setMasterSource(dsDBG);
         TDBD->seteFilter(DETAYKEY + QStringLiteral("=:") + MASTERKEY);
         dsDBD->setDataSet(TDBD);
-        DBD->setDataSource(dsDBD);
+        ui->DBD->setDataSource(dsDBD);
         tDetay = TDBD;
     }
     FormTasariminiYukle();
@@ -768,8 +471,8 @@ void TFStdDev::FormCreate()
     trace(QStringLiteral("FormCreate_7 "));
     TFormML::FormCreate();
     if (FSDM)
-        for (QAction *button : { mnuSInsert, mnuSEdit, mnuSPrint, mnuSDelete, mnuSSelectRecord,
-                 mnuSClone, mnuSDetail, btnKaydet, btnVazgec, mnuMenuItem3 })
+        for (QAction *button : { ui->AEkle, ui->AYenile, ui->AYazdir, ui->ASil, ui->ASec,
+                 ui->ACogalt, ui->ADetay, ui->AKaydet, ui->btnVazgec, ui->Kapat })
             FSDM->ApplyMenuShortcut(button);
 
     trace(QStringLiteral("FormCreate_8 "));
@@ -793,11 +496,11 @@ QString TFStdDev::FormInsertSql() const
            << QString::number(StdListRecordLimit) << q(caption)
            << q(StdKayitFormCaption.isNull() ? caption : StdKayitFormCaption)
            << q(StdDetayFormCaption.isNull() ? caption : StdDetayFormCaption)
-           << QString::number(DBG->editing() ? 1 : 0)
-           << QString::number(DBD && DBD->editing() ? 1 : 0) << q(tGrid->eTableName())
+           << QString::number(ui->DBG->editing() ? 1 : 0)
+           << QString::number(ui->DBD && ui->DBD->editing() ? 1 : 0) << q(tGrid->eTableName())
            << q(tGrid->eFilter().left(150)) << q(tGrid->eColumns().left(100))
            << q(tGrid->eOrder().left(15)) << TFSDM::FloatToSqlText(width())
-           << TFSDM::FloatToSqlText(height()) << q(PStdT->windowTitle())
+           << TFSDM::FloatToSqlText(height()) << q(ui->PStdT->windowTitle())
            << QString::number(SDTP1Tag);
     return QStringLiteral("INSERT INTO FORMLAR (FORMADI, TASARIMAKTIF,CAPTION, WSTATE, MAXKAYIT, "
                           "LBASLIK, KBASLIK, DBASLIK, LGIRIS, DGIRIS, ETABLENAME, EFILTER, "
@@ -889,18 +592,18 @@ void TFStdDev::ReadFormValues()
 
     FormMaxKayitSayisi = text(qForm, "MAXKAYIT");
     ListeGirisi = number(qForm, "LGIRIS") == 1;
-    DBG->setEditing(ListeGirisi);
-    DBG->setInserting(ListeGirisi);
-    if (DBD) {
-        DBD->setEditing(number(qForm, "DGIRIS") == 1);
-        DBD->setInserting(number(qForm, "DGIRIS") == 1);
+    ui->DBG->setEditing(ListeGirisi);
+    ui->DBG->setInserting(ListeGirisi);
+    if (ui->DBD) {
+        ui->DBD->setEditing(number(qForm, "DGIRIS") == 1);
+        ui->DBD->setInserting(number(qForm, "DGIRIS") == 1);
     }
 
     TarihFilitrelemeAlani = text(qForm, "TARIHALANI");
     TarihFiltresiAktif = !TarihFilitrelemeAlani.isEmpty();
     SDTP1Tag = number(qForm, "TARIHARALIGI");
     SetDateRange(SDTP1Tag);
-    PStdT->setVisible(TarihFiltresiAktif);
+    ui->PStdT->setVisible(TarihFiltresiAktif);
 
     FilitrelemeAlani = text(qForm, "TABALAN");
     TabGenisligi = number(qForm, "TABGENISLIK");
@@ -979,8 +682,8 @@ void TFStdDev::FormShow()
     trace(QStringLiteral("FormShow_3  "));
     ui::WaitCursor wait;
     if (BESubelerItem->isVisible())
-        BESubeler->setText(UserBranchCodes);
-    PC->tabBar()->hide();
+        ui->BESubeler->setText(UserBranchCodes);
+    ui->PC->tabBar()->hide();
 
     trace(QStringLiteral("FormShow_4  "));
     openListOnShow();
@@ -995,15 +698,15 @@ void TFStdDev::FormShow()
     trace(QStringLiteral("FormShow_7  "));
     QWidget *target = page(AP);
     if (!target)
-        target = TSG;
-    PC->setCurrentWidget(target);
+        target = ui->TSG;
+    ui->PC->setCurrentWidget(target);
     const int shown = pageIndex();
-    mnuFormCaption->setText(shown == 0 ? CTSG : CTSD_Olustur());
+    ui->mnuFormCaption->setText(shown == 0 ? CTSG : CTSD_Olustur());
     if (shown == 0) {
-        DBG->focusFirstVisibleColumn();
+        ui->DBG->focusFirstVisibleColumn();
         // With the filter row shown, typing starts a filter.
-        if (DBG->filterRowVisible())
-            for (QWidget *w : DBG->findChildren<QWidget *>())
+        if (ui->DBG->filterRowVisible())
+            for (QWidget *w : ui->DBG->findChildren<QWidget *>())
                 if (w->inherits("grid::FilterRow")) {
                     if (QWidget *first = firstFocusable(w))
                         first->setFocus();
@@ -1011,7 +714,7 @@ void TFStdDev::FormShow()
                 }
     } else if (shown == 1) {
         setListAutoEdit(true);
-        if (QWidget *first = firstFocusable(TSR))
+        if (QWidget *first = firstFocusable(ui->TSR))
             first->setFocus();
     }
     if (shown == 2)
@@ -1019,7 +722,7 @@ void TFStdDev::FormShow()
 
     trace(QStringLiteral("FormShow_8  "));
     if (FSDM)
-        Yetkilendirme(FSDM->UserG, windowTitle(), StdMenu);
+        Yetkilendirme(FSDM->UserG, windowTitle(), ui->StdMenu);
 
     trace(QStringLiteral("FormShow_9  "));
     TFormML::FormShow();
@@ -1156,7 +859,7 @@ void TFStdDev::AlanlariOku()
         return;
     ini::IniFile layouts(TnmFile2);
     // A form shown again has lost its empty record and detail pages.
-    for (grid::GridView *view : { DBG, RDBD, DBD }) {
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD }) {
         if (!view || !view->dataSource() || !view->dataSource()->dataSet())
             continue;
         const QString section = view->objectName();
@@ -1166,15 +869,16 @@ void TFStdDev::AlanlariOku()
         // The footers come back with the totals they show.
         if (layouts.valueExists(section, QStringLiteral("Footer"))) {
             const bool footer = layouts.readBool(section, QStringLiteral("Footer"));
-            if (view == DBG) {
-                AAltBilgi->setChecked(footer);
+            if (view == ui->DBG) {
+                ui->AAltBilgi->setChecked(footer);
                 AAltBilgiExecute();
             } else {
                 view->setFooterVisible(footer);
             }
         }
-        if (view == DBG && layouts.valueExists(section, QStringLiteral("GroupFooters"))) {
-            AGrupAltBilgi->setChecked(layouts.readBool(section, QStringLiteral("GroupFooters")));
+        if (view == ui->DBG && layouts.valueExists(section, QStringLiteral("GroupFooters"))) {
+            ui->AGrupAltBilgi->setChecked(
+                layouts.readBool(section, QStringLiteral("GroupFooters")));
             AGrupAltBilgiExecute();
         }
     }
@@ -1182,14 +886,16 @@ void TFStdDev::AlanlariOku()
 
 void TFStdDev::pruneFormPages()
 {
-    if (DETAYTABLO.isEmpty() && TSD && DBD && !DBD->dataSource()) {
+    if (DETAYTABLO.isEmpty() && ui->TSD && ui->DBD && !ui->DBD->dataSource()) {
         // The detail grid goes with its page.
-        delete TSD;
-        TSD = nullptr;
-        cxStdDGrid = nullptr;
-        DBD = nullptr;
+        delete ui->TSD;
+        ui->TSD = nullptr;
+        ui->TSDLayout = nullptr;
+        ui->cxStdDGrid = nullptr;
+        ui->cxStdDGridLayout = nullptr;
+        ui->DBD = nullptr;
     }
-    if (TSR && !KayitSayfasiAktif) {
+    if (ui->TSR && !KayitSayfasiAktif) {
         auto widgets = [](QWidget *w) {
             int n = 0;
             for (QObject *c : w->children())
@@ -1199,20 +905,24 @@ void TFStdDev::pruneFormPages()
         };
         // Only the design's own controls: Panel3 holds the record grid, PAltToplam and
         // Panel5; the page holds Panel3 and LC. Controls put in Panel5 keep the page too.
-        if (widgets(Panel3) <= 4 && widgets(TSR) <= 2 && LC->isHidden() && widgets(Panel5) == 0) {
-            delete TSR;
-            TSR = nullptr;
-            Panel3 = nullptr;
-            cxStdRGrid = nullptr;
-            RDBD = nullptr;
-            PAltToplam = nullptr;
-            Panel5 = nullptr;
-            LC = nullptr;
-            LCLayout = nullptr;
+        if (widgets(ui->Panel3) <= 4 && widgets(ui->TSR) <= 2 && ui->LC->isHidden()
+            && widgets(ui->Panel5) == 0) {
+            delete ui->TSR;
+            ui->TSR = nullptr;
+            ui->Panel3 = nullptr;
+            ui->cxStdRGrid = nullptr;
+            ui->RDBD = nullptr;
+            ui->PAltToplam = nullptr;
+            ui->Panel5 = nullptr;
+            ui->LC = nullptr;
+            ui->LCLayout = nullptr;
+            ui->TSRLayout = nullptr;
+            ui->Panel3Layout = nullptr;
+            ui->cxStdRGridLayout = nullptr;
         }
     }
-    if (cxStdRGrid && RDBD)
-        cxStdRGrid->setVisible(RDBD->dataSource() != nullptr);
+    if (ui->cxStdRGrid && ui->RDBD)
+        ui->cxStdRGrid->setVisible(ui->RDBD->dataSource() != nullptr);
 }
 
 void TFStdDev::FormResize()
@@ -1284,7 +994,7 @@ void TFStdDev::FormClose()
     tGrid->close();
     if (FSDM)
         FSDM->SetStatusText(QString(), 0);
-    if (TSD && DBD && DBD->dataSource() && tDetay) {
+    if (ui->TSD && ui->DBD && ui->DBD->dataSource() && tDetay) {
         try {
             if (tDetay->active() && tDetay->state() != db::dsBrowse)
                 tDetay->cancel();
@@ -1361,7 +1071,7 @@ void TFStdDev::KapatExecute()
         if (FtRec && FtRec->active() && FtRec->state() == db::dsInsert)
             FtRec->cancel();
         else
-            BtnVazgecClick(Kapat);
+            BtnVazgecClick(ui->Kapat);
         break;
     case 2:
         ADgeriExecute();
@@ -1376,8 +1086,8 @@ void TFStdDev::ADgeriExecute()
 {
     ui::WaitCursor wait;
     if (AP != 2) {
-        PC->setCurrentWidget(TSG);
-        PCChange(ADgeri);
+        ui->PC->setCurrentWidget(ui->TSG);
+        PCChange(ui->ADgeri);
         return;
     }
     if (Modal || isModal()) {

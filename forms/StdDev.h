@@ -20,20 +20,11 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QAction;
-class QDateEdit;
-class QFrame;
-class QGridLayout;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QMenuBar;
-class QStatusBar;
-class QTabBar;
-class QTabWidget;
-class QToolBar;
 class TDDSet;
 
 namespace db {
@@ -44,6 +35,9 @@ class GridView;
 }
 namespace ini {
 class IniFile;
+}
+namespace Ui {
+class TFStdDev;
 }
 
 // The bars' colour table of "Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor", as
@@ -72,150 +66,29 @@ public:
     explicit TFStdDev(QWidget *parent = nullptr);
     ~TFStdDev() override;
 
-    // ---- components ----
-    QTabWidget *PC = nullptr;
-    QWidget *TSG = nullptr; // "Liste"
-    QWidget *TSR = nullptr; // "Kayit"
-    QWidget *TSD = nullptr; // "Detay"
-    // list page
-    QWidget *cxStdGrid = nullptr;
-    grid::GridView *DBG = nullptr;
+    // The form's widgets and actions, each named as its component; descendants and callers
+    // reach them as ui->name (forms/StdDevUi.h gives the type). Pages removed on showing are
+    // null here.
+    std::unique_ptr<Ui::TFStdDev> ui;
+    // The list and detail datasets, children of the form like its widgets.
     db::DataSource *dsDBG = nullptr;
     TDDSet *tDBG = nullptr;
-    QTabBar *TabG = nullptr;
-    QFrame *GBAlt = nullptr;
-    QLabel *LCount = nullptr;
-    // record page
-    QFrame *Panel3 = nullptr;
-    QWidget *cxStdRGrid = nullptr;
-    grid::GridView *RDBD = nullptr;
-    QFrame *PAltToplam = nullptr;
-    QFrame *Panel5 = nullptr;
-    QWidget *LC = nullptr; // layout control
-    QGridLayout *LCLayout = nullptr;
-    // detail page
-    QWidget *cxStdDGrid = nullptr;
-    grid::GridView *DBD = nullptr;
     db::DataSource *dsDBD = nullptr;
     TDDSet *TDBD = nullptr;
-
-    QStatusBar *SBar = nullptr;
-    QMenuBar *StdMenu = nullptr;
     // Header and footer texts of the grid print, set when shown.
     QString dxStdCPLink1PageFooter;
     QString dxStdCPLink1PageHeader;
-
-    // bars
-    QToolBar *BMBarCaption = nullptr; // "Form Baslik"
-    QToolBar *BMBarSmlStd = nullptr; // "Standart (Küçük)"
-    QToolBar *BMBarDBNav = nullptr; // "Gezgin"
-    QToolBar *PStdT = nullptr; // date bar
-    QAction *mnuShowSQL = nullptr;
-    QAction *mnuYetkiler2 = nullptr;
-    QAction *mnuKayitGecmisi2 = nullptr;
-    QMenu *bbislem = nullptr; // "İş&lemler", filled by descendants
-    QAction *mnuFormCaption = nullptr;
-    QLineEdit *BESubeler = nullptr; // "Şubeler": comma list of branch codes
-    QAction *BESubelerItem = nullptr; // its item on the caption bar
-    QAction *BESubelerButton = nullptr; // the editor's button
-    QAction *mnuSInsert = nullptr;
-    QAction *mnuSEdit = nullptr;
-    QAction *mnuSGor = nullptr;
-    QAction *mnuSDelete = nullptr;
-    QAction *mnuSSelectRecord = nullptr;
-    QAction *mnuSClone = nullptr;
-    QAction *mnuSDetail = nullptr;
-    QAction *mnuSBelgeler = nullptr;
-    QAction *mnuSPrint = nullptr;
-    QAction *mnuSSend = nullptr;
-    QAction *mnuSAraclar = nullptr;
-    QAction *btnKaydet = nullptr;
-    QAction *btnVazgec = nullptr;
-    QAction *mnuMenuItem3 = nullptr; // close
-    QAction *mnuRecInfo = nullptr; // counter "%s / %s"
-    QMenu *mnuDateSetter = nullptr; // "Tarih  Aralığı"
-    QList<QAction *> mnuDatePeriods; // "Bugün" .. "Bu Yıl"
-    QAction *BBBuay = nullptr;
-    QAction *bbOncekGun = nullptr;
-    QDateEdit *SDTP1 = nullptr; // "Ilk Tarih"; its range code is SDTP1Tag
-    QDateEdit *SDTP2 = nullptr; // "Son Tarih"
-    int SDTP1Tag = 0;
-    QAction *SDTP1Item = nullptr; // the editors' items on the bar
+    // The items the bars hold their editors by, and the branch editor's button.
+    QAction *BESubelerItem = nullptr;
+    QAction *BESubelerButton = nullptr;
+    QAction *SDTP1Item = nullptr;
     QAction *SDTP2Item = nullptr;
-    QAction *SDTPFilitre = nullptr; // filter button of the date bar
-    QMenu *pMnuAraclar = nullptr; // "Araçlar" drop-down
-    QMenu *mnuSTools = nullptr; // "&Araçlar"
-    QMenu *mnuDil = nullptr; // "Dili Değiştir"
-    QAction *btnFormCalismaParametreleri = nullptr;
-    QAction *btnFormBoyutlariniKaydet = nullptr;
-    QAction *BBDosyadanOku = nullptr; // "Dosyadan Oku" (record grid)
-    QMenu *DBGPopup = nullptr;
-    QMenu *RDBDPopup = nullptr;
-    QMenu *DBDPopup = nullptr;
-
-    // ---- actions of StdActList, in the form's order ----
+    // The range code of the date editors.
+    int SDTP1Tag = 0;
+    // "Bugün" .. "Bu Yıl" of the date range menu.
+    QList<QAction *> mnuDatePeriods;
+    // The form's standard actions, in its order.
     QList<QAction *> StdActList;
-    QAction *AEkle = nullptr;
-    QAction *AYenile = nullptr;
-    QAction *ASil = nullptr;
-    QAction *ASec = nullptr;
-    QAction *ACogalt = nullptr;
-    QAction *ADetay = nullptr;
-    QAction *AYazdir = nullptr;
-    QAction *AListele = nullptr;
-    QAction *AFilitre = nullptr;
-    QAction *Kapat = nullptr;
-    QAction *Araclar = nullptr;
-    QAction *AYetkiler = nullptr;
-    QAction *AKayitGecmisi = nullptr;
-    QAction *ARaporlama = nullptr;
-    QAction *AExceleGonder = nullptr;
-    QAction *ATextGonder = nullptr;
-    QAction *AHTMLGonder = nullptr;
-    QAction *AXMLGonder = nullptr;
-    QAction *AFormTasKaydet = nullptr;
-    QAction *AFormTasAc = nullptr;
-    QAction *ATumunuSec = nullptr;
-    QAction *ATumBirak = nullptr;
-    QAction *AOtoKolonGenis = nullptr;
-    QAction *AKolonTasSifirla = nullptr;
-    QAction *ARecSatirSil = nullptr;
-    QAction *AKaydet = nullptr;
-    QAction *AEkranaSig = nullptr;
-    QAction *AVoExcel = nullptr;
-    QAction *ADexcel = nullptr;
-    QAction *ADgeri = nullptr;
-    QAction *ADYenile = nullptr;
-    QAction *ADYazdir = nullptr;
-    QAction *AZorunlu = nullptr;
-    QAction *AFormDizayn = nullptr;
-    QAction *AShowSQL = nullptr;
-    QAction *AFormSil = nullptr;
-    QAction *AYetkiler2 = nullptr;
-    QAction *AKayitGecmisi2 = nullptr;
-    QAction *AOnceki = nullptr;
-    QAction *ASonraki = nullptr;
-    QAction *ACopyClip = nullptr;
-    QAction *AOtoEdit = nullptr;
-    QAction *ADilTablo = nullptr;
-    QAction *AEnglish = nullptr;
-    QAction *ATurkish = nullptr;
-    QAction *AGerman = nullptr;
-    QAction *ARussian = nullptr;
-    QAction *AIlkKayit = nullptr;
-    QAction *ASonKayit = nullptr;
-    QAction *Action1 = nullptr;
-    QAction *AGor = nullptr;
-    QAction *AMenuTasarim = nullptr;
-    QAction *AGruplama = nullptr;
-    QAction *AAltBilgi = nullptr;
-    QAction *AGrupAltBilgi = nullptr;
-    QAction *AGFilitre = nullptr;
-    QAction *AExceldenOku = nullptr;
-    QAction *ABelgeler = nullptr;
-    QAction *AHizliMod = nullptr;
-    QAction *AFormCalismaParametreleri = nullptr;
-    QAction *AFormBoyutlariniKaydet = nullptr;
 
     // ---- public fields ----
     QString FBelgeBelgeNo;
@@ -574,11 +447,14 @@ private:
     void hideNonModal();
     bool belongsHere(QObject *watched) const;
     static QWidget *firstFocusable(QWidget *container);
-    void buildComponents();
-    void buildActions();
-    void buildBars();
-    void buildMenus();
-    void connectHandlers();
+    void createDataSets();
+    void prepareViews();
+    void placeBarEditors();
+    void collectActions();
+    void wireDropDowns();
+    void wireGridMenus();
+    void connectActions();
+    void connectControls();
     void openListOnShow();
     void pruneFormPages();
     void applyFormSize();

@@ -1,6 +1,6 @@
 // The standard form's column layouts, its form-design reset and the paste from a spreadsheet.
 
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -95,7 +95,7 @@ void TFStdDev::ListeAlanlariniKaydet()
     QDir().mkpath(QFileInfo(TnmFile2).absolutePath());
     ini::IniFile layouts(TnmFile2);
     layouts.setAutoSave(false);
-    for (grid::GridView *view : { DBG, DBD, RDBD }) {
+    for (grid::GridView *view : { ui->DBG, ui->DBD, ui->RDBD }) {
         if (!view)
             continue;
         view->saveLayout(layouts, view->objectName());
@@ -106,8 +106,9 @@ void TFStdDev::ListeAlanlariniKaydet()
     layouts.updateFile();
 
     QStringList lines;
-    for (int col : shownColumns(DBG))
-        lines << DBG->columnField(col)->fieldName() + QLatin1Char('=') + columnCaption(DBG, col);
+    for (int col : shownColumns(ui->DBG))
+        lines << ui->DBG->columnField(col)->fieldName() + QLatin1Char('=')
+                + columnCaption(ui->DBG, col);
     QSaveFile captions(TnmFile2 + QStringLiteral(".ini"));
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!captions.open(QIODevice::WriteOnly) || captions.write(bytes) != bytes.size()
@@ -161,15 +162,15 @@ void TFStdDev::ExceldenOku(const QString &pasted)
         return;
     if (!FSDM->ConfirmMsg(
             QStringLiteral("Excelden Kolon Başlıkları ile  Hafızaya Aldığınız Satırları ")
-            + mnuFormCaption->text() + QStringLiteral(" ne  Kopyalacaktır ; Emin misiniz ?")))
+            + ui->mnuFormCaption->text() + QStringLiteral(" ne  Kopyalacaktır ; Emin misiniz ?")))
         return;
     // A row being typed is stored first, as before a new filter.
     if (isRecordPage() && FtRec && FtRec->active() && FtRec->state() != db::dsBrowse)
         FtRec->post();
     else
         PostBeforeFilter();
-    const bool onRecord = isRecordPage() && RDBD && FtRec;
-    grid::GridView *view = onRecord ? RDBD : DBG;
+    const bool onRecord = isRecordPage() && ui->RDBD && FtRec;
+    grid::GridView *view = onRecord ? ui->RDBD : ui->DBG;
     db::DataSet *target = onRecord ? FtRec : static_cast<db::DataSet *>(tGrid);
     if (!view || !target)
         return;

@@ -1,4 +1,4 @@
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -67,14 +67,14 @@ const db::Dialect &TFStdDev::dialect() const
 
 QString TFStdDev::GridFilterSql(const db::Dialect &dialect) const
 {
-    if (!DBG->filterHasText() || !DBG->filterActive())
+    if (!ui->DBG->filterHasText() || !ui->DBG->filterActive())
         return QString();
     grid::FilterSqlOptions options;
     options.dialect = &dialect;
     options.dateLiteral
         = [&dialect](const QDateTime &moment) { return dialect.dateLiteral(moment.date()); };
     // The root's NOT is written by filterWhere; booleans are written per column there too.
-    return grid::filterWhere(DBG->filterCriteria(), options);
+    return grid::filterWhere(ui->DBG->filterCriteria(), options);
 }
 
 grid::FilterColumn TFStdDev::FilterColumnOf(db::Field *field) const
@@ -107,7 +107,7 @@ QString TFStdDev::BranchConditionFor(const QString &codes) const
 QString TFStdDev::BranchCondition() const
 {
     QString condition;
-    const QString codes = BESubeler->text();
+    const QString codes = ui->BESubeler->text();
     if (BESubelerItem->isVisible())
         condition = BranchConditionFor(codes);
     if (codes.isEmpty() && !UserBranchCodes.isEmpty()) {
@@ -126,16 +126,16 @@ QString TFStdDev::DateCondition(const db::Dialect &dialect) const
         return db::Dialect::stringLiteral(day.toString(QStringLiteral("yyyy-MM-dd")));
     };
     return QStringLiteral(" (") + dayOf(TarihFilitrelemeAlani, dialect)
-        + QStringLiteral(" BETWEEN ") + dayText(SDTP1->date()) + QStringLiteral(" AND ")
-        + dayText(SDTP2->date()) + QLatin1Char(')');
+        + QStringLiteral(" BETWEEN ") + dayText(ui->SDTP1->date()) + QStringLiteral(" AND ")
+        + dayText(ui->SDTP2->date()) + QLatin1Char(')');
 }
 
 QString TFStdDev::UserCondition(const db::Dialect &dialect)
 {
     QString where = FGridFilter;
     // The bar shows its editors through their items.
-    if (TarihFiltresiAktif && !PStdT->isHidden() && SDTP1Item->isVisible() && SDTP2Item->isVisible()
-        && hasDate(SDTP1) && hasDate(SDTP2))
+    if (TarihFiltresiAktif && !ui->PStdT->isHidden() && SDTP1Item->isVisible()
+        && SDTP2Item->isVisible() && hasDate(ui->SDTP1) && hasDate(ui->SDTP2))
         TarihFilitresi = DateCondition(dialect);
     for (const QString &part : { TarihFilitresi, TabFilitresi }) {
         if (part.isEmpty())
@@ -178,7 +178,7 @@ void TFStdDev::Filitrele()
     std::unique_ptr<TFSDM::WaitScope> wait;
     if (FSDM)
         wait = std::make_unique<TFSDM::WaitScope>(FSDM);
-    if (db::DataSource *source = DBG->dataSource())
+    if (db::DataSource *source = ui->DBG->dataSource())
         if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
             tGrid = listSet;
 
@@ -234,7 +234,7 @@ void TFStdDev::DBGDataControllerSortingChanged()
 {
     if (!tGrid->active())
         tGrid->open();
-    QList<grid::SortedColumn> columns = DBG->sortedColumns();
+    QList<grid::SortedColumn> columns = ui->DBG->sortedColumns();
     for (grid::SortedColumn &c : columns) {
         // The database sorts only columns it has.
         db::Field *f = tGrid->findField(c.fieldName);
@@ -257,16 +257,16 @@ void TFStdDev::DBGDblClick()
 void TFStdDev::DBGEditKeyDown(QKeyEvent *event, bool *handled)
 {
     // The filter row's own keys (dates by a day, Enter posting) are the grid's.
-    if (*handled || DBG->filterRowFocused())
+    if (*handled || ui->DBG->filterRowFocused())
         return;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && DBG->tableView()->currentIndex().column() == DBG->columnCount() - 1)
+        && ui->DBG->tableView()->currentIndex().column() == ui->DBG->columnCount() - 1)
         AEkleExecute();
 }
 
 void TFStdDev::DBGFocusedItemChanged()
 {
-    if (sender() == DBG)
+    if (sender() == ui->DBG)
         RecordNoShow();
     UpdateActionStates();
 }
@@ -296,14 +296,14 @@ void TFStdDev::SetDateRange(int code)
         from = to = ZeroDate;
         break;
     }
-    const QSignalBlocker block(SDTP1);
-    for (QDateEdit *edit : { SDTP1, SDTP2 }) {
+    const QSignalBlocker block(ui->SDTP1);
+    for (QDateEdit *edit : { ui->SDTP1, ui->SDTP2 }) {
         edit->setMinimumDate(ZeroDate);
         // The zero date shows as an empty editor.
         edit->setSpecialValueText(QStringLiteral(" "));
     }
-    SDTP1->setDate(from);
-    SDTP2->setDate(to);
+    ui->SDTP1->setDate(from);
+    ui->SDTP2->setDate(to);
 }
 
 bool TFStdDev::PeriodDates(const QString &period, const QDate &today, QDate &from, QDate &to)
@@ -340,12 +340,12 @@ void TFStdDev::mnuDatePeriodsClick(QAction *item)
     QDate to;
     if (!PeriodDates(period, sys::Clock::today(), from, to))
         return;
-    mnuDateSetter->setTitle(period);
+    ui->mnuDateSetter->setTitle(period);
     {
-        const QSignalBlocker block(SDTP1);
-        SDTP1->setDate(from);
+        const QSignalBlocker block(ui->SDTP1);
+        ui->SDTP1->setDate(from);
     }
-    SDTP2->setDate(to);
+    ui->SDTP2->setDate(to);
     AFilitreExecute();
 }
 
@@ -361,17 +361,17 @@ void TFStdDev::bbOncekGunClick()
 
 void TFStdDev::SDTP1Change()
 {
-    if (SDTP2->date() < SDTP1->date())
-        SDTP2->setDate(SDTP1->date());
+    if (ui->SDTP2->date() < ui->SDTP1->date())
+        ui->SDTP2->setDate(ui->SDTP1->date());
 }
 
 void TFStdDev::PrepareTabs()
 {
     if (FilitrelemeAlani.isEmpty())
         return;
-    const QSignalBlocker block(TabG);
-    while (TabG->count() > 0)
-        TabG->removeTab(0);
+    const QSignalBlocker block(ui->TabG);
+    while (ui->TabG->count() > 0)
+        ui->TabG->removeTab(0);
     QStringList values;
     bool fromSql = false;
     if (!TabSql.isEmpty() && FSDM) {
@@ -401,17 +401,17 @@ void TFStdDev::PrepareTabs()
             return;
         }
     }
-    TabG->addTab(QStringLiteral("&0 HEPSI"));
+    ui->TabG->addTab(QStringLiteral("&0 HEPSI"));
     int n = 1;
     for (const QString &value : std::as_const(values))
-        TabG->addTab(fromSql ? QStringLiteral("&%1 %2").arg(n++).arg(value) : value);
+        ui->TabG->addTab(fromSql ? QStringLiteral("&%1 %2").arg(n++).arg(value) : value);
     if (fromSql)
-        TabG->setFixedHeight(24);
+        ui->TabG->setFixedHeight(24);
     if (TabGenisligi > 0)
-        TabG->setStyleSheet(
+        ui->TabG->setStyleSheet(
             QStringLiteral("QTabBar::tab { min-width: %1px; max-width: %1px; }").arg(TabGenisligi));
-    TabG->setCurrentIndex(0);
-    TabG->setVisible(true);
+    ui->TabG->setCurrentIndex(0);
+    ui->TabG->setVisible(true);
 }
 
 bool TFStdDev::TabCondition(
@@ -466,9 +466,10 @@ void TFStdDev::TabGChange(int index)
     if (index < 0)
         return;
     QString condition;
-    if (!TabCondition(TabG->tabText(index), condition, dialect())) {
+    if (!TabCondition(ui->TabG->tabText(index), condition, dialect())) {
         if (FSDM)
-            FSDM->ShowMsg(QStringLiteral("Sekme değeri kullanılamıyor: ") + TabG->tabText(index));
+            FSDM->ShowMsg(
+                QStringLiteral("Sekme değeri kullanılamıyor: ") + ui->TabG->tabText(index));
         return;
     }
     TabFilitresi = condition;
@@ -482,9 +483,9 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
     if (!FSDM)
         return;
     const std::pair<QAction *, bool *> rights[]
-        = { { AEkle, &YetkiEkle }, { AYenile, &YetkiYenile }, { ASil, &YetkiSil },
-              { ASec, &YetkiSec }, { ACogalt, &YetkiCogalt }, { AYazdir, &YetkiYazdir },
-              { AListele, &YetkiListele }, { ADetay, &YetkiDetay } };
+        = { { ui->AEkle, &YetkiEkle }, { ui->AYenile, &YetkiYenile }, { ui->ASil, &YetkiSil },
+              { ui->ASec, &YetkiSec }, { ui->ACogalt, &YetkiCogalt }, { ui->AYazdir, &YetkiYazdir },
+              { ui->AListele, &YetkiListele }, { ui->ADetay, &YetkiDetay } };
     int digit = 2;
     for (const auto &[action, flag] : rights) {
         action->setEnabled(FSDM->HasRight(UG, FC, digit++));
@@ -496,11 +497,11 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
             items[i]->setEnabled(
                 FSDM->HasRight(UG, FC + QStringLiteral(" MENU"), i < 9 ? i + 1 : 9));
     }
-    if (!TSR) {
+    if (!ui->TSR) {
         // The rights open the grid for entry only where its definition allows entry at all.
-        DBG->setEditing(ListeGirisi && AYenile->isEnabled());
-        DBG->setInserting(ListeGirisi && AEkle->isEnabled());
-        setListAutoEdit(ListeGirisi && AYenile->isEnabled());
+        ui->DBG->setEditing(ListeGirisi && ui->AYenile->isEnabled());
+        ui->DBG->setInserting(ListeGirisi && ui->AEkle->isEnabled());
+        setListAutoEdit(ListeGirisi && ui->AYenile->isEnabled());
     }
 }
 
@@ -519,44 +520,45 @@ void TFStdDev::UpdateActionStates()
     const bool canDelete = kinds.testFlag(TDDSet::ukDelete);
     const bool recordGrid = isRecordPage() && recordGridVisible();
 
-    AEkle->setEnabled(YetkiEkle && canInsert && (isListPage() || recordGrid));
-    AYenile->setEnabled(YetkiYenile && hasRecord && canModify && !editing);
-    ASil->setEnabled((YetkiSil && hasRecord && canDelete && browsing) || (canModify && recordGrid));
-    ASec->setEnabled(YetkiSec && hasRecord && browsing);
-    ACogalt->setEnabled(
+    ui->AEkle->setEnabled(YetkiEkle && canInsert && (isListPage() || recordGrid));
+    ui->AYenile->setEnabled(YetkiYenile && hasRecord && canModify && !editing);
+    ui->ASil->setEnabled(
+        (YetkiSil && hasRecord && canDelete && browsing) || (canModify && recordGrid));
+    ui->ASec->setEnabled(YetkiSec && hasRecord && browsing);
+    ui->ACogalt->setEnabled(
         (YetkiCogalt && hasRecord && canInsert && browsing) || (canModify && recordGrid));
-    AKaydet->setEnabled(editing || (tGrid->cachedUpdates() && isRecordPage()));
+    ui->AKaydet->setEnabled(editing || (tGrid->cachedUpdates() && isRecordPage()));
     // A denied detail right stays denied whatever the page; a form without a detail page has
     // nothing to show.
-    ADetay->setEnabled(YetkiDetay && TSD && !isDetailPage());
-    AIlkKayit->setEnabled(open && !tGrid->bof());
-    AOnceki->setEnabled(open && !tGrid->bof());
-    ASonraki->setEnabled(open && !tGrid->eof());
-    ASonKayit->setEnabled(open && !tGrid->eof());
+    ui->ADetay->setEnabled(YetkiDetay && ui->TSD && !isDetailPage());
+    ui->AIlkKayit->setEnabled(open && !tGrid->bof());
+    ui->AOnceki->setEnabled(open && !tGrid->bof());
+    ui->ASonraki->setEnabled(open && !tGrid->eof());
+    ui->ASonKayit->setEnabled(open && !tGrid->eof());
     // The detail and record-grid commands need their page and its dataset.
-    const bool detail = TSD && detailDataSet();
-    for (QAction *a : { ADYenile, ADexcel, ADYazdir })
+    const bool detail = ui->TSD && detailDataSet();
+    for (QAction *a : { ui->ADYenile, ui->ADexcel, ui->ADYazdir })
         a->setEnabled(detail);
-    ARecSatirSil->setEnabled(recordGrid && FtRec && FtRec->active() && !FtRec->isEmpty());
-    BBDosyadanOku->setEnabled(recordGrid);
+    ui->ARecSatirSil->setEnabled(recordGrid && FtRec && FtRec->active() && !FtRec->isEmpty());
+    ui->BBDosyadanOku->setEnabled(recordGrid);
     // The operations menu is filled by descendants; empty, it has nothing to offer.
-    bbislem->menuAction()->setEnabled(!bbislem->isEmpty());
-    AHizliMod->setEnabled(true);
-    AHizliMod->setChecked(!DBG->gridMode());
+    ui->bbislem->menuAction()->setEnabled(!ui->bbislem->isEmpty());
+    ui->AHizliMod->setEnabled(true);
+    ui->AHizliMod->setChecked(!ui->DBG->gridMode());
 }
 
 void TFStdDev::AktifGridBul()
 {
     switch (pageIndex()) {
     case 0:
-        AktifGrid = cxStdGrid;
+        AktifGrid = ui->cxStdGrid;
         break;
     case 1:
         if (recordGridVisible())
-            AktifGrid = cxStdRGrid;
+            AktifGrid = ui->cxStdRGrid;
         break;
     case 2:
-        AktifGrid = cxStdDGrid;
+        AktifGrid = ui->cxStdDGrid;
         break;
     default:
         break;
@@ -567,13 +569,13 @@ void TFStdDev::AktifTblViewBul()
 {
     switch (pageIndex()) {
     case 0:
-        AktifTblView = DBG;
+        AktifTblView = ui->DBG;
         break;
     case 1:
-        AktifTblView = recordGridVisible() ? RDBD : DBG;
+        AktifTblView = recordGridVisible() ? ui->RDBD : ui->DBG;
         break;
     case 2:
-        AktifTblView = DBD;
+        AktifTblView = ui->DBD;
         break;
     default:
         break;
@@ -600,12 +602,12 @@ void TFStdDev::RecordNoShow()
         counter = QStringLiteral("%1 / %1").arg(no <= 0 ? count + 1 : count);
     else
         counter = QStringLiteral("%1 / %2").arg(qMax(no, 0)).arg(count);
-    mnuRecInfo->setText(counter);
+    ui->mnuRecInfo->setText(counter);
 }
 
 void TFStdDev::tDBGAfterScroll()
 {
-    if (DBG->dataProviderLocked())
+    if (ui->DBG->dataProviderLocked())
         return;
     RecordNoShow();
     if (isRecordPage() && FtRec) {
@@ -665,7 +667,7 @@ QString TFStdDev::DataSetStateText(int state)
 
 void TFStdDev::dsDBGStateChange()
 {
-    setStatePanel(SBar, DataSetStateText(tDBG->state()));
+    setStatePanel(ui->SBar, DataSetStateText(tDBG->state()));
     // A new row, a save or a cancel changes the count or the position.
     RecordNoShow();
 }
@@ -679,8 +681,8 @@ void TFStdDev::moveList(void (db::DataSet::*move)())
     if (!tGrid->active())
         return;
     (tGrid->*move)();
-    DBG->clearSelection();
-    DBG->selectFocusedRow();
+    ui->DBG->clearSelection();
+    ui->DBG->selectFocusedRow();
 }
 
 void TFStdDev::AIlkKayitExecute()
@@ -703,7 +705,7 @@ void TFStdDev::ASonrakiExecute()
     if (isDetailPage() && tDetay)
         tDetay->CloseOpen();
     if (!isListPage())
-        mnuFormCaption->setText(CTSD_Olustur());
+        ui->mnuFormCaption->setText(CTSD_Olustur());
 }
 
 void TFStdDev::ASonKayitExecute()
@@ -713,42 +715,42 @@ void TFStdDev::ASonKayitExecute()
 
 void TFStdDev::AGruplamaExecute()
 {
-    const bool on = AGruplama->isChecked();
-    DBG->setGroupByBoxVisible(on);
+    const bool on = ui->AGruplama->isChecked();
+    ui->DBG->setGroupByBoxVisible(on);
     if (!on)
-        DBG->clearGrouping();
+        ui->DBG->clearGrouping();
 }
 
 void TFStdDev::AAltBilgiExecute()
 {
-    const bool on = AAltBilgi->isChecked();
-    DBG->setFooterVisible(on);
+    const bool on = ui->AAltBilgi->isChecked();
+    ui->DBG->setFooterVisible(on);
     // Summaries need every row; fast mode comes back with the footer gone.
     if (on) {
-        m_gridModeBeforeFooter = DBG->gridMode();
-        DBG->setGridMode(false);
+        m_gridModeBeforeFooter = ui->DBG->gridMode();
+        ui->DBG->setGridMode(false);
     } else {
-        DBG->setGridMode(m_gridModeBeforeFooter);
+        ui->DBG->setGridMode(m_gridModeBeforeFooter);
     }
     UpdateActionStates();
 }
 
 void TFStdDev::AGrupAltBilgiExecute()
 {
-    DBG->setGroupFooters(AGrupAltBilgi->isChecked() ? grid::GridView::Visibility::Always
-                                                    : grid::GridView::Visibility::Never);
+    ui->DBG->setGroupFooters(ui->AGrupAltBilgi->isChecked() ? grid::GridView::Visibility::Always
+                                                            : grid::GridView::Visibility::Never);
 }
 
 void TFStdDev::AGFilitreExecute()
 {
-    DBG->setFilterBoxVisible(AGFilitre->isChecked() ? grid::GridView::Visibility::Always
-                                                    : grid::GridView::Visibility::Never);
+    ui->DBG->setFilterBoxVisible(ui->AGFilitre->isChecked() ? grid::GridView::Visibility::Always
+                                                            : grid::GridView::Visibility::Never);
 }
 
 void TFStdDev::AHizliModExecute()
 {
-    DBG->setGridMode(!DBG->gridMode());
-    m_gridModeBeforeFooter = DBG->gridMode();
+    ui->DBG->setGridMode(!ui->DBG->gridMode());
+    m_gridModeBeforeFooter = ui->DBG->gridMode();
     UpdateActionStates();
 }
 
@@ -764,7 +766,7 @@ void TFStdDev::AEkranaSigExecute()
     AktifTblViewBul();
     if (AktifTblView)
         AktifTblView->setAutoColumnWidth(!AktifTblView->autoColumnWidth());
-    AEkranaSig->setChecked(AktifTblView && AktifTblView->autoColumnWidth());
+    ui->AEkranaSig->setChecked(AktifTblView && AktifTblView->autoColumnWidth());
 }
 
 void TFStdDev::ATumunuSecExecute()
@@ -784,7 +786,7 @@ void TFStdDev::ATumBirakExecute()
 void TFStdDev::ACopyClipExecute()
 {
     if (isListPage()) {
-        DBG->copyToClipboard(false);
+        ui->DBG->copyToClipboard(false);
         return;
     }
     AktifTblViewBul();
@@ -801,8 +803,8 @@ void TFStdDev::BESubelerPropertiesButtonClick()
 {
     if (!FSDM)
         return;
-    QString chosen = BESubeler->text();
-    FSDM->PickBranches(BESubeler->text(), chosen);
+    QString chosen = ui->BESubeler->text();
+    FSDM->PickBranches(ui->BESubeler->text(), chosen);
     if (!UserBranchCodes.isEmpty()) {
         // Only the user's own branches may be chosen.
         const QStringList own = UserBranchCodes.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -813,7 +815,7 @@ void TFStdDev::BESubelerPropertiesButtonClick()
         chosen = kept.isEmpty() ? QString()
                                 : QLatin1Char(',') + kept.join(QLatin1Char(',')) + QLatin1Char(',');
     }
-    BESubeler->setText(chosen);
+    ui->BESubeler->setText(chosen);
     if (isListPage())
         Filitrele();
     else if (isDetailPage() && tDetay)
@@ -829,8 +831,8 @@ void TFStdDev::bbislemPopup()
                     .toInt(&ok);
     if (!ok)
         level = 0;
-    const auto items = bbislem->findChildren<QAction *>();
-    QList<QAction *> all = bbislem->actions();
+    const auto items = ui->bbislem->findChildren<QAction *>();
+    QList<QAction *> all = ui->bbislem->actions();
     for (QAction *a : items)
         if (!all.contains(a))
             all << a;
@@ -853,15 +855,15 @@ QString TFStdDev::ShowSqlText() const
         return set->commandText();
     };
     QString text = textOf(tGrid);
-    if (DBD && DBD->dataSource() && DBD->dataSource()->dataSet()) {
-        db::DataSet *detail = DBD->dataSource()->dataSet();
+    if (ui->DBD && ui->DBD->dataSource() && ui->DBD->dataSource()->dataSet()) {
+        db::DataSet *detail = ui->DBD->dataSource()->dataSet();
         text += QLatin1Char('\r')
             + (detail->active() ? QStringLiteral("Detay : (Acık) ")
                                 : QStringLiteral("Detay : (Kapalı) "))
             + textOf(detail);
     }
-    if (RDBD && RDBD->dataSource() && RDBD->dataSource()->dataSet()) {
-        db::DataSet *record = RDBD->dataSource()->dataSet();
+    if (ui->RDBD && ui->RDBD->dataSource() && ui->RDBD->dataSource()->dataSet()) {
+        db::DataSet *record = ui->RDBD->dataSource()->dataSet();
         text += QLatin1Char('\r')
             + (record->active() ? QStringLiteral("Record : (Acık) ")
                                 : QStringLiteral("Record : (Kapalı) "))
@@ -945,7 +947,7 @@ bool TFStdDev::handleEnterKey(QWidget *focus, QKeyEvent *event)
 
 bool TFStdDev::FormKeyDown(QWidget *focus, QKeyEvent *event)
 {
-    setStatePanel(SBar, focus ? focus->objectName() : QString());
+    setStatePanel(ui->SBar, focus ? focus->objectName() : QString());
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_F12) {

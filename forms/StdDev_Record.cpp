@@ -1,4 +1,4 @@
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -195,7 +195,7 @@ void TFStdDev::commitEditors()
         if (focus == this || isAncestorOf(focus))
             focus->clearFocus();
     }
-    for (grid::GridView *view : { DBG, RDBD, DBD }) {
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD }) {
         if (!view)
             continue;
         QTableView *table = view->tableView();
@@ -262,11 +262,11 @@ void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
 void TFStdDev::AEkleExecute()
 {
     if (isRecordPage() && recordGridVisible() && FtRec) {
-        RDBD->tableView()->setFocus();
+        ui->RDBD->tableView()->setFocus();
         if (!FtRec->active())
             openOrRepair(FtRec);
         FtRec->append();
-        RDBD->focusFirstVisibleColumn();
+        ui->RDBD->focusFirstVisibleColumn();
         return;
     }
     if (isRecordPage() && tGrid->active() && tGrid->state() != db::dsBrowse) {
@@ -312,11 +312,11 @@ void TFStdDev::AGorExecute()
 
 void TFStdDev::RecordShow()
 {
-    if (TSR && PC->indexOf(TSR) >= 0) {
-        PC->setCurrentWidget(TSR);
+    if (ui->TSR && ui->PC->indexOf(ui->TSR) >= 0) {
+        ui->PC->setCurrentWidget(ui->TSR);
         PCChange(this);
     } else {
-        DBG->focusFirstVisibleColumn();
+        ui->DBG->focusFirstVisibleColumn();
     }
 }
 
@@ -336,15 +336,15 @@ void TFStdDev::deleteSelectedListRows()
 {
     if (!hasRecord(tGrid))
         FSDM->ShowErrorAndAbort(QStringLiteral("Kayıt Yok!"));
-    if (DBG->selectedRowCount() <= 1)
-        DBG->selectFocusedRow();
-    const int count = qMax(1, DBG->selectedRowCount());
+    if (ui->DBG->selectedRowCount() <= 1)
+        ui->DBG->selectFocusedRow();
+    const int count = qMax(1, ui->DBG->selectedRowCount());
     if (!FSDM->AskYesNoCancel(QString::number(count) + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(
                 QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "))))
         return;
     try {
-        deleteSelectedRows(DBG, tGrid);
+        deleteSelectedRows(ui->DBG, tGrid);
         if (tGrid->cachedUpdates())
             tGrid->updateBatch();
     } catch (const ui::SilentAbort &) {
@@ -364,7 +364,7 @@ void TFStdDev::ASilExecute()
 {
     if (isRecordPage() && recordGridVisible() && FtRec) {
         if (hasRecord(FtRec))
-            deleteSelectedRows(RDBD, FtRec);
+            deleteSelectedRows(ui->RDBD, FtRec);
     } else if (!readOnlyDataSet(tGrid) && !isDetailPage()) {
         deleteSelectedListRows();
     }
@@ -416,8 +416,8 @@ void TFStdDev::ACogaltExecute()
     if (source == tGrid) {
         RecordShow();
     } else {
-        RDBD->tableView()->setFocus();
-        RDBD->focusFirstVisibleColumn();
+        ui->RDBD->tableView()->setFocus();
+        ui->RDBD->focusFirstVisibleColumn();
     }
 }
 
@@ -454,7 +454,7 @@ void TFStdDev::AKaydetExecute()
     } reset { KaydettenSonraKapatma };
 
     commitEditors();
-    if (auto *viewSet = qobject_cast<TDDSet *>(DBG->dataSet()))
+    if (auto *viewSet = qobject_cast<TDDSet *>(ui->DBG->dataSet()))
         tGrid = viewSet;
     if (tGrid != tDBG && !tGrid->connection())
         tGrid->setConnection(tDBG->connection());
@@ -494,7 +494,7 @@ void TFStdDev::AKaydetExecute()
                     close();
             }
         } else {
-            PC->setCurrentWidget(TSG);
+            ui->PC->setCurrentWidget(ui->TSG);
             PCChange(this);
         }
     }
@@ -511,7 +511,7 @@ void TFStdDev::BtnVazgecClick(QObject *)
             QStringLiteral("Yaptığınız değişiklikler kaydedilmeyecek ! Emin misiniz ?")))
         return;
     // The record page, and with it the record grid, may have been removed as empty.
-    if (RDBD && RDBD->dataSource() && FtRec && FtRec->active()) {
+    if (ui->RDBD && ui->RDBD->dataSource() && FtRec && FtRec->active()) {
         FtRec->cancel();
         if (FtRec->cachedUpdates())
             FtRec->cancelBatch();
@@ -525,7 +525,7 @@ void TFStdDev::BtnVazgecClick(QObject *)
     if (AP == 1) {
         close();
     } else {
-        PC->setCurrentWidget(TSG);
+        ui->PC->setCurrentWidget(ui->TSG);
         PCChange(this);
     }
 }
@@ -568,7 +568,7 @@ void TFStdDev::AZorunluExecute()
         if (f->required())
             ticked << f->fieldName();
     }
-    if (!links::ChooseFields(this, AZorunlu->text(), names, ticked))
+    if (!links::ChooseFields(this, ui->AZorunlu->text(), names, ticked))
         return;
     QString list;
     for (db::Field *f : tGrid->fields()) {
@@ -586,22 +586,22 @@ void TFStdDev::AZorunluExecute()
 void TFStdDev::PCChange(QObject *)
 {
     const bool list = isListPage();
-    for (QAction *a : { AGruplama, AAltBilgi, AGrupAltBilgi, AGFilitre })
+    for (QAction *a : { ui->AGruplama, ui->AAltBilgi, ui->AGrupAltBilgi, ui->AGFilitre })
         a->setVisible(list);
     ui::WaitCursor wait;
 
-    PStdT->setVisible(false);
+    ui->PStdT->setVisible(false);
     if (list) {
-        PStdT->setVisible(TarihFiltresiAktif);
+        ui->PStdT->setVisible(TarihFiltresiAktif);
     } else if (isDetailPage()) {
-        PStdT->setVisible(true);
+        ui->PStdT->setVisible(true);
         if (!DETAYTABLO.isEmpty())
             reopen(TDBD);
     }
     update();
 
     // Without a detail table the detail page and its grid are gone.
-    if (DBD && DBD->dataSource() && tDetay) {
+    if (ui->DBD && ui->DBD->dataSource() && tDetay) {
         if (isDetailPage()) {
             if (!tDetay->active())
                 openOrRepair(tDetay);
@@ -618,13 +618,13 @@ void TFStdDev::PCChange(QObject *)
             FtRec->close();
         }
     }
-    mnuFormCaption->setText(list ? CTSG : CTSD_Olustur());
+    ui->mnuFormCaption->setText(list ? CTSG : CTSD_Olustur());
 }
 
 void TFStdDev::ADetayExecute(QObject *)
 {
-    if (TSD && PC->indexOf(TSD) >= 0) {
-        PC->setCurrentWidget(TSD);
+    if (ui->TSD && ui->PC->indexOf(ui->TSD) >= 0) {
+        ui->PC->setCurrentWidget(ui->TSD);
         PCChange(this);
     }
 }
@@ -653,13 +653,13 @@ void TFStdDev::cxBtnHazirlaClick()
 
 void TFStdDev::ADYazdirExecute()
 {
-    AYazdir->trigger();
+    ui->AYazdir->trigger();
 }
 
 void TFStdDev::ADexcelExecute()
 {
     if (db::DataSet *detail = detailDataSet())
-        links::ExportDataSet(this, detail, mnuFormCaption->text());
+        links::ExportDataSet(this, detail, ui->mnuFormCaption->text());
 }
 
 void TFStdDev::BtnDExcelClick()
@@ -667,7 +667,7 @@ void TFStdDev::BtnDExcelClick()
     db::DataSet *detail = detailDataSet();
     if (!hasRecord(detail))
         FSDM->ShowErrorAndAbort(QStringLiteral("Gönderilecek Kayıt Yok ! "));
-    links::ExportDataSet(this, detail, mnuFormCaption->text());
+    links::ExportDataSet(this, detail, ui->mnuFormCaption->text());
 }
 
 void TFStdDev::BtnDEkleClick()
@@ -683,16 +683,16 @@ void TFStdDev::BtnDEkleClick()
 void TFStdDev::BtnDSilClick()
 {
     db::DataSet *detail = detailDataSet();
-    if (!DBD || !hasRecord(detail))
+    if (!ui->DBD || !hasRecord(detail))
         return;
-    if (DBD->selectedRowCount() <= 1)
-        DBD->selectFocusedRow();
-    const int count = qMax(1, DBD->selectedRowCount());
+    if (ui->DBD->selectedRowCount() <= 1)
+        ui->DBD->selectFocusedRow();
+    const int count = qMax(1, ui->DBD->selectedRowCount());
     if (!FSDM->AskYesNoCancel(QString::number(count) + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(
                 QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "))))
         return;
-    deleteSelectedRows(DBD, detail);
+    deleteSelectedRows(ui->DBD, detail);
 }
 
 void TFStdDev::BtnDCogaltClick()
@@ -713,10 +713,10 @@ void TFStdDev::DBDExit()
 
 void TFStdDev::DBDNavigatorButtonsButtonClick(int button, bool *done)
 {
-    if (!DBD)
+    if (!ui->DBD)
         return;
     if (button == 13)
-        DBD->setAutoColumnWidth(!DBD->autoColumnWidth());
+        ui->DBD->setAutoColumnWidth(!ui->DBD->autoColumnWidth());
     if ((button == 13 || button == 15) && done)
         *done = true;
 }
@@ -734,7 +734,7 @@ void TFStdDev::RDBDDblClick()
 
 void TFStdDev::ARecSatirSilExecute()
 {
-    if (!RDBD || !RDBD->dataSource() || !hasRecord(FtRec))
+    if (!ui->RDBD || !ui->RDBD->dataSource() || !hasRecord(FtRec))
         return;
     if (FSDM->ConfirmMsg(QStringLiteral("Seçili Satır Silinecektir ; Emin misiniz ?")))
         FtRec->deleteRecord();
@@ -746,7 +746,7 @@ void TFStdDev::BBDosyadanOkuClick()
         return;
     const QString file = TFSDM::PickOpenFileName(
         QStringLiteral("XML Dosyaları (*.xml)|*.xml|Tüm Dosyalar (*.*)|*.*"),
-        BBDosyadanOku->text());
+        ui->BBDosyadanOku->text());
     if (file.isEmpty())
         return;
     try {
@@ -760,17 +760,17 @@ void TFStdDev::BBDosyadanOkuClick()
 
 void TFStdDev::RDBDNavigatorButtonsButtonClick(int button, bool *done)
 {
-    if (!RDBD)
+    if (!ui->RDBD)
         return;
     if (button == 13) {
-        RDBD->setAutoColumnWidth(!RDBD->autoColumnWidth());
+        ui->RDBD->setAutoColumnWidth(!ui->RDBD->autoColumnWidth());
     } else if (button == 15) {
-        const bool shown = !RDBD->filterRowVisible();
-        RDBD->setFilterRowVisible(shown);
-        RDBD->setGridMode(!shown);
-        RDBD->setFilterActive(shown);
+        const bool shown = !ui->RDBD->filterRowVisible();
+        ui->RDBD->setFilterRowVisible(shown);
+        ui->RDBD->setGridMode(!shown);
+        ui->RDBD->setFilterActive(shown);
         if (shown)
-            RDBD->setFilterCaseInsensitive(true);
+            ui->RDBD->setFilterCaseInsensitive(true);
     }
     if ((button == 13 || button == 15) && done)
         *done = true;
@@ -785,8 +785,8 @@ void TFStdDev::RDBDEnter()
         PostListDataSet();
     } catch (const ui::SilentAbort &) {
         // The message is shown; the user goes on with the record.
-        if (TSR)
-            TSR->setFocus();
+        if (ui->TSR)
+            ui->TSR->setFocus();
         throw;
     }
     tGrid->edit();
@@ -952,7 +952,7 @@ void TFStdDev::WireConstantsLookups()
         return;
     m_recordWired = true;
 
-    connect(RDBD, &grid::GridView::rowDoubleClicked, this, &TFStdDev::RDBDDblClick);
+    connect(ui->RDBD, &grid::GridView::rowDoubleClicked, this, &TFStdDev::RDBDDblClick);
     // The record and detail grids' navigator buttons: 13 auto width, 15 filter row.
     auto navigator = [this](QMenu *menu, const QString &name, int button, const QString &caption,
                          void (TFStdDev::*handler)(int, bool *)) {
@@ -965,11 +965,11 @@ void TFStdDev::WireConstantsLookups()
         if (menu)
             menu->addAction(item);
     };
-    navigator(RDBDPopup, QStringLiteral("RDBDNavigatorButton13"), 13,
+    navigator(ui->RDBDPopup, QStringLiteral("RDBDNavigatorButton13"), 13,
         QStringLiteral("Otomatik Kolon Genişliği"), &TFStdDev::RDBDNavigatorButtonsButtonClick);
-    navigator(RDBDPopup, QStringLiteral("RDBDNavigatorButton15"), 15,
+    navigator(ui->RDBDPopup, QStringLiteral("RDBDNavigatorButton15"), 15,
         QStringLiteral("Filtre Satırı"), &TFStdDev::RDBDNavigatorButtonsButtonClick);
-    navigator(DBDPopup, QStringLiteral("DBDNavigatorButton13"), 13,
+    navigator(ui->DBDPopup, QStringLiteral("DBDNavigatorButton13"), 13,
         QStringLiteral("Otomatik Kolon Genişliği"), &TFStdDev::DBDNavigatorButtonsButtonClick);
 
     QList<TDBLookupComboBox *> combos;
@@ -1000,7 +1000,7 @@ void TFStdDev::KYazClick()
     if (tGrid->active() && tGrid->state() == db::dsBrowse && hasRecord(tGrid))
         tGrid->edit();
     AKaydetExecute();
-    AYazdir->trigger();
+    ui->AYazdir->trigger();
 }
 
 void TFStdDev::DBGCellDblClick()
@@ -1047,17 +1047,17 @@ void TFStdDev::LanguageDesign1Click()
 
 void TFStdDev::HepsiniSe1Click()
 {
-    DBG->selectAll();
+    ui->DBG->selectAll();
 }
 
 void TFStdDev::mnuTarihEsitleClick()
 {
-    SDTP2->setDate(SDTP1->date());
+    ui->SDTP2->setDate(ui->SDTP1->date());
 }
 
 void TFStdDev::mnuilktarihesitleClick()
 {
-    SDTP1->setDate(SDTP2->date());
+    ui->SDTP1->setDate(ui->SDTP2->date());
 }
 
 void TFStdDev::PersianDateExit()

@@ -4,6 +4,7 @@
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "forms/AdminRight.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -60,20 +61,20 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     };
     tDBG->seteOrder(QStringLiteral("KODU"));
 
-    Panel1 = new QLabel(TSG);
+    Panel1 = new QLabel(ui->TSG);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAlignment(Qt::AlignCenter);
     QFont bold = Panel1->font();
     bold.setBold(true);
     Panel1->setFont(bold);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+    if (auto *layout = qobject_cast<QVBoxLayout *>(ui->TSG->layout()))
         layout->insertWidget(0, Panel1);
 
     auto action = [this](QAction *&slot, const char *name, const QString &text, auto handler) {
         slot = new QAction(text, this);
         slot->setObjectName(QLatin1String(name));
-        bbislem->addAction(slot);
-        DBGPopup->addAction(slot);
+        ui->bbislem->addAction(slot);
+        ui->DBGPopup->addAction(slot);
         connect(slot, &QAction::triggered, this,
             [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     };

@@ -1,5 +1,6 @@
 #include "messaging/Rehber.h"
 
+#include "forms/StdDevUi.h"
 #include "platform/net/MailAddress.h"
 
 #include "core/SDM.h"
@@ -129,13 +130,13 @@ TFRehber::TFRehber(QWidget *parent)
         QKeySequence(Qt::Key_F3));
     action(F4EMailAt1, "F4EMailAt1", QStringLiteral("F4 EMail At"), &TFRehber::F4EMailAt1Click,
         QKeySequence(Qt::Key_F4));
-    for (QMenu *menu : { bbislem, DBGPopup }) {
+    for (QMenu *menu : { ui->bbislem, ui->DBGPopup }) {
         menu->addAction(EtiketBastr1);
         menu->addActions({ F2SMSGnder1, MCari, F4EMailAt1 });
     }
 
     // The group, sex and address buttons sit above the list.
-    auto *strip = new QWidget(TSG);
+    auto *strip = new QWidget(ui->TSG);
     strip->setObjectName(QStringLiteral("pnlRehber"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +155,7 @@ TFRehber::TFRehber(QWidget *parent)
     row->addStretch();
     row->addWidget(btnWeb);
     row->addWidget(btnEmail);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(TSG->layout()))
+    if (auto *layout = qobject_cast<QVBoxLayout *>(ui->TSG->layout()))
         layout->insertWidget(0, strip);
     connect(SpeedButton1, &QPushButton::clicked, this,
         [this] { ui::guarded([this] { SpeedButton1Click(); }); });
@@ -250,7 +251,7 @@ QStringList TFRehber::SelectedValues(const QString &field)
     QStringList values;
     if (!tDBG->active())
         return values;
-    QList<int> rows = DBG->selectedRows();
+    QList<int> rows = ui->DBG->selectedRows();
     if (rows.isEmpty() && tDBG->recNo() > 0)
         rows << tDBG->recNo() - 1;
     std::sort(rows.rbegin(), rows.rend());
@@ -296,7 +297,7 @@ QString TFRehber::WebUrlFor(const QString &value)
 
 void TFRehber::F2SMSGnder1Click()
 {
-    const int count = std::max<int>(int(DBG->selectedRows().size()), tDBG->isEmpty() ? 0 : 1);
+    const int count = std::max<int>(int(ui->DBG->selectedRows().size()), tDBG->isEmpty() ? 0 : 1);
     if (!FSDM->AskYesNoCancel(QString::number(count)
             + FSDM->TranslateOrKeep(
                 QStringLiteral(" Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? "))))

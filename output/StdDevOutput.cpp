@@ -4,7 +4,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "output/ExcelExport.h"
 #include "output/GridPages.h"
 #include "output/GridPreview.h"
@@ -230,7 +230,7 @@ void frameworkExcel(TFStdDev &form)
     if (!view || !view->dataSet())
         return;
     ui::WaitCursor wait;
-    ExportGridToExcelOrCsv(*view, form.mnuFormCaption->text());
+    ExportGridToExcelOrCsv(*view, form.ui->mnuFormCaption->text());
 }
 
 // "&Gönder": the grid as shown, in a print preview that draws each page as it is shown.
@@ -250,10 +250,10 @@ void printEntry(TFStdDev &form)
 {
     TFSDM &sdm = module();
     db::DataSet *list = form.tGrid;
-    if (list && list->active() && !list->isEmpty() && form.DBG->selectedRowCount() == 0) {
-        if (form.DBG->filterRowFocused())
-            form.DBG->setFocusedRow(0);
-        form.DBG->selectFocusedRow();
+    if (list && list->active() && !list->isEmpty() && form.ui->DBG->selectedRowCount() == 0) {
+        if (form.ui->DBG->filterRowFocused())
+            form.ui->DBG->setFocusedRow(0);
+        form.ui->DBG->selectFocusedRow();
     }
     if (form.isRecordPage()) {
         // The save keeps the page and the record grid open for the print.
@@ -294,8 +294,8 @@ void printEntry(TFStdDev &form)
         FRaporSec->Branches = sdm.tSube;
     // A fresh report host for each print, over the form's datasets.
     FRaporSec->BindNewHost(folder);
-    FRaporSec->DBG = form.DBG;
-    FRaporSec->RDBD = record ? form.RDBD : nullptr;
+    FRaporSec->DBG = form.ui->DBG;
+    FRaporSec->RDBD = record ? form.ui->RDBD : nullptr;
     FRaporSec->Modal = true;
     FRaporSec->exec();
 }
@@ -320,7 +320,7 @@ void listReport(TFStdDev &form)
     db::DataSet *list = form.tGrid;
     if (!list || !list->active() || list->isEmpty())
         sdm.ShowErrorAndAbort(QStringLiteral("Yazdırılacak Kayıt Yok ! "));
-    const QString caption = form.mnuFormCaption->text();
+    const QString caption = form.ui->mnuFormCaption->text();
     if (!sdm.AskYesNoCancel(caption + QLatin1Char(' ')
             + sdm.TranslateOrKeep(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
         return;

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -91,27 +92,27 @@ TFLog::TFLog(QWidget *parent)
                 f->setDisplayLabel(QString::fromUtf8(l[1]));
     };
 
-    auto *record = new QWidget(TSR);
+    auto *record = new QWidget(TFStdDev::ui->TSR);
     ui->setupUi(record);
-    static_cast<QVBoxLayout *>(TSR->layout())->insertWidget(0, record, 1);
-    Panel3->setVisible(false);
+    static_cast<QVBoxLayout *>(TFStdDev::ui->TSR->layout())->insertWidget(0, record, 1);
+    TFStdDev::ui->Panel3->setVisible(false);
     connect(ui->SpeedButton1, &QPushButton::clicked, this,
         [this] { ui::guarded([this] { SpeedButton1Click(); }); });
 
     RaporTasarmaGnder1 = new QAction(QStringLiteral("SQL Rapor Tasarıma Gönder"), this);
     RaporTasarmaGnder1->setObjectName(QStringLiteral("RaporTasarmaGnder1"));
-    StdMenu->addAction(RaporTasarmaGnder1);
+    TFStdDev::ui->StdMenu->addAction(RaporTasarmaGnder1);
     connect(RaporTasarmaGnder1, &QAction::triggered, this, &TFLog::RaporTasarmaGnder1Click);
 
     // Selecting or editing a row shows its record page; adding, deleting and copying do nothing.
-    for (QAction *a : { AYenile, ASec })
+    for (QAction *a : { TFStdDev::ui->AYenile, TFStdDev::ui->ASec })
         disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(AYenile, &QAction::triggered, this, &TFLog::EditRecClick);
-    connect(ASec, &QAction::triggered, this, &TFLog::SelectRecClick);
-    for (QAction *a : { AEkle, ASil, ACogalt })
+    connect(TFStdDev::ui->AYenile, &QAction::triggered, this, &TFLog::EditRecClick);
+    connect(TFStdDev::ui->ASec, &QAction::triggered, this, &TFLog::SelectRecClick);
+    for (QAction *a : { TFStdDev::ui->AEkle, TFStdDev::ui->ASil, TFStdDev::ui->ACogalt })
         disconnect(a, &QAction::triggered, nullptr, nullptr);
-    disconnect(DBG, &grid::GridView::rowDoubleClicked, this, nullptr);
-    connect(DBG, &grid::GridView::rowDoubleClicked, this, &TFLog::EditRecClick);
+    disconnect(TFStdDev::ui->DBG, &grid::GridView::rowDoubleClicked, this, nullptr);
+    connect(TFStdDev::ui->DBG, &grid::GridView::rowDoubleClicked, this, &TFLog::EditRecClick);
 }
 
 TFLog::~TFLog()
@@ -122,9 +123,9 @@ TFLog::~TFLog()
 void TFLog::FormShow()
 {
     TFStdDev::FormShow();
-    for (QAction *a : { AEkle, ASil, ACogalt })
+    for (QAction *a : { TFStdDev::ui->AEkle, TFStdDev::ui->ASil, TFStdDev::ui->ACogalt })
         a->setEnabled(false);
-    DBG->setEditing(false);
+    TFStdDev::ui->DBG->setEditing(false);
 }
 
 void TFLog::SelectRecClick()
@@ -141,7 +142,7 @@ void TFLog::RecordShow()
 {
     if (!tDBG->active() || tDBG->isEmpty())
         return;
-    PC->setCurrentWidget(TSR);
+    TFStdDev::ui->PC->setCurrentWidget(TFStdDev::ui->TSR);
     showCurrentRow();
 }
 

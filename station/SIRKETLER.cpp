@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
@@ -24,26 +25,26 @@ TFSIRKETLER::TFSIRKETLER(QWidget *parent)
     tDBG->seteTableName(QStringLiteral("SIRKETLER"));
     KayitSayfasiAktif = true;
 
-    SIRKETADI = new QLineEdit(LC);
+    SIRKETADI = new QLineEdit(ui->LC);
     SIRKETADI->setObjectName(QStringLiteral("SIRKETADI"));
     SIRKETADI->setMaxLength(50);
-    SIRKETCS = new QPlainTextEdit(LC);
+    SIRKETCS = new QPlainTextEdit(ui->LC);
     SIRKETCS->setObjectName(QStringLiteral("SIRKETCS"));
     SIRKETCS->setReadOnly(true);
-    auto *nameLabel = new QLabel(QStringLiteral("Şirket Adı"), LC);
+    auto *nameLabel = new QLabel(QStringLiteral("Şirket Adı"), ui->LC);
     nameLabel->setObjectName(QStringLiteral("lblSIRKETADI"));
-    auto *textLabel = new QLabel(QStringLiteral("Bağlantı Dizesi"), LC);
+    auto *textLabel = new QLabel(QStringLiteral("Bağlantı Dizesi"), ui->LC);
     textLabel->setObjectName(QStringLiteral("lblSIRKETCS"));
-    LCLayout->addWidget(nameLabel, 0, 0);
-    LCLayout->addWidget(SIRKETADI, 0, 1);
-    LCLayout->addWidget(textLabel, 1, 0, Qt::AlignTop);
-    LCLayout->addWidget(SIRKETCS, 1, 1);
-    LC->setVisible(true);
+    ui->LCLayout->addWidget(nameLabel, 0, 0);
+    ui->LCLayout->addWidget(SIRKETADI, 0, 1);
+    ui->LCLayout->addWidget(textLabel, 1, 0, Qt::AlignTop);
+    ui->LCLayout->addWidget(SIRKETCS, 1, 1);
+    ui->LC->setVisible(true);
 
     BalantSzdizesiTanmla1 = new QAction(QStringLiteral("Bağlantı Sözdizesi Tanımla"), this);
     BalantSzdizesiTanmla1->setObjectName(QStringLiteral("BalantSzdizesiTanmla1"));
-    bbislem->addAction(BalantSzdizesiTanmla1);
-    DBGPopup->addAction(BalantSzdizesiTanmla1);
+    ui->bbislem->addAction(BalantSzdizesiTanmla1);
+    ui->DBGPopup->addAction(BalantSzdizesiTanmla1);
     connect(BalantSzdizesiTanmla1, &QAction::triggered, this,
         [this] { ui::guarded([this] { BalantSzdizesiTanmla1Click(); }); });
 

@@ -3,7 +3,7 @@
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormMLU.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"
 #include "tests/support/HotelFixture.h"
@@ -260,7 +260,7 @@ TEST_F(Openers, TableListShowsTheTableInTheStandardForm)
         name = list->objectName();
         selecting = list->SecModu;
         published = TableListFormName;
-        rows = list->DBG->dataSet()->recordCount();
+        rows = list->ui->DBG->dataSet()->recordCount();
         list->reject();
     });
     sdm().ShowTableList(

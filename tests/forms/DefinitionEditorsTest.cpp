@@ -4,8 +4,9 @@
 
 #include "forms/Config.h"
 #include "forms/FormList.h"
-#include "forms/Sabitler.h"
 #include "forms/LangDictEditor.h"
+#include "forms/Sabitler.h"
+#include "forms/StdDevUi.h"
 #include "forms/YetkiTDev.h"
 
 #include "core/SDM.h"
@@ -19,8 +20,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <functional>
 
@@ -79,8 +84,8 @@ TEST_F(DefinitionEditors, SettingsListShowsTheKeysWhole)
             .arg(usual, QString(120, QLatin1Char('K'))));
     auto form = std::make_unique<TFConfig>();
     show(*form);
-    QTableView *table = form->DBG->tableView();
-    const int key = form->DBG->columnOf(QStringLiteral("KEYNAME"));
+    QTableView *table = form->ui->DBG->tableView();
+    const int key = form->ui->DBG->columnOf(QStringLiteral("KEYNAME"));
     ASSERT_GE(key, 0);
     const int width = table->columnWidth(key);
     EXPECT_GE(width, table->fontMetrics().horizontalAdvance(usual));
@@ -148,6 +153,62 @@ TEST_F(DefinitionEditors, ANewFormDefinitionGetsItsDefaultsAndItsFieldDesignsCan
     auto *caption = form->findChild<QLineEdit *>("CAPTION");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Kartlar");
+}
+
+// Each editor of the definition's pages shows the column it is named for, and each caption on
+// "Genel" stands just left of its own editor.
+TEST_F(DefinitionEditors, EveryDefinitionEditorShowsItsColumnBesideItsCaption)
+{
+    run("INSERT INTO FORMLAR (FORMADI,CAPTION,LBASLIK,KBASLIK,DBASLIK,TARIHALANI,TABALAN,TABSQL,"
+        "TABS,ETABLENAME,EFILTER,ECOLUMNS,EORDER,ZORUNLUALAN,ETIKETLER,CLASSNAME,MAXKAYIT,"
+        "TABGENISLIK,WSTATE,WIDTH,HEIGHT,TARIHARALIGI,FSCRIPT,SCRIPTEVENTS,DETAYTABLO,DETAYKEY,"
+        "MASTERKEY) VALUES ('FTUM','Başlık','Liste','Kayıt','Detay','TARIH','GRUP','SELECT 1',"
+        "'A,B','KARTLAR','KODU>0','KODU','ADI','KODU','KODU=Kod;','TFStdDev',11,12,13,14,15,16,"
+        "'kod','olay','DETAY','DKEY','MKEY')");
+    auto form = std::make_unique<TFFormList>();
+    show(*form);
+    ASSERT_TRUE(form->tDBG->locate("FORMADI", "FTUM"));
+    int shown = 0;
+    for (QWidget *editor : form->cxPageControl1->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            text = line->text();
+        else if (auto *number = qobject_cast<QSpinBox *>(editor))
+            text = QString::number(number->value());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            text = memo->toPlainText();
+        else
+            continue;
+        if (editor->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        SCOPED_TRACE(editor->objectName().toStdString());
+        ++shown;
+        EXPECT_EQ(text, form->tDBG->fieldByName(editor->objectName())->asString());
+    }
+    EXPECT_EQ(shown, 27);
+
+    auto *general = form->cxPageControl1->findChild<QWidget *>("TSGenel");
+    ASSERT_NE(general, nullptr);
+    auto *grid = qobject_cast<QGridLayout *>(general->layout());
+    ASSERT_NE(grid, nullptr);
+    const struct
+    {
+        const char *caption;
+        const char *field;
+    } pairs[] = { { "Form Adı", "FORMADI" }, { "Başlık", "CAPTION" },
+        { "Maks. Kayıt Sayısı", "MAXKAYIT" }, { "Grup SQL", "TABSQL" },
+        { "Form Büyüklüğü", "WSTATE" }, { "Tarih Aralığı", "TARIHARALIGI" } };
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(p.field);
+        auto *label = general->findChild<QLabel *>(QStringLiteral("lbl") + p.field);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(p.caption));
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        QLayoutItem *beside = grid->itemAtPosition(row, column + 1);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->widget()->objectName(), QLatin1String(p.field));
+    }
 }
 
 // The boxes say "no entry"; the stored values say whether entry is allowed (1).
@@ -244,9 +305,9 @@ TEST_F(DefinitionEditors, ListColumnsCarryTheirCaptionsNotTheFieldNames)
         form->setProperty("Modal", true);
         show(*form);
         ASSERT_TRUE(form->tDBG->active());
-        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        const int col = form->ui->DBG->columnOf(QString::fromLatin1(c.field));
         ASSERT_GE(col, 0);
-        EXPECT_EQ(form->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
+        EXPECT_EQ(form->ui->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
             QString::fromUtf8(c.caption));
     }
 }
@@ -267,9 +328,9 @@ TEST_F(DefinitionEditors, YesNoColumnsShowABoxNotTrueOrFalse)
     } cases[] = { { "LISTE", QStringLiteral("\u2611") }, { "EKLE", QStringLiteral("\u2610") } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
-        const int col = form->DBG->columnOf(QString::fromLatin1(c.field));
+        const int col = form->ui->DBG->columnOf(QString::fromLatin1(c.field));
         ASSERT_GE(col, 0);
         ASSERT_EQ(form->tDBG->fieldByName(QString::fromLatin1(c.field))->dataType(), db::ftBoolean);
-        EXPECT_EQ(form->DBG->displayText(row, col), c.shown);
+        EXPECT_EQ(form->ui->DBG->displayText(row, col), c.shown);
     }
 }

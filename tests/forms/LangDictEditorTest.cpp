@@ -8,6 +8,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/AdoXml.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -346,7 +347,7 @@ TEST_F(MachineTranslation, TheMenuFillsOnlyEmptyColumnsFromTheKeyFileSettings)
         R"({"data":{"translations":[{"translatedText":"Übersetzt"}]}})");
     UserLanguage = "de";
     auto form = openEditor();
-    form->DBG->selectAll();
+    form->ui->DBG->selectAll();
     form->SeiliOlanlarGoogledanevir1->trigger();
     EXPECT_TRUE(server.requests().isEmpty());
     ASSERT_EQ(recorder().texts().size(), 1);

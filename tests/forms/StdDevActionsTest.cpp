@@ -7,7 +7,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -331,8 +331,8 @@ protected:
     QList<QAction *> actionsOf(TFStdDev &form)
     {
         QList<QAction *> list = form.StdActList;
-        list << form.btnVazgec << form.AFormCalismaParametreleri << form.AFormBoyutlariniKaydet
-             << form.BBDosyadanOku;
+        list << form.ui->btnVazgec << form.ui->btnFormCalismaParametreleri
+             << form.ui->btnFormBoyutlariniKaydet << form.ui->BBDosyadanOku;
         return list;
     }
 
@@ -345,7 +345,7 @@ protected:
         form.tDBG->first();
         if (state == State::Browse)
             return;
-        QAction *start = state == State::Insert ? form.AEkle : form.AYenile;
+        QAction *start = state == State::Insert ? form.ui->AEkle : form.ui->AYenile;
         ASSERT_TRUE(start->isEnabled()) << start->objectName().toStdString();
         ASSERT_TRUE(ui::guarded([start] { start->trigger(); }));
         ASSERT_EQ(form.tDBG->state(), state == State::Insert ? db::dsInsert : db::dsEdit);
@@ -427,7 +427,7 @@ protected:
             }
             // The counter follows whatever the action did to the list.
             if (form.isVisible() && form.tDBG->active() && form.tDBG->state() == db::dsBrowse) {
-                EXPECT_EQ(form.mnuRecInfo->text(),
+                EXPECT_EQ(form.ui->mnuRecInfo->text(),
                     QStringLiteral("%1 / %2")
                         .arg(form.tDBG->recNo())
                         .arg(form.tDBG->recordCount()));

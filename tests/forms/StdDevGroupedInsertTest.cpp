@@ -3,7 +3,7 @@
 // rows a few at a time, so the insert also reads the rest behind the grouped view.
 
 #include "data/DDSet.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
@@ -35,9 +35,9 @@ protected:
     // Types `text` into the cell of `field` in the current row of the grid and leaves it with Tab.
     static void typeIntoCurrentRow(TFStdDev &form, const QString &field, const QString &text)
     {
-        QTableView *table = form.DBG->tableView();
-        QAbstractItemModel *shown = form.DBG->viewModel();
-        const int column = form.DBG->columnOf(field);
+        QTableView *table = form.ui->DBG->tableView();
+        QAbstractItemModel *shown = form.ui->DBG->viewModel();
+        const int column = form.ui->DBG->columnOf(field);
         ASSERT_GE(column, 0);
         QModelIndex cell = table->currentIndex();
         ASSERT_TRUE(cell.isValid()) << "the new row is the grid's current row";
@@ -68,13 +68,13 @@ TEST_P(StdDevGroupedInsert, NewRowTypedIntoTheGroupedGrid)
     db::DataSet *ds = form->tDBG;
     ASSERT_TRUE(ds->active());
 
-    form->AGruplama->trigger();
-    ASSERT_TRUE(form->AGruplama->isChecked());
-    form->DBG->groupByColumn(form->DBG->columnOf(QStringLiteral("SEHIR")));
-    ASSERT_EQ(form->DBG->groupedFields(), QStringList { QStringLiteral("SEHIR") });
+    form->ui->AGruplama->trigger();
+    ASSERT_TRUE(form->ui->AGruplama->isChecked());
+    form->ui->DBG->groupByColumn(form->ui->DBG->columnOf(QStringLiteral("SEHIR")));
+    ASSERT_EQ(form->ui->DBG->groupedFields(), QStringList { QStringLiteral("SEHIR") });
     QApplication::processEvents();
 
-    ASSERT_TRUE(ui::guarded([&] { form->AEkle->trigger(); }));
+    ASSERT_TRUE(ui::guarded([&] { form->ui->AEkle->trigger(); }));
     ASSERT_EQ(ds->state(), db::dsInsert);
     ds->fieldByName(QStringLiteral("ID"))->setValue(7);
     ds->fieldByName(QStringLiteral("KODU"))->setValue(QStringLiteral("K07"));
@@ -85,7 +85,7 @@ TEST_P(StdDevGroupedInsert, NewRowTypedIntoTheGroupedGrid)
 
     if (save) {
         if (ds->state() != db::dsBrowse) {
-            ASSERT_TRUE(ui::guarded([&] { form->AKaydet->trigger(); }));
+            ASSERT_TRUE(ui::guarded([&] { form->ui->AKaydet->trigger(); }));
         }
         EXPECT_EQ(ds->state(), db::dsBrowse);
         EXPECT_EQ(value(QStringLiteral("SELECT ADI FROM KARTLAR WHERE ID = 7")).toString(),
@@ -99,7 +99,7 @@ TEST_P(StdDevGroupedInsert, NewRowTypedIntoTheGroupedGrid)
             6 + (value(QStringLiteral("SELECT count(*) FROM KARTLAR WHERE ID = 7")).toInt()));
     }
     // Every row is still readable through the grouped view.
-    QAbstractItemModel *shown = form->DBG->viewModel();
+    QAbstractItemModel *shown = form->ui->DBG->viewModel();
     for (int r = 0; r < shown->rowCount(); ++r)
         for (int c = 0; c < shown->columnCount(); ++c)
             shown->data(shown->index(r, c));

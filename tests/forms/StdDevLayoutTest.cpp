@@ -2,7 +2,7 @@
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
@@ -36,11 +36,11 @@ protected:
     QStringList shownFields(TFStdDev &form)
     {
         QStringList fields;
-        const QHeaderView *header = form.DBG->tableView()->horizontalHeader();
+        const QHeaderView *header = form.ui->DBG->tableView()->horizontalHeader();
         for (int v = 0; v < header->count(); ++v) {
             const int col = header->logicalIndex(v);
-            if (form.DBG->columnVisible(col))
-                fields << form.DBG->columnField(col)->fieldName();
+            if (form.ui->DBG->columnVisible(col))
+                fields << form.ui->DBG->columnField(col)->fieldName();
         }
         return fields;
     }
@@ -57,13 +57,13 @@ TEST_F(StdDevLayout, SavedLayoutComesBackWithOrderHiddenColumnsAndFooterTotals)
     {
         auto form = newForm();
         show(*form);
-        QHeaderView *header = form->DBG->tableView()->horizontalHeader();
-        header->moveSection(header->visualIndex(form->DBG->columnOf(QStringLiteral("ADI"))), 0);
-        form->DBG->setColumnVisible(form->DBG->columnOf(QStringLiteral("SEHIR")), false);
-        form->DBG->setColumnSummary(QStringLiteral("FIYAT"), grid::SummaryKind::Sum);
-        form->AAltBilgi->trigger();
-        ASSERT_TRUE(form->DBG->footerVisible());
-        form->AFormTasKaydet->trigger();
+        QHeaderView *header = form->ui->DBG->tableView()->horizontalHeader();
+        header->moveSection(header->visualIndex(form->ui->DBG->columnOf(QStringLiteral("ADI"))), 0);
+        form->ui->DBG->setColumnVisible(form->ui->DBG->columnOf(QStringLiteral("SEHIR")), false);
+        form->ui->DBG->setColumnSummary(QStringLiteral("FIYAT"), grid::SummaryKind::Sum);
+        form->ui->AAltBilgi->trigger();
+        ASSERT_TRUE(form->ui->DBG->footerVisible());
+        form->ui->AFormTasKaydet->trigger();
         EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join('\n').toStdString();
         ASSERT_TRUE(QFile::exists(form->TnmFile2));
         EXPECT_TRUE(form->TnmFile2.contains(QStringLiteral("/Tnm/AYSE/")));
@@ -80,14 +80,14 @@ TEST_F(StdDevLayout, SavedLayoutComesBackWithOrderHiddenColumnsAndFooterTotals)
     ASSERT_FALSE(fields.isEmpty());
     EXPECT_EQ(fields.first(), QStringLiteral("ADI"));
     EXPECT_FALSE(fields.contains(QStringLiteral("SEHIR")));
-    EXPECT_EQ(again->DBG->columnSummary(QStringLiteral("FIYAT")), grid::SummaryKind::Sum);
-    EXPECT_DOUBLE_EQ(again->DBG->footerValue(QStringLiteral("FIYAT")).toDouble(), 1373.25);
+    EXPECT_EQ(again->ui->DBG->columnSummary(QStringLiteral("FIYAT")), grid::SummaryKind::Sum);
+    EXPECT_DOUBLE_EQ(again->ui->DBG->footerValue(QStringLiteral("FIYAT")).toDouble(), 1373.25);
     // The footer that showed the total is shown again, its menu item checked.
-    EXPECT_TRUE(again->DBG->footerVisible());
-    EXPECT_TRUE(again->AAltBilgi->isChecked());
+    EXPECT_TRUE(again->ui->DBG->footerVisible());
+    EXPECT_TRUE(again->ui->AAltBilgi->isChecked());
 
     // "Kolon Tasarımını Sil" drops the file; the next form shows one column per field.
-    again->AKolonTasSifirla->trigger();
+    again->ui->AKolonTasSifirla->trigger();
     EXPECT_FALSE(QFile::exists(again->TnmFile2));
     auto fresh = newForm();
     show(*fresh);
@@ -143,7 +143,7 @@ TEST_F(StdDevLayout, FormDesignResetDeletesItsRowsAndOnYesTheColumnLayout)
     recorder().clear();
     recorder().answer(mrYes); // delete the design
     recorder().answer(mrYes); // and the column layout
-    form->AFormSil->trigger();
+    form->ui->AFormSil->trigger();
     EXPECT_EQ(formRows(QStringLiteral("FKARTLAR")), 0);
     EXPECT_EQ(
         value(QStringLiteral("SELECT COUNT(*) FROM FORMDETAY WHERE FORMADI='FKARTLAR'")).toInt(),
@@ -190,15 +190,15 @@ TEST_F(StdDevLayout, PasteWithoutHeadersFillsTheShownColumnsInTheirOrder)
 {
     auto form = newForm();
     show(*form);
-    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    QHeaderView *header = form->ui->DBG->tableView()->horizontalHeader();
     // Shown: KODU, ID, ADI (the rest hidden).
-    for (int col = 0; col < form->DBG->columnCount(); ++col) {
-        const QString name = form->DBG->columnField(col)->fieldName();
-        form->DBG->setColumnVisible(col,
+    for (int col = 0; col < form->ui->DBG->columnCount(); ++col) {
+        const QString name = form->ui->DBG->columnField(col)->fieldName();
+        form->ui->DBG->setColumnVisible(col,
             name == QLatin1String("ID") || name == QLatin1String("KODU")
                 || name == QLatin1String("ADI"));
     }
-    header->moveSection(header->visualIndex(form->DBG->columnOf(QStringLiteral("KODU"))), 0);
+    header->moveSection(header->visualIndex(form->ui->DBG->columnOf(QStringLiteral("KODU"))), 0);
     recorder().clear();
     recorder().answer(mrYes);
     recorder().answer(mrNo); // no headers

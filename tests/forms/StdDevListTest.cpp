@@ -4,10 +4,10 @@
 // keys.
 
 #include "core/SDM.h"
-#include "platform/db/Dialect.h"
 #include "data/DDSet.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -78,13 +78,13 @@ protected:
     }
     static void setDates(TFStdDev &form, const QDate &from, const QDate &to)
     {
-        form.SDTP1->setDate(from);
-        form.SDTP2->setDate(to);
+        form.ui->SDTP1->setDate(from);
+        form.ui->SDTP2->setDate(to);
     }
     static void filterGrid(TFStdDev &form, const grid::FilterGroup &criteria)
     {
-        form.DBG->setFilterCriteria(criteria);
-        form.DBG->setFilterActive(true);
+        form.ui->DBG->setFilterCriteria(criteria);
+        form.ui->DBG->setFilterActive(true);
         form.DBGDataControllerFilterBeforeChange();
     }
 };
@@ -136,10 +136,10 @@ TEST_F(StdDevList, WhereJoinsGridFilterDateAndTab)
         SCOPED_TRACE(c.name);
         form->TarihFilitresi.clear();
         form->TabFilitresi = c.tab ? QString::fromUtf8(c.tab) : QString();
-        form->PStdT->setVisible(c.dates);
+        form->ui->PStdT->setVisible(c.dates);
         setDates(*form, QDate(2024, 1, 1), QDate(2024, 1, 31));
-        form->DBG->setFilterCriteria(c.criteria);
-        form->DBG->setFilterActive(true);
+        form->ui->DBG->setFilterCriteria(c.criteria);
+        form->ui->DBG->setFilterActive(true);
         form->FGridFilter = form->GridFilterSql(server);
         if (c.serverText) {
             EXPECT_EQ(form->UserCondition(server).toStdString(), c.serverText);
@@ -151,7 +151,7 @@ TEST_F(StdDevList, WhereJoinsGridFilterDateAndTab)
         EXPECT_EQ(form->tDBG->eTop(), c.listed.size() == 6 && !c.dates ? "1000" : "");
     }
     // SQLite reads the day from the start of the stored text.
-    form->PStdT->setVisible(true);
+    form->ui->PStdT->setVisible(true);
     EXPECT_EQ(form->DateCondition(sqlite).toStdString(),
         " (substr(TARIH,1,10) BETWEEN '2024-01-01' AND '2024-01-31')");
 }
@@ -177,10 +177,10 @@ TEST_F(StdDevList, RecordLimitAppliesOnlyWithoutConditions)
         EXPECT_EQ(form->tDBG->eTop(), c.top);
         EXPECT_EQ(form->tDBG->recordCount(), c.rows);
         // A tab condition lifts the limit.
-        form->TabG->setCurrentIndex(1);
+        form->ui->TabG->setCurrentIndex(1);
         EXPECT_EQ(form->tDBG->eTop(), "");
         EXPECT_EQ(codes(*form), QStringList({ "K01", "K03", "K05" }));
-        form->TabG->setCurrentIndex(0);
+        form->ui->TabG->setCurrentIndex(0);
         EXPECT_EQ(form->tDBG->eTop(), c.top);
     }
 }
@@ -189,16 +189,16 @@ TEST_F(StdDevList, TabsFromSqlNarrowTheList)
 {
     auto form = shownForm(QStringLiteral("TABALAN,TABSQL"),
         { "SEHIR", "SELECT DISTINCT SEHIR FROM KARTLAR ORDER BY SEHIR" });
-    ASSERT_FALSE(form->TabG->isHidden());
-    ASSERT_EQ(form->TabG->count(), 4);
-    EXPECT_EQ(form->TabG->tabText(0), "&0 HEPSI");
-    EXPECT_EQ(form->TabG->tabText(1), "&1 ANKARA");
-    form->TabG->setCurrentIndex(1);
+    ASSERT_FALSE(form->ui->TabG->isHidden());
+    ASSERT_EQ(form->ui->TabG->count(), 4);
+    EXPECT_EQ(form->ui->TabG->tabText(0), "&0 HEPSI");
+    EXPECT_EQ(form->ui->TabG->tabText(1), "&1 ANKARA");
+    form->ui->TabG->setCurrentIndex(1);
     EXPECT_EQ(form->TabFilitresi, "SEHIR='ANKARA'");
     EXPECT_EQ(codes(*form), QStringList({ "K01", "K03", "K05" }));
-    form->TabG->setCurrentIndex(3);
+    form->ui->TabG->setCurrentIndex(3);
     EXPECT_EQ(codes(*form), QStringList({ "K04" }));
-    form->TabG->setCurrentIndex(0);
+    form->ui->TabG->setCurrentIndex(0);
     EXPECT_EQ(form->TabFilitresi, "");
     EXPECT_EQ(codes(*form).size(), 6);
 }
@@ -257,7 +257,7 @@ TEST_F(StdDevList, BranchConditionFollowsTheEditorAndTheUsersBranches)
         auto form = newForm();
         form->BESubelerItem->setVisible(c.visible);
         show(*form);
-        form->BESubeler->setText(QString::fromLatin1(c.editor));
+        form->ui->BESubeler->setText(QString::fromLatin1(c.editor));
         form->tDBG->close();
         form->Filitrele();
         EXPECT_EQ(form->tDBG->eFilterSube().isEmpty(), c.listed.size() == 6);
@@ -265,19 +265,19 @@ TEST_F(StdDevList, BranchConditionFollowsTheEditorAndTheUsersBranches)
     }
     // The editor takes no typed codes.
     auto form = newForm();
-    EXPECT_TRUE(form->BESubeler->isReadOnly());
+    EXPECT_TRUE(form->ui->BESubeler->isReadOnly());
 }
 
 TEST_F(StdDevList, SortingIsDoneByTheDatabase)
 {
     auto form = shownForm();
-    form->DBG->setSortedColumns({ { QStringLiteral("SEHIR"), false, true },
+    form->ui->DBG->setSortedColumns({ { QStringLiteral("SEHIR"), false, true },
         { QStringLiteral("ADI"), true, true }, { QStringLiteral("HESAP"), false, false } });
     form->DBGDataControllerSortingChanged();
     EXPECT_EQ(form->tDBG->eOrder(), "SEHIR,ADI DESC");
     EXPECT_EQ(codes(*form), QStringList({ "K05", "K03", "K01", "K06", "K02", "K04" }));
     // No data column sorted: the order stays.
-    form->DBG->setSortedColumns({ { QStringLiteral("HESAP"), false, false } });
+    form->ui->DBG->setSortedColumns({ { QStringLiteral("HESAP"), false, false } });
     form->DBGDataControllerSortingChanged();
     EXPECT_EQ(form->tDBG->eOrder(), "SEHIR,ADI DESC");
 }
@@ -291,18 +291,19 @@ TEST_F(StdDevList, RightsSetActionsAndMenuItems)
         "DETAY) VALUES ('TEST','KARTLAR MENU',1,0,1,0,1,0,1,0,1)");
     auto form = newForm();
     for (int i = 0; i < 12; ++i)
-        form->StdMenu->addMenu(QStringLiteral("Menü %1").arg(i));
+        form->ui->StdMenu->addMenu(QStringLiteral("Menü %1").arg(i));
     show(*form);
     const struct
     {
         QAction *action;
         bool *flag;
         bool enabled;
-    } actions[] = { { form->AEkle, &form->YetkiEkle, true },
-        { form->AYenile, &form->YetkiYenile, false }, { form->ASil, &form->YetkiSil, true },
-        { form->ASec, &form->YetkiSec, false }, { form->ACogalt, &form->YetkiCogalt, true },
-        { form->AYazdir, &form->YetkiYazdir, false }, { form->AListele, &form->YetkiListele, true },
-        { form->ADetay, &form->YetkiDetay, false } };
+    } actions[] = { { form->ui->AEkle, &form->YetkiEkle, true },
+        { form->ui->AYenile, &form->YetkiYenile, false }, { form->ui->ASil, &form->YetkiSil, true },
+        { form->ui->ASec, &form->YetkiSec, false }, { form->ui->ACogalt, &form->YetkiCogalt, true },
+        { form->ui->AYazdir, &form->YetkiYazdir, false },
+        { form->ui->AListele, &form->YetkiListele, true },
+        { form->ui->ADetay, &form->YetkiDetay, false } };
     for (const auto &a : actions) {
         SCOPED_TRACE(a.action->objectName().toStdString());
         EXPECT_EQ(*a.flag, a.enabled);
@@ -312,13 +313,13 @@ TEST_F(StdDevList, RightsSetActionsAndMenuItems)
     }
     const QList<bool> menu
         = { true, false, true, false, true, false, true, false, true, true, true, true };
-    const auto items = form->StdMenu->actions();
+    const auto items = form->ui->StdMenu->actions();
     ASSERT_EQ(items.size(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(items[i]->isEnabled(), menu[i]) << "item " << i;
     // Without a record page the grid edits in place only with the edit right.
-    EXPECT_FALSE(form->DBG->editing());
-    EXPECT_TRUE(form->DBG->inserting());
+    EXPECT_FALSE(form->ui->DBG->editing());
+    EXPECT_TRUE(form->ui->DBG->inserting());
 }
 
 TEST_F(StdDevList, ActionsFollowTheListState)
@@ -326,48 +327,48 @@ TEST_F(StdDevList, ActionsFollowTheListState)
     auto form = shownForm();
     form->tDBG->first();
     form->UpdateActionStates();
-    EXPECT_TRUE(form->AYenile->isEnabled());
-    EXPECT_TRUE(form->ASil->isEnabled());
-    EXPECT_FALSE(form->AKaydet->isEnabled());
-    EXPECT_FALSE(form->AOnceki->isEnabled());
-    EXPECT_TRUE(form->ASonraki->isEnabled());
+    EXPECT_TRUE(form->ui->AYenile->isEnabled());
+    EXPECT_TRUE(form->ui->ASil->isEnabled());
+    EXPECT_FALSE(form->ui->AKaydet->isEnabled());
+    EXPECT_FALSE(form->ui->AOnceki->isEnabled());
+    EXPECT_TRUE(form->ui->ASonraki->isEnabled());
     form->tDBG->edit();
     form->UpdateActionStates();
-    EXPECT_FALSE(form->AYenile->isEnabled());
-    EXPECT_FALSE(form->ASil->isEnabled());
-    EXPECT_TRUE(form->AKaydet->isEnabled());
+    EXPECT_FALSE(form->ui->AYenile->isEnabled());
+    EXPECT_FALSE(form->ui->ASil->isEnabled());
+    EXPECT_TRUE(form->ui->AKaydet->isEnabled());
     form->tDBG->cancel();
     form->tDBG->seteAllowedUpdateKinds(TDDSet::ukModify);
     form->UpdateActionStates();
-    EXPECT_FALSE(form->AEkle->isEnabled());
-    EXPECT_FALSE(form->ASil->isEnabled());
+    EXPECT_FALSE(form->ui->AEkle->isEnabled());
+    EXPECT_FALSE(form->ui->ASil->isEnabled());
     form->tDBG->last();
     form->UpdateActionStates();
-    EXPECT_FALSE(form->ASonKayit->isEnabled());
-    EXPECT_TRUE(form->AIlkKayit->isEnabled());
+    EXPECT_FALSE(form->ui->ASonKayit->isEnabled());
+    EXPECT_TRUE(form->ui->AIlkKayit->isEnabled());
 }
 
 TEST_F(StdDevList, CounterAndNavigation)
 {
     auto form = shownForm();
-    form->AIlkKayit->trigger();
-    EXPECT_EQ(form->mnuRecInfo->text(), "1 / 6");
-    form->ASonraki->trigger();
-    form->ASonraki->trigger();
-    EXPECT_EQ(form->mnuRecInfo->text(), "3 / 6");
-    form->AOnceki->trigger();
+    form->ui->AIlkKayit->trigger();
+    EXPECT_EQ(form->ui->mnuRecInfo->text(), "1 / 6");
+    form->ui->ASonraki->trigger();
+    form->ui->ASonraki->trigger();
+    EXPECT_EQ(form->ui->mnuRecInfo->text(), "3 / 6");
+    form->ui->AOnceki->trigger();
     EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), "K02");
-    form->ASonKayit->trigger();
-    EXPECT_EQ(form->mnuRecInfo->text(), "6 / 6");
+    form->ui->ASonKayit->trigger();
+    EXPECT_EQ(form->ui->mnuRecInfo->text(), "6 / 6");
     form->tDBG->append();
     form->RecordNoShow();
-    EXPECT_EQ(form->mnuRecInfo->text(), "7 / 7");
+    EXPECT_EQ(form->ui->mnuRecInfo->text(), "7 / 7");
     form->tDBG->cancel();
 
     form->tDBG->seteFilterUser("1=0");
     form->tDBG->CloseOpen();
     form->RecordNoShow();
-    EXPECT_EQ(form->mnuRecInfo->text(), "0 / 0");
+    EXPECT_EQ(form->ui->mnuRecInfo->text(), "0 / 0");
 }
 
 TEST_F(StdDevList, DateRangesAndPeriods)
@@ -383,12 +384,12 @@ TEST_F(StdDevList, DateRangesAndPeriods)
     for (const Range &r : ranges) {
         SCOPED_TRACE(r.code);
         form->SetDateRange(r.code);
-        EXPECT_EQ(form->SDTP1->date(), r.from);
-        EXPECT_EQ(form->SDTP2->date(), r.to);
+        EXPECT_EQ(form->ui->SDTP1->date(), r.from);
+        EXPECT_EQ(form->ui->SDTP2->date(), r.to);
     }
     // An unknown code leaves both editors empty, and no date condition is made.
     form->SetDateRange(9);
-    EXPECT_EQ(form->SDTP1->text().trimmed(), "");
+    EXPECT_EQ(form->ui->SDTP1->text().trimmed(), "");
 
     struct Period
     {
@@ -416,34 +417,34 @@ TEST_F(StdDevList, DateRangesAndPeriods)
 TEST_F(StdDevList, PeriodMenuFiltersTheList)
 {
     auto form = shownForm(QStringLiteral("TARIHALANI,TARIHARALIGI"), { "TARIH", 3 });
-    EXPECT_FALSE(form->PStdT->isHidden());
+    EXPECT_FALSE(form->ui->PStdT->isHidden());
     EXPECT_EQ(codes(*form).size(), 5); // this year: the row without a date drops out
     form->mnuDatePeriodsClick(form->mnuDatePeriods.value(2)); // "Bu Ay"
-    EXPECT_EQ(form->mnuDateSetter->title(), "Bu Ay");
+    EXPECT_EQ(form->ui->mnuDateSetter->title(), "Bu Ay");
     EXPECT_EQ(codes(*form), QStringList({ "K04", "K06" }));
     form->mnuDatePeriodsClick(form->mnuDatePeriods.value(0)); // "Bugün"
     EXPECT_EQ(codes(*form), QStringList({ "K04" }));
     // The second date follows the first forward.
-    form->SDTP1->setDate(QDate(2024, 6, 3));
-    EXPECT_EQ(form->SDTP2->date(), QDate(2024, 6, 3));
+    form->ui->SDTP1->setDate(QDate(2024, 6, 3));
+    EXPECT_EQ(form->ui->SDTP2->date(), QDate(2024, 6, 3));
 }
 
 TEST_F(StdDevList, ViewSwitchesAndShowSql)
 {
     auto form = shownForm();
-    form->AAltBilgi->setChecked(true);
+    form->ui->AAltBilgi->setChecked(true);
     form->AAltBilgiExecute();
-    EXPECT_TRUE(form->DBG->footerVisible());
-    EXPECT_FALSE(form->DBG->gridMode());
-    form->AAltBilgi->setChecked(false);
+    EXPECT_TRUE(form->ui->DBG->footerVisible());
+    EXPECT_FALSE(form->ui->DBG->gridMode());
+    form->ui->AAltBilgi->setChecked(false);
     form->AAltBilgiExecute();
-    EXPECT_TRUE(form->DBG->gridMode());
+    EXPECT_TRUE(form->ui->DBG->gridMode());
     form->AHizliModExecute();
-    EXPECT_FALSE(form->DBG->gridMode());
-    EXPECT_TRUE(form->AHizliMod->isChecked());
+    EXPECT_FALSE(form->ui->DBG->gridMode());
+    EXPECT_TRUE(form->ui->AHizliMod->isChecked());
 
     recorder().clear();
-    form->AShowSQL->trigger();
+    form->ui->AShowSQL->trigger();
     ASSERT_EQ(recorder().texts().size(), 1);
     const QString shown = recorder().texts().first();
     EXPECT_TRUE(shown.startsWith("SELECT TOP 1000  * FROM [KARTLAR]")) << qPrintable(shown);
@@ -455,18 +456,18 @@ TEST_F(StdDevList, KeysMoveTheListAndEnterActsAsTab)
     auto form = shownForm();
     form->tDBG->first();
     QApplication::setActiveWindow(form.get());
-    form->DBG->tableView()->setFocus();
+    form->ui->DBG->tableView()->setFocus();
     QApplication::processEvents();
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ShiftModifier);
-    QApplication::sendEvent(form->DBG->tableView(), &end);
+    QApplication::sendEvent(form->ui->DBG->tableView(), &end);
     EXPECT_EQ(form->tDBG->recNo(), 6);
     QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
-    QApplication::sendEvent(form->DBG->tableView(), &home);
+    QApplication::sendEvent(form->ui->DBG->tableView(), &home);
     EXPECT_EQ(form->tDBG->recNo(), 1);
 
-    auto *first = new QLineEdit(form->TSG);
+    auto *first = new QLineEdit(form->ui->TSG);
     first->setObjectName("edtBir");
-    auto *second = new QLineEdit(form->TSG);
+    auto *second = new QLineEdit(form->ui->TSG);
     second->setObjectName("edtIki");
     first->show();
     second->show();
@@ -495,9 +496,9 @@ TEST_F(StdDevList, ServiceItemsNeedTheConfiguredUserLevel)
         sdm().WriteConfig("Genel", "Yetki Seviyesi - Servisler", c.setting);
         UserLevel = c.level;
         auto form = newForm();
-        QAction *service = form->bbislem->addAction(QStringLiteral("KART SERVISI"));
-        QAction *service2 = form->bbislem->addAction(QStringLiteral("Servis Ayarları"));
-        QAction *other = form->bbislem->addAction(QStringLiteral("Kart Yazdır"));
+        QAction *service = form->ui->bbislem->addAction(QStringLiteral("KART SERVISI"));
+        QAction *service2 = form->ui->bbislem->addAction(QStringLiteral("Servis Ayarları"));
+        QAction *other = form->ui->bbislem->addAction(QStringLiteral("Kart Yazdır"));
         form->bbislemPopup();
         EXPECT_EQ(service->isEnabled(), c.serviceEnabled); // any case
         EXPECT_EQ(service2->isEnabled(), c.serviceEnabled);
@@ -509,18 +510,18 @@ TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
 {
     auto form = shownForm();
     form->tDBG->first();
-    QTableView *view = form->DBG->tableView();
+    QTableView *view = form->ui->DBG->tableView();
     // Enter in the filter row belongs to the filter.
     QApplication::setActiveWindow(form.get());
     view->setFocus();
     QApplication::processEvents();
-    ASSERT_FALSE(form->DBG->filterRowFocused());
-    view->setCurrentIndex(view->model()->index(0, form->DBG->columnCount() - 2));
+    ASSERT_FALSE(form->ui->DBG->filterRowFocused());
+    view->setCurrentIndex(view->model()->index(0, form->ui->DBG->columnCount() - 2));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     bool handled = false;
     form->DBGEditKeyDown(&enter, &handled);
     EXPECT_EQ(form->tDBG->state(), db::dsBrowse);
-    view->setCurrentIndex(view->model()->index(0, form->DBG->columnCount() - 1));
+    view->setCurrentIndex(view->model()->index(0, form->ui->DBG->columnCount() - 1));
     form->DBGEditKeyDown(&enter, &handled);
     EXPECT_EQ(form->tDBG->state(), db::dsInsert);
     form->tDBG->cancel();
@@ -529,7 +530,7 @@ TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
 TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
 {
     auto form = shownForm();
-    auto *combo = new QComboBox(form->TSG);
+    auto *combo = new QComboBox(form->ui->TSG);
     combo->addItems({ QStringLiteral("ANKARA"), QStringLiteral("İZMİR") });
     combo->setProperty("DataField", QStringLiteral("SEHIR"));
     combo->show();
@@ -546,7 +547,7 @@ TEST_F(StdDevList, DeleteInABoundComboEmptiesItsField)
     form->tDBG->cancel();
 
     // Ctrl+Delete is swallowed: the combo keeps its text.
-    auto *plain = new QComboBox(form->TSG);
+    auto *plain = new QComboBox(form->ui->TSG);
     plain->setEditable(true);
     plain->setEditText(QStringLiteral("yazı"));
     plain->show();
@@ -563,7 +564,7 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
         "(4,'S3','Üç')");
     UserBranchCodes = QStringLiteral(",S1,S2,");
     auto form = shownForm();
-    EXPECT_EQ(form->BESubeler->text(), ",S1,S2,");
+    EXPECT_EQ(form->ui->BESubeler->text(), ",S1,S2,");
     QStringList offered;
     onModal([&offered](QWidget *dialog) {
         auto *list = dialog ? dialog->findChild<QListWidget *>("CLB") : nullptr;
@@ -577,6 +578,6 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
     });
     form->BESubelerPropertiesButtonClick();
     EXPECT_EQ(offered, QStringList({ "S1", "S2" }));
-    EXPECT_EQ(form->BESubeler->text(), ",S2,");
+    EXPECT_EQ(form->ui->BESubeler->text(), ",S2,");
     EXPECT_EQ(codes(*form), QStringList({ "K02", "K03", "K04", "K06" }));
 }

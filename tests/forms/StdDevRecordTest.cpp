@@ -9,7 +9,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/DBLookupCombo.h"
 #include "forms/FormLinks.h"
-#include "forms/StdDev.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/grid/GridView.h"
@@ -57,7 +57,7 @@ protected:
                 ? QStringLiteral("MUSTERIID")
                 : QString());
         form->tDBG->open();
-        form->PC->setCurrentWidget(form->TSG);
+        form->ui->PC->setCurrentWidget(form->ui->TSG);
         return form;
     }
 
@@ -82,7 +82,7 @@ TEST_F(StdDevRecord, AddSavesTheRowAndReturnsToTheList)
     auto form = listForm();
     form->AEkleExecute();
     EXPECT_EQ(form->tDBG->state(), db::dsInsert);
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
 
     // The counter gives the key; the user fills the rest.
     EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("MUSTERIID"))->asInteger(), 4);
@@ -91,7 +91,7 @@ TEST_F(StdDevRecord, AddSavesTheRowAndReturnsToTheList)
     form->AKaydetExecute();
 
     EXPECT_EQ(form->tDBG->state(), db::dsBrowse);
-    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSG);
     EXPECT_EQ(
         value("SELECT ADI FROM MUSTERI WHERE MUSTERIID=4").toString(), QStringLiteral("Şükrü"));
     EXPECT_EQ(errors(), "");
@@ -117,7 +117,7 @@ TEST_F(StdDevRecord, EditSavesOnlyAfterKaydetAndCancelKeepsTheDatabase)
     EXPECT_EQ(form->tDBG->state(), db::dsBrowse);
     EXPECT_EQ(
         value("SELECT ADI FROM MUSTERI WHERE MUSTERIID=2").toString(), QStringLiteral("Ayşe"));
-    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSG);
 
     locate(*form, 2);
     form->AYenileExecute();
@@ -150,9 +150,9 @@ TEST_F(StdDevRecord, DeleteAsksWithTheCountAndDeletesTheSelectedRows)
 {
     auto form = listForm();
     form->show();
-    form->DBG->setFocusedRow(0);
-    form->DBG->selectAll();
-    ASSERT_EQ(form->DBG->selectedRowCount(), 3);
+    form->ui->DBG->setFocusedRow(0);
+    form->ui->DBG->selectAll();
+    ASSERT_EQ(form->ui->DBG->selectedRowCount(), 3);
 
     recorder().answer(mrNo);
     form->ASilExecute();
@@ -161,8 +161,8 @@ TEST_F(StdDevRecord, DeleteAsksWithTheCountAndDeletesTheSelectedRows)
     EXPECT_EQ(value("SELECT COUNT(*) FROM MUSTERI").toInt(), 3);
 
     // One row: the focused row is the one deleted.
-    form->DBG->clearSelection();
-    form->DBG->setFocusedRow(1);
+    form->ui->DBG->clearSelection();
+    form->ui->DBG->setFocusedRow(1);
     recorder().answer(mrYes);
     form->ASilExecute();
     EXPECT_EQ(recorder().texts().last(),
@@ -199,7 +199,7 @@ TEST_F(StdDevRecord, CopyLeavesKeysAndIgnoredFieldsEmpty)
         else
             EXPECT_EQ(v.toString(), c.expected.toString()) << c.field;
     }
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     form->AKaydetExecute();
     EXPECT_EQ(value("SELECT COUNT(*) FROM MUSTERI WHERE KODU='A1'").toInt(), 2);
 }
@@ -209,11 +209,11 @@ TEST_F(StdDevRecord, SelectReturnsTheKeyOnlyInSelectionMode)
     auto form = listForm();
     locate(*form, 3);
     form->ASecExecute();
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     EXPECT_FALSE(form->Secildi);
     EXPECT_TRUE(SelectedRecordKey.isEmpty());
 
-    form->PC->setCurrentWidget(form->TSG);
+    form->ui->PC->setCurrentWidget(form->ui->TSG);
     form->SecModu = true;
     form->ASecExecute();
     EXPECT_EQ(form->result(), 99);
@@ -301,7 +301,7 @@ TEST_F(StdDevRecord, DeleteOfAReferredRowNamesTheReferringTable)
     auto form = listForm();
     form->show();
     locate(*form, 2);
-    form->DBG->clearSelection();
+    form->ui->DBG->clearSelection();
     recorder().answer(mrYes);
     EXPECT_THROW(form->ASilExecute(), ui::SilentAbort);
     EXPECT_EQ(errors(),
@@ -495,7 +495,7 @@ TEST_F(StdDevRecord, ConstantsComboNarrowsTheConstantsToItsSection)
     auto form = listForm();
     auto *constants = new db::DataSource(form.get());
     constants->setDataSet(sdm().TSABITLER);
-    auto *combo = new TDBLookupComboBox(form->TSR);
+    auto *combo = new TDBLookupComboBox(form->ui->TSR);
     combo->setObjectName(QStringLiteral("cbUlke"));
     combo->setDataSource(form->dsDBG);
     combo->setDataField(QStringLiteral("ULKE"));

@@ -2,21 +2,22 @@
 // design, captions, sizes, labels and required fields read from it, the definition actions'
 // statements, closing, the wheel and the bar colours.
 
-#include "forms/StdDev.h"
-#include "data/DMStdTablo.h"
-#include "platform/ui/Application.h"
-#include "data/DDSet.h"
 #include "core/SDM.h"
+#include "data/DDSet.h"
+#include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -145,7 +147,7 @@ TEST_F(StdDevForm, DefinitionRowGivesCaptionsSizesAndState)
     EXPECT_TRUE(area.contains(form->frameGeometry()));
     EXPECT_EQ(form->frameGeometry().size(),
         QSize(std::min(5000, area.width()), std::min(4000, area.height())));
-    EXPECT_EQ(form->mnuFormCaption->text(), "Liste");
+    EXPECT_EQ(form->ui->mnuFormCaption->text(), "Liste");
 }
 
 TEST_F(StdDevForm, LabelsAndRequiredFieldsComeFromTheRow)
@@ -153,9 +155,9 @@ TEST_F(StdDevForm, LabelsAndRequiredFieldsComeFromTheRow)
     run("INSERT INTO FORMLAR (FORMADI, LBASLIK, ZORUNLUALAN, ETIKETLER) VALUES ('FKARTLAR', "
         "'Kartlar', 'XKODU,ADI,SEHIR', 'lblAd=Adı Soyadı;Yok=Hiç;bozuk;lblSon=Son')");
     auto form = newForm();
-    auto *first = new QLabel(QStringLiteral("Ad"), form->Panel5);
+    auto *first = new QLabel(QStringLiteral("Ad"), form->ui->Panel5);
     first->setObjectName(QStringLiteral("lblAd"));
-    auto *last = new QLabel(QStringLiteral("Son hali"), form->Panel5);
+    auto *last = new QLabel(QStringLiteral("Son hali"), form->ui->Panel5);
     last->setObjectName(QStringLiteral("lblSon"));
     form->tDBG->open();
     form->FormCreate();
@@ -202,10 +204,10 @@ TEST_F(StdDevForm, DetailDefinitionBindsTheDetailGridToTheMaster)
     auto form = newForm();
     form->TDBD->setConnection(sdm().DB);
     show(*form);
-    ASSERT_NE(form->TSD, nullptr);
+    ASSERT_NE(form->ui->TSD, nullptr);
     EXPECT_EQ(form->tDetay, form->TDBD);
     EXPECT_EQ(form->TDBD->eFilter(), "KARTID=:ID");
-    EXPECT_EQ(form->DBD->dataSource(), form->dsDBD);
+    EXPECT_EQ(form->ui->DBD->dataSource(), form->dsDBD);
     form->tDBG->first();
     form->TDBD->open();
     EXPECT_EQ(form->TDBD->recordCount(), 2);
@@ -216,9 +218,59 @@ TEST_F(StdDevForm, DetailDefinitionBindsTheDetailGridToTheMaster)
     // Without a detail table the detail page goes; an empty record page goes too.
     auto plain = newForm(QStringLiteral("FDuz"));
     show(*plain);
-    EXPECT_EQ(plain->TSD, nullptr);
-    EXPECT_EQ(plain->TSR, nullptr);
-    EXPECT_EQ(plain->PC->count(), 1);
+    EXPECT_EQ(plain->ui->TSD, nullptr);
+    EXPECT_EQ(plain->ui->TSR, nullptr);
+    EXPECT_EQ(plain->ui->PC->count(), 1);
+}
+
+// Descendants place their controls by these names and the page pruning counts what the record
+// page holds: each component sits in its container, the bars hold their editors in order and
+// the record area's layout keeps the style's margins.
+TEST_F(StdDevForm, ComponentsSitInTheirContainers)
+{
+    auto form = newForm();
+    const struct
+    {
+        const char *name;
+        const char *container;
+    } places[] = { { "TabG", "TSG" }, { "cxStdGrid", "TSG" }, { "DBG", "cxStdGrid" },
+        { "GBAlt", "TSG" }, { "LCount", "GBAlt" }, { "LC", "TSR" }, { "Panel3", "TSR" },
+        { "Panel5", "Panel3" }, { "cxStdRGrid", "Panel3" }, { "RDBD", "cxStdRGrid" },
+        { "PAltToplam", "Panel3" }, { "cxStdDGrid", "TSD" }, { "DBD", "cxStdDGrid" },
+        { "BESubelerCaption", "BMBarCaption" }, { "BESubeler", "BMBarCaption" },
+        { "SDTP1", "PStdT" }, { "SDTP2", "PStdT" }, { "SBarPanel0", "SBar" } };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.name);
+        auto *widget = form->findChild<QWidget *>(QLatin1String(p.name));
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NE(widget->parentWidget(), nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(p.container));
+    }
+    EXPECT_EQ(form->layout()->menuBar(), form->ui->StdMenu);
+    QStringList pages;
+    for (int i = 0; i < form->ui->PC->count(); ++i)
+        pages << form->ui->PC->widget(i)->objectName() + QLatin1Char('=')
+                + form->ui->PC->tabText(i);
+    EXPECT_EQ(pages, (QStringList { "TSG=Liste", "TSR=Kayit", "TSD=Detay" }));
+
+    // The date editors stand between the period buttons and the filter button.
+    const QList<QAction *> dateBar = form->ui->PStdT->actions();
+    QStringList order;
+    for (QAction *a : dateBar) {
+        QWidget *editor = form->ui->PStdT->widgetForAction(a);
+        const bool button = !editor || qobject_cast<QToolButton *>(editor);
+        order << (button ? a->objectName() : editor->objectName());
+    }
+    EXPECT_EQ(order,
+        (QStringList { "", "BBBuay", "bbOncekGun", "SDTP1Caption", "SDTP1", "SDTP2Caption", "SDTP2",
+            "AFilitre" }));
+    EXPECT_EQ(dateBar.first(), form->ui->mnuDateSetter->menuAction());
+    EXPECT_EQ(form->ui->BMBarCaption->actions().last(), form->BESubelerItem);
+
+    QWidget host;
+    QWidget probe(&host);
+    QGridLayout styled(&probe);
+    EXPECT_EQ(form->ui->LCLayout->contentsMargins(), styled.contentsMargins());
 }
 
 TEST_F(StdDevForm, RecordPageWithControlsStays)
@@ -226,14 +278,14 @@ TEST_F(StdDevForm, RecordPageWithControlsStays)
     run("INSERT INTO FORMLAR (FORMADI, LBASLIK, KAYITSAYFASIAKTIF) VALUES ('FKEEP','K',1)");
     auto kept = newForm(QStringLiteral("FKeep"));
     show(*kept);
-    EXPECT_NE(kept->TSR, nullptr);
-    EXPECT_TRUE(kept->cxStdRGrid->isHidden()); // no record grid without its data source
+    EXPECT_NE(kept->ui->TSR, nullptr);
+    EXPECT_TRUE(kept->ui->cxStdRGrid->isHidden()); // no record grid without its data source
 
     auto withControls = newForm(QStringLiteral("FCtl"));
-    new QLabel(QStringLiteral("Kodu"), withControls->Panel3);
-    new QLabel(QStringLiteral("Adı"), withControls->Panel3);
+    new QLabel(QStringLiteral("Kodu"), withControls->ui->Panel3);
+    new QLabel(QStringLiteral("Adı"), withControls->ui->Panel3);
     show(*withControls);
-    EXPECT_NE(withControls->TSR, nullptr);
+    EXPECT_NE(withControls->ui->TSR, nullptr);
 }
 
 TEST_F(StdDevForm, FormSizeIsSavedUnderTheUpperCaseKey)
@@ -307,7 +359,7 @@ TEST_F(StdDevForm, ClosingHidesOrClosesByTheSetting)
         auto form = newForm();
         show(*form);
         ASSERT_TRUE(form->tDBG->active());
-        form->Kapat->trigger();
+        form->ui->Kapat->trigger();
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->tDBG->active(), c.listOpenAfter);
     }
@@ -320,7 +372,7 @@ TEST_F(StdDevForm, ClosingWithAPendingRecordAsks)
     form->tDBG->first();
     form->tDBG->edit();
     form->tDBG->fieldByName("ADI")->setAsString("YENİ");
-    form->PC->setCurrentWidget(form->TSG);
+    form->ui->PC->setCurrentWidget(form->ui->TSG);
     // On the list page the close posts after the question.
     recorder().answer(mrYes);
     form->close();
@@ -335,7 +387,7 @@ TEST_F(StdDevForm, WheelStepsTheListOneRow)
     show(*form);
     form->tDBG->first();
     QApplication::processEvents();
-    QTableView *view = form->DBG->tableView();
+    QTableView *view = form->ui->DBG->tableView();
     auto wheel = [view](int delta) {
         QWheelEvent turn(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, delta),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -363,13 +415,13 @@ TEST_F(StdDevForm, BarsTakeTheProcessColourWhenTheSettingIsOn)
         "Genel", QStringLiteral("Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"), "1");
     auto form = newForm();
     form->FormCreate();
-    EXPECT_EQ(form->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
-    EXPECT_EQ(form->BMBarCaption->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(form->ui->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(form->ui->BMBarCaption->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
     sdm().WriteConfig(
         "Genel", QStringLiteral("Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"), "0");
     auto plain = newForm(QStringLiteral("FPlain"));
     plain->FormCreate();
-    EXPECT_NE(plain->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_NE(plain->ui->BMBarSmlStd->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
 }
 
 TEST_F(StdDevForm, MissingTableIsReportedAndTheFormStillOpens)
@@ -408,11 +460,11 @@ TEST_F(StdDevForm, DefinitionActionsAskTheSystemPasswordFirst)
     auto form = newForm();
     form->setWindowTitle(QStringLiteral("Kart'lar"));
     press("BtnPost");
-    form->AFormTasAc->trigger();
+    form->ui->AFormTasAc->trigger();
     press("BtnPost");
-    form->AYetkiler->trigger();
+    form->ui->AYetkiler->trigger();
     press("BtnVazgec");
-    form->AFormTasAc->trigger();
+    form->ui->AFormTasAc->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(opened,
         QStringList(
@@ -462,9 +514,9 @@ TEST_F(StdDevForm, WindowsOpenedFromAModalListComeInFrontOfItAndTakeInput)
         QAction *action;
         const char *opens;
     } cases[] = {
-        { form->AFormCalismaParametreleri, "FCONFIG" },
-        { form->AYetkiler, "FYETKITDEV" },
-        { form->AFormTasAc, "FFORMLIST" },
+        { form->ui->btnFormCalismaParametreleri, "FCONFIG" },
+        { form->ui->AYetkiler, "FYETKITDEV" },
+        { form->ui->AFormTasAc, "FFORMLIST" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.opens);

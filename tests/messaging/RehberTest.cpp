@@ -6,6 +6,7 @@
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
+#include "forms/StdDevUi.h"
 #include "messaging/SendSMS.h"
 #include "messaging/StdFtp.h"
 #include "platform/db/Query.h"
@@ -135,7 +136,7 @@ TEST_F(Rehber, SmsGoesToTheSelectedRowsLastFirstAndNoOpensNothing)
         TFRehber form;
         form.show();
         QApplication::processEvents();
-        form.DBG->selectAll();
+        form.ui->DBG->selectAll();
         recorder().answer(mrNo);
         form.F2SMSGnder1Click();
         EXPECT_EQ(opened, 0);

@@ -4,6 +4,7 @@
 
 #include "core/FtpSiteSettings.h"
 #include "core/Openers.h"
+#include "forms/StdDevUi.h"
 #include "output/FastReportServices.h"
 #include "output/RSor.h"
 #include "output/ReportFtp.h"
@@ -190,9 +191,9 @@ TEST_F(RaporSec, ScreenShowsOnePreviewPerSelectedRowOfAGridModeList)
     auto form = newForm();
     show(*form);
     auto c = chooser();
-    c->DBG = form->DBG;
+    c->DBG = form->ui->DBG;
     c->ReportDataSets[0] = form->tDBG;
-    form->DBG->selectAll();
+    form->ui->DBG->selectAll();
     int closedByKapat = 0;
     WindowWatch previews(QStringLiteral("RaporOnizle"), [&](QDialog *dialog) {
         // The preview's own "Kapat" closes the window.
@@ -206,7 +207,7 @@ TEST_F(RaporSec, ScreenShowsOnePreviewPerSelectedRowOfAGridModeList)
     EXPECT_EQ(CurrentReportFile, QStringLiteral("Liste.fr3"));
 
     // Not in grid mode: one preview of the whole report.
-    form->DBG->setGridMode(false);
+    form->ui->DBG->setGridMode(false);
     c->btnekranClick();
     EXPECT_EQ(previews.shown, 4);
 
@@ -230,9 +231,9 @@ TEST_F(RaporSec, PrinterRouteWritesOnePdfPerRowThroughThePrintDialog)
     auto form = newForm();
     show(*form);
     auto c = chooser();
-    c->DBG = form->DBG;
+    c->DBG = form->ui->DBG;
     c->ReportDataSets[0] = form->tDBG;
-    form->DBG->setFocusedRow(1);
+    form->ui->DBG->setFocusedRow(1);
     QStringList pdfs;
     // No printer chosen: the print dialog decides (here a PDF file).
     c->choosePrinter = [&](QPrinter &printer) {
@@ -255,7 +256,7 @@ TEST_F(RaporSec, PrinterRouteReachesTheFixedCupsQueueOncePerSelectedRow)
     auto form = newForm();
     show(*form);
     auto c = chooser();
-    c->DBG = form->DBG;
+    c->DBG = form->ui->DBG;
     c->ReportDataSets[0] = form->tDBG;
     c->setPrinters({ QStringLiteral("RAW1"), QStringLiteral("RAW2") });
     c->CBPrinter->setCurrentIndex(0);
@@ -263,7 +264,7 @@ TEST_F(RaporSec, PrinterRouteReachesTheFixedCupsQueueOncePerSelectedRow)
         ADD_FAILURE() << "a named printer needs no dialog";
         return false;
     };
-    form->DBG->selectAll();
+    form->ui->DBG->selectAll();
     c->SBYazdirClick();
     const QList<QByteArray> jobs = cups.waitForJobs(QStringLiteral("RAW1"), 3);
     EXPECT_EQ(jobs.size(), 3);
@@ -288,9 +289,9 @@ TEST_F(RaporSec, MailRouteSendsThePdfToTheRowsAddressAndRefusesAFieldWithMore)
     auto form = newForm();
     show(*form);
     auto c = chooser();
-    c->DBG = form->DBG;
+    c->DBG = form->ui->DBG;
     c->ReportDataSets[0] = form->tDBG;
-    form->DBG->setFocusedRow(1);
+    form->ui->DBG->setFocusedRow(1);
     c->SBMailClick();
     const QList<QJsonObject> mails = server.waitForMessages(1);
     ASSERT_EQ(mails.size(), 1) << recorder().texts().join('\n').toStdString();
@@ -304,8 +305,8 @@ TEST_F(RaporSec, MailRouteSendsThePdfToTheRowsAddressAndRefusesAFieldWithMore)
 
     // The third row's field carries a second header line: nothing goes out.
     recorder().clear();
-    form->DBG->clearSelection();
-    form->DBG->setFocusedRow(2);
+    form->ui->DBG->clearSelection();
+    form->ui->DBG->setFocusedRow(2);
     c->SBMailClick();
     EXPECT_TRUE(recorder().texts().value(0).startsWith(
         QStringLiteral("EMAIL alanındaki adres geçerli tek bir adres değil")));
@@ -656,7 +657,7 @@ TEST_F(RaporSec, WhatADesignCannotShowIsToldOnceOnEveryRoute)
         SCOPED_TRACE(r.route);
         recorder().clear();
         auto c = chooser();
-        c->DBG = form->DBG;
+        c->DBG = form->ui->DBG;
         c->ReportDataSets[0] = form->tDBG;
         int printed = 0;
         c->choosePrinter = [&](QPrinter &printer) {
@@ -664,7 +665,7 @@ TEST_F(RaporSec, WhatADesignCannotShowIsToldOnceOnEveryRoute)
             printer.setOutputFileName(path(QStringLiteral("bildir%1.pdf").arg(printed++)));
             return true;
         };
-        form->DBG->selectAll();
+        form->ui->DBG->selectAll();
         // Three rows load the design three times: the list is told once.
         (c.get()->*r.press)();
         EXPECT_EQ(told(), 1) << recorder().texts().join('\n').toStdString();

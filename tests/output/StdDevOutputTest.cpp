@@ -6,6 +6,7 @@
 #include "output/GridRows.h"
 
 #include "core/Openers.h"
+#include "forms/StdDevUi.h"
 #include "output/FastReport3.h"
 #include "output/LCTuru.h"
 #include "output/RaporSec.h"
@@ -86,7 +87,7 @@ protected:
     // The list shows KODU, FIYAT, ADI in that order; ID and EMAIL are hidden.
     void arrange(TFStdDev &form)
     {
-        grid::GridView *view = form.DBG;
+        grid::GridView *view = form.ui->DBG;
         for (const char *hidden : { "ID", "EMAIL" })
             view->setColumnVisible(view->columnOf(QString::fromLatin1(hidden)), false);
         QHeaderView *header = view->tableView()->horizontalHeader();
@@ -145,7 +146,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     arrange(*form);
     OpenCommandRecorder opener(folder());
 
-    form->AExceleGonder->trigger();
+    form->ui->AExceleGonder->trigger();
     const QStringList books = userFiles(QStringLiteral("*.xlsx"));
     ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
     const QString book = QDir(UserFolder).filePath(books.first());
@@ -159,7 +160,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     EXPECT_TRUE(rows[3].toArray()[1].isNull());
 
     opener.clear();
-    form->AHTMLGonder->trigger();
+    form->ui->AHTMLGonder->trigger();
     const QString html
         = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("ŞÜKRÜ, &quot;Oda&quot; &lt;1&gt;")))
@@ -169,7 +170,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
         html.indexOf(QStringLiteral("<th>ADI</th>")));
     EXPECT_TRUE(opener.waitForArguments().contains("Kartlar_Ön_Büro.html"));
 
-    form->AXMLGonder->trigger();
+    form->ui->AXMLGonder->trigger();
     QXmlStreamReader xml(
         readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.xml"))));
     QStringList cells;
@@ -180,7 +181,7 @@ TEST_F(StdDevOutput, EachSendWritesTheShownColumnsOfAllRowsAndOpensTheFile)
     EXPECT_EQ(cells.size(), 9);
     EXPECT_EQ(cells.value(2), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
 
-    form->ATextGonder->trigger();
+    form->ui->ATextGonder->trigger();
     const QStringList lines
         = readText(QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.txt")))
               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -195,7 +196,7 @@ TEST_F(StdDevOutput, TwoWorkbooksOfTheSameDayNeverOverwriteEachOther)
     show(*form);
     OpenCommandRecorder opener(folder());
     for (int i = 0; i < 3; ++i)
-        form->AExceleGonder->trigger();
+        form->ui->AExceleGonder->trigger();
     EXPECT_EQ(userFiles(QStringLiteral("*.xlsx")).size(), 3);
 }
 
@@ -208,7 +209,7 @@ TEST_F(StdDevOutput, FrameworkExcelWritesTheGridsColumnsInItsOrderUnderTheTitleB
     arrange(*form);
     output::RunStdDevOutput(*form, QStringLiteral("AVoExcel"));
     const QString book = sdm().GetExportFolder()
-        + output::ExcelSheetName(form->mnuFormCaption->text()) + QStringLiteral(".xlsx");
+        + output::ExcelSheetName(form->ui->mnuFormCaption->text()) + QStringLiteral(".xlsx");
     const QJsonArray rows = workbookRows(book);
     // The title block, the captions in row 5, three rows and the sums.
     ASSERT_EQ(rows.size(), 9) << book.toStdString();
@@ -216,8 +217,8 @@ TEST_F(StdDevOutput, FrameworkExcelWritesTheGridsColumnsInItsOrderUnderTheTitleB
     EXPECT_EQ(rows[5].toArray()[2].toString(), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
     EXPECT_DOUBLE_EQ(rows[6].toArray()[1].toDouble(), 12.25);
     // The grid is left as it was: its hidden columns stay hidden.
-    EXPECT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("EMAIL"))));
-    EXPECT_TRUE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("ADI"))));
+    EXPECT_FALSE(form->ui->DBG->columnVisible(form->ui->DBG->columnOf(QStringLiteral("EMAIL"))));
+    EXPECT_TRUE(form->ui->DBG->columnVisible(form->ui->DBG->columnOf(QStringLiteral("ADI"))));
 }
 
 TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
@@ -243,9 +244,9 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         QAction *action;
         const char *file; // an older export of the name; none for the workbook
     };
-    const Case cases[] = { { form->AExceleGonder, nullptr },
-        { form->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->AXMLGonder, "Kartlar_Ön_Büro.xml" },
-        { form->ATextGonder, "Kartlar_Ön_Büro.txt" } };
+    const Case cases[] = { { form->ui->AExceleGonder, nullptr },
+        { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
+        { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
         const QString older
@@ -343,9 +344,9 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
 {
     auto form = newForm();
     // A control of its own keeps the record page.
-    new QLineEdit(form->Panel5);
+    new QLineEdit(form->ui->Panel5);
     show(*form);
-    ASSERT_NE(form->TSR, nullptr);
+    ASSERT_NE(form->ui->TSR, nullptr);
     const QString folderPath = sdm().GetRprTsrFolder() + QStringLiteral("FKartlar/Ozel/");
     form->FOzelYazdirDizin = QStringLiteral("Ozel");
     QDir().mkpath(folderPath);
@@ -366,7 +367,7 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
     whenDialogShows(QStringLiteral("FRaporSec"), [&](QDialog *dialog) {
         auto *chooser = qobject_cast<TFRaporSec *>(dialog);
         seen << QDir::cleanPath(chooser->folder()) << chooser->RFLB->currentItem()->text()
-             << QString::number(chooser->DBG == form->DBG)
+             << QString::number(chooser->DBG == form->ui->DBG)
              << QString::number(chooser->ReportDataSets[0] == form->tDBG)
              << QString::number(chooser->Modal)
              << QString::number(chooser->Host && chooser->Host->dataSet("frDB") == form->tDBG);
@@ -379,7 +380,7 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
         chooser->SBYazdirClick();
         dialog->reject();
     });
-    form->AYazdir->trigger();
+    form->ui->AYazdir->trigger();
     EXPECT_EQ(seen,
         (QStringList { QDir::cleanPath(folderPath), QStringLiteral("A.fr3"), "1", "1", "1", "1" }));
     QProcess text;
@@ -426,8 +427,8 @@ TEST_F(StdDevOutput, ListReportAsksTheOutputKindThenPrintsTheFormsTemplate)
     form->ReportClick();
     EXPECT_EQ(printed, (QStringList { QStringLiteral("FKartlar.Lst"), "1" }));
     EXPECT_EQ(recorder().texts().value(0),
-        form->mnuFormCaption->text() + QStringLiteral(" Yazdırılacaktır. Emin misiniz ? "));
-    EXPECT_EQ(ReportTitle, form->mnuFormCaption->text());
+        form->ui->mnuFormCaption->text() + QStringLiteral(" Yazdırılacaktır. Emin misiniz ? "));
+    EXPECT_EQ(ReportTitle, form->ui->mnuFormCaption->text());
     ReportTitle.clear();
 
     // An empty list stops with its message.
@@ -496,8 +497,8 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
             run(QStringLiteral("DROP TABLE KARTLAR"));
         }
         for (QAction *action :
-            { form->AYazdir, form->AListele, form->ARaporlama, form->AExceleGonder,
-                form->AHTMLGonder, form->AXMLGonder, form->ATextGonder, form->AVoExcel }) {
+            { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama, form->ui->AExceleGonder,
+                form->ui->AHTMLGonder, form->ui->AXMLGonder, form->ui->ATextGonder, form->ui->AVoExcel }) {
             SCOPED_TRACE(action->objectName().toStdString());
             recorder().clear();
             bool raised = false;
@@ -562,12 +563,12 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     auto form = newForm();
     show(*form);
     arrange(*form);
-    form->DBG->setGroupedFields({ QStringLiteral("SEHIR") });
+    form->ui->DBG->setGroupedFields({ QStringLiteral("SEHIR") });
     QApplication::processEvents();
-    ASSERT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("SEHIR"))));
+    ASSERT_FALSE(form->ui->DBG->columnVisible(form->ui->DBG->columnOf(QStringLiteral("SEHIR"))));
 
     // The rows as the outputs read them: [group level, first cell].
-    output::GridRows walk(*form->DBG);
+    output::GridRows walk(*form->ui->DBG);
     ASSERT_FALSE(walk.captions().isEmpty());
     EXPECT_EQ(walk.captions().first(), QStringLiteral("SEHIR"));
     EXPECT_TRUE(walk.captions().contains(QStringLiteral("TARIH")));
@@ -582,7 +583,7 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     EXPECT_EQ(walked, expected);
 
     OpenCommandRecorder opener(folder());
-    form->AExceleGonder->trigger();
+    form->ui->AExceleGonder->trigger();
     const QStringList books = userFiles(QStringLiteral("*.xlsx"));
     ASSERT_EQ(books.size(), 1) << recorder().texts().join('\n').toStdString();
     const QJsonArray rows = workbookCellKinds(QDir(UserFolder).filePath(books.first()));
@@ -603,7 +604,7 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
         QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
     output::RunStdDevOutput(*form, QStringLiteral("AVoExcel"));
     const QJsonArray sheet = workbookCellKinds(sdm().GetExportFolder()
-        + output::ExcelSheetName(form->mnuFormCaption->text()) + QStringLiteral(".xlsx"));
+        + output::ExcelSheetName(form->ui->mnuFormCaption->text()) + QStringLiteral(".xlsx"));
     ASSERT_EQ(sheet.size(), 11); // title block, captions, 2 group rows, 3 rows, sums
     EXPECT_EQ(sheet[4].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR"));
     EXPECT_EQ(sheet[5].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR : ANKARA (2)"));
@@ -617,7 +618,7 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     const QString pdf = QDir(UserFolder).filePath(QStringLiteral("liste.pdf"));
     {
         QPdfWriter writer(pdf);
-        output::GridRows pages(*form->DBG);
+        output::GridRows pages(*form->ui->DBG);
         ASSERT_TRUE(output::PaintGrid(pages, writer, form->windowTitle()));
     }
     QProcess text;

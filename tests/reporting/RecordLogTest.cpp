@@ -8,6 +8,7 @@
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -132,16 +133,18 @@ TEST_F(RecordLogTest, ADeletedRecordComesBackWholeFromItsLogRow)
     bool shown = false;
     whenModalIs("TFLog", [&](QWidget *m) {
         auto *log = static_cast<TFLog *>(m);
+        // The log's own ui holds its record page; the list's widgets are the standard form's.
+        TFStdDev *list = log;
         shown = true;
         EXPECT_EQ(log->windowTitle(), "Log Listesi");
-        EXPECT_FALSE(log->AEkle->isEnabled());
-        EXPECT_FALSE(log->ASil->isEnabled());
-        EXPECT_FALSE(log->ACogalt->isEnabled());
-        ASSERT_EQ(log->DBG->model()->rowCount(), 1);
+        EXPECT_FALSE(list->ui->AEkle->isEnabled());
+        EXPECT_FALSE(list->ui->ASil->isEnabled());
+        EXPECT_FALSE(list->ui->ACogalt->isEnabled());
+        ASSERT_EQ(list->ui->DBG->model()->rowCount(), 1);
         EXPECT_EQ(log->tDBG->fieldByName("ISLEM")->asString(), "SIL");
         EXPECT_EQ(log->tDBG->fieldByName("TABLOADI")->displayLabel(), "Table");
-        emit log->DBG->rowDoubleClicked(0);
-        EXPECT_EQ(log->PC->currentIndex(), 1) << "opening a row shows its record page";
+        emit list->ui->DBG->rowDoubleClicked(0);
+        EXPECT_EQ(list->ui->PC->currentIndex(), 1) << "opening a row shows its record page";
         EXPECT_TRUE(
             log->findChild<QPlainTextEdit *>("memICERIK1")->toPlainText().contains("Şükrü"));
 
@@ -233,7 +236,7 @@ TEST_F(RecordLogTest, ALoggedStatementGoesToTheReportDesigner)
     ASSERT_EQ(log.tDBG->fieldByName("ISLEM")->asString(), "SQLTEST") << "newest first";
     QString memo;
     whenModalIs("TFRaporTas", [&](QWidget *m) {
-        memo = static_cast<TFRaporTas *>(m)->MM->toPlainText();
+        memo = m->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
         static_cast<TFRaporTas *>(m)->markMemoSaved();
         m->close();
     });

@@ -3,7 +3,9 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
-#include "forms/StdDev.h"
+#include "forms/LangDictEditor.h"
+#include "forms/StdAdo.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Error.h"
@@ -12,12 +14,11 @@
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
-#include "forms/LangDictEditor.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/QtLanguage.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
 
@@ -968,8 +969,8 @@ TEST_F(MainWindow, PassListOpensTheWholePassTableInTheStandardFormUnderTheRights
         poll.stop();
         table = list->tDBG->eTableName();
         rows = list->tDBG->recordCount();
-        canAdd = list->AEkle->isEnabled();
-        canSelect = list->ASec->isEnabled();
+        canAdd = list->ui->AEkle->isEnabled();
+        canSelect = list->ui->ASec->isEnabled();
         list->reject();
     });
     poll.start();
@@ -1000,8 +1001,8 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
         if (!list || !list->isVisible())
             return;
         poll.stop();
-        editing = list->DBG->editing();
-        inserting = list->DBG->inserting();
+        editing = list->ui->DBG->editing();
+        inserting = list->ui->DBG->inserting();
         for (db::Field *f : list->tDBG->fields())
             if (f->required())
                 required << f->fieldName();
@@ -1129,6 +1130,65 @@ TEST_F(MainWindowInEnglish, WordCollectorReachesTheMainWindowAndClosesItsWaitWin
     EXPECT_EQ(recorder().messages.size(), 1);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("FBekle") && w->isVisible());
+}
+
+// The older standard form saves only when it closes itself: hidden with an edit, it is asked as
+// the station closes. A save that fails keeps the station open and shows the form on its record.
+TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAnOlderFormThatWasOnlyHidden)
+{
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
+    const QString question
+        = QStringLiteral("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?");
+    const struct
+    {
+        const char *what;
+        int answer;
+        const char *typed;
+        bool refused; // the database refuses the change
+        bool closes;
+        const char *stored;
+    } cases[] = {
+        { "stored", mrYes, "Değişen", false, true, "Değişen" },
+        { "let go", mrNo, "Değişen", false, true, "Ayşe Kaya" },
+        { "refused by the database", mrYes, "Değişen", true, false, "Ayşe Kaya" },
+        { "required field empty", mrYes, "", false, false, "Ayşe Kaya" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refused)
+            sdm().DB->execute(QStringLiteral("CREATE TRIGGER KILIT BEFORE UPDATE ON RESGIRISCIKIS "
+                                             "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"));
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+        auto *form = new TFStdAdo;
+        form->setObjectName(QStringLiteral("FResListe"));
+        form->tDBG->seteTableName(QStringLiteral("RESGIRISCIKIS"));
+        form->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->tDBG->active());
+        form->ZorunluAlanlar = QStringList { QStringLiteral("MISAFIR") };
+        form->tDBG->edit();
+        form->tDBG->fieldByName(QStringLiteral("MISAFIR"))
+            ->setAsString(QString::fromUtf8(c.typed));
+        form->hide();
+        recorder().clear();
+        recorder().answer(c.answer);
+        EXPECT_EQ(window->close(), c.closes);
+        const QStringList texts = recorder().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), question);
+        EXPECT_EQ(texts.size(), c.closes ? 1 : 2) << texts.join('\n').toStdString();
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_EQ(form->tDBG->state() != db::dsBrowse, !c.closes);
+        EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT MISAFIR FROM RESGIRISCIKIS")).toString(),
+            QString::fromUtf8(c.stored));
+        if (c.refused)
+            sdm().DB->execute(QStringLiteral("DROP TRIGGER KILIT"));
+        sdm().DB->execute(QStringLiteral("UPDATE RESGIRISCIKIS SET MISAFIR='Ayşe Kaya'"));
+        form->tDBG->cancel();
+        delete form;
+        window.reset();
+    }
 }
 
 TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)

@@ -289,13 +289,8 @@ private:
     void startInsert(bool atEnd);
     void removeFromView(quint32 row);
     void dropRow(quint32 row);
+    // Finds the table written back to, once per open (the update table, else the SELECT's).
     void resolveTable();
-    QString columnOf(const Field *field) const;
-    QString whereKey(const std::vector<QVariant> &values, QVariantList &params) const;
-    void writeInsert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
-        std::vector<QVariant> &result);
-    void writeUpdate(const std::vector<QVariant> &stored, const std::vector<QVariant> &values);
-    void writeDelete(const std::vector<QVariant> &stored);
     void applyFilter();
     void compileFilter();
 };

@@ -156,6 +156,8 @@ public:
 
 private:
     friend class DataSet;
+    friend class DataSetWriter;
+    friend class DataSetXmlReader;
     // Back to the state of a new data field of the same column.
     void resetDataField(FieldType type, bool autoIncrement);
 

@@ -18,6 +18,7 @@
 #include "platform/grid/GroupByBox.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/NavigatorBar.h"
+#include "platform/grid/ReadProgress.h"
 #include "platform/grid/ServerGroupModel.h"
 #include "platform/grid/ServerModeModel.h"
 #include "platform/ini/IniFile.h"
@@ -188,6 +189,7 @@ GridView::GridView(QWidget *parent)
     , m_model(new db::DataSetModel(this))
 {
     setObjectName(QStringLiteral("grid"));
+    new ReadProgress(m_model);
     m_header = new GridHeader(this);
     m_table->setHorizontalHeader(m_header);
     m_table->setItemDelegate(new GridDelegate(this));

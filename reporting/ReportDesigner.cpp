@@ -131,7 +131,7 @@ QString rprFieldName(QString text)
 } // namespace
 
 TVorReportError::TVorReportError(const QString &message)
-    : std::runtime_error(message.toStdString())
+    : errors::StationError(message)
 {
 }
 

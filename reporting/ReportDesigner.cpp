@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 namespace {
@@ -30,6 +29,19 @@ const QString NoReport = QStringLiteral("Rapor yüklemedi. (Rapor Yok)");
 const QString CentralStore = QStringLiteral("STD_REPORTS");
 // A design text this short holds nothing: it is stored as NULL and not copied.
 constexpr int MinDesignSize = 10;
+
+// The rows of a store text whose '?' take `values` in order, read whole.
+std::unique_ptr<db::Query> readRows(
+    db::Connection *connection, const QString &sql, const QVariantList &values)
+{
+    auto q = std::make_unique<db::Query>();
+    q->setConnection(connection);
+    q->setSql(sql);
+    q->setBoundValues(values);
+    q->setFetchSize(0);
+    q->open();
+    return q;
+}
 
 void showMessage(const QString &text)
 {
@@ -450,10 +462,12 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
 
     // Read whole into a copy first: a failure leaves the object as it was, so no later save can
     // write a half-read definition over the stored one.
-    QSqlQuery q = FCnnList->run(LoadSql(FDBName, AForPreview), { AReportId.trimmed() });
-    if (!q.next())
+    const std::unique_ptr<db::Query> q
+        = readRows(FCnnList, LoadSql(FDBName, AForPreview), { AReportId.trimmed() });
+    if (q->isEmpty())
         throw TVorReportError(NoReport);
-    auto text = [&](const char *name) { return q.value(QString::fromLatin1(name)); };
+    auto value = [&](const QString &name) { return q->fieldByName(name)->value(); };
+    auto text = [&](const char *name) { return value(QString::fromLatin1(name)); };
 
     const QUuid id = GuidFromText(text("GUID").toString());
     const QUuid master = GuidFromText(text("MASTERGUID").toString());
@@ -472,10 +486,9 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
     QString titles[5];
     if (AForPreview)
         for (int i = 0; i < 5; ++i) {
-            views[i] = streamOf(q.value(QStringLiteral("VIEW%1").arg(i + 1)));
-            titles[i] = q.value(QStringLiteral("VIEW%1_TITLE").arg(i + 1)).toString();
+            views[i] = streamOf(value(QStringLiteral("VIEW%1").arg(i + 1)));
+            titles[i] = value(QStringLiteral("VIEW%1_TITLE").arg(i + 1)).toString();
         }
-    q.finish();
 
     FForPreview = AForPreview;
     FReportId = id;
@@ -529,11 +542,7 @@ void TVorReportDesigner::SaveReport()
                     QStringLiteral("VIEW%1_TITLE en fazla 50 karakter olabilir.").arg(i + 1));
     const QString guid = GuidText(FReportId);
     const QString table = checkedDbName(FDBName) + QStringLiteral("..RT_REPORTS");
-    bool exists = false;
-    {
-        QSqlQuery q = FCnnList->run(LoadSql(FDBName, FForPreview), { guid });
-        exists = q.next();
-    }
+    const bool exists = !readRows(FCnnList, LoadSql(FDBName, FForPreview), { guid })->isEmpty();
     if (!FNew && !exists && FDBName.compare(CentralStore, Qt::CaseInsensitive) != 0)
         throw TVorReportError(NoReport);
 
@@ -674,9 +683,8 @@ bool TVorReportDesigner::isThereServerCopy()
 {
     std::unique_ptr<db::Connection> central = centralConnection();
     central->open();
-    QSqlQuery q = central->run(ServerCopySql(), { GuidText(FReportId) });
-    const bool found = q.next();
-    q.finish();
+    const bool found
+        = !readRows(central.get(), ServerCopySql(), { GuidText(FReportId) })->isEmpty();
     central->close();
     return found;
 }
@@ -858,10 +866,10 @@ std::unique_ptr<TVorReportDesigner> TVorReportDesigner::GetByRprName(int AAktif_
         ADB->open();
     QString guid;
     {
-        QSqlQuery q = ADB->run(RprNameSql(ADBName), { ARprName });
-        if (!q.next())
+        const std::unique_ptr<db::Query> q = readRows(ADB, RprNameSql(ADBName), { ARprName });
+        if (q->isEmpty())
             return nullptr;
-        guid = q.value(0).toString();
+        guid = q->field(0)->asString();
     }
     auto r = std::make_unique<TVorReportDesigner>();
     r->FDBName = ADBName;

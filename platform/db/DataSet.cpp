@@ -77,6 +77,7 @@ struct DataSet::Private
     QString commandText;
     ParsedCommand parsed;
     Parameters params;
+    QVariantList boundValues; // for '?' placeholders
     QString updateTable;
 
     DataSetState state = dsInactive;
@@ -259,6 +260,11 @@ QString DataSet::commandText() const
     return d->commandText;
 }
 
+void DataSet::setBoundValues(const QVariantList &values)
+{
+    d->boundValues = values;
+}
+
 Parameters &DataSet::parameters()
 {
     return d->params;
@@ -400,6 +406,8 @@ void DataSet::open()
             const Parameter *p = d->params.findParam(name);
             values << (mf ? mf->value() : p ? p->value() : QVariant());
         }
+        if (parsed.names.isEmpty())
+            values = d->boundValues;
 
         cursor = std::make_unique<DataSetCursor>(d->connection, parsed.sql);
         cursor->start(values);

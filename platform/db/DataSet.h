@@ -70,6 +70,9 @@ public:
     Parameters &parameters();
     const Parameters &parameters() const;
     Parameter *paramByName(const QString &name) { return parameters().paramByName(name); }
+    // Values for a text written with '?' placeholders instead of ":NAME" ones, in their order;
+    // kept for every later open until set again.
+    void setBoundValues(const QVariantList &values);
 
     // Table written back to; taken from the SELECT's FROM when not set.
     void setUpdateTable(const QString &table);

@@ -831,8 +831,6 @@ public:
     TMailState &MailClient();
     // ---- end Mail ----
 
-    // ---- FTP (SDM_Ftp.cpp) ----
-    // ---- end Ftp ----
 };
 
 extern TFSDM *FSDM;

@@ -71,12 +71,10 @@ public:
     // The design's "SQLD" and "SQLD2" run as the detail queries "frDB2" and "frDB3" (qFRD,
     // QFRD2) over `connection`; null turns them off.
     void useDetailQueries(db::Connection *connection);
-    db::DataSet *detailQuery(int index) const;
 
     // ---- the station's report functions and values ----
     const report::FunctionRegistry &functions() const { return m_functions; }
     int currentRecordId() const { return FCurrentRecordId; }
-    void setCurrentRecordId(int id) { FCurrentRecordId = id; }
     // What SetMailExportInfo left for the next mail ("." : not given).
     struct MailExportInfo
     {

@@ -194,9 +194,6 @@ public:
             bind(stmt);
             if (last)
                 return stmt;
-            // An earlier statement that writes must not meet an unfinished read's snapshot.
-            if (!sqlite3_stmt_readonly(stmt))
-                m_connection->finishReaders();
             stepToEnd(stmt);
         }
     }
@@ -593,8 +590,6 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
         sqlite3_stmt *stmt = batch.prepareLast();
-        if (stmt && !sqlite3_stmt_readonly(stmt))
-            m_connection->finishReaders();
         // Columns are read after the first step: a kept statement is prepared again by the
         // engine there when the schema changed, and may then have other columns.
         int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;
@@ -647,8 +642,6 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
 int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) const
 {
     m_connection->ensureOpen();
-    if (m_connection->engine() == Engine::SQLite)
-        m_connection->finishReaders();
     StatementTimer timer(m_connection, m_tsql);
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
@@ -893,8 +886,6 @@ void DataSetCursor::start(const QVariantList &params)
         // From here the statement is this cursor's: given back or finalized by close().
         m_sqlite = std::move(sqlite);
         sqlite3_stmt *stmt = m_sqlite->stmt;
-        if (stmt && !sqlite3_stmt_readonly(stmt))
-            m_connection->finishReaders();
         // Columns are read after the first step: a kept statement is prepared again by the
         // engine there when the schema changed, and may then have other columns.
         const int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;

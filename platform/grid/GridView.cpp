@@ -888,11 +888,6 @@ void GridView::setFilterCaseInsensitive(bool on)
     m_filterCaseInsensitive = on;
 }
 
-bool GridView::filterCaseInsensitive() const
-{
-    return m_filterCaseInsensitive;
-}
-
 FilterGroup GridView::filterCriteria() const
 {
     return m_criteria;
@@ -1016,11 +1011,6 @@ void GridView::setFilterBoxVisible(Visibility visibility)
 {
     m_filterBoxVisibility = visibility;
     updateFilterBox();
-}
-
-GridView::Visibility GridView::filterBoxVisible() const
-{
-    return m_filterBoxVisibility;
 }
 
 bool GridView::filterBoxWanted() const
@@ -1462,11 +1452,6 @@ void GridView::setServerModel(ServerModeModel *model)
         [](const QString &message) { ui::showMessage(ui::MsgKind::Error, message); });
 }
 
-ServerModeModel *GridView::serverModel() const
-{
-    return m_server;
-}
-
 void GridView::applyServerSort()
 {
     if (!m_server)
@@ -1711,11 +1696,6 @@ void GridView::setNavigatorVisible(bool visible)
         return;
     navigator()->setVisible(visible);
     m_navigator->updateStates();
-}
-
-bool GridView::navigatorVisible() const
-{
-    return m_navigator && !m_navigator->isHidden();
 }
 
 // ---- layouts

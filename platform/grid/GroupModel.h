@@ -26,7 +26,6 @@ public:
     explicit GroupModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *source);
-    QAbstractItemModel *sourceModel() const { return m_source; }
     // Source columns, outer level first; `descending` per level orders the groups.
     void setGrouping(const QList<int> &columns, const QList<bool> &descending = {});
     virtual QList<int> groupColumns() const { return m_columns; }

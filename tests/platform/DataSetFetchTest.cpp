@@ -9,8 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/grid/ReadProgress.h"
 #include "platform/ui/SilentAbort.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ namespace {
 constexpr int Rows = 5000;
 constexpr int FirstFetch = 100;
 
-class DataSetFetchTest : public ::testing::Test
+class DataSetFetchTest : public SqliteFileTest<>
 {
 protected:
     void SetUp() override { makeDatabase(QStringLiteral("fetch")); }
@@ -38,34 +37,21 @@ protected:
     // A new database of its own, the connection open on it.
     void makeDatabase(const QString &name)
     {
-        conn.close();
-        file = QDir(folder.path()).filePath(name + QStringLiteral(".sqlite"));
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file));
-        conn.open();
+        openFile(name);
         conn.execute(QStringLiteral("CREATE TABLE GECIS (ID INTEGER PRIMARY KEY, KODU "
                                     "VARCHAR(10), ADI NVARCHAR(40), TUTAR MONEY, TARIH DATE)"));
-        conn.beginTrans();
-        for (int i = 1; i <= Rows; ++i)
-            conn.execute(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"),
-                { i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
-                    i % 7 ? QVariant(QStringLiteral("Misafir %1 Şükrü").arg(i)) : QVariant(),
-                    i * 1.25,
-                    QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) });
-        conn.commitTrans();
+        fillRows(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"), Rows, [](int i) {
+            return QVariantList { i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
+                i % 7 ? QVariant(QStringLiteral("Misafir %1 Şükrü").arg(i)) : QVariant(), i * 1.25,
+                QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) };
+        });
     }
 
     // The same SELECT read as it is needed and read whole at open.
     std::unique_ptr<DataSet> openSet(
         int fetchSize, const QString &sql = QStringLiteral("SELECT * FROM GECIS ORDER BY ID"))
     {
-        auto ds = std::make_unique<DataSet>();
-        ds->setConnection(&conn);
-        ds->setFetchSize(fetchSize);
-        ds->setCommandText(sql);
-        ds->open();
-        return ds;
+        return SqliteFileTest::openSet(fetchSize, sql);
     }
 
     // What a caller sees of a dataset: its count, where it stands and the current record.
@@ -89,11 +75,6 @@ protected:
             rows << seen(*all);
         return rows.join(u'\n');
     }
-
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
-    QString file;
-    Connection conn;
 };
 
 TEST_F(DataSetFetchTest, OpenReadsTheFirstRowsAndTheCountWithoutTheRest)

@@ -1,8 +1,8 @@
 #include "reporting/ReportDesigner.h"
 
 #include "core/SDM.h"
-#include "platform/sys/TurkishText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetStatement.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -12,6 +12,7 @@
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/sys/CodePage.h"
+#include "platform/sys/TurkishText.h"
 #include "platform/ui/MessagePresenter.h"
 #include "reporting/ReportGrid.h"
 
@@ -462,11 +463,18 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
 
     // Read whole into a copy first: a failure leaves the object as it was, so no later save can
     // write a half-read definition over the stored one.
-    const std::unique_ptr<db::Query> q
-        = readRows(FCnnList, LoadSql(FDBName, AForPreview), { AReportId.trimmed() });
-    if (q->isEmpty())
+    // The row as the engine gives it, not typed by the columns: a design the Windows station
+    // stored as bytes in a text column stays those bytes.
+    const db::DataSetRows rows = db::DataSetStatement(FCnnList, LoadSql(FDBName, AForPreview))
+                                     .select({ AReportId.trimmed() });
+    if (rows.rowCount() == 0)
         throw TVorReportError(NoReport);
-    auto value = [&](const QString &name) { return q->fieldByName(name)->value(); };
+    auto value = [&rows](const QString &name) -> QVariant {
+        for (int c = 0; c < rows.columns.size(); ++c)
+            if (rows.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+                return rows.rows[0][size_t(c)];
+        return {};
+    };
     auto text = [&](const char *name) { return value(QString::fromLatin1(name)); };
 
     const QUuid id = GuidFromText(text("GUID").toString());

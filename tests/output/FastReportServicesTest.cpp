@@ -1,5 +1,6 @@
 // Running designs for the station: the standard objects filled, design SQL kept to one SELECT,
 // the design gate, and a design exported straight to PDF or HTML.
+#include "core/Errors.h"
 #include "output/FastReportServices.h"
 
 #include "core/SDM.h"
@@ -301,7 +302,7 @@ TEST_F(FastReportDetail, ADetailThatWritesIsRefusedAndChangesNothing)
         { "'DELETE FROM KONAK'", "'SELECT ODA FROM KONAK; DELETE FROM KONAK'" }) {
         EXPECT_THROW(
             run(QStringLiteral(R"(<item Name="SQLD" Value="%1"/>)").arg(QString::fromUtf8(sql))),
-            std::runtime_error)
+            errors::InvalidInput)
             << sql;
     }
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM KONAK")).toInt(), 3);
@@ -330,7 +331,7 @@ TEST(FastReportDesignFile, NamesStayInTheFolderAndAMissingDesignIsCreatedOnce)
                 << c.name;
         else
             EXPECT_THROW(
-                output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)), std::runtime_error)
+                output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)), errors::FileError)
                 << c.name;
     }
 

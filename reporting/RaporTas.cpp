@@ -7,6 +7,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/AlanSec.h"
 #include "output/ExcelExport.h"
+#include "output/GridPreview.h"
 #include "output/PrintDispatcher.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
@@ -39,8 +40,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -48,7 +47,6 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1192,17 +1190,7 @@ void TFRaporTas::AYazdirExecute()
     // The page header is the report's title, in 12 points.
     QString html = output::GridHtml(output::ReadGridContent(*DBG), title);
     html.replace(QStringLiteral("font-size: 14pt"), QStringLiteral("font-size: 12pt"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
-        QTextDocument document;
-        document.setHtml(html);
-        document.print(target);
-    });
-    dialog.exec();
+    output::PreviewGridHtml(this, html, title);
 }
 
 void TFRaporTas::XMLOlarakKaydetClick()

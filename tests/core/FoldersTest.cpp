@@ -1,10 +1,10 @@
-#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "station/BilgiSor.h"
 #include "support/HotelFixture.h"
 #include "support/OpenCommandRecorder.h"
 
+#include "core/Errors.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"

@@ -1,6 +1,6 @@
-#include "core/Errors.h"
 #include "output/DetailBlock.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"

@@ -1,8 +1,8 @@
 // Running designs for the station: the standard objects filled, design SQL kept to one SELECT,
 // the design gate, and a design exported straight to PDF or HTML.
-#include "core/Errors.h"
 #include "output/FastReportServices.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "support/FtpServer.h"

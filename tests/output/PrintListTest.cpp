@@ -1,7 +1,7 @@
 // The print dispatcher: output kinds, the design mode, SQL lines, templates and the outputs.
-#include "core/Errors.h"
 #include "output/PrintDispatcher.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/Cikti.h"

@@ -1,7 +1,7 @@
 // The default list template written from a grid's shown columns.
-#include "core/Errors.h"
 #include "output/TsrFromGrid.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/PrintDispatcher.h"

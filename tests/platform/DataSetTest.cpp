@@ -433,8 +433,8 @@ TEST_F(DataSetTest, ParametersBindValuesAndDates)
     // A text written with '?' takes its values in their order, at every open.
     DataSet positional;
     positional.setConnection(&conn);
-    positional.setCommandText(QStringLiteral(
-        "SELECT ADI, '?' AS Q FROM MUSTERI WHERE SEHIR = ? OR ADI = ? ORDER BY ID"));
+    positional.setCommandText(
+        QStringLiteral("SELECT ADI, '?' AS Q FROM MUSTERI WHERE SEHIR = ? OR ADI = ? ORDER BY ID"));
     positional.setBoundValues({ QStringLiteral("Ankara"), QStringLiteral("Işıl") });
     positional.open();
     ASSERT_EQ(positional.recordCount(), 2);

@@ -7,7 +7,6 @@
 #include "data/VorlaneDB.h"
 #include "forms/AlanSec.h"
 #include "output/ExcelExport.h"
-#include "output/GridPreview.h"
 #include "output/PrintDispatcher.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
@@ -40,6 +39,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -47,6 +48,7 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1190,7 +1192,17 @@ void TFRaporTas::AYazdirExecute()
     // The page header is the report's title, in 12 points.
     QString html = output::GridHtml(output::ReadGridContent(*DBG), title);
     html.replace(QStringLiteral("font-size: 14pt"), QStringLiteral("font-size: 12pt"));
-    output::PreviewGridHtml(this, html, title);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("GridOnizleme"));
+    dialog.setWindowTitle(title);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(target);
+    });
+    dialog.exec();
 }
 
 void TFRaporTas::XMLOlarakKaydetClick()

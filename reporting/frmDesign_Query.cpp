@@ -5,7 +5,6 @@
 #include "reporting/frmDesign.h"
 
 #include "core/SDM.h"
-#include "output/GridPreview.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
@@ -31,7 +30,10 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -321,8 +323,19 @@ void TfrmDesign::AShowGridPreviewExecute()
         return;
     const QString title = txtReportTitle->text();
     const QString html = output::GridHtml(output::ReadGridContent(*FGridView), title);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
         QPageLayout::Millimeter);
-    const bool designed = LoadPageDesign(layout, FDesigner);
-    output::PreviewGridHtml(this, html, title, designed ? &layout : nullptr);
+    if (LoadPageDesign(layout, FDesigner))
+        printer.setPageLayout(layout);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("GridOnizleme"));
+    dialog.setWindowTitle(title);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(target);
+    });
+    dialog.exec();
 }

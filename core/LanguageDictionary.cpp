@@ -1,5 +1,6 @@
 #include "core/LanguageDictionary.h"
 
+#include "core/Errors.h"
 #include "core/SchemaEngine.h"
 #include "core/SqlText.h"
 #include "platform/db/Connection.h"
@@ -169,7 +170,8 @@ void TLanguageDictionary::setConnection(db::Connection *connection)
 db::Connection &TLanguageDictionary::conn()
 {
     if (!m_connection)
-        throw std::runtime_error("The language dictionary has no set-up database connection.");
+        throw errors::MissingService(
+            QStringLiteral("The language dictionary has no set-up database connection."));
     if (!m_connection->isOpen())
         m_connection->open();
     return *m_connection;
@@ -186,8 +188,7 @@ QString TLanguageDictionary::languageColumn(const QString &language)
     const QString code = language.trimmed().toUpper();
     static const QRegularExpression pattern(QStringLiteral("^[A-Z]{2,3}$"));
     if (!pattern.match(code).hasMatch())
-        throw std::runtime_error(
-            QStringLiteral("Geçersiz dil kodu: \"%1\"").arg(language).toStdString());
+        throw errors::InvalidInput(QStringLiteral("Geçersiz dil kodu: \"%1\"").arg(language));
     if (m_knownLanguages.isEmpty()) {
         db::Query q;
         q.setConnection(&conn());
@@ -197,8 +198,8 @@ QString TLanguageDictionary::languageColumn(const QString &language)
             m_knownLanguages.insert(q.field(0)->asString().trimmed().toUpper());
     }
     if (!m_knownLanguages.contains(code))
-        throw std::runtime_error(
-            QStringLiteral("Dil kodu LANGCODE tablosunda yok: \"%1\"").arg(code).toStdString());
+        throw errors::InvalidInput(
+            QStringLiteral("Dil kodu LANGCODE tablosunda yok: \"%1\"").arg(code));
     return code;
 }
 
@@ -297,7 +298,7 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
             UiDictionary.add(lastKey, q.field(1)->asString());
         }
     } catch (const std::exception &e) {
-        throw std::runtime_error(std::string(e.what()) + "\r" + lastKey.toStdString());
+        throw errors::StationError(QString::fromUtf8(e.what()) + u'\r' + lastKey);
     }
     MessageDictionary.clear();
 }

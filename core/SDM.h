@@ -429,7 +429,7 @@ public:
     // Upper-cases the file name (never its folders) and replaces the part after its last ".".
     static QString ReplaceFileExtension(const QString &file, const QString &extension);
     // Copies through a temporary file renamed into place: a failed copy leaves no partial file
-    // and throws std::runtime_error naming the files.
+    // and throws errors::FileError naming the files.
     static void CopyFileStream(const QString &source, const QString &destination);
     bool OpenInNotepad(const QString &file);
     bool RunCalculator();
@@ -831,8 +831,6 @@ public:
     TMailState &MailClient();
     // ---- end Mail ----
 
-    // ---- FTP (SDM_Ftp.cpp) ----
-    // ---- end Ftp ----
 };
 
 extern TFSDM *FSDM;

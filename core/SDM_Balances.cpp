@@ -1,3 +1,4 @@
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
@@ -228,8 +229,8 @@ double TFSDM::GetExchangeRate(const QString &currency, const QString &rateType, 
         }
     } catch (const std::exception &e) {
         // A rate of 1 here would silently turn foreign amounts into local ones.
-        throw std::runtime_error(("Kur okunamadı (" + currency + " " + type + ") : ").toStdString()
-            + ErrorText(e).toStdString());
+        throw errors::StationError(QStringLiteral("Kur okunamadı (") + currency + u' ' + type
+            + QStringLiteral(") : ") + ErrorText(e));
     }
     if (!found || rate == 0)
         return 1;

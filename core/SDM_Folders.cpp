@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
@@ -68,20 +69,18 @@ QString TFSDM::GetProgramFolder(const QString &name)
     bool isPrivate = false;
     for (const QString &part : parts) {
         if (part == QLatin1String("..") || part == QLatin1String("."))
-            throw std::runtime_error(
-                QStringLiteral("Geçersiz klasör adı: %1").arg(name).toStdString());
+            throw errors::FileError(QStringLiteral("Geçersiz klasör adı: %1").arg(name), name);
         const QString canonical = canonicalPart(part, path);
         path += canonical + u'/';
         if (!isPrivate && isPrivateFolder(canonical)) {
             isPrivate = true;
             if (!sys::makePrivateFolder(path))
-                throw std::runtime_error(
-                    QStringLiteral("Klasör oluşturulamadı: %1").arg(path).toStdString());
+                throw errors::FileError(
+                    QStringLiteral("Klasör oluşturulamadı: %1").arg(path), path);
         }
     }
     if (!QDir().mkpath(path))
-        throw std::runtime_error(
-            QStringLiteral("Klasör oluşturulamadı: %1").arg(path).toStdString());
+        throw errors::FileError(QStringLiteral("Klasör oluşturulamadı: %1").arg(path), path);
     return path;
 }
 
@@ -226,30 +225,30 @@ void TFSDM::CopyFileStream(const QString &source, const QString &destination)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Dosya açılamadı: %1 (%2)").arg(source, in.errorString()).toStdString());
+        throw errors::FileError(
+            QStringLiteral("Dosya açılamadı: %1 (%2)").arg(source, in.errorString()), source);
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
-                                     .arg(destination, out.errorString())
-                                     .toStdString());
+        throw errors::FileError(
+            QStringLiteral("Dosya oluşturulamadı: %1 (%2)").arg(destination, out.errorString()),
+            destination);
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
             const QString reason = n < 0 ? in.errorString() : out.errorString();
             out.cancelWriting();
-            throw std::runtime_error(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
-                                         .arg(source, destination, reason)
-                                         .toStdString());
+            throw errors::FileError(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
+                                        .arg(source, destination, reason),
+                destination);
         }
         if (n == 0)
             break;
     }
     if (!out.commit())
-        throw std::runtime_error(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
-                                     .arg(source, destination, out.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("Dosya kopyalanamadı: %1 -> %2 (%3)")
+                                    .arg(source, destination, out.errorString()),
+            destination);
 }
 
 bool TFSDM::OpenInNotepad(const QString &file)

@@ -1,5 +1,6 @@
 #include "core/SDM.h"
 
+#include "core/Errors.h"
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
 #include "data/DataHooks.h"
@@ -125,9 +126,8 @@ void TFSDM::CollectFormWords(QWidget *form)
     // A fresh instance carries the design-time (Turkish) texts, not the translated ones.
     QStringList words;
     if (!openers::CollectFormWords(QString::fromLatin1(form->metaObject()->className()), words))
-        throw std::runtime_error(QStringLiteral("%1 formunun yeni bir örneği oluşturulamadı.")
-                                     .arg(form->metaObject()->className())
-                                     .toStdString());
+        throw errors::MissingService(QStringLiteral("%1 formunun yeni bir örneği oluşturulamadı.")
+                                         .arg(form->metaObject()->className()));
     for (const QString &word : words)
         AddDictionaryWord(word, 0, QString());
 }

@@ -182,8 +182,8 @@ public:
     {
         if (c.tableExists(table))
             return;
-        // The whole table at once: its texts get the Turkish collation, and columns added later
-        // could not.
+        // The whole table at once, as declared; its text columns carry the Turkish collation, as
+        // do the ones a repair adds later (their types name it).
         for (const QString &sql : c.dialect().createTableStatements(table, fields))
             c.execute(sql);
     }

@@ -2,17 +2,19 @@
 // Persian (solar hijri) dates for the date pickers and record fields. The day numbering follows
 // the official calendar (Qt's Jalali system), so the text and the picker always agree.
 
+#include "core/Errors.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <stdexcept>
 
 // Raised for a time stamp that names no day (day number 0 or less, negative time).
-class EPersianConvertError : public std::runtime_error
+class EPersianConvertError : public errors::StationError
 {
 public:
     explicit EPersianConvertError(const QString &message)
-        : std::runtime_error(message.toStdString())
+        : errors::StationError(message)
         , m_message(message)
     {
     }

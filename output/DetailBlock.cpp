@@ -1,5 +1,6 @@
 #include "output/DetailBlock.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -274,11 +275,10 @@ db::Field *Expander::fieldOf(const DetailSlot &s)
         const int position = s.name.mid(1).toInt(&ok);
         if (ok) {
             if (position < 0 || position >= data->fieldCount())
-                throw std::runtime_error(
+                throw errors::InvalidInput(
                     QStringLiteral("Şablonda %1 alanı yok: veri kümesinde %2 alan var")
                         .arg(s.name)
-                        .arg(data->fieldCount())
-                        .toStdString());
+                        .arg(data->fieldCount()));
             return data->field(position);
         }
     }

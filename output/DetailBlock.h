@@ -5,7 +5,7 @@
 namespace output {
 
 // Expands the detail line at LineIndex (a line without "{" and "}" is left alone); LineIndex
-// then stands on the block's last line. Throws std::runtime_error for a slot naming no field.
+// then stands on the block's last line. Throws errors::InvalidInput for a slot naming no field.
 void PrintTemplateReport(TextPrintJob &job);
 
 } // namespace output

@@ -150,11 +150,6 @@ void TFFastReport3::useDetailQueries(db::Connection *connection)
     m_detailMessagesShown = false;
 }
 
-db::DataSet *TFFastReport3::detailQuery(int index) const
-{
-    return m_details ? m_details->query(index) : nullptr;
-}
-
 void TFFastReport3::LoadFromFile(const QString &path)
 {
     QString notShown;

@@ -71,12 +71,10 @@ public:
     // The design's "SQLD" and "SQLD2" run as the detail queries "frDB2" and "frDB3" (qFRD,
     // QFRD2) over `connection`; null turns them off.
     void useDetailQueries(db::Connection *connection);
-    db::DataSet *detailQuery(int index) const;
 
     // ---- the station's report functions and values ----
     const report::FunctionRegistry &functions() const { return m_functions; }
     int currentRecordId() const { return FCurrentRecordId; }
-    void setCurrentRecordId(int id) { FCurrentRecordId = id; }
     // What SetMailExportInfo left for the next mail ("." : not given).
     struct MailExportInfo
     {
@@ -94,7 +92,7 @@ public:
 
     // ---- output ----
     // Prepares the design over the bound datasets. Throws report::Error (a text that cannot be
-    // evaluated) or std::runtime_error (a detail SQL that is not one SELECT).
+    // evaluated) or errors::InvalidInput (a detail SQL that is not one SELECT).
     report::PreparedReport PrepareReport();
     // The bounds of one run from the settings "Raporlar" / "Rapor Metin Siniri (Karakter)",
     // "Rapor Sayfa Siniri" and "Rapor Satir Siniri" (defaults 1 MB, 50,000, 5,000,000).
@@ -122,7 +120,7 @@ public:
 
     // ---- text design to banded report ----
     // The text design "Tsr/<TSRFile>" as a banded report on the FR3 folder's "Sablon.FR3" (the
-    // built-in design when that is missing). Throws std::runtime_error for a missing text
+    // built-in design when that is missing). Throws errors::InvalidInput for a missing text
     // design or one whose columns have no width.
     QString TSRFile;
     void Duzenle();
@@ -198,7 +196,7 @@ TsrLayout ReadTsrLayout(
     const QStringList &lines, const std::function<QString(int index)> &fieldNameAt = {});
 
 // Lays the columns out on `design` (a template with the bands of the built-in one); `dataSet`
-// gives the field types. Throws std::runtime_error when the columns have no width.
+// gives the field types. Throws errors::InvalidInput when the columns have no width.
 void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSet *dataSet,
     const QString &userCode, const QString &userName, const QString &companyTitle,
     const QString &conditions, const QString &designName);

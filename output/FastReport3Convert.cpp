@@ -2,6 +2,7 @@
 // into a banded report: one column per marker, laid out on the template design's bands.
 #include "output/FastReport3.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "output/FastReportServices.h"
 #include "output/PrintDispatcher.h"
@@ -176,8 +177,8 @@ report::Band *requireBand(report::Report &design, const char *name)
 {
     report::Band *band = design.findBand(QLatin1String(name));
     if (!band)
-        throw std::runtime_error(
-            QStringLiteral("Rapor şablonunda %1 bandı yok").arg(QLatin1String(name)).toStdString());
+        throw errors::InvalidInput(
+            QStringLiteral("Rapor şablonunda %1 bandı yok").arg(QLatin1String(name)));
     return band;
 }
 
@@ -193,10 +194,9 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
             sum += c.width;
     // Without a column there is nothing to scale the page to.
     if (sum <= 0)
-        throw std::runtime_error(
+        throw errors::InvalidInput(
             QString::fromUtf8("%1 dizaynında alan tanımı yok; rapor oluşturulamadı.")
-                .arg(designName)
-                .toStdString());
+                .arg(designName));
 
     report::Band *groupHeader = design.findBand(QStringLiteral("GroupHeader1"));
     if (!layout.groupField.isEmpty() && groupHeader) {
@@ -305,7 +305,7 @@ void BuildListReport(report::Report &design, const TsrLayout &layout, db::DataSe
 void ConvertTsrToFastReport(TextPrintJob &job)
 {
     if (!FSDM)
-        throw std::runtime_error("ConvertTsrToFastReport: no module");
+        throw errors::MissingService(QString::fromUtf8("ConvertTsrToFastReport: no module"));
     TFSDM &sdm = *FSDM;
     TFFastReport3 host;
     host.bindDataSet(QStringLiteral("frDB"), job.HeaderDataset);
@@ -401,7 +401,7 @@ report::Report TFFastReport3::BuiltInTemplate()
 void TFFastReport3::Duzenle()
 {
     if (!FSDM)
-        throw std::runtime_error("Duzenle: no module");
+        throw errors::MissingService(QString::fromUtf8("Duzenle: no module"));
     output::TextPrintJob job;
     job.TemplateName = TSRFile;
     output::LoadTemplateFile(

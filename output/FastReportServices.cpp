@@ -1,5 +1,6 @@
 #include "output/FastReportServices.h"
 
+#include "core/Errors.h"
 #include "core/FtpSiteSettings.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -137,9 +138,8 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
             continue;
         QString sql = variableText(design, engine, sqlNames[i]).trimmed();
         if (!IsSingleSelect(sql))
-            throw std::runtime_error(QStringLiteral("%1 yalnızca tek bir SELECT olabilir")
-                                         .arg(QLatin1String(sqlNames[i]))
-                                         .toStdString());
+            throw errors::InvalidInput(QStringLiteral("%1 yalnızca tek bir SELECT olabilir")
+                                           .arg(QLatin1String(sqlNames[i])));
         while (sql.endsWith(QLatin1Char(';')))
             sql = sql.chopped(1).trimmed();
         const QString noMaster
@@ -159,9 +159,8 @@ QStringList DetailQueries::bind(const report::Report &design, report::Engine &en
             QStringList conditions;
             for (int k = 0; k < detailFields.size(); ++k) {
                 if (!isIdentifier(detailFields.at(k)))
-                    throw std::runtime_error(QStringLiteral("DFIELD alan adı geçersiz: %1")
-                                                 .arg(detailFields.at(k))
-                                                 .toStdString());
+                    throw errors::InvalidInput(
+                        QStringLiteral("DFIELD alan adı geçersiz: %1").arg(detailFields.at(k)));
                 const QString parameter = QStringLiteral("MFIELD_%1").arg(k + 1);
                 conditions << QStringLiteral("D.%1 = :%2").arg(detailFields.at(k), parameter);
                 parameters << parameter;
@@ -195,8 +194,7 @@ QString ReportDesignPath(const QString &fr3Folder, const QString &name)
     const QString file = QFileInfo(plain).fileName();
     if (file.isEmpty() || file != plain || file == QLatin1String("..")
         || file == QLatin1String("."))
-        throw std::runtime_error(
-            QStringLiteral("Geçersiz rapor dizaynı adı: %1").arg(name).toStdString());
+        throw errors::FileError(QStringLiteral("Geçersiz rapor dizaynı adı: %1").arg(name), name);
     return QDir(fr3Folder).filePath(file);
 }
 
@@ -272,12 +270,11 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     const QString name = QFileInfo(given).fileName();
     if (name.isEmpty() || name != given || name == QLatin1String("..")
         || name == QLatin1String("."))
-        throw std::runtime_error(
-            QStringLiteral("Geçersiz dosya adı: %1").arg(fileName).toStdString());
+        throw errors::FileError(QStringLiteral("Geçersiz dosya adı: %1").arg(fileName), fileName);
     if (!QDir().mkpath(exportFolder))
-        throw std::runtime_error(QStringLiteral("%1 klasörü oluşturulamadı")
-                                     .arg(QDir::toNativeSeparators(exportFolder))
-                                     .toStdString());
+        throw errors::FileError(
+            QStringLiteral("%1 klasörü oluşturulamadı").arg(QDir::toNativeSeparators(exportFolder)),
+            exportFolder);
     report::Report design = report::loadDesign(designPath);
     // A filling fault must not keep the export from being written.
     try {
@@ -293,7 +290,7 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     progress.watch(engine);
     const report::PreparedReport prepared = engine.prepare();
     if (prepared.stopped)
-        throw std::runtime_error(QString::fromUtf8("Dışa aktarma durduruldu").toStdString());
+        throw errors::Stopped(QString::fromUtf8("Dışa aktarma durduruldu"));
     const QString path = QDir(exportFolder).filePath(name);
     if (type == ExportType::Html)
         report::exportHtml(prepared, path, QFileInfo(designPath).completeBaseName(),

@@ -74,7 +74,7 @@ public:
     DetailQueries &operator=(const DetailQueries &) = delete;
 
     // Binds the details the design asks for to `engine`; returns the messages for a missing
-    // "MFIELD" or "DFIELD" (that detail then runs once, unlinked). Throws std::runtime_error
+    // "MFIELD" or "DFIELD" (that detail then runs once, unlinked). Throws errors::InvalidInput
     // for a detail SQL that is not one SELECT.
     QStringList bind(const report::Report &design, report::Engine &engine);
     // The detail query of "SQLD" (0) or "SQLD2" (1); null until bound.
@@ -87,7 +87,7 @@ private:
 };
 
 // The design file of a name in the FR3 folder; the name is used as given, with or without an
-// extension, but only as a file of that folder. Throws std::runtime_error for a name that is
+// extension, but only as a file of that folder. Throws errors::FileError for a name that is
 // empty or leaves the folder.
 QString ReportDesignPath(const QString &fr3Folder, const QString &name);
 
@@ -124,8 +124,8 @@ ExportType ExportTypeFromText(const QString &text);
 // Loads the design, fills its standard objects for an export, binds the datasets by name
 // ("frDB", ...), prepares it and writes it to `exportFolder`/`fileName` (the folder is created
 // when missing). Returns the path written. Throws report::Error when the design cannot be read
-// or the file cannot be written; std::runtime_error for a folder that cannot be made or a file
-// name that leaves the folder.
+// or the file cannot be written; errors::FileError for a folder that cannot be made or a file
+// name that leaves the folder, errors::Stopped when the user stopped it.
 QString ExportDesign(const QString &designPath, const QString &exportFolder,
     const QString &fileName, ExportType type,
     const std::map<QString, report::DataSource *> &dataSources, const ReportFill &fill);

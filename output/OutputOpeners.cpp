@@ -1,5 +1,6 @@
 #include "output/OutputOpeners.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "forms/FormLinks.h"
@@ -157,9 +158,9 @@ void writeFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName)
         }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                         .arg(QDir::toNativeSeparators(path), file.errorString())
-                                         .toStdString());
+            throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                path);
     } catch (const std::exception &error) {
         sdm.ShowMsg(QString::fromUtf8(error.what()));
     }

@@ -1,5 +1,6 @@
 #include "output/PrintDispatcher.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "output/AdoXml.h"
 #include "output/Cikti.h"
@@ -27,8 +28,7 @@
 namespace output {
 
 OutputNotAvailable::OutputNotAvailable(const QString &output)
-    : std::runtime_error(
-        ui::notAvailableText(output).toStdString())
+    : errors::StationError(ui::notAvailableText(output))
 {
 }
 
@@ -103,8 +103,8 @@ QString TemplatePath(const QString &folder, const QString &templateName)
     const QString path = QDir::cleanPath(QDir(folder).filePath(name));
     const QString root = QDir::cleanPath(folder) + u'/';
     if (name.isEmpty() || QDir::isAbsolutePath(name) || !path.startsWith(root))
-        throw std::runtime_error(
-            QStringLiteral("Geçersiz şablon adı: %1").arg(templateName).toStdString());
+        throw errors::FileError(
+            QStringLiteral("Geçersiz şablon adı: %1").arg(templateName), templateName);
     if (QFileInfo::exists(path))
         return path;
     // Names come from the Windows station, where "FRezerv.Lst" is "FREZERV.LST".
@@ -123,9 +123,8 @@ void LoadTemplateFile(TextPrintJob &job, const QString &folder)
     const QString path = TemplatePath(folder, job.TemplateName);
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("%1 Form Dosyasi Bulunamadi")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
+        throw errors::FileError(
+            QStringLiteral("%1 Form Dosyasi Bulunamadi").arg(QDir::toNativeSeparators(path)), path);
     QString text = DecodeTemplateText(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -205,11 +204,10 @@ QString PrepareTemplateSql(QString sql, const QString &dateLiteral, const QStrin
         [&](int i) { return wordAt(sql, i, QLatin1StringView("WHERE"), Qt::CaseSensitive); });
     // Printing without the window's condition would list rows the user filtered out.
     if (where < 0)
-        throw std::runtime_error(
+        throw errors::InvalidInput(
             QStringLiteral("Şablonun SQL satırında ek koşulun ekleneceği WHERE bulunamadı, rapor "
                            "süzülmeden basılmaz: %1")
-                .arg(sql)
-                .toStdString());
+                .arg(sql));
     int at = where + 5;
     if (at < sql.size() && sql.at(at).isSpace())
         ++at;
@@ -282,23 +280,22 @@ void SaveTextReportToFile(TextPrintJob &job)
     for (const QString &line : job.Lines)
         bytes += line.toUtf8() + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path);
 }
 
 QString SaveDatasetAsXml(TextPrintJob &job)
 {
     if (!job.DetailDataset)
-        throw std::runtime_error(QStringLiteral("XML dosyasına yazılacak veri yok: %1")
-                                     .arg(job.TemplateName)
-                                     .toStdString());
+        throw errors::InvalidInput(
+            QStringLiteral("XML dosyasına yazılacak veri yok: %1").arg(job.TemplateName));
     QString folder;
     if (!UserFolder.isEmpty()) {
         folder = QDir(UserFolder).filePath(QStringLiteral("EXPORT"));
         if (!sys::makePrivateFolder(folder))
-            throw std::runtime_error(
-                QStringLiteral("Klasör oluşturulamadı: %1").arg(folder).toStdString());
+            throw errors::FileError(
+                QStringLiteral("Klasör oluşturulamadı: %1").arg(folder), folder);
     } else if (FSDM) {
         folder = FSDM->GetExportFolder();
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the lines of a text template go, and the outputs that take them: the viewer, the text
 // printer, a text file and an XML file of the data.
+#include "core/Errors.h"
 #include "output/TextTemplate.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@ class QComboBox;
 namespace output {
 
 // An output this installation does not have yet: raised instead of doing nothing.
-class OutputNotAvailable : public std::runtime_error
+class OutputNotAvailable : public errors::StationError
 {
 public:
     explicit OutputNotAvailable(const QString &output);

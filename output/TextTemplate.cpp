@@ -1,5 +1,6 @@
 #include "output/TextTemplate.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
@@ -86,11 +87,10 @@ db::Field *headerField(db::DataSet &data, const QString &name)
         const int position = name.mid(1).toInt(&ok);
         if (ok) {
             if (position < 0 || position >= data.fieldCount())
-                throw std::runtime_error(
+                throw errors::InvalidInput(
                     QStringLiteral("Şablonda %1 alanı yok: veri kümesinde %2 alan var")
                         .arg(name)
-                        .arg(data.fieldCount())
-                        .toStdString());
+                        .arg(data.fieldCount()));
             return data.field(position);
         }
     }

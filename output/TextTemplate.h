@@ -70,7 +70,7 @@ QString formatNumber(double value, int decimals);
 bool isDetailLine(const QString &line);
 
 // Fills every slot of the line at LineIndex from HeaderDataset and the macros.
-// Throws std::runtime_error when a ".n" slot lies outside the header dataset's fields.
+// Throws errors::InvalidInput when a ".n" slot lies outside the header dataset's fields.
 void FillHeaderFields(TextPrintJob &job);
 
 } // namespace output

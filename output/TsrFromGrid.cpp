@@ -1,5 +1,6 @@
 #include "output/TsrFromGrid.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "output/PrintDispatcher.h"
 #include "platform/db/Field.h"
@@ -56,10 +57,9 @@ QStringList TsrTemplateLines(
         detail += u'[' + slot.leftJustified(width - 2, u' ') + u']';
     }
     if (widthSum == 0)
-        throw std::runtime_error(
+        throw errors::InvalidInput(
             QStringLiteral("Liste şablonu yazılamadı: listede gösterilen kolon yok; kolonların "
-                           "genişlik toplamı 0.")
-                .toStdString());
+                           "genişlik toplamı 0."));
 
     QStringList lines;
     lines << QString();
@@ -116,7 +116,8 @@ bool CreateTsrTemplateFromGrid(
     const grid::GridView &grid, const QString &templateName, const QString &title)
 {
     if (!FSDM)
-        throw std::runtime_error("Liste şablonu yazılamadı: sistem modülü yok.");
+        throw errors::MissingService(
+            QString::fromUtf8("Liste şablonu yazılamadı: sistem modülü yok."));
     // The folder PrintList reads the templates from, whatever case the name is written in.
     const QString path = TemplatePath(FSDM->GetTsrFolder(), templateName);
     if (QFileInfo::exists(path))
@@ -127,9 +128,9 @@ bool CreateTsrTemplateFromGrid(
     const QByteArray text = (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path);
     return true;
 }
 

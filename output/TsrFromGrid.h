@@ -22,7 +22,7 @@ struct TsrColumn
 };
 
 // The template's nine lines. Labels are Turkish for `turkish`, else English; numeric slots are
-// marked "|" when translation is on, else ">". Throws std::runtime_error when the columns' widths
+// marked "|" when translation is on, else ">". Throws errors::InvalidInput when the columns' widths
 // add up to nothing, since such a template has no detail to print.
 QStringList TsrTemplateLines(
     const QList<TsrColumn> &columns, const QString &title, bool turkish, bool translationOn);
@@ -32,8 +32,8 @@ QList<TsrColumn> TsrColumnsOf(const grid::GridView &grid);
 
 // Writes `templateName` in the templates' folder from the grid, for the user's language, unless
 // the file is there already: an existing (perhaps edited) template is left as it is. True when
-// written. Throws std::runtime_error when the grid shows no column, the name leaves the folder or
-// the file cannot be written.
+// written. Throws errors::InvalidInput when the grid shows no column, errors::FileError when the
+// name leaves the folder or the file cannot be written.
 bool CreateTsrTemplateFromGrid(
     const grid::GridView &grid, const QString &templateName, const QString &title);
 

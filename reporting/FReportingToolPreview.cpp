@@ -1,5 +1,6 @@
 #include "reporting/FReportingToolPreview.h"
 
+#include "core/Errors.h"
 #include "ui_FReportingToolPreview.h"
 
 #include "core/SDM.h"
@@ -825,8 +826,8 @@ void TFReportingToolPreview::AHtmlExecute()
         return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(
-            QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()).toStdString());
+        throw errors::FileError(
+            QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()), path);
     file.write(gridHtml().toUtf8());
     file.close();
     openFile()(path);
@@ -1139,7 +1140,7 @@ void TFReportingToolPreview::FillSpreadSheet(bool force)
         QTemporaryFile file(tempFolder() + QStringLiteral("/rapor-XXXXXX.xlsx"));
         file.setAutoRemove(false);
         if (!file.open())
-            throw std::runtime_error("Geçici dosya açılamadı");
+            throw errors::FileError(QString::fromUtf8("Geçici dosya açılamadı"), QString());
         FExcelFile = file.fileName();
         file.close();
         force = true;
@@ -1169,7 +1170,7 @@ void TFReportingToolPreview::ASaveExcelExecute()
         FillSpreadSheet(true);
     QFile::remove(path);
     if (!QFile::copy(FExcelFile, path))
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı").arg(path).toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı").arg(path), path);
     setStatus(QStringLiteral("Kaydedildi: %1").arg(path));
 }
 

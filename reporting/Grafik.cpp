@@ -1,5 +1,6 @@
 #include "reporting/Grafik.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/chart/ChartCanvas.h"
@@ -63,7 +64,7 @@ TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
     if (!GChart) {
         const QString message = QString::fromUtf8("Grafik modülü yüklenemedi.");
         if (!FSDM)
-            throw std::runtime_error((message + QLatin1Char(' ') + module.error()).toStdString());
+            throw errors::MissingService((message + QLatin1Char(' ') + module.error()));
         FSDM->ShowErrorMsg(message, module.error());
     }
     GChart->setObjectName(QStringLiteral("GChart"));

@@ -67,7 +67,7 @@ QDateTime moment(const QString &text)
 } // namespace
 
 TFLogRestoreError::TFLogRestoreError(const QString &reason)
-    : std::runtime_error(reason.toStdString())
+    : errors::StationError(reason)
 {
 }
 

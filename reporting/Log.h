@@ -3,6 +3,7 @@
 // through LOGLISTESI, newest first and read-only. A deleted record can be put back into its
 // table from the logged content, and a logged statement sent to the SQL report designer.
 
+#include "core/Errors.h"
 #include "forms/StdDev.h"
 
 #include <QVariantList>
@@ -19,11 +20,10 @@ class Connection;
 }
 
 // Why a logged record cannot be put back; the text the user reads.
-class TFLogRestoreError : public std::runtime_error
+class TFLogRestoreError : public errors::StationError
 {
 public:
     explicit TFLogRestoreError(const QString &reason);
-    QString text() const { return QString::fromUtf8(what()); }
 };
 
 class TFLog : public TFStdDev

@@ -1,6 +1,7 @@
 #include "reporting/RaporTas.h"
 #include "ui_RaporTas.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -106,18 +107,18 @@ void writeLines(const QString &path, const QStringList &lines)
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path);
 }
 
 QStringList readLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("%1 okunamadı: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("%1 okunamadı: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path);
     return splitLines(output::DecodeTemplateText(file.readAll()));
 }
 

@@ -1,8 +1,8 @@
 #include "reporting/ReportDesigner.h"
 
 #include "core/SDM.h"
-#include "platform/sys/TurkishText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetStatement.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -12,6 +12,7 @@
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/sys/CodePage.h"
+#include "platform/sys/TurkishText.h"
 #include "platform/ui/MessagePresenter.h"
 #include "reporting/ReportGrid.h"
 
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 namespace {
@@ -30,6 +30,19 @@ const QString NoReport = QStringLiteral("Rapor yüklemedi. (Rapor Yok)");
 const QString CentralStore = QStringLiteral("STD_REPORTS");
 // A design text this short holds nothing: it is stored as NULL and not copied.
 constexpr int MinDesignSize = 10;
+
+// The rows of a store text whose '?' take `values` in order, read whole.
+std::unique_ptr<db::Query> readRows(
+    db::Connection *connection, const QString &sql, const QVariantList &values)
+{
+    auto q = std::make_unique<db::Query>();
+    q->setConnection(connection);
+    q->setSql(sql);
+    q->setBoundValues(values);
+    q->setFetchSize(0);
+    q->open();
+    return q;
+}
 
 void showMessage(const QString &text)
 {
@@ -131,7 +144,7 @@ QString rprFieldName(QString text)
 } // namespace
 
 TVorReportError::TVorReportError(const QString &message)
-    : std::runtime_error(message.toStdString())
+    : errors::StationError(message)
 {
 }
 
@@ -450,10 +463,19 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
 
     // Read whole into a copy first: a failure leaves the object as it was, so no later save can
     // write a half-read definition over the stored one.
-    QSqlQuery q = FCnnList->run(LoadSql(FDBName, AForPreview), { AReportId.trimmed() });
-    if (!q.next())
+    // The row as the engine gives it, not typed by the columns: a design the Windows station
+    // stored as bytes in a text column stays those bytes.
+    const db::DataSetRows rows = db::DataSetStatement(FCnnList, LoadSql(FDBName, AForPreview))
+                                     .select({ AReportId.trimmed() });
+    if (rows.rowCount() == 0)
         throw TVorReportError(NoReport);
-    auto text = [&](const char *name) { return q.value(QString::fromLatin1(name)); };
+    auto value = [&rows](const QString &name) -> QVariant {
+        for (int c = 0; c < rows.columns.size(); ++c)
+            if (rows.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+                return rows.rows[0][size_t(c)];
+        return {};
+    };
+    auto text = [&](const char *name) { return value(QString::fromLatin1(name)); };
 
     const QUuid id = GuidFromText(text("GUID").toString());
     const QUuid master = GuidFromText(text("MASTERGUID").toString());
@@ -472,10 +494,9 @@ void TVorReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
     QString titles[5];
     if (AForPreview)
         for (int i = 0; i < 5; ++i) {
-            views[i] = streamOf(q.value(QStringLiteral("VIEW%1").arg(i + 1)));
-            titles[i] = q.value(QStringLiteral("VIEW%1_TITLE").arg(i + 1)).toString();
+            views[i] = streamOf(value(QStringLiteral("VIEW%1").arg(i + 1)));
+            titles[i] = value(QStringLiteral("VIEW%1_TITLE").arg(i + 1)).toString();
         }
-    q.finish();
 
     FForPreview = AForPreview;
     FReportId = id;
@@ -529,11 +550,7 @@ void TVorReportDesigner::SaveReport()
                     QStringLiteral("VIEW%1_TITLE en fazla 50 karakter olabilir.").arg(i + 1));
     const QString guid = GuidText(FReportId);
     const QString table = checkedDbName(FDBName) + QStringLiteral("..RT_REPORTS");
-    bool exists = false;
-    {
-        QSqlQuery q = FCnnList->run(LoadSql(FDBName, FForPreview), { guid });
-        exists = q.next();
-    }
+    const bool exists = !readRows(FCnnList, LoadSql(FDBName, FForPreview), { guid })->isEmpty();
     if (!FNew && !exists && FDBName.compare(CentralStore, Qt::CaseInsensitive) != 0)
         throw TVorReportError(NoReport);
 
@@ -674,9 +691,8 @@ bool TVorReportDesigner::isThereServerCopy()
 {
     std::unique_ptr<db::Connection> central = centralConnection();
     central->open();
-    QSqlQuery q = central->run(ServerCopySql(), { GuidText(FReportId) });
-    const bool found = q.next();
-    q.finish();
+    const bool found
+        = !readRows(central.get(), ServerCopySql(), { GuidText(FReportId) })->isEmpty();
     central->close();
     return found;
 }
@@ -858,10 +874,10 @@ std::unique_ptr<TVorReportDesigner> TVorReportDesigner::GetByRprName(int AAktif_
         ADB->open();
     QString guid;
     {
-        QSqlQuery q = ADB->run(RprNameSql(ADBName), { ARprName });
-        if (!q.next())
+        const std::unique_ptr<db::Query> q = readRows(ADB, RprNameSql(ADBName), { ARprName });
+        if (q->isEmpty())
             return nullptr;
-        guid = q.value(0).toString();
+        guid = q->field(0)->asString();
     }
     auto r = std::make_unique<TVorReportDesigner>();
     r->FDBName = ADBName;

@@ -4,6 +4,8 @@
 // the datasets a run of it needs. Rows are read and written through CnnList in the database
 // FDBName names; the report's SQL and its lookups run on Cnn.
 
+#include "core/Errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -63,11 +65,10 @@ public:
 };
 
 // A report definition that cannot be loaded or saved, with the text the user reads.
-class TVorReportError : public std::runtime_error
+class TVorReportError : public errors::StationError
 {
 public:
     explicit TVorReportError(const QString &message);
-    QString text() const { return QString::fromUtf8(what()); }
 };
 
 // The registry form of a GUID: 38 characters, braces, upper-case hexadecimal.

@@ -1,5 +1,6 @@
 #include "reporting/ReportToolDM.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -501,18 +502,16 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
     model->clear();
     QTemporaryDir folder;
     if (!folder.isValid())
-        throw std::runtime_error("Geçici klasör açılamadı");
+        throw errors::FileError(QString::fromUtf8("Geçici klasör açılamadı"), QString());
     try {
         sys::extractArchive(path, folder.path());
     } catch (const sys::ArchiveError &e) {
-        throw std::runtime_error(
-            QStringLiteral("%1 okunamadı: %2").arg(path, e.text()).toStdString());
+        throw errors::FileError(QStringLiteral("%1 okunamadı: %2").arg(path, e.text()), path);
     }
     const QStringList shared = readSharedStrings(folder.filePath("xl/sharedStrings.xml"));
     QFile sheet(folder.filePath("xl/worksheets/sheet1.xml"));
     if (!sheet.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("%1 bir çalışma kitabı değil").arg(path).toStdString());
+        throw errors::InvalidInput(QStringLiteral("%1 bir çalışma kitabı değil").arg(path));
     QXmlStreamReader xml(&sheet);
     int row = -1;
     while (!xml.atEnd()) {
@@ -555,6 +554,6 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
         }
     }
     if (xml.hasError())
-        throw std::runtime_error(
-            QStringLiteral("%1 okunamadı: %2").arg(path, xml.errorString()).toStdString());
+        throw errors::FileError(
+            QStringLiteral("%1 okunamadı: %2").arg(path, xml.errorString()), path);
 }

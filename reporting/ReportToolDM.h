@@ -61,7 +61,8 @@ private:
 // The criteria of a filter frame in its own words ("Oda No : 100 - 120, ..."), never SQL.
 QString ReportFilterText(TfrmFilter *frame);
 // The first sheet of an .xlsx workbook into a table model (shared strings, numbers, booleans
-// and inline strings); throws std::runtime_error for a file that is no workbook.
+// and inline strings); throws errors::InvalidInput for a file that is no workbook
+// (errors::FileError for one that cannot be read).
 void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model);
 // A name for a file made of a report's caption.
 QString SafeReportFileName(const QString &caption);

@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridDelegate.h"
+#include "platform/grid/ReadProgress.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
@@ -301,6 +302,7 @@ void TFMain::buildWindow()
     dsGirisCikis->setObjectName(QStringLiteral("dsGirisCikis"));
     dsGirisCikis->setDataSet(tGirisCikis);
     dbgGirisCikisModel = new db::DataSetModel(this);
+    new grid::ReadProgress(dbgGirisCikisModel);
     dbgGirisCikisModel->setDataSource(dsGirisCikis);
     dbgGirisCikis->setModel(dbgGirisCikisModel);
     connect(dbgGirisCikisModel, &QAbstractItemModel::modelReset, this, &TFMain::arrangeGridColumns);

@@ -212,7 +212,6 @@ struct Connection::Private
 {
     QString text;
     QString baseFolder;
-    QString driver = QStringLiteral("FreeTDS");
     bool createIfMissing = false;
     int loginTimeout = 15;
     int commandTimeout = 30;
@@ -225,7 +224,6 @@ struct Connection::Private
     int depth = 0;
     int statementDepth = 0;
     // Unfinished reads of datasets, in the order they began.
-    QList<QPair<const void *, std::function<void()>>> readers;
 
     // Set while open.
     QString connectionName;
@@ -379,23 +377,6 @@ Error movedFileError(const QString &file, const QString &statement)
         statement, file);
 }
 
-// Whether a prepared statement leaves the database and the transaction state as they are (a
-// SELECT, a reading PRAGMA); the engine counts BEGIN and ATTACH as reading, the readers may not.
-bool readsOnly(const QSqlQuery &q, const QString &text)
-{
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return false;
-    auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
-    if (!stmt || !sqlite3_stmt_readonly(stmt))
-        return false;
-    const QString head = text.trimmed().left(9).toUpper();
-    for (const char *word : { "BEGIN", "SAVEPOINT", "ATTACH", "DETACH" })
-        if (head.startsWith(QLatin1String(word)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 Connection::Connection(QObject *parent)
@@ -435,16 +416,6 @@ void Connection::setBaseFolder(const QString &folder)
 QString Connection::baseFolder() const
 {
     return d->baseFolder;
-}
-
-void Connection::setOdbcDriver(const QString &driver)
-{
-    d->driver = driver;
-}
-
-QString Connection::odbcDriver() const
-{
-    return d->driver;
 }
 
 void Connection::setCreateIfMissing(bool create)
@@ -654,7 +625,7 @@ void Connection::openSqlServer()
             QStringLiteral("Bağlantı kurulamadı: Qt'nin ODBC sürücüsü (QODBC) kurulu değil"), {},
             server);
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->connectionName);
-    d->db.setDatabaseName(odbcConnectionString(d->text, d->driver));
+    d->db.setDatabaseName(odbcConnectionString(d->text));
     d->db.setConnectOptions(
         QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(0, d->loginTimeout)));
     if (!d->db.open()) {
@@ -690,7 +661,6 @@ void Connection::close()
 {
     if (!d->db.isValid())
         return;
-    finishReaders();
     if (isOpen() && BeforeDisconnect)
         BeforeDisconnect(*this);
     if (d->depth > 0) {
@@ -727,7 +697,6 @@ int Connection::beginTrans()
         if (d->openEngine == Engine::SQLite) {
             if (const QString moved = d->movedFile(); !moved.isEmpty())
                 throw movedFileError(moved, QStringLiteral("BEGIN IMMEDIATE"));
-            finishReaders();
             // IMMEDIATE takes the write lock now, waiting under the busy timeout, so a later
             // write in the transaction cannot fail on another station's commit.
             rawExec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -842,7 +811,6 @@ void Connection::attach(const QString &name, const QString &statement)
         return;
     const QString file = QDir(d->sqliteFolder()).filePath(name + QStringLiteral(".sqlite"));
     checkSqliteFile(file, statement);
-    finishReaders();
     if (d->handle && !sqlite3_get_autocommit(d->handle))
         throw Error(Engine::SQLite, QStringLiteral("ATTACH"),
             QStringLiteral("%1 veritabanı açık bir işlem (transaction) içinde "
@@ -882,8 +850,6 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
         return q;
     }
     bool ok = q.prepare(text);
-    if (ok && !d->readers.isEmpty() && !readsOnly(q, text))
-        finishReaders();
     if (ok) {
         if (d->openEngine == Engine::SqlServer && d->commandTimeout > 0)
             applyCommandTimeout(q);
@@ -971,27 +937,6 @@ QSqlError Connection::rawExecQuiet(const QString &sql)
 QSqlDatabase Connection::database() const
 {
     return d->db;
-}
-
-void Connection::addReader(const void *reader, std::function<void()> finish)
-{
-    removeReader(reader);
-    d->readers.append({ reader, std::move(finish) });
-}
-
-void Connection::removeReader(const void *reader)
-{
-    d->readers.removeIf([reader](const auto &r) { return r.first == reader; });
-}
-
-void Connection::finishReaders()
-{
-    // A reader's finish removes it; one that began while others finished is finished too.
-    while (!d->readers.isEmpty()) {
-        const auto reader = d->readers.first();
-        reader.second();
-        removeReader(reader.first);
-    }
 }
 
 sqlite3_stmt *Connection::takeStatement(const QString &tsql)

@@ -43,9 +43,6 @@ public:
     // Folder a relative "sqlite:<folder>" or file name is taken from (the program folder).
     void setBaseFolder(const QString &folder);
     QString baseFolder() const;
-    // ODBC driver used for SQL Server ("FreeTDS" unless set).
-    void setOdbcDriver(const QString &driver);
-    QString odbcDriver() const;
     // Off by default: opening a missing SQLite file is an error, never a new empty database.
     void setCreateIfMissing(bool create);
     bool createIfMissing() const;
@@ -119,13 +116,6 @@ public:
     // for the next run, reset and unbound.
     sqlite3_stmt *takeStatement(const QString &tsql);
     void keepStatement(const QString &tsql, sqlite3_stmt *statement);
-    // Platform use (a dataset's unfinished SELECT on SQLite holds a read transaction): before the
-    // connection writes, begins a transaction, attaches a database or closes, it calls finish
-    // for every open reader, which reads its rest (or lets go) and removes itself; so no write
-    // of this station meets the snapshot of an unfinished read.
-    void addReader(const void *reader, std::function<void()> finish);
-    void removeReader(const void *reader);
-    void finishReaders();
     // Platform use: the write-back facts of a table read earlier, null when its database changed
     // since (or none were kept); SQLite only. Changes by other stations show once this
     // connection has read the database again.

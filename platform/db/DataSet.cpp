@@ -4,18 +4,16 @@
 #include "platform/db/DataSetFilter.h"
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/DataSetStore.h"
+#include "platform/db/DataSetWriter.h"
+#include "platform/db/DataSetXml.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/TurkishText.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <QtEndian>
 #include <algorithm>
 #include <tuple>
@@ -51,91 +49,6 @@ QStringList linkColumns(const QString &sql, const QString &param)
     return columns;
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() == b.typeId())
-        return a == b;
-    return false;
-}
-
-QString quoteIdentifier(const QString &name)
-{
-    QString n = name;
-    n.replace(u']', QStringLiteral("]]"));
-    return u'[' + n + u']';
-}
-
-QString stripBrackets(QString part)
-{
-    part = part.trimmed();
-    if (part.size() >= 2 && part.startsWith(u'[') && part.endsWith(u']'))
-        part = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-    return part;
-}
-
-// The first table after FROM as written ("[CONFIG]", "DARVOSETUP.dbo.LANGCODE").
-QString tableTextFromSelect(const QString &sql)
-{
-    const QString upper = sql.toUpper();
-    qsizetype at = -1;
-    for (qsizetype from = 0;;) {
-        at = upper.indexOf(QStringLiteral("FROM"), from);
-        if (at < 0)
-            return {};
-        const bool startOk
-            = at == 0 || !(upper.at(at - 1).isLetterOrNumber() || upper.at(at - 1) == u'_');
-        const bool endOk = at + 4 < upper.size() && upper.at(at + 4).isSpace();
-        if (startOk && endOk)
-            break;
-        from = at + 4;
-    }
-    qsizetype i = at + 4;
-    const qsizetype n = sql.size();
-    while (i < n && sql.at(i).isSpace())
-        ++i;
-    const qsizetype start = i;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == u'[') {
-            const qsizetype end = sql.indexOf(u']', i);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (c.isSpace() || c == u',' || c == u'(' || c == u')' || c == u';')
-            break;
-        ++i;
-    }
-    return sql.mid(start, i - start);
-}
-
-// "DB.dbo.T" -> { "DB", "T" }; "dbo.T" and "T" -> { "", "T" }.
-QPair<QString, QString> splitTableText(const QString &text)
-{
-    QStringList parts;
-    QString current;
-    bool inBracket = false;
-    for (const QChar c : text) {
-        if (c == u'[')
-            inBracket = true;
-        else if (c == u']')
-            inBracket = false;
-        if (c == u'.' && !inBracket) {
-            parts << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    parts << current;
-    for (QString &p : parts)
-        p = stripBrackets(p);
-    if (parts.size() >= 3)
-        return { parts.at(parts.size() - 3), parts.last() };
-    return { QString(), parts.last() };
-}
-
 Bookmark bookmarkOf(quint32 id)
 {
     Bookmark b(4, Qt::Uninitialized);
@@ -164,6 +77,7 @@ struct DataSet::Private
     QString commandText;
     ParsedCommand parsed;
     Parameters params;
+    QVariantList boundValues; // for '?' placeholders
     QString updateTable;
 
     DataSetState state = dsInactive;
@@ -215,24 +129,13 @@ struct DataSet::Private
     int disableCount = 0;
     bool pendingReset = false;
 
-    bool tableResolved = false;
     bool justRead = false; // while open() resolves the table its SELECT has just read
-    // The last open kept the field objects of the one before (same columns); the write-back
-    // flags the table gave them then are in resolvedFlags.
-    bool fieldsReused = false;
-    struct ResolvedFlags
+    DataSetWriter writer;
+
+    explicit Private(const DataSet &set)
+        : writer(set, fields, dataCount)
     {
-        FieldType type;
-        bool autoIncrement, readOnly, required, key;
-    };
-    std::vector<ResolvedFlags> resolvedFlags;
-    QString tableSource; // the update table or SELECT tableText was found in
-    QString tableText;
-    QString tableSchema; // of tableText: the database named, and the table
-    QString tableName;
-    DataSetTableInfo table;
-    QList<int> keyFields;
-    std::vector<QString> columnNames; // per data field; empty when not written back
+    }
 
     quint32 current() const
     {
@@ -316,7 +219,7 @@ struct DataSet::Private
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(*this))
 {
 }
 
@@ -333,7 +236,7 @@ void DataSet::setConnection(Connection *connection)
     if (connection != d->connection)
         finishRead();
     d->connection = connection;
-    d->tableResolved = false;
+    d->writer.invalidate();
 }
 
 Connection *DataSet::connection() const
@@ -357,6 +260,11 @@ QString DataSet::commandText() const
     return d->commandText;
 }
 
+void DataSet::setBoundValues(const QVariantList &values)
+{
+    d->boundValues = values;
+}
+
 Parameters &DataSet::parameters()
 {
     return d->params;
@@ -370,7 +278,7 @@ const Parameters &DataSet::parameters() const
 void DataSet::setUpdateTable(const QString &table)
 {
     d->updateTable = table;
-    d->tableResolved = false;
+    d->writer.invalidate();
 }
 
 QString DataSet::updateTable() const
@@ -498,6 +406,8 @@ void DataSet::open()
             const Parameter *p = d->params.findParam(name);
             values << (mf ? mf->value() : p ? p->value() : QVariant());
         }
+        if (parsed.names.isEmpty())
+            values = d->boundValues;
 
         cursor = std::make_unique<DataSetCursor>(d->connection, parsed.sql);
         cursor->start(values);
@@ -528,7 +438,7 @@ void DataSet::open()
     }
     cursor.reset();
 
-    d->tableResolved = false;
+    d->writer.invalidate();
     d->state = dsBrowse;
     try {
         struct JustRead
@@ -566,7 +476,7 @@ void DataSet::makeFields(const QVector<DataSetColumn> &columns)
         sameColumns = f->m_columnName == c.name && f->m_columnType == c.type && f->m_size == c.size
             && f->m_originTable == c.table && f->m_originColumn == c.column;
     }
-    d->fieldsReused = sameColumns;
+    d->writer.setFieldsReused(sameColumns);
     if (sameColumns) {
         for (int i = 0; i < d->dataCount; ++i) {
             Field *f = d->fields.at(i);
@@ -658,7 +568,7 @@ void DataSet::close()
     d->clearRows(d->width());
     d->cur = -1;
     d->bof = d->eof = true;
-    d->tableResolved = false;
+    d->writer.invalidate();
     changeState(dsInactive);
     if (!held())
         emit dataReset();
@@ -674,7 +584,7 @@ void DataSet::refresh()
     checkBrowseMode();
     QVariantList key;
     if (const quint32 row = d->current(); row != NoRow)
-        for (int k : std::as_const(d->keyFields))
+        for (int k : std::as_const(d->writer.keyFields()))
             key << fieldAt(k)->typed(d->cell(row, k));
     const int oldRec = recNo();
     disableControls();
@@ -687,7 +597,7 @@ void DataSet::refresh()
     close();
     open();
     QStringList keyNames;
-    for (int k : std::as_const(d->keyFields))
+    for (int k : std::as_const(d->writer.keyFields()))
         keyNames << fieldAt(k)->fieldName();
     if (key.isEmpty()
         || !locate(keyNames.join(u';'), key.size() == 1 ? key.first() : QVariant(key)))
@@ -1653,218 +1563,8 @@ void DataSet::cancel()
 
 void DataSet::resolveTable()
 {
-    if (d->tableResolved)
-        return;
-    // The table text is found again only when its source changed since the last open.
-    const QString source = d->updateTable.isEmpty() ? selectText() : d->updateTable;
-    const bool fieldsReused = std::exchange(d->fieldsReused, false);
-    const bool sameSource = !d->tableText.isEmpty() && source == d->tableSource;
-    if (!sameSource) {
-        d->tableSource.clear();
-        d->tableText = d->updateTable.isEmpty() ? tableTextFromSelect(source) : source;
-        if (d->tableText.isEmpty())
-            raiseDataSetError(this, QStringLiteral("Kaydedilecek tablo bulunamadı"));
-        if (!d->tableText.contains(u'[') && !d->tableText.contains(u'.'))
-            d->tableText = quoteIdentifier(d->tableText);
-        // The name goes into the statements as text (it may come from a loaded file): only a
-        // plain or bracketed, optionally qualified, table name is taken.
-        static const QRegularExpression tableName(
-            QStringLiteral("^(\\[[^\\]]+\\]|[\\w#@$]+)(\\.(\\[[^\\]]+\\]|[\\w#@$]*))*$"),
-            QRegularExpression::UseUnicodePropertiesOption);
-        if (!tableName.match(d->tableText).hasMatch()) {
-            const QString text = d->tableText;
-            d->tableText.clear();
-            raiseDataSetError(
-                this, QStringLiteral("Kaydedilecek tablo adı geçersiz: %1").arg(text));
-        }
-        std::tie(d->tableSchema, d->tableName) = splitTableText(d->tableText);
-        d->tableSource = source;
-    }
-    const QString &schema = d->tableSchema;
-    const QString &table = d->tableName;
-    DataSetTableInfo info = DataSetStatement::tableInfo(
-        d->connection, schema.isEmpty() ? table : schema + u'.' + table, d->justRead);
-    if (!schema.isEmpty() && !info.exists && d->connection->engine() == Engine::SQLite)
-        info = DataSetStatement::tableInfo(d->connection, table, d->justRead);
-    // A query opened again on the same columns of the same table (the connection's kept
-    // description, shared, not read anew) gets last open's flags back without working them out.
-    if (fieldsReused && sameSource && info.exists == d->table.exists
-        && info.columns.constData() == d->table.columns.constData()
-        && info.keys.constData() == d->table.keys.constData()
-        && info.notNullWithoutDefault.constData() == d->table.notNullWithoutDefault.constData()
-        && info.autoIncrementColumn == d->table.autoIncrementColumn
-        && d->resolvedFlags.size() == size_t(d->dataCount)
-        && d->columnNames.size() == size_t(d->dataCount)) {
-        for (int i = 0; i < d->dataCount; ++i) {
-            Field *f = d->fields.at(i);
-            const Private::ResolvedFlags &r = d->resolvedFlags[size_t(i)];
-            f->m_type = r.type;
-            f->m_autoIncrement = r.autoIncrement;
-            f->m_readOnly = r.readOnly;
-            f->m_required = r.required;
-            f->m_key = r.key;
-        }
-        d->tableResolved = true;
-        return;
-    }
-    d->table = std::move(info);
-    d->keyFields.clear();
-    d->columnNames.clear();
-    for (int i = 0; i < d->dataCount; ++i)
-        d->columnNames.push_back(columnOf(d->fields.at(i)));
-    for (const QString &key : std::as_const(d->table.keys)) {
-        int found = -1;
-        for (int i = 0; i < d->dataCount && found < 0; ++i) {
-            const Field *f = d->fields.at(i);
-            const QString column = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
-            if (column.compare(key, Qt::CaseInsensitive) == 0)
-                found = i;
-        }
-        if (found < 0) {
-            d->keyFields.clear();
-            break;
-        }
-        d->keyFields << found;
-    }
-    // Without a usable primary key the first field is the key.
-    if (d->keyFields.isEmpty() && d->dataCount > 0)
-        d->keyFields << 0;
-    for (int i = 0; i < d->dataCount; ++i) {
-        Field *f = d->fields.at(i);
-        const QString &column = d->columnNames[size_t(i)];
-        f->m_key = d->keyFields.contains(i);
-        const bool inTable = !column.isEmpty();
-        if (inTable && column.compare(d->table.autoIncrementColumn, Qt::CaseInsensitive) == 0) {
-            if (f->m_type == ftInteger || f->m_type == ftLargeint)
-                f->m_type = ftAutoInc;
-            f->m_autoIncrement = true;
-        }
-        if (f->isAutoIncrement())
-            f->m_readOnly = true;
-        if (inTable && d->table.notNullWithoutDefault.contains(column, Qt::CaseInsensitive))
-            f->m_required = true;
-        // Expressions of an SQLite SELECT have no origin and cannot be written back.
-        if (d->connection->engine() == Engine::SQLite && f->originTable().isEmpty()
-            && d->table.exists)
-            f->m_readOnly = true;
-    }
-    d->resolvedFlags.clear();
-    for (int i = 0; i < d->dataCount; ++i) {
-        const Field *f = d->fields.at(i);
-        d->resolvedFlags.push_back(
-            { f->m_type, f->m_autoIncrement, f->m_readOnly, f->m_required, f->m_key });
-    }
-    d->tableResolved = true;
-}
-
-QString DataSet::columnOf(const Field *f) const
-{
-    if (f->isCalculated())
-        return {};
-    if (d->tableResolved && size_t(f->index()) < d->columnNames.size())
-        return d->columnNames[size_t(f->index())];
-    const QString &table = d->tableName;
-    if (!f->originTable().isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0)
-        return {};
-    const QString column = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
-    for (const QString &c : std::as_const(d->table.columns))
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return c;
-    return d->table.exists ? QString() : column;
-}
-
-QString DataSet::whereKey(const std::vector<QVariant> &values, QVariantList &params) const
-{
-    QStringList parts;
-    for (int k : std::as_const(d->keyFields)) {
-        const Field *f = d->fields.at(k);
-        const QVariant v = f->typed(values[size_t(k)]);
-        const QString known = columnOf(f);
-        const QString column = quoteIdentifier(known.isEmpty() ? f->fieldName() : known);
-        if (v.isNull()) {
-            parts << column + QStringLiteral(" IS NULL");
-        } else {
-            parts << column + QStringLiteral("=?");
-            params << v;
-        }
-    }
-    return parts.join(QStringLiteral(" AND "));
-}
-
-void DataSet::writeInsert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
-    std::vector<QVariant> &result)
-{
-    resolveTable();
-    QStringList columns;
-    QVariantList params;
-    int autoInc = -1;
-    for (int i = 0; i < d->dataCount; ++i) {
-        const Field *f = d->fields.at(i);
-        const QString column = columnOf(f);
-        if (column.isEmpty())
-            continue;
-        if (f->isAutoIncrement()) {
-            autoInc = i;
-            if (values[size_t(i)].isNull())
-                continue;
-        }
-        if (!assigned[size_t(i)] && values[size_t(i)].isNull())
-            continue;
-        columns << quoteIdentifier(column);
-        params << values[size_t(i)];
-    }
-    QString sql;
-    if (columns.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->tableText);
-    else
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(d->tableText, columns.join(u','),
-                      QStringList(columns.size(), QStringLiteral("?")).join(u','));
-    qint64 id = 0;
-    DataSetStatement(d->connection, sql).execute(params, autoInc >= 0 ? &id : nullptr);
-    result = values;
-    if (autoInc >= 0 && values[size_t(autoInc)].isNull())
-        result[size_t(autoInc)] = d->fields.at(autoInc)->typed(qlonglong(id));
-}
-
-void DataSet::writeUpdate(const std::vector<QVariant> &stored, const std::vector<QVariant> &values)
-{
-    resolveTable();
-    QStringList sets;
-    QVariantList params;
-    for (int i = 0; i < d->dataCount; ++i) {
-        const Field *f = d->fields.at(i);
-        const QString column = columnOf(f);
-        if (column.isEmpty() || f->isAutoIncrement())
-            continue;
-        // Untouched values are still the stored ones; only changed ones need their typed form.
-        if (sameValue(stored[size_t(i)], values[size_t(i)])
-            || sameValue(f->typed(stored[size_t(i)]), f->typed(values[size_t(i)])))
-            continue;
-        sets << quoteIdentifier(column) + QStringLiteral("=?");
-        params << f->typed(values[size_t(i)]);
-    }
-    if (sets.isEmpty())
-        return;
-    const QString where = whereKey(stored, params);
-    const QString sql
-        = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(d->tableText, sets.join(u','), where);
-    if (DataSetStatement(d->connection, sql).execute(params) == 0)
-        raiseDataSetError(this,
-            QStringLiteral("Güncellenecek kayıt bulunamadı; kayıt başka biri tarafından "
-                           "değiştirilmiş ya da silinmiş olabilir"));
-}
-
-void DataSet::writeDelete(const std::vector<QVariant> &stored)
-{
-    resolveTable();
-    QVariantList params;
-    const QString sql
-        = QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->tableText, whereKey(stored, params));
-    if (DataSetStatement(d->connection, sql).execute(params) == 0)
-        raiseDataSetError(this,
-            QStringLiteral("Silinecek kayıt bulunamadı; kayıt başka biri tarafından "
-                           "değiştirilmiş ya da silinmiş olabilir"));
+    d->writer.resolve(d->updateTable.isEmpty() ? selectText() : d->updateTable,
+        d->updateTable.isEmpty(), d->justRead);
 }
 
 void DataSet::post()
@@ -1896,11 +1596,12 @@ void DataSet::post()
         }
         d->store.setRow(row, d->buffer);
     } else {
+        resolveTable();
         std::vector<QVariant> result;
         if (inserting)
-            writeInsert(d->buffer, d->assigned, result);
+            d->writer.insert(d->buffer, d->assigned, result);
         else
-            writeUpdate(d->values(row), d->buffer);
+            d->writer.update(d->values(row), d->buffer);
         d->store.setRow(row, inserting ? result : d->buffer);
         d->setStatus(row, usUnmodified);
     }
@@ -1938,7 +1639,8 @@ void DataSet::deleteRecord()
             removeFromView(row);
         }
     } else {
-        writeDelete(d->values(row));
+        resolveTable();
+        d->writer.remove(d->values(row));
         rowGone(row, pos);
     }
     // The record after the deleted one may not be read yet.
@@ -1981,7 +1683,7 @@ void DataSet::resyncCurrent()
     resolveTable();
     QVariantList params;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2")
-                            .arg(d->tableText, whereKey(d->stored(row), params));
+                            .arg(d->writer.tableText(), d->writer.whereKey(d->stored(row), params));
     DataSetRows fresh = DataSetStatement(d->connection, sql).select(params);
     if (fresh.rowCount() == 0) {
         // Gone from the database: it leaves the set too.
@@ -1997,7 +1699,7 @@ void DataSet::resyncCurrent()
         return;
     }
     for (int i = 0; i < d->dataCount; ++i) {
-        const QString column = columnOf(d->fields.at(i));
+        const QString column = d->writer.columnOf(d->fields.at(i));
         if (column.isEmpty())
             continue;
         for (int c = 0; c < fresh.columns.size(); ++c)
@@ -2170,16 +1872,16 @@ void DataSet::updateBatch()
     try {
         for (quint32 row : d->all)
             if (d->statusOf(row) == usDeleted)
-                writeDelete(d->stored(row));
+                d->writer.remove(d->stored(row));
         for (quint32 row : d->all)
             if (d->statusOf(row) == usModified)
-                writeUpdate(d->stored(row), d->values(row));
+                d->writer.update(d->stored(row), d->values(row));
         for (quint32 row : d->all)
             if (d->statusOf(row) == usInserted && row != d->insertedRow) {
                 std::vector<QVariant> result;
                 const std::vector<QVariant> values = d->values(row);
                 std::vector<char> assigned(values.size(), 1);
-                writeInsert(values, assigned, result);
+                d->writer.insert(values, assigned, result);
                 inserted.emplace_back(row, std::move(result));
             }
         d->connection->commitTrans();
@@ -2220,205 +1922,33 @@ void DataSet::cancelBatch()
     rebuildViewKeeping(here);
 }
 
-// ---- XML ----
-
-namespace {
-
-const char *statusName(UpdateStatus s)
-{
-    switch (s) {
-    case usModified:
-        return "modified";
-    case usInserted:
-        return "inserted";
-    case usDeleted:
-        return "deleted";
-    default:
-        return "unmodified";
-    }
-}
-
-UpdateStatus statusOf(QStringView name)
-{
-    if (name == u"modified")
-        return usModified;
-    if (name == u"inserted")
-        return usInserted;
-    if (name == u"deleted")
-        return usDeleted;
-    return usUnmodified;
-}
-
-FieldType typeOfName(const QString &name)
-{
-    for (int t = ftUnknown; t <= ftSingle; ++t)
-        if (fieldTypeName(FieldType(t)) == name)
-            return FieldType(t);
-    return ftUnknown;
-}
-
-void writeValue(QXmlStreamWriter &w, const char *tag, const QVariant &v)
-{
-    w.writeStartElement(QLatin1String(tag));
-    if (v.isNull()) {
-        w.writeAttribute(QStringLiteral("null"), QStringLiteral("1"));
-    } else {
-        switch (v.typeId()) {
-        case QMetaType::QByteArray:
-            w.writeCharacters(QString::fromLatin1(v.toByteArray().toBase64()));
-            break;
-        case QMetaType::QDate:
-            w.writeCharacters(sys::sqliteDate(v.toDate()));
-            break;
-        case QMetaType::QDateTime:
-            w.writeCharacters(sys::sqliteDateTime(v.toDateTime()));
-            break;
-        case QMetaType::QTime:
-            w.writeCharacters(sys::sqliteTimeOfDay(v.toTime()));
-            break;
-        case QMetaType::Double:
-            w.writeCharacters(QString::number(v.toDouble(), 'g', 17));
-            break;
-        case QMetaType::Bool:
-            w.writeCharacters(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-            break;
-        default:
-            w.writeCharacters(v.toString());
-        }
-    }
-    w.writeEndElement();
-}
-
-} // namespace
+// ---- file ----
 
 void DataSet::saveToFile(const QString &path) const
 {
     checkActive();
     fetchRows(-1, {}, true);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseDataSetError(
-            this, QStringLiteral("%1 dosyası yazılamıyor: %2").arg(path, file.errorString()));
-    QXmlStreamWriter w(&file);
-    w.setAutoFormatting(true);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("dataset"));
-    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
-    const QString table
-        = d->updateTable.isEmpty() ? tableTextFromSelect(selectText()) : d->updateTable;
-    if (!table.isEmpty())
-        w.writeAttribute(QStringLiteral("table"), table);
-    w.writeStartElement(QStringLiteral("fields"));
-    for (int i = 0; i < d->dataCount; ++i) {
-        const Field *f = d->fields.at(i);
-        w.writeStartElement(QStringLiteral("field"));
-        w.writeAttribute(QStringLiteral("name"), f->fieldName());
-        w.writeAttribute(QStringLiteral("type"), fieldTypeName(f->dataType()));
-        w.writeAttribute(QStringLiteral("size"), QString::number(f->size()));
-        if (!f->originTable().isEmpty())
-            w.writeAttribute(QStringLiteral("table"), f->originTable());
-        if (!f->originColumn().isEmpty())
-            w.writeAttribute(QStringLiteral("column"), f->originColumn());
-        if (f->readOnly())
-            w.writeAttribute(QStringLiteral("readonly"), QStringLiteral("1"));
-        if (f->required())
-            w.writeAttribute(QStringLiteral("required"), QStringLiteral("1"));
-        w.writeEndElement();
-    }
-    w.writeEndElement();
-    w.writeStartElement(QStringLiteral("rows"));
+    DataSetXmlWriter file(*this, path);
+    file.writeFields(d->updateTable.isEmpty() ? tableTextFromSelect(selectText()) : d->updateTable,
+        d->fields.mid(0, d->dataCount));
     for (quint32 row : d->all) {
         if (row == d->insertedRow)
             continue;
-        w.writeStartElement(QStringLiteral("row"));
-        if (d->statusOf(row) != usUnmodified)
-            w.writeAttribute(QStringLiteral("status"), QLatin1String(statusName(d->statusOf(row))));
-        for (int i = 0; i < d->dataCount; ++i)
-            writeValue(w, "v", d->fields.at(i)->typed(d->cell(row, i)));
-        if (const auto it = d->original.find(row); it != d->original.end())
-            for (int i = 0; i < d->dataCount; ++i)
-                writeValue(w, "o", d->fields.at(i)->typed(it->second[size_t(i)]));
-        w.writeEndElement();
+        const auto it = d->original.find(row);
+        file.writeRow(
+            d->statusOf(row), d->values(row), it != d->original.end() ? &it->second : nullptr);
     }
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndDocument();
-    if (w.hasError() || !file.commit())
-        raiseDataSetError(
-            this, QStringLiteral("%1 dosyası yazılamıyor: %2").arg(path, file.errorString()));
+    file.commit();
 }
 
 void DataSet::loadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseDataSetError(
-            this, QStringLiteral("%1 dosyası okunamıyor: %2").arg(path, file.errorString()));
+    DataSetXmlReader file(*this, path);
     close();
-    QXmlStreamReader r(&file);
-    QList<Field *> fields;
-    struct FileRow
-    {
-        UpdateStatus status = usUnmodified;
-        std::vector<QVariant> values;
-        std::vector<QVariant> original;
-    };
-    std::vector<FileRow> rows;
-    QString table;
-    auto fail = [&](const QString &why) {
-        qDeleteAll(fields);
-        raiseDataSetError(this, QStringLiteral("%1 dosyası okunamıyor: %2").arg(path, why));
-    };
-    auto readValue = [&](Field *f) -> QVariant {
-        const bool isNull = r.attributes().value(QStringLiteral("null")) == u"1";
-        const QString text = r.readElementText();
-        if (isNull)
-            return {};
-        if (f->dataType() == ftBlob || f->dataType() == ftBytes || f->dataType() == ftVarBytes
-            || f->dataType() == ftGraphic)
-            return QByteArray::fromBase64(text.toLatin1());
-        return f->typed(text);
-    };
-    if (!r.readNextStartElement() || r.name() != u"dataset")
-        fail(QStringLiteral("veri kümesi dosyası değil"));
-    table = r.attributes().value(QStringLiteral("table")).toString();
-    while (r.readNextStartElement()) {
-        if (r.name() == u"fields") {
-            while (r.readNextStartElement()) {
-                const auto a = r.attributes();
-                auto *f = new Field(this, a.value(QStringLiteral("name")).toString(),
-                    typeOfName(a.value(QStringLiteral("type")).toString()),
-                    a.value(QStringLiteral("size")).toInt(), fkData);
-                f->m_originTable = a.value(QStringLiteral("table")).toString();
-                f->m_originColumn = a.value(QStringLiteral("column")).toString();
-                f->m_readOnly = a.value(QStringLiteral("readonly")) == u"1";
-                f->m_required = a.value(QStringLiteral("required")) == u"1";
-                f->m_index = int(fields.size());
-                fields << f;
-                r.skipCurrentElement();
-            }
-        } else if (r.name() == u"rows") {
-            while (r.readNextStartElement()) {
-                FileRow row;
-                row.status = statusOf(r.attributes().value(QStringLiteral("status")));
-                while (r.readNextStartElement()) {
-                    const bool old = r.name() == u"o";
-                    std::vector<QVariant> &target = old ? row.original : row.values;
-                    if (int(target.size()) >= fields.size())
-                        fail(QStringLiteral("satırda fazla değer"));
-                    target.push_back(readValue(fields.at(int(target.size()))));
-                }
-                if (int(row.values.size()) != fields.size()
-                    || (!row.original.empty() && int(row.original.size()) != fields.size()))
-                    fail(QStringLiteral("satırda eksik değer"));
-                rows.push_back(std::move(row));
-            }
-        } else {
-            r.skipCurrentElement();
-        }
-    }
-    if (r.hasError())
-        fail(r.errorString());
+    file.read();
+    const QList<Field *> &fields = file.fields;
+    std::vector<DataSetFileRow> &rows = file.rows;
+    const QString &table = file.table;
 
     for (Field *f : std::as_const(d->fields))
         if (!d->calcFields.contains(f))
@@ -2432,7 +1962,7 @@ void DataSet::loadFromFile(const QString &path)
     d->clearRows(d->width());
     d->nextId = 1;
     d->read = 0;
-    for (FileRow &row : rows) {
+    for (DataSetFileRow &row : rows) {
         const quint32 slot = d->newSlot(d->nextId++);
         row.values.resize(size_t(d->width()));
         d->store.setRow(slot, row.values);
@@ -2446,7 +1976,7 @@ void DataSet::loadFromFile(const QString &path)
     }
     if (d->updateTable.isEmpty())
         d->updateTable = table;
-    d->tableResolved = false;
+    d->writer.invalidate();
     d->state = dsBrowse;
     for (quint32 slot : d->all)
         calculateRow(slot);

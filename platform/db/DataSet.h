@@ -70,6 +70,9 @@ public:
     Parameters &parameters();
     const Parameters &parameters() const;
     Parameter *paramByName(const QString &name) { return parameters().paramByName(name); }
+    // Values for a text written with '?' placeholders instead of ":NAME" ones, in their order;
+    // kept for every later open until set again.
+    void setBoundValues(const QVariantList &values);
 
     // Table written back to; taken from the SELECT's FROM when not set.
     void setUpdateTable(const QString &table);
@@ -289,13 +292,8 @@ private:
     void startInsert(bool atEnd);
     void removeFromView(quint32 row);
     void dropRow(quint32 row);
+    // Finds the table written back to, once per open (the update table, else the SELECT's).
     void resolveTable();
-    QString columnOf(const Field *field) const;
-    QString whereKey(const std::vector<QVariant> &values, QVariantList &params) const;
-    void writeInsert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
-        std::vector<QVariant> &result);
-    void writeUpdate(const std::vector<QVariant> &stored, const std::vector<QVariant> &values);
-    void writeDelete(const std::vector<QVariant> &stored);
     void applyFilter();
     void compileFilter();
 };

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QElapsedTimer>
 #include <QPointer>
-
-class QProgressDialog;
-class QTimer;
 
 namespace db {
 
@@ -17,8 +13,8 @@ class Field;
 // dataset still reads in part is handed over at its count (the rows are read as the view shows
 // them, far ones by their page); a filtered one in batches as the view scrolls. Editing a cell
 // edits the dataset; leaving the row posts it. A long read of the rest of the dataset's result
-// (the last record, a locate) shows its progress over the window with a "Durdur" button, and a
-// read that fails under the grid shows its message.
+// (the last record, a locate) reports its progress, and a read that fails under the view its
+// message: the view shows them (grid::ReadProgress).
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,9 +45,20 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+public slots:
+    // Asked while a readProgress() is heard: the read stops there, and the operation that
+    // waited for it ends silently (the rows read so far stay).
+    void stopRead();
+
+signals:
+    // Every few thousand rows of a long read; total is -1 while the result is not counted.
+    void readProgress(qint64 read, qint64 total);
+    // Reading the rest failed where no caller could be told: the rows read before stay.
+    void readFailed(const QString &message);
+
 private:
     void watch(DataSet *ds);
-    void showReadProgress(qint64 read, qint64 total);
+    void reportRead(qint64 read, qint64 total);
     void rebuild();
     void onRowInserted(int row);
     void onRowRemoved(int row);
@@ -63,10 +70,7 @@ private:
     int m_fetched = 0;
     int m_batch = 256;
     QPointer<DataSet> m_watched;
-    QPointer<QProgressDialog> m_progress;
-    QTimer *m_progressDone = nullptr;
-    QElapsedTimer m_readStarted;
-    QElapsedTimer m_lastReport;
+    bool m_stopAsked = false;
 };
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetStore.h"
 #include "platform/db/Error.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/sys/DateTimeValue.h"
 
 #include <QDate>
@@ -194,9 +195,6 @@ public:
             bind(stmt);
             if (last)
                 return stmt;
-            // An earlier statement that writes must not meet an unfinished read's snapshot.
-            if (!sqlite3_stmt_readonly(stmt))
-                m_connection->finishReaders();
             stepToEnd(stmt);
         }
     }
@@ -593,8 +591,6 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
         sqlite3_stmt *stmt = batch.prepareLast();
-        if (stmt && !sqlite3_stmt_readonly(stmt))
-            m_connection->finishReaders();
         // Columns are read after the first step: a kept statement is prepared again by the
         // engine there when the schema changed, and may then have other columns.
         int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;
@@ -647,8 +643,6 @@ DataSetRows DataSetStatement::select(const QVariantList &params, int spareColumn
 int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) const
 {
     m_connection->ensureOpen();
-    if (m_connection->engine() == Engine::SQLite)
-        m_connection->finishReaders();
     StatementTimer timer(m_connection, m_tsql);
     if (m_connection->engine() == Engine::SQLite) {
         SqliteBatch batch(m_connection, m_tsql, params);
@@ -683,82 +677,38 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
 
 namespace {
 
-bool wordChar(char c)
-{
-    return QChar::isLetterOrNumber(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80;
-}
-
 // Where the clauses of an SQLite SELECT that stand outside every bracket begin (its last ORDER
-// BY and LIMIT), strings, quoted names and comments skipped; -1 for none.
+// BY and LIMIT), as byte offsets of the text; -1 for none.
 struct TopLevelClauses
 {
     qsizetype orderBy = -1;
     qsizetype limit = -1;
-    qsizetype end = 0; // the text without its closing blanks and semicolons
+    qsizetype end = 0; // the text without its closing blanks, comments and semicolons
 };
 
 TopLevelClauses topLevelClauses(const QByteArray &sql)
 {
-    TopLevelClauses c;
-    const qsizetype n = sql.size();
-    int depth = 0;
-    qsizetype order = -1; // an ORDER whose BY may follow
-    for (qsizetype i = 0; i < n;) {
-        const char ch = sql.at(i);
-        if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
-            const char close = ch == '[' ? ']' : ch;
-            for (++i; i < n; ++i)
-                if (sql.at(i) == close) {
-                    // A doubled quote stands for itself inside the quotes.
-                    if (close != ']' && i + 1 < n && sql.at(i + 1) == close) {
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            ++i;
-            order = -1;
-            c.end = qMin(i, n);
+    const QString text = QString::fromUtf8(sql);
+    int orderBy = -1;
+    int limit = -1;
+    int end = 0;
+    int order = -1; // an ORDER whose BY may follow
+    for (const SqlToken &t : sqlTokens(text)) {
+        if (t.trivia() || t.isPunct(u';'))
             continue;
-        }
-        if (ch == '-' && i + 1 < n && sql.at(i + 1) == '-') {
-            while (i < n && sql.at(i) != '\n')
-                ++i;
+        end = t.offset + int(t.text.size());
+        if (t.kind == SqlToken::Word && t.depth > 0)
             continue;
-        }
-        if (ch == '/' && i + 1 < n && sql.at(i + 1) == '*') {
-            const qsizetype close = sql.indexOf("*/", i + 2);
-            i = close < 0 ? n : close + 2;
-            continue;
-        }
-        if (QChar::isSpace(uchar(ch)) || ch == ';') {
-            ++i;
-            continue;
-        }
-        if (wordChar(ch)) {
-            const qsizetype from = i;
-            while (i < n && wordChar(sql.at(i)))
-                ++i;
-            c.end = i;
-            if (depth > 0)
-                continue;
-            const QByteArray word = sql.mid(from, i - from).toUpper();
-            if (word == "BY" && order >= 0)
-                c.orderBy = order;
-            if (word == "LIMIT")
-                c.limit = from;
-            order = word == "ORDER" ? from : -1;
-            continue;
-        }
-        if (ch == '(')
-            ++depth;
-        else if (ch == ')')
-            depth = qMax(0, depth - 1);
-        order = -1;
-        ++i;
-        c.end = i;
+        if (t.isWord("BY") && order >= 0)
+            orderBy = order;
+        if (t.isWord("LIMIT"))
+            limit = t.offset;
+        order = t.isWord("ORDER") ? t.offset : -1;
     }
-    return c;
+    const auto bytes = [&text](int offset) -> qsizetype {
+        return offset < 0 ? -1 : QStringView(text).left(offset).toUtf8().size();
+    };
+    return { bytes(orderBy), bytes(limit), bytes(end) };
 }
 
 // A statement whose rows can be read again by position: a query that only reads.
@@ -893,8 +843,6 @@ void DataSetCursor::start(const QVariantList &params)
         // From here the statement is this cursor's: given back or finalized by close().
         m_sqlite = std::move(sqlite);
         sqlite3_stmt *stmt = m_sqlite->stmt;
-        if (stmt && !sqlite3_stmt_readonly(stmt))
-            m_connection->finishReaders();
         // Columns are read after the first step: a kept statement is prepared again by the
         // engine there when the schema changed, and may then have other columns.
         const int rc = stmt ? sqlite3_step(stmt) : SQLITE_DONE;

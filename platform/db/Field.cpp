@@ -442,11 +442,6 @@ qint64 Field::asLargeInt() const
     return v.toLongLong();
 }
 
-void Field::setAsLargeInt(qint64 value)
-{
-    setValue(qlonglong(value));
-}
-
 double Field::asFloat() const
 {
     const QVariant v = value();

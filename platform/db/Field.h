@@ -113,7 +113,6 @@ public:
     int asInteger() const;
     void setAsInteger(int value);
     qint64 asLargeInt() const;
-    void setAsLargeInt(qint64 value);
     // Date types read as the day count from 1899-12-30.
     double asFloat() const;
     void setAsFloat(double value);
@@ -131,7 +130,6 @@ public:
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isAutoIncrement() const { return m_type == ftAutoInc || m_autoIncrement; }
-    void setAutoIncrement(bool autoIncrement) { m_autoIncrement = autoIncrement; }
     QString defaultExpression() const { return m_defaultExpression; }
     void setDefaultExpression(const QString &expression) { m_defaultExpression = expression; }
     bool required() const { return m_required; }
@@ -156,6 +154,8 @@ public:
 
 private:
     friend class DataSet;
+    friend class DataSetWriter;
+    friend class DataSetXmlReader;
     // Back to the state of a new data field of the same column.
     void resetDataField(FieldType type, bool autoIncrement);
 

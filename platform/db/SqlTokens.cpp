@@ -44,8 +44,9 @@ QList<SqlToken> sqlTokens(const QString &s)
                     break;
             }
             kind = SqlToken::String;
-        } else if (c == u'[' || c == u'"') {
-            const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
+        } else if (c == u'[' || c == u'"' || c == u'`') {
+            // SQLite takes `name` as well; SQL Server has no use for the character.
+            const QChar close = c == u'[' ? QChar(u']') : c;
             while (j < n) {
                 if (s.at(j) == close && at(j + 1) == close) {
                     j += 2;

@@ -22,7 +22,6 @@ public:
 
     QCheckBox *activeCheck() const { return m_active; }
     QToolButton *clearButton() const { return m_clear; }
-    QToolButton *editButton() const { return m_edit; }
     QString text() const;
 
 protected:

@@ -16,7 +16,6 @@ public:
 
     // Height under the captions kept for the filter row (0 without it).
     void setExtraHeight(int height);
-    int extraHeight() const { return m_extra; }
     QSize sizeHint() const override;
     // The keys held at the last click (Shift adds a sort column).
     Qt::KeyboardModifiers clickModifiers() const { return m_modifiers; }

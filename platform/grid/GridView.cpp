@@ -18,6 +18,7 @@
 #include "platform/grid/GroupByBox.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/NavigatorBar.h"
+#include "platform/grid/ReadProgress.h"
 #include "platform/grid/ServerGroupModel.h"
 #include "platform/grid/ServerModeModel.h"
 #include "platform/ini/IniFile.h"
@@ -195,6 +196,7 @@ GridView::GridView(QWidget *parent)
     , m_model(new db::DataSetModel(this))
 {
     setObjectName(QStringLiteral("grid"));
+    new ReadProgress(m_model);
     m_header = new GridHeader(this);
     m_table->setHorizontalHeader(m_header);
     m_table->setItemDelegate(new GridDelegate(this));
@@ -893,11 +895,6 @@ void GridView::setFilterCaseInsensitive(bool on)
     m_filterCaseInsensitive = on;
 }
 
-bool GridView::filterCaseInsensitive() const
-{
-    return m_filterCaseInsensitive;
-}
-
 FilterGroup GridView::filterCriteria() const
 {
     return m_criteria;
@@ -1021,11 +1018,6 @@ void GridView::setFilterBoxVisible(Visibility visibility)
 {
     m_filterBoxVisibility = visibility;
     updateFilterBox();
-}
-
-GridView::Visibility GridView::filterBoxVisible() const
-{
-    return m_filterBoxVisibility;
 }
 
 bool GridView::filterBoxWanted() const
@@ -1467,11 +1459,6 @@ void GridView::setServerModel(ServerModeModel *model)
         [](const QString &message) { ui::showMessage(ui::MsgKind::Error, message); });
 }
 
-ServerModeModel *GridView::serverModel() const
-{
-    return m_server;
-}
-
 void GridView::applyServerSort()
 {
     if (!m_server)
@@ -1716,11 +1703,6 @@ void GridView::setNavigatorVisible(bool visible)
         return;
     navigator()->setVisible(visible);
     m_navigator->updateStates();
-}
-
-bool GridView::navigatorVisible() const
-{
-    return m_navigator && !m_navigator->isHidden();
 }
 
 // ---- layouts

@@ -113,7 +113,7 @@ public:
     bool filterRowFocused() const;
     // The database compares (with its collation); the setting is kept for the owner's WHERE.
     void setFilterCaseInsensitive(bool on);
-    bool filterCaseInsensitive() const;
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
     FilterGroup filterCriteria() const;
     void setFilterCriteria(const FilterGroup &criteria);
     void clearFilter();
@@ -124,7 +124,6 @@ public:
     QString filterDisplayText() const;
     enum class Visibility { Never, NonEmpty, Always };
     void setFilterBoxVisible(Visibility visibility);
-    Visibility filterBoxVisible() const;
     // Opens the criteria editor of the filter box; true when the user accepted.
     bool editFilter();
     // How a column's filter facts are made (default: defaultFilterColumn).
@@ -172,7 +171,6 @@ public:
     // through the model (owned by the caller), never read whole. The grid's fields are the
     // model's field set.
     void setServerModel(ServerModeModel *model);
-    ServerModeModel *serverModel() const;
 
     // grid mode: rows fetched in batches as the view scrolls; off = all rows loaded
     void setGridMode(bool on);
@@ -199,7 +197,6 @@ public:
 
     // the record navigator under the grid (buttons 0..15, see NavigatorBar)
     void setNavigatorVisible(bool visible);
-    bool navigatorVisible() const;
     NavigatorBar *navigator() const;
     // Made when first asked for or shown.
     FilterRow *filterRow();

@@ -63,7 +63,7 @@ void GroupModel::setTextColumn(int column)
     if (m_textColumn == column)
         return;
     m_textColumn = column;
-    if (!m_entries.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -214,10 +214,16 @@ QString GroupModel::headerText(int row) const
     if (rowKind(row) != GroupHeader || !m_source || row < 0 || row >= int(m_entries.size()))
         return {};
     const Group &g = m_groups[size_t(m_entries[size_t(row)].index)];
-    return QString(g.level * 4, u' ')
-        + (m_collapsed.contains(g.key) ? QStringLiteral("+ ") : QStringLiteral("- "))
-        + m_source->headerData(m_columns.at(g.level), Qt::Horizontal).toString()
-        + QStringLiteral(" : ") + g.valueText + QStringLiteral(" (%1)").arg(g.rows.size());
+    return headerLine(g.level, !m_collapsed.contains(g.key),
+        m_source->headerData(m_columns.at(g.level), Qt::Horizontal).toString(), g.valueText,
+        g.rows.size());
+}
+
+QString GroupModel::headerLine(
+    int level, bool expanded, const QString &caption, const QString &value, qint64 count)
+{
+    return QString(level * 4, u' ') + (expanded ? QStringLiteral("- ") : QStringLiteral("+ "))
+        + caption + QStringLiteral(" : ") + value + QStringLiteral(" (%1)").arg(count);
 }
 
 bool GroupModel::isExpanded(int row) const
@@ -342,13 +348,16 @@ QVariant GroupModel::data(const QModelIndex &index, int role) const
         return int(e.kind);
     if (e.kind == DataRow)
         return m_source->data(m_source->index(e.index, index.column()), role);
-    const Group &g = m_groups[size_t(e.index)];
-    if (e.kind == GroupHeader) {
+    return groupRowData(index, role, e.kind, m_groups[size_t(e.index)].summaries);
+}
+
+QVariant GroupModel::groupRowData(
+    const QModelIndex &index, int role, RowKind kind, const QMap<int, QVariant> &summaries) const
+{
+    if (kind == GroupHeader) {
         switch (role) {
         case Qt::DisplayRole:
-            if (index.column() != m_textColumn)
-                return {};
-            return headerText(index.row());
+            return index.column() == m_textColumn ? QVariant(headerText(index.row())) : QVariant();
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);
@@ -362,13 +371,13 @@ QVariant GroupModel::data(const QModelIndex &index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole: {
-        auto it = m_summaries.constFind(index.column());
+        const auto it = m_summaries.constFind(index.column());
         if (it == m_summaries.cend())
             return {};
-        return summaryText(*it, g.summaries.value(index.column()));
+        return summaryText(*it, summaries.value(index.column()));
     }
     case Qt::EditRole:
-        return g.summaries.value(index.column());
+        return summaries.value(index.column());
     case Qt::TextAlignmentRole:
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:

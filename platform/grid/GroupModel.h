@@ -26,7 +26,6 @@ public:
     explicit GroupModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *source);
-    QAbstractItemModel *sourceModel() const { return m_source; }
     // Source columns, outer level first; `descending` per level orders the groups.
     void setGrouping(const QList<int> &columns, const QList<bool> &descending = {});
     virtual QList<int> groupColumns() const { return m_columns; }
@@ -66,6 +65,21 @@ public:
     // "Toplam: 12,50" and the like, as footers show a summary.
     static QString summaryText(SummaryKind kind, const QVariant &value);
 
+protected:
+    // What a group's header or footer row shows in a column: the header text in the text
+    // column, bold on the button colour; under a footer the group's summaries.
+    QVariant groupRowData(const QModelIndex &index, int role, RowKind kind,
+        const QMap<int, QVariant> &summaries) const;
+    // "- SEHIR : ANKARA (4)": indented by the level, "+" for a closed group.
+    static QString headerLine(
+        int level, bool expanded, const QString &caption, const QString &value, qint64 count);
+
+    QList<int> m_columns;
+    QList<bool> m_descending;
+    QMap<int, SummaryKind> m_summaries;
+    Footers m_footers = Footers::Never;
+    int m_textColumn = 0;
+
 private:
     struct Group
     {
@@ -90,11 +104,6 @@ private:
     void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
     QPointer<QAbstractItemModel> m_source;
-    QList<int> m_columns;
-    QList<bool> m_descending;
-    QMap<int, SummaryKind> m_summaries;
-    Footers m_footers = Footers::Never;
-    int m_textColumn = 0;
     std::vector<Group> m_groups;
     QList<int> m_top;
     std::vector<Entry> m_entries;

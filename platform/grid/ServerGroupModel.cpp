@@ -2,10 +2,6 @@
 
 #include "platform/grid/ServerModeModel.h"
 
-#include <QBrush>
-#include <QFont>
-#include <QPalette>
-
 #include <algorithm>
 
 namespace grid {
@@ -138,15 +134,6 @@ const ServerGroupModel::Segment *ServerGroupModel::segmentAt(int row) const
     return &*(it - 1);
 }
 
-void ServerGroupModel::setTextColumn(int column)
-{
-    if (m_textColumn == column)
-        return;
-    m_textColumn = column;
-    if (m_rowCount > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
-
 GroupModel::RowKind ServerGroupModel::rowKind(int row) const
 {
     const Segment *s = segmentAt(row);
@@ -185,10 +172,9 @@ QString ServerGroupModel::headerText(int row) const
         return {};
     const Node &n = m_nodes[size_t(s->node)];
     const int column = m_columns.at(n.level);
-    return QString(n.level * 4, u' ')
-        + (m_expanded.contains(n.key) ? QStringLiteral("- ") : QStringLiteral("+ "))
-        + m_rows->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" : ")
-        + m_rows->displayText(n.value, column) + QStringLiteral(" (%1)").arg(n.count);
+    return headerLine(n.level, m_expanded.contains(n.key),
+        m_rows->headerData(column, Qt::Horizontal).toString(), m_rows->displayText(n.value, column),
+        n.count);
 }
 
 int ServerGroupModel::groupRowCount(int row) const
@@ -301,37 +287,7 @@ QVariant ServerGroupModel::data(const QModelIndex &index, int role) const
         const int row = int(n.first + (index.row() - s->start));
         return m_rows->data(m_rows->index(row, index.column()), role);
     }
-    if (s->kind == GroupHeader) {
-        switch (role) {
-        case Qt::DisplayRole:
-            return index.column() == m_textColumn ? QVariant(headerText(index.row())) : QVariant();
-        case Qt::FontRole: {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        case Qt::BackgroundRole:
-            return QBrush(QPalette().color(QPalette::Button));
-        default:
-            return {};
-        }
-    }
-    switch (role) {
-    case Qt::DisplayRole: {
-        const auto it = m_summaries.constFind(index.column());
-        if (it == m_summaries.cend())
-            return {};
-        return summaryText(*it, n.summaries.value(index.column()));
-    }
-    case Qt::EditRole:
-        return n.summaries.value(index.column());
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        return QBrush(QPalette().color(QPalette::AlternateBase));
-    default:
-        return {};
-    }
+    return groupRowData(index, role, s->kind, n.summaries);
 }
 
 QVariant ServerGroupModel::headerData(int section, Qt::Orientation orientation, int role) const

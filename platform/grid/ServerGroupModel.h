@@ -25,8 +25,6 @@ public:
     // Reads the top level again (after a new filter, sort or data).
     void reload();
 
-    QList<int> groupColumns() const override { return m_columns; }
-    void setTextColumn(int column) override;
     RowKind rowKind(int row) const override;
     int sourceRow(int row) const override;
     int rowOfSource(int sourceRow) const override;
@@ -81,11 +79,6 @@ private:
     QList<QPair<int, QVariant>> pathOf(int node) const;
 
     ServerModeModel *m_rows;
-    QList<int> m_columns;
-    QList<bool> m_descending;
-    QMap<int, SummaryKind> m_summaries;
-    Footers m_footers = Footers::Never;
-    int m_textColumn = 0;
     std::vector<Node> m_nodes;
     QList<int> m_top;
     std::vector<Segment> m_segments;

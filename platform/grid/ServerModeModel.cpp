@@ -246,11 +246,6 @@ void ServerModeModel::setPageSize(int rows)
     m_pages.clear();
 }
 
-void ServerModeModel::setCachedPages(int pages)
-{
-    m_cachedPages = qMax(1, pages);
-}
-
 db::Query *ServerModeModel::fieldSet() const
 {
     return m_fieldSet;

@@ -64,8 +64,6 @@ public:
     void setKeyFields(const QString &fields);
     void setPageSize(int rows);
     int pageSize() const { return m_pageSize; }
-    // Pages kept beside the one read last.
-    void setCachedPages(int pages);
 
     // Reads the fields (one row) and the count. db::Error when the SQL fails; the model is
     // then closed and empty.
@@ -88,7 +86,6 @@ public:
     // Grouped fields come first in the order (with their own direction), so a group's rows
     // are one run of rows.
     void setGroupFields(const QStringList &fields, const QList<bool> &descending = {});
-    QStringList groupFields() const { return m_groupFields; }
 
     // The statements the model runs (for the log and the tests).
     QString whereText() const { return m_where; }

@@ -4,6 +4,7 @@
 #include "support/HotelFixture.h"
 #include "support/OpenCommandRecorder.h"
 
+#include "core/Errors.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
@@ -51,7 +52,7 @@ TEST_F(FoldersTest, FoldersAreMadeOnDemandAndKeepTheirOwnCase)
     EXPECT_EQ(sdm().GetProgramFolder(), programFolder());
     EXPECT_EQ(sdm().GetProgramFolder("Rpr_tr\\Alt"), programFolder() + "Rpr_tr/Alt/");
 
-    EXPECT_THROW(sdm().GetProgramFolder("..\\dışarı"), std::runtime_error);
+    EXPECT_THROW(sdm().GetProgramFolder("..\\dışarı"), errors::FileError);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(programFolder() + "../dışarı").absoluteFilePath()));
 }
 
@@ -99,16 +100,21 @@ TEST_F(FoldersTest, CopyFileStreamCopiesOrLeavesTheDestinationAsItWas)
 
     // A source that cannot be read midway (a folder) fails: the old copy stays, nothing partial.
     folder().writeFile("eski.txt", "eski içerik");
-    EXPECT_THROW(TFSDM::CopyFileStream(path("OPTX"), path("eski.txt")), std::runtime_error);
+    EXPECT_THROW(TFSDM::CopyFileStream(path("OPTX"), path("eski.txt")), errors::FileError);
     folder().makeFolder("klasor");
-    EXPECT_THROW(TFSDM::CopyFileStream(path("klasor"), path("eski.txt")), std::runtime_error);
+    EXPECT_THROW(TFSDM::CopyFileStream(path("klasor"), path("eski.txt")), errors::FileError);
     EXPECT_EQ(folder().readFile("eski.txt"), "eski içerik");
     const QStringList left
         = QDir(folder().path())
               .entryList({ "eski.txt*", ".eski.txt*" }, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList { "eski.txt" });
 
-    EXPECT_THROW(TFSDM::CopyFileStream(source, path("yok/hedef.txt")), std::runtime_error);
+    try {
+        TFSDM::CopyFileStream(source, path("yok/hedef.txt"));
+        ADD_FAILURE() << "a copy into a missing folder succeeded";
+    } catch (const errors::FileError &e) {
+        EXPECT_EQ(e.path(), path("yok/hedef.txt"));
+    }
 }
 
 TEST(AmountInWords, RoundsOnceToWholeKurus)

@@ -1,5 +1,6 @@
 #include "output/DetailBlock.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -304,7 +305,7 @@ TEST_F(DetailBlockTest, DetailValuesByPositionTimeAndScale)
     };
     for (const auto &c : cases)
         EXPECT_EQ(expand({ QString::fromUtf8(c.line) }, 0).at(0).toStdString(), c.out) << c.line;
-    EXPECT_THROW(expand({ "{[.9  ]}" }, 0), std::runtime_error);
+    EXPECT_THROW(expand({ "{[.9  ]}" }, 0), errors::InvalidInput);
 }
 
 TEST_F(DetailBlockTest, BracketsInDataArePrintedAsTheyStand)

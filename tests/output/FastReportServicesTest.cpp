@@ -2,6 +2,7 @@
 // the design gate, and a design exported straight to PDF or HTML.
 #include "output/FastReportServices.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "support/FtpServer.h"
@@ -301,7 +302,7 @@ TEST_F(FastReportDetail, ADetailThatWritesIsRefusedAndChangesNothing)
         { "'DELETE FROM KONAK'", "'SELECT ODA FROM KONAK; DELETE FROM KONAK'" }) {
         EXPECT_THROW(
             run(QStringLiteral(R"(<item Name="SQLD" Value="%1"/>)").arg(QString::fromUtf8(sql))),
-            std::runtime_error)
+            errors::InvalidInput)
             << sql;
     }
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM KONAK")).toInt(), 3);
@@ -330,7 +331,7 @@ TEST(FastReportDesignFile, NamesStayInTheFolderAndAMissingDesignIsCreatedOnce)
                 << c.name;
         else
             EXPECT_THROW(
-                output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)), std::runtime_error)
+                output::ReportDesignPath(dir.path(), QString::fromUtf8(c.name)), errors::FileError)
                 << c.name;
     }
 

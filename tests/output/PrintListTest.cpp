@@ -1,6 +1,7 @@
 // The print dispatcher: output kinds, the design mode, SQL lines, templates and the outputs.
 #include "output/PrintDispatcher.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/Cikti.h"
@@ -182,7 +183,7 @@ TEST(PrintListTemplate, NamesStayInsideTheTemplateFolder)
 {
     EXPECT_EQ(output::TemplatePath("/p/TSR/", "KONUK.LST"), "/p/TSR/KONUK.LST");
     for (const char *name : { "../Database.Ini", "..\\x.LST", "/etc/passwd", "", "A/../../x" })
-        EXPECT_THROW(output::TemplatePath("/p/TSR/", name), std::runtime_error) << name;
+        EXPECT_THROW(output::TemplatePath("/p/TSR/", name), errors::FileError) << name;
 }
 
 TEST(PrintListTemplate, NamesOfTheWindowsStationMatchIgnoringCaseExactFirst)
@@ -213,7 +214,7 @@ TEST(PrintListTemplate, NamesOfTheWindowsStationMatchIgnoringCaseExactFirst)
         job.TemplateName = c.asked;
         if (!c.found) {
             EXPECT_EQ(output::TemplatePath(folder, c.asked), folder + c.asked);
-            EXPECT_THROW(output::LoadTemplateFile(job, folder), std::runtime_error) << c.asked;
+            EXPECT_THROW(output::LoadTemplateFile(job, folder), errors::FileError) << c.asked;
             continue;
         }
         EXPECT_EQ(output::TemplatePath(folder, c.asked), folder + c.found) << c.asked;

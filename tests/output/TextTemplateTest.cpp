@@ -1,5 +1,6 @@
 #include "output/TextTemplate.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -157,7 +158,7 @@ TEST_F(TextTemplateTest, MalformedSlotsStayAsWritten)
 
 TEST_F(TextTemplateTest, MissingHeaderAndBadPosition)
 {
-    EXPECT_THROW(fill(QStringLiteral("[.9  ]")), std::runtime_error);
+    EXPECT_THROW(fill(QStringLiteral("[.9  ]")), errors::InvalidInput);
     job.HeaderDataset = nullptr;
     EXPECT_EQ(fill(QStringLiteral("[ADI      ] [BUGUN    ]")), "UNDEFINED   01.12.2026 ");
 }

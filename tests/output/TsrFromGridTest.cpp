@@ -1,6 +1,7 @@
 // The default list template written from a grid's shown columns.
 #include "output/TsrFromGrid.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/PrintDispatcher.h"
@@ -149,11 +150,11 @@ TEST_F(TsrFromGrid, NoShownColumnOrAWayOutOfTheFolderIsRefused)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("genişlik toplamı 0")) << e.what();
     }
     EXPECT_FALSE(QFile::exists(sdm().GetTsrFolder() + "DBOS.Lst"));
-    EXPECT_THROW(output::TsrTemplateLines({}, "Boş", true, false), std::runtime_error);
+    EXPECT_THROW(output::TsrTemplateLines({}, "Boş", true, false), errors::InvalidInput);
 
     grid.setColumnVisible(0, true);
     EXPECT_THROW(
-        output::CreateTsrTemplateFromGrid(grid, "../DKACAK.Lst", "Dışarı"), std::runtime_error);
+        output::CreateTsrTemplateFromGrid(grid, "../DKACAK.Lst", "Dışarı"), errors::FileError);
     EXPECT_FALSE(QFile::exists(sdm().GetProgramFolder() + "DKACAK.Lst"));
 }
 

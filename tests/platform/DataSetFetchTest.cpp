@@ -7,14 +7,18 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
+#include "platform/grid/ReadProgress.h"
 #include "platform/ui/SilentAbort.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -25,7 +29,7 @@ namespace {
 constexpr int Rows = 5000;
 constexpr int FirstFetch = 100;
 
-class DataSetFetchTest : public ::testing::Test
+class DataSetFetchTest : public SqliteFileTest<>
 {
 protected:
     void SetUp() override { makeDatabase(QStringLiteral("fetch")); }
@@ -33,34 +37,21 @@ protected:
     // A new database of its own, the connection open on it.
     void makeDatabase(const QString &name)
     {
-        conn.close();
-        file = QDir(folder.path()).filePath(name + QStringLiteral(".sqlite"));
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file));
-        conn.open();
+        openFile(name);
         conn.execute(QStringLiteral("CREATE TABLE GECIS (ID INTEGER PRIMARY KEY, KODU "
                                     "VARCHAR(10), ADI NVARCHAR(40), TUTAR MONEY, TARIH DATE)"));
-        conn.beginTrans();
-        for (int i = 1; i <= Rows; ++i)
-            conn.execute(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"),
-                { i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
-                    i % 7 ? QVariant(QStringLiteral("Misafir %1 Şükrü").arg(i)) : QVariant(),
-                    i * 1.25,
-                    QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) });
-        conn.commitTrans();
+        fillRows(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"), Rows, [](int i) {
+            return QVariantList { i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
+                i % 7 ? QVariant(QStringLiteral("Misafir %1 Şükrü").arg(i)) : QVariant(), i * 1.25,
+                QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) };
+        });
     }
 
     // The same SELECT read as it is needed and read whole at open.
     std::unique_ptr<DataSet> openSet(
         int fetchSize, const QString &sql = QStringLiteral("SELECT * FROM GECIS ORDER BY ID"))
     {
-        auto ds = std::make_unique<DataSet>();
-        ds->setConnection(&conn);
-        ds->setFetchSize(fetchSize);
-        ds->setCommandText(sql);
-        ds->open();
-        return ds;
+        return SqliteFileTest::openSet(fetchSize, sql);
     }
 
     // What a caller sees of a dataset: its count, where it stands and the current record.
@@ -84,11 +75,6 @@ protected:
             rows << seen(*all);
         return rows.join(u'\n');
     }
-
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
-    QString file;
-    Connection conn;
 };
 
 TEST_F(DataSetFetchTest, OpenReadsTheFirstRowsAndTheCountWithoutTheRest)
@@ -263,16 +249,22 @@ TEST_F(DataSetFetchTest, AFailingLateRowReportsItsErrorAndKeepsTheRowsRead)
     ds->last();
     EXPECT_EQ(ds->fieldByName(QStringLiteral("ID"))->asInteger(), 3000);
 
-    // Under a grid nobody can be told at once: the message comes afterwards, the rows stay.
+    // Under a grid nobody can be told at once: the model reports the failure, the grid shows
+    // its message afterwards, the rows stay.
     auto shown = openSet(FirstFetch, sql);
     DataSource source;
     source.setDataSet(shown.get());
     DataSetModel model;
+    QStringList failures;
+    QObject::connect(&model, &DataSetModel::readFailed,
+        [&failures](const QString &message) { failures << message; });
+    new grid::ReadProgress(&model);
     model.setFetchBatchSize(Rows);
     model.setDataSource(&source);
     EXPECT_EQ(model.data(model.index(2999, 0)).toString(), QStringLiteral("3000"));
     EXPECT_EQ(model.data(model.index(3500, 0)).toString(), QString());
     QCoreApplication::processEvents();
+    EXPECT_EQ(failures.size(), 1);
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(messages->texts().first().contains(QStringLiteral("LEFT")))
         << messages->texts().first().toStdString();
@@ -302,6 +294,54 @@ TEST_F(DataSetFetchTest, AStoppedReadEndsItsOperationAndGoesOnLater)
     ds->last();
     EXPECT_EQ(ds->recNo(), Rows);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("K05000"));
+}
+
+// A long read under a grid shows its progress once it has taken a moment; "Durdur" stops it,
+// the operation that waited ends silently, and the next one reads on.
+TEST_F(DataSetFetchTest, TheGridShowsALongReadAndDurdurStopsIt)
+{
+    constexpr int Long = 5 * 4096;
+    conn.execute(QStringLiteral("CREATE TABLE UZUN (ID INTEGER PRIMARY KEY)"));
+    conn.beginTrans();
+    for (int i = 1; i <= Long; ++i)
+        conn.execute(QStringLiteral("INSERT INTO UZUN VALUES (?)"), { i });
+    conn.commitTrans();
+    auto ds = openSet(FirstFetch, QStringLiteral("SELECT ID FROM UZUN ORDER BY ID"));
+    DataSource source;
+    source.setDataSet(ds.get());
+    DataSetModel model;
+    new grid::ReadProgress(&model);
+    model.setDataSource(&source);
+    const auto progress = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QProgressDialog *>(w);
+                p && p->objectName() == QStringLiteral("FetchProgress"))
+                return p;
+        return static_cast<QProgressDialog *>(nullptr);
+    };
+    int reports = 0;
+    QString label;
+    const auto user = QObject::connect(&model, &DataSetModel::readProgress, [&] {
+        // The read takes its moment; then the user presses "Durdur" on what shows.
+        if (++reports == 1)
+            QThread::msleep(450);
+        else if (QProgressDialog *p = progress(); p && label.isEmpty()) {
+            label = p->labelText();
+            EXPECT_EQ(p->findChild<QPushButton *>()->text(), QStringLiteral("Durdur"));
+            p->cancel();
+        }
+    });
+    EXPECT_THROW(ds->locate(QStringLiteral("ID"), Long), ui::SilentAbort);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Kayıtlar okunuyor: "))) << qPrintable(label);
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_FALSE(ds->allFetched());
+    EXPECT_EQ(ds->recNo(), 1) << "the stopped move did not happen";
+    EXPECT_EQ(messages->texts().size(), 0);
+
+    QObject::disconnect(user);
+    EXPECT_TRUE(ds->locate(QStringLiteral("ID"), Long));
+    EXPECT_EQ(ds->recNo(), Long);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ID"))->asInteger(), Long);
 }
 
 // While its rows are read (a progress window lets events run), nothing may close or reopen the

@@ -7,8 +7,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GroupModel.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,28 +27,19 @@ struct InsertCase
     bool save;
 };
 
-class DataSetInsertFetchTest : public ::testing::TestWithParam<InsertCase>
+class DataSetInsertFetchTest : public SqliteFileTest<::testing::TestWithParam<InsertCase>>
 {
 protected:
     void SetUp() override
     {
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
-                .arg(QDir(folder.path()).filePath(QStringLiteral("ins.sqlite"))));
-        conn.open();
+        openFile(QStringLiteral("ins"));
         conn.execute(QStringLiteral("CREATE TABLE GECIS (ID INT NOT NULL PRIMARY KEY, SEHIR "
                                     "NVARCHAR(20), ADI NVARCHAR(40))"));
-        conn.beginTrans();
-        for (int i = 1; i <= Rows; ++i)
-            conn.execute(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?)"),
-                { i, QStringLiteral("Şehir %1").arg(i % 5), QStringLiteral("Misafir %1").arg(i) });
-        conn.commitTrans();
+        fillRows(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?)"), Rows, [](int i) {
+            return QVariantList { i, QStringLiteral("Şehir %1").arg(i % 5),
+                QStringLiteral("Misafir %1").arg(i) };
+        });
     }
-
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
-    Connection conn;
 };
 
 TEST_P(DataSetInsertFetchTest, NewRowWhileTheResultIsReadInPart)

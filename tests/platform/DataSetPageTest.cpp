@@ -6,8 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +21,19 @@ namespace {
 constexpr int Rows = 30000;
 constexpr int FirstFetch = 100;
 
-class DataSetPageTest : public ::testing::Test
+class DataSetPageTest : public SqliteFileTest<>
 {
 protected:
     void SetUp() override
     {
-        file = QDir(folder.path()).filePath(QStringLiteral("page.sqlite"));
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file));
-        conn.open();
+        openFile(QStringLiteral("page"));
         conn.execute(QStringLiteral("CREATE TABLE GECIS (ID INTEGER PRIMARY KEY, KNO INT, "
                                     "MISAFIR NVARCHAR(40), TARIH DATE, NOTU NVARCHAR(20))"));
-        conn.beginTrans();
-        for (int i = 1; i <= Rows; ++i)
-            conn.execute(
-                QStringLiteral("INSERT INTO GECIS (ID, KNO, MISAFIR, TARIH) VALUES (?, ?, ?, ?)"),
-                { i, i % 700, QStringLiteral("Misafir %1").arg(i % 1000),
-                    QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) });
-        conn.commitTrans();
-    }
-
-    std::unique_ptr<DataSet> openSet(int fetchSize, const QString &sql)
-    {
-        auto ds = std::make_unique<DataSet>();
-        ds->setConnection(&conn);
-        ds->setFetchSize(fetchSize);
-        ds->setCommandText(sql);
-        ds->open();
-        return ds;
+        fillRows(QStringLiteral("INSERT INTO GECIS (ID, KNO, MISAFIR, TARIH) VALUES (?, ?, ?, ?)"),
+            Rows, [](int i) {
+                return QVariantList { i, i % 700, QStringLiteral("Misafir %1").arg(i % 1000),
+                    QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')) };
+            });
     }
 
     static QString here(DataSet &ds)
@@ -64,11 +47,6 @@ protected:
                 ds.fieldByName(QStringLiteral("MISAFIR"))->asString(),
                 ds.fieldByName(QStringLiteral("NOTU"))->asString());
     }
-
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
-    QString file;
-    Connection conn;
 };
 
 // Each walk runs on the set read in part and on the set read whole; the records met must be

@@ -50,6 +50,10 @@ const TextCase textCases[] = {
     { "SELECT ID FROM GECIS ORDER BY ID -- the last line", "SELECT ID FROM GECIS " },
     { "SELECT ID, MISAFIR FROM GECIS GROUP BY MISAFIR HAVING count(*) > 1 ORDER BY 2",
         "SELECT ID, MISAFIR FROM GECIS GROUP BY MISAFIR HAVING count(*) > 1 " },
+    { "SELECT * FROM GECIS WHERE MISAFIR <> 'Şükrü İş' ORDER BY ID LIMIT 3",
+        "SELECT * FROM GECIS WHERE MISAFIR <> 'Şükrü İş' LIMIT 3" },
+    { "SELECT `ORDER BY` FROM (SELECT ID AS `ORDER BY` FROM GECIS) ORDER BY 1",
+        "SELECT `ORDER BY` FROM (SELECT ID AS `ORDER BY` FROM GECIS) " },
 };
 
 TEST(DataSetPartText, TheCountLeavesOutOnlyTheTopLevelOrderBy)

@@ -5,8 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,49 +22,27 @@ namespace {
 constexpr int Rows = 20000;
 constexpr int FirstFetch = 100;
 
-class DataSetSnapshotTest : public ::testing::Test
+class DataSetSnapshotTest : public SqliteFileTest<>
 {
 protected:
     void SetUp() override
     {
-        file = QDir(folder.path()).filePath(QStringLiteral("otel.sqlite"));
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(connectionText());
-        conn.open();
+        openFile(QStringLiteral("otel"));
         conn.execute(
             QStringLiteral("CREATE TABLE KART (KNO INT PRIMARY KEY, MISAFIR NVARCHAR(40))"));
         conn.execute(QStringLiteral("CREATE TABLE GECIS (ID INTEGER PRIMARY KEY, KNO INT, "
                                     "MISAFIR NVARCHAR(40), TARIH DATE, NOTU NVARCHAR(200))"));
-        conn.beginTrans();
-        for (int i = 1; i <= Rows; ++i)
-            conn.execute(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"),
-                { i, i % 500, QStringLiteral("Misafir %1").arg(i),
-                    QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')),
-                    QString(100, u'x') });
-        conn.commitTrans();
+        fillRows(QStringLiteral("INSERT INTO GECIS VALUES (?, ?, ?, ?, ?)"), Rows, [](int i) {
+            return QVariantList { i, i % 500, QStringLiteral("Misafir %1").arg(i),
+                QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                QString(100, u'x') };
+        });
         other.setConnectionString(connectionText());
         other.open();
     }
 
-    QString connectionText() const
-    {
-        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file);
-    }
+    std::unique_ptr<DataSet> openList(const QString &sql) { return openSet(FirstFetch, sql); }
 
-    std::unique_ptr<DataSet> openList(const QString &sql)
-    {
-        auto ds = std::make_unique<DataSet>();
-        ds->setConnection(&conn);
-        ds->setFetchSize(FirstFetch);
-        ds->setCommandText(sql);
-        ds->open();
-        return ds;
-    }
-
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
-    QString file;
-    Connection conn;
     Connection other; // another station on the same file
 };
 

@@ -429,6 +429,19 @@ TEST_F(DataSetTest, ParametersBindValuesAndDates)
         scalar(QStringLiteral("SELECT COUNT(*) FROM MUSTERI WHERE GIRIS = '2026-12-16 04:05:06'"))
             .toInt(),
         3);
+
+    // A text written with '?' takes its values in their order, at every open.
+    DataSet positional;
+    positional.setConnection(&conn);
+    positional.setCommandText(
+        QStringLiteral("SELECT ADI, '?' AS Q FROM MUSTERI WHERE SEHIR = ? OR ADI = ? ORDER BY ID"));
+    positional.setBoundValues({ QStringLiteral("Ankara"), QStringLiteral("Işıl") });
+    positional.open();
+    ASSERT_EQ(positional.recordCount(), 2);
+    EXPECT_EQ(positional.fieldByName(QStringLiteral("ADI"))->asString(), QStringLiteral("Mehmet"));
+    EXPECT_EQ(positional.fieldByName(QStringLiteral("Q"))->asString(), QStringLiteral("?"));
+    positional.refresh();
+    EXPECT_EQ(positional.recordCount(), 2);
 }
 
 TEST_F(DataSetTest, ABatchRunsEveryStatementAndReadsTheLast)

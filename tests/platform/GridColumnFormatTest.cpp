@@ -12,7 +12,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/sys/FormatSettings.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -72,17 +72,13 @@ TEST(GridInputMask, ValuesWithoutLiteralsAreShownWithThem)
         u"53212");
 }
 
-class GridColumnFormat : public ::testing::Test
+class GridColumnFormat : public SqliteFileTest<>
 {
 protected:
     void SetUp() override
     {
         sys::FormatSettings::setTurkish();
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
-                .arg(QDir(folder.path()).filePath(QStringLiteral("g.sqlite"))));
-        conn.open();
+        openFile(QStringLiteral("g"));
         conn.execute(
             QStringLiteral("CREATE TABLE SEHIRLER (KODU VARCHAR(5) PRIMARY KEY, ADI VARCHAR(30))"));
         conn.execute(QStringLiteral("INSERT INTO SEHIRLER VALUES ('06', 'ANKARA'), "
@@ -133,8 +129,6 @@ protected:
         QApplication::processEvents();
     }
 
-    TempProgramFolder folder;
-    db::Connection conn;
     db::DataSet cities;
     db::DataSet ds;
     db::DataSource source;

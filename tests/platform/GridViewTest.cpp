@@ -16,8 +16,7 @@
 #include "platform/sys/FormatSettings.h"
 #include "support/ClockGuard.h"
 #include "support/DialogDriver.h"
-#include "support/MessageRecorderGuard.h"
-#include "support/TempProgramFolder.h"
+#include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +41,13 @@ using namespace grid;
 namespace {
 
 // Eight guests: two cities and a guest without one, a null room and a null amount.
-class GridViewTest : public ::testing::Test
+class GridViewTest : public SqliteFileTest<>
 {
 protected:
     void SetUp() override
     {
         sys::FormatSettings::setTurkish();
-        conn.setCreateIfMissing(true);
-        conn.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
-                .arg(QDir(folder.path()).filePath(QStringLiteral("g.sqlite"))));
-        conn.open();
+        openFile(QStringLiteral("g"));
         conn.execute(QStringLiteral("CREATE TABLE KONUK (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), "
                                     "ODANO INTEGER, TUTAR FLOAT, AKTIF BIT, GIRIS DATE, "
                                     "SAAT DATETIME, SEHIR VARCHAR(20))"));
@@ -131,10 +126,7 @@ protected:
         return values;
     }
 
-    TempProgramFolder folder;
-    MessageRecorderGuard messages;
     ClockGuard clock { QDateTime(QDate(2024, 5, 10), QTime(11, 0)) };
-    db::Connection conn;
     db::DataSet ds;
     db::DataSource source;
     GridView grid;

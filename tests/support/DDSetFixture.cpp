@@ -1,9 +1,26 @@
 #include "DDSetFixture.h"
 
+#include "data/DataHooks.h"
+#include "platform/db/Connection.h"
 #include "platform/sys/FormatSettings.h"
+
+#include <QHash>
 
 void DDSetFixture::SetUp()
 {
+    // Where no module is linked (the data layer's own tests), a key is the table's largest + 1
+    // (a sequence of its own for a counter of no field); the module's counter is tested with
+    // the module.
+    if (data::ModuleHooks &hooks = data::moduleHooks(); !hooks.nextTableKey)
+        hooks.nextTableKey
+            = [](db::Connection &c, const QString &table, const QString &field) -> qint64 {
+            static QHash<QString, qint64> drawn;
+            if (field.isEmpty())
+                return ++drawn[table.toUpper()];
+            return c.scalar(QStringLiteral("SELECT MAX([%1]) FROM [%2]").arg(field, table))
+                       .toLongLong()
+                + 1;
+        };
     sys::FormatSettings::setTurkish();
     file = folder.filePath(QStringLiteral("OTEL.sqlite"));
     db = std::make_unique<TVorlaneDB>();

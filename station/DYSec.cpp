@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerFolder.h"
@@ -308,7 +309,7 @@ void TFDYSec::RServerClick()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         return;
     }
     dbg->setRowCount(int(names.size()));
@@ -356,7 +357,7 @@ void TFDYSec::ProveConnectionText(const QString &text)
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
+        FSDM->ShowErrorMsg(TFSDM::FailureInWords(e), db::failureDetails(e));
     }
 }
 

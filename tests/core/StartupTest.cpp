@@ -3,12 +3,15 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/QtLanguage.h"
 #include "support/HotelFixture.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -259,6 +262,31 @@ TEST_F(StartupTest, SkinsFollowTheThemeOrTheDay)
     EXPECT_FALSE(TFSDM::SkinsForm("TfrxPreviewForm"));
     EXPECT_FALSE(TFSDM::SkinsForm("TFGirisCikis"));
     EXPECT_TRUE(TFSDM::SkinsForm("TFMain"));
+}
+
+// The grid pack's Turkish file gives Qt's own texts in Turkish until a login names its user's
+// language; an English user then reads Qt's dialogs in English.
+TEST_F(StartupTest, QtsOwnTextsFollowTheLoggedInUsersLanguageOverTheTurkishFormsFile)
+{
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    ui::setQtLanguage(QString());
+    const QString english = cancelText();
+    QDir().mkpath(path("DB"));
+    QFile file(path("DB/Turkce.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool translationOn = TranslationOn;
+    TranslationOn = false;
+    sdm().PrepareInterfaceLocalizer();
+    TranslationOn = translationOn;
+    EXPECT_EQ(cancelText(), QStringLiteral("İptal"));
+    // What the entry/exit window does once an English user has logged in.
+    ui::setQtLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(cancelText(), english);
+    ui::setQtLanguage(QString());
 }
 
 TEST(StartupLanguage, TurkishSystemLanguageNames)

@@ -175,11 +175,11 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     EXPECT_FALSE(SolarCalendarOn);
     ASSERT_FALSE(recorder().messages.isEmpty());
     EXPECT_EQ(recorder().messages.last().kind, ui::MsgKind::Error);
-    // The engine's text naming the table is a detail for whoever looks into it.
-    EXPECT_TRUE(recorder().messages.last().details.contains("PTARIH"))
+    // The missing table is named in words; the engine's text is a detail for whoever looks into
+    // it.
+    EXPECT_TRUE(recorder().messages.last().details.contains("no such table: PTARIH"))
         << recorder().messages.last().details.toStdString();
-    EXPECT_FALSE(recorder().messages.last().text.contains("PTARIH"))
-        << recorder().messages.last().text.toStdString();
+    EXPECT_EQ(recorder().messages.last().text, u"Veritabanında PTARIH tablosu bulunamadı.");
 
     // A guarded step's own error does not stop the sequence.
     sdm().DB->execute("DROP TABLE DOVIZ");

@@ -219,10 +219,12 @@ void BM_CardCheck_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     int i = 0;
+    auto *card = h.window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
+    auto *room = h.window->findChild<QLineEdit *>(QStringLiteral("txtOdaNo"));
     bench::measure(state, "card check (window)", [&] {
-        h.window->txtKartNo->setText(h.card(WindowCards, i++));
+        card->setText(h.card(WindowCards, i++));
         h.window->btnKartOkuClick();
-        if (h.window->txtOdaNo->text().isEmpty())
+        if (room->text().isEmpty())
             state.SkipWithError("the window found no stay");
     });
 }
@@ -266,11 +268,12 @@ void BM_CardCheck_Raw(benchmark::State &state)
 void BM_Pass_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
-    auto *model = qobject_cast<db::DataSetModel *>(h.window->dbgGirisCikis->model());
+    auto *model = h.window->dbgGirisCikisModel;
+    auto *card = h.window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
     std::vector<double> &kept = bench::samples()["pass (window)"];
     int i = 0;
     for (auto _ : state) {
-        h.window->txtKartNo->setText(h.card(PassCards, i++));
+        card->setText(h.card(PassCards, i++));
         h.window->btnKartOkuClick();
         const auto start = std::chrono::steady_clock::now();
         h.window->btnGirisClick();
@@ -310,7 +313,7 @@ void BM_DayList_Window(benchmark::State &state)
     Hotel &h = hotel();
     bench::measure(state, "day's list (window)", [&] {
         h.window->OpenGirisCikis();
-        benchmark::DoNotOptimize(h.window->dbgGirisCikis->model()->rowCount());
+        benchmark::DoNotOptimize(h.window->dbgGirisCikisModel->rowCount());
     });
 }
 

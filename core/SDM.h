@@ -215,7 +215,8 @@ public:
     bool OpenReportQuery4(const QString &text);
     bool OpenDateQuery(const QString &text);
     bool TryOpenReportQuery(const QString &text);
-    std::function<void(const std::exception &)> reportErrorPolicy(db::Connection *c, const QString &text);
+    std::function<void(const std::exception &)> reportErrorPolicy(
+        db::Connection *c, const QString &text);
     // A null dataset gets a new query owned by the module.
     bool OpenQueryInto(db::DataSet *&dataset, const QString &text,
                        db::Connection *connection = nullptr);
@@ -367,7 +368,8 @@ public:
     void ShowMsg(const QString &message);
     // An information message about a caught failure; its details and the error log get what
     // HandleError gives them.
-    void ShowMsg(const QString &message, const std::exception &error, const QString &statement = {});
+    void ShowMsg(
+        const QString &message, const std::exception &error, const QString &statement = {});
     void ShowWarningMsg(const QString &message);
     void ShowWarningMsg(
         const QString &message, const std::exception &error, const QString &statement = {});

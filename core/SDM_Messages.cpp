@@ -92,8 +92,8 @@ void TFSDM::ShowMsg(const QString &message)
     ui::showMessage(ui::MsgKind::Information, message, messageCaption());
 }
 
-void TFSDM::ShowFailure(int kind, const QString &message, const std::exception &error,
-    const QString &statement)
+void TFSDM::ShowFailure(
+    int kind, const QString &message, const std::exception &error, const QString &statement)
 {
     const QString details = db::failureDetails(error, statement);
     if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),

@@ -112,12 +112,11 @@ void TFDYSec::connectControls()
 {
     connect(ui->RServer, &QPushButton::clicked, this,
         [this] { ui::guarded([this] { RServerClick(); }); });
-    ui->ESQLServerName->installEventFilter(
-        new EventHook(this, QEvent::KeyPress, [this](QEvent *e) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            ui::guarded([this, key] { ESQLServerNameKeyDown(key); });
-            return key == Qt::Key_Return || key == Qt::Key_Enter;
-        }));
+    ui->ESQLServerName->installEventFilter(new EventHook(this, QEvent::KeyPress, [this](QEvent *e) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        ui::guarded([this, key] { ESQLServerNameKeyDown(key); });
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }));
     connect(
         ui->YSKur, &QPushButton::clicked, this, [this] { ui::guarded([this] { YSKurClick(); }); });
     // Typing and pasting both pass through the same filter.

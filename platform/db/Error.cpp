@@ -69,7 +69,8 @@ QString databaseFailureText(const Error &e)
             return QStringLiteral("Veritabanına yazılamıyor: dosya salt okunur.");
         case 10:
         case 13:
-            return QStringLiteral("Veritabanı dosyasına yazılamadı (disk dolu ya da erişilemiyor).");
+            return QStringLiteral(
+                "Veritabanı dosyasına yazılamadı (disk dolu ya da erişilemiyor).");
         case 11:
         case 26:
             return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil.");

@@ -149,8 +149,8 @@ TEST_F(SdmQuery, FailedQueriesSpeakTheUsersWordsAndKeepTheEngineTextInTheDetails
         // The missing table is named in words.
         EXPECT_TRUE(m.text.endsWith(table + QStringLiteral(" tablosu bulunamadı.")))
             << m.text.toStdString();
-        for (const QString &hidden :
-            { QStringLiteral("no such table"), QStringLiteral(".sqlite"), QStringLiteral("SQLite") })
+        for (const QString &hidden : { QStringLiteral("no such table"), QStringLiteral(".sqlite"),
+                 QStringLiteral("SQLite") })
             EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
         const QString engineText = QStringLiteral("no such table: ") + table;
         EXPECT_TRUE(m.details.contains(engineText)) << m.details.toStdString();

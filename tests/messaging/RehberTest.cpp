@@ -140,8 +140,8 @@ TEST_F(Rehber, TheRecordPageFollowsTheCurrentEntryAndItsChoicesEditIt)
         const char *sex;
         const char *home;
         const char *notes;
-    } rows[] = { { "Ali", "VIP", "Bay", "Ev 1", "Ali not" }, { "Ayşe", "BASIN", "Bayan", "Ev 2", "" },
-        { "Can", "KULÜP", "", "", "" } };
+    } rows[] = { { "Ali", "VIP", "Bay", "Ev 1", "Ali not" },
+        { "Ayşe", "BASIN", "Bayan", "Ev 2", "" }, { "Can", "KULÜP", "", "", "" } };
     QTableView *list = form.DBG->tableView();
     const int nameColumn = form.DBG->columnOf(QStringLiteral("ADISOYADI"));
     for (int row : { 1, 2, 0 }) {
@@ -163,7 +163,8 @@ TEST_F(Rehber, TheRecordPageFollowsTheCurrentEntryAndItsChoicesEditIt)
     emit sexes->activated(sexes->currentIndex());
     EXPECT_EQ(form.tDBG->state(), db::dsEdit);
     form.tDBG->post();
-    EXPECT_EQ(sdm().SqlLookupText(QStringLiteral("SELECT CINSIYETI FROM REHBER WHERE ADISOYADI='Ali'")),
+    EXPECT_EQ(
+        sdm().SqlLookupText(QStringLiteral("SELECT CINSIYETI FROM REHBER WHERE ADISOYADI='Ali'")),
         u"Bayan");
 }
 

@@ -330,8 +330,7 @@ TEST_F(GridColumnFormat, BooleansAreCheckBoxesTickedByClickAndSpaceWhereEditable
         const QPoint at = boxOf(row)->rect.center() + offset;
         for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
             QMouseEvent event(type, at, t->viewport()->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                Qt::NoModifier);
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(t->viewport(), &event);
         }
         QApplication::processEvents();

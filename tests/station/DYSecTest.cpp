@@ -30,8 +30,7 @@
 namespace {
 
 // A control of the window, found by its name as the dictionary and the rights find it.
-template <class W>
-W *part(QWidget &form, const char *name)
+template <class W> W *part(QWidget &form, const char *name)
 {
     return form.findChild<W *>(QLatin1String(name));
 }
@@ -164,7 +163,10 @@ TEST_F(DYSec, ServerPageStopsOnMissingInputsAndListsTheSqliteFolder)
     EXPECT_EQ(part<QLineEdit>(form, "ESQLServerName")->text(), QStringLiteral("sqlite:DB"));
     ui::guarded([&] { form.RServerClick(); });
     ASSERT_GT(part<QTableWidget>(form, "dbg")->rowCount(), 0);
-    EXPECT_EQ(part<QTableWidget>(form, "dbg")->item(part<QTableWidget>(form, "dbg")->currentRow(), 0)->text(), QStringLiteral("OTEL"));
+    EXPECT_EQ(part<QTableWidget>(form, "dbg")
+                  ->item(part<QTableWidget>(form, "dbg")->currentRow(), 0)
+                  ->text(),
+        QStringLiteral("OTEL"));
 
     part<QLineEdit>(form, "ESQLServerUser")->clear();
     recorder().clear();
@@ -207,7 +209,8 @@ TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
             ui::guarded([&] { form.YSKurClick(); });
         } else {
             ui::guarded([&] { form.RServerClick(); });
-            const auto found = part<QTableWidget>(form, "dbg")->findItems("IKINCI", Qt::MatchExactly);
+            const auto found
+                = part<QTableWidget>(form, "dbg")->findItems("IKINCI", Qt::MatchExactly);
             ASSERT_FALSE(found.isEmpty());
             part<QTableWidget>(form, "dbg")->setCurrentItem(found.first());
             ui::guarded([&] { form.BtnPostClick(); });

@@ -358,8 +358,11 @@ TEST_F(StationStartFail, AfterTheLoginTheWindowShowsWithItsMenuAndTheCardFieldRe
     EXPECT_NE(window->findChild<QAction *>(QStringLiteral("GirikListesi1")), nullptr);
     // The window manager (or the offscreen platform) activates the window after it shows.
     waited.restart();
-    while (QApplication::focusWidget() != window->findChild<QLineEdit *>(QStringLiteral("txtKartNo")) && waited.elapsed() < 2000)
+    while (
+        QApplication::focusWidget() != window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))
+        && waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))));
+    EXPECT_EQ(QApplication::focusWidget(),
+        static_cast<QWidget *>(window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))));
     window->close();
 }

@@ -1,6 +1,7 @@
 #include "output/ExcelExport.h"
 
 #include "core/SDM.h"
+#include "output/GridRows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -355,9 +356,9 @@ bool isMainAccount(const db::Field *field, const QVariant &value)
 class SheetWriter
 {
 public:
-    SheetWriter(xlsx::Workbook &book, db::DataSet &dataset, const ExcelSheetLayout &layout)
+    SheetWriter(xlsx::Workbook &book, ExportRows &rows, const ExcelSheetLayout &layout)
         : m_book(book)
-        , m_dataset(dataset)
+        , m_rows(rows)
         , m_layout(layout)
         , m_styles(layout.backgroundColours)
     {
@@ -365,26 +366,22 @@ public:
 
     bool write(const ExportProgress &progress)
     {
-        for (db::Field *field : m_dataset.fields())
-            if (!m_layout.visibleFieldsOnly || field->visible()) {
-                Column column;
-                column.field = field;
-                column.fieldIndex = field->index();
-                column.kind = cellKindOf(field->dataType());
-                column.summed = isNumeric(column.kind) && !field->isAutoIncrement();
-                m_columns.push_back(column);
-            }
+        for (db::Field *field : m_rows.fields()) {
+            Column column;
+            column.field = field;
+            column.fieldIndex = field->index();
+            column.kind = cellKindOf(field->dataType());
+            column.summed = isNumeric(column.kind) && !field->isAutoIncrement();
+            m_columns.push_back(column);
+        }
         const int columnCount = int(m_columns.size());
         if (columnCount > xlsx::MaxColumns)
             fail(QStringLiteral("Excel sayfasına en çok %1 alan sığar; aktarılacak alan sayısı %2")
                      .arg(xlsx::MaxColumns)
                      .arg(columnCount));
-        const qint64 rows = m_dataset.recordCount();
-        if (FirstDataRow + rows + 5 > xlsx::MaxRows)
-            fail(
-                QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
-                    .arg(xlsx::MaxRows - FirstDataRow - 5)
-                    .arg(rows));
+        const qint64 counted = m_rows.count();
+        if (FirstDataRow + counted + 5 > xlsx::MaxRows)
+            tooMany(counted);
         if (m_layout.fieldCount)
             m_layout.fieldCount(columnCount);
 
@@ -392,10 +389,16 @@ public:
         prepareFormats();
         writeTitleBlock();
         writeCaptions();
-        for (qint64 row = 0; row < rows; ++row) {
-            if (progress && row % ProgressStep == 0 && !progress(row, rows))
+        // Rows go to the sheet as they are read, in order: each leaves memory as the next starts.
+        qint64 rows = 0;
+        for (;; ++rows) {
+            if (progress && rows % ProgressStep == 0 && !progress(rows, std::max(counted, rows)))
                 return false;
-            writeRecord(int(row));
+            if (!m_rows.next())
+                break;
+            if (FirstDataRow + rows + 5 >= xlsx::MaxRows)
+                tooMany(rows + 1);
+            writeRecord(int(rows));
         }
         if (progress && !progress(rows, rows))
             return false;
@@ -406,6 +409,13 @@ public:
 
 private:
     static constexpr int FirstDataRow = 5; // row 6 of the sheet
+
+    [[noreturn]] static void tooMany(qint64 rows)
+    {
+        fail(QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
+                 .arg(xlsx::MaxRows - FirstDataRow - 5)
+                 .arg(rows));
+    }
 
     xlsx::Format format(
         xlsx::FormatSpec spec, const QString &numberFormat, xlsx::Align align, bool bold = false)
@@ -507,13 +517,33 @@ private:
     void writeRecord(int row)
     {
         const int sheetRow = FirstDataRow + row;
+        if (m_rows.groupLevel() >= 0) {
+            writeGroupRow(sheetRow);
+            return;
+        }
         bool bold = false;
         for (int c = 0; c < int(m_columns.size()); ++c) {
             Column &column = m_columns[size_t(c)];
-            const QVariant value = m_dataset.rowValue(row, column.fieldIndex);
+            const QVariant value = m_rows.value(c);
             if (c == 0 && m_layout.trialBalance)
                 bold = isMainAccount(column.field, value);
             writeValue(sheetRow, c, column, value, bold ? column.dataBold : column.data);
+        }
+    }
+
+    // A group's text in column A, in bold; the other cells keep the data look.
+    void writeGroupRow(int row)
+    {
+        if (!m_groupFormat.handle()) {
+            xlsx::FormatSpec spec = m_styles.data;
+            spec.bold = true;
+            m_groupFormat = m_book.addFormat(spec);
+        }
+        for (int c = 0; c < int(m_columns.size()); ++c) {
+            if (c == 0)
+                m_sheet.writeString(row, 0, m_rows.groupText(), m_groupFormat);
+            else
+                m_sheet.writeBlank(row, c, m_columns[size_t(c)].data);
         }
     }
 
@@ -650,10 +680,11 @@ private:
     }
 
     xlsx::Workbook &m_book;
-    db::DataSet &m_dataset;
+    ExportRows &m_rows;
     const ExcelSheetLayout &m_layout;
     Styles m_styles;
     xlsx::Sheet m_sheet;
+    xlsx::Format m_groupFormat;
     std::vector<Column> m_columns;
 };
 
@@ -854,15 +885,49 @@ QString CsvFileName(const QString &fileName)
     return fileName.left(slash + 1) + base + QStringLiteral(".csv");
 }
 
+DataSetRows::DataSetRows(db::DataSet &dataset, bool visibleFieldsOnly)
+    : m_dataset(dataset)
+{
+    for (db::Field *field : dataset.fields())
+        if (!visibleFieldsOnly || field->visible())
+            m_fields << field;
+}
+
+qint64 DataSetRows::count() const
+{
+    return m_dataset.recordCount();
+}
+
+bool DataSetRows::next()
+{
+    // The dataset reads on as the export needs its rows.
+    if (!m_dataset.hasRow(m_row + 1))
+        return false;
+    ++m_row;
+    return true;
+}
+
+QVariant DataSetRows::value(int column) const
+{
+    return m_dataset.rowValue(m_row, m_fields.at(column)->index());
+}
+
 bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout,
     const ExportProgress &progress)
 {
     if (!dataset.active())
         fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+    DataSetRows rows(dataset, layout.visibleFieldsOnly);
+    return WriteExcelWorkbook(path, rows, layout, progress);
+}
+
+bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetLayout &layout,
+    const ExportProgress &progress)
+{
     PendingFile file(path);
     try {
         xlsx::Workbook book(file.temporaryPath());
-        SheetWriter writer(book, dataset, layout);
+        SheetWriter writer(book, rows, layout);
         if (!writer.write(progress)) {
             book.discard();
             return false;
@@ -880,6 +945,12 @@ bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &p
 {
     if (!dataset.active())
         fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+    DataSetRows rows(dataset, false);
+    return WriteCsv(path, rows, progress);
+}
+
+bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progress)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("%1 oluşturulamadı: %2").arg(native(path), file.errorString()));
@@ -888,27 +959,33 @@ bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &p
             fail(QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()));
         bytes.clear();
     };
-    const QList<db::Field *> fields = dataset.fields();
+    const QList<db::Field *> &fields = rows.fields();
     // The mark tells spreadsheet programs the text is UTF-8, so Turkish letters read right.
     QByteArray bytes("\xEF\xBB\xBF");
     for (const db::Field *field : fields)
         bytes += csvQuoted(field->fieldName());
     bytes += "\r\n";
-    const qint64 rows = dataset.recordCount();
-    for (qint64 row = 0; row < rows; ++row) {
-        if (progress && row % ProgressStep == 0 && !progress(row, rows)) {
+    const qint64 counted = rows.count();
+    for (qint64 row = 0;; ++row) {
+        if (progress && row % ProgressStep == 0 && !progress(row, std::max(counted, row))) {
             file.cancelWriting();
             return false;
         }
-        for (const db::Field *field : fields)
-            bytes += csvQuoted(field->textOf(dataset.rowValue(int(row), field->index())));
+        if (!rows.next()) {
+            if (progress && !progress(row, row)) {
+                file.cancelWriting();
+                return false;
+            }
+            break;
+        }
+        if (rows.groupLevel() >= 0)
+            bytes += csvQuoted(rows.groupText());
+        else
+            for (int c = 0; c < fields.size(); ++c)
+                bytes += csvQuoted(fields.at(c)->textOf(rows.value(c)));
         bytes += "\r\n";
         if (bytes.size() >= 1 << 20)
             flush(bytes);
-    }
-    if (progress && !progress(rows, rows)) {
-        file.cancelWriting();
-        return false;
     }
     flush(bytes);
     if (!file.commit())
@@ -946,16 +1023,33 @@ QString ExportDatasetToExcel(db::DataSet *dataset, const QString &title)
     return path;
 }
 
-QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
+namespace {
+
+QString csvFile(const QString &fileName, ExportRows &rows)
+{
+    const QString path = CsvFileName(fileName);
+    ProgressWindow window(QStringLiteral("CSV dosyası yazılıyor: %1"), path);
+    if (!WriteCsv(path, rows, window.callback()))
+        return {};
+    if (FSDM
+        && FSDM->ReadComputerConfig(QStringLiteral("Excel"),
+                   QStringLiteral("CSV formatini Open Office ile ac"), QStringLiteral("0"))
+                .trimmed()
+            == QLatin1String("1"))
+        openExported(path);
+    return path;
+}
+
+// `csvRows`: what the CSV file takes instead, when the settings ask for one.
+QString excelOrCsv(ExportRows &rows, ExportRows &csvRows, const QString &title)
 {
     TFSDM &sdm = module();
-    db::DataSet &source = sourceOf(dataset);
     const QString sheetName = ExcelSheetName(title);
     if (sdm.ReadComputerConfig(QStringLiteral("Excel"), QStringLiteral("CSV formatinda kaydet"),
                QStringLiteral("0"))
             .trimmed()
         == QLatin1String("1"))
-        return WriteCsvFile(sdm.GetExportFolder() + SafeFileName(sheetName), &source);
+        return csvFile(sdm.GetExportFolder() + SafeFileName(sheetName), csvRows);
 
     TFSDM::WaitScope wait(&sdm);
     const bool hidden = isOn(sdm.ReadComputerConfig(
@@ -964,7 +1058,6 @@ QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
     layout.sheetName = sheetName;
     layout.title = title;
     layout.companyTitle = CompanyTitle;
-    layout.visibleFieldsOnly = true;
     layout.backgroundColours = sdm.ExcelBackgroundColours;
     layout.fieldCount = ExcelRprGetFieldCount;
     // An open q5 marks a trial balance: its totals go under the accounts.
@@ -980,27 +1073,45 @@ QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
                     layout.totals[k] = field->value();
     }
     const QString path = excelFile(sdm, sheetName);
-    if (!writeWorkbookWithProgress(path, source, layout))
+    ProgressWindow window(QStringLiteral("Excel dosyası yazılıyor: %1"), path);
+    if (!WriteExcelWorkbook(path, rows, layout, window.callback()))
         return {};
     if (!hidden)
         openExported(path);
     return path;
 }
 
+} // namespace
+
+QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
+{
+    module();
+    db::DataSet &source = sourceOf(dataset);
+    if (!source.active())
+        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                 .arg(native(excelFile(module(), ExcelSheetName(title)))));
+    // The CSV file has every field.
+    DataSetRows rows(source, true);
+    DataSetRows allFields(source, false);
+    return excelOrCsv(rows, allFields, title);
+}
+
+QString ExportGridToExcelOrCsv(grid::GridView &view, const QString &title)
+{
+    module();
+    GridRows rows(view);
+    return excelOrCsv(rows, rows, title);
+}
+
 QString WriteCsvFile(const QString &fileName, db::DataSet *dataset)
 {
     db::DataSet &source = sourceOf(dataset);
-    const QString path = CsvFileName(fileName);
-    ProgressWindow window(QStringLiteral("CSV dosyası yazılıyor: %1"), path);
-    if (!WriteCsv(path, source, window.callback()))
-        return {};
-    if (FSDM
-        && FSDM->ReadComputerConfig(QStringLiteral("Excel"),
-                   QStringLiteral("CSV formatini Open Office ile ac"), QStringLiteral("0"))
-                .trimmed()
-            == QLatin1String("1"))
-        openExported(path);
-    return path;
+    if (!source.active())
+        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                 .arg(native(CsvFileName(fileName))));
+    // Every field, as the CSV always had.
+    DataSetRows rows(source, false);
+    return csvFile(fileName, rows);
 }
 
 void ExcelRprGetFieldCount(int count)

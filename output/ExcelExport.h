@@ -15,6 +15,10 @@
 
 namespace db {
 class DataSet;
+class Field;
+}
+namespace grid {
+class GridView;
 }
 
 namespace output {
@@ -39,6 +43,41 @@ QString CsvFileName(const QString &fileName);
 // Called every few thousand rows with the rows written and the rows in all; false stops the
 // export, which then leaves no file behind.
 using ExportProgress = std::function<bool(qint64 written, qint64 total)>;
+
+// The rows an export writes, read one after another as it goes: nothing is held but the row at
+// hand. A row is a data row, or the header of a group (its text, its level from 0).
+class ExportRows
+{
+public:
+    virtual ~ExportRows() = default;
+    // One per column, in the order written.
+    virtual const QList<db::Field *> &fields() const = 0;
+    // The rows the walk gives, as counted now (for the progress).
+    virtual qint64 count() const = 0;
+    // Stands on the next row; false after the last.
+    virtual bool next() = 0;
+    // -1 for a data row.
+    virtual int groupLevel() const { return -1; }
+    virtual QString groupText() const { return {}; }
+    // The value of the row's column; null on a group row.
+    virtual QVariant value(int column) const = 0;
+};
+
+// Every field of a dataset (or its visible ones) over all its rows, read through the dataset.
+class DataSetRows : public ExportRows
+{
+public:
+    DataSetRows(db::DataSet &dataset, bool visibleFieldsOnly);
+    const QList<db::Field *> &fields() const override { return m_fields; }
+    qint64 count() const override;
+    bool next() override;
+    QVariant value(int column) const override;
+
+private:
+    db::DataSet &m_dataset;
+    QList<db::Field *> m_fields;
+    int m_row = -1;
+};
 
 struct ExcelSheetLayout
 {
@@ -66,11 +105,16 @@ struct ExcelSheetLayout
 // stopped it; a failure raises std::runtime_error naming the file.
 bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout,
     const ExportProgress &progress = {});
+// The same over any rows: group rows hold their text in column A, in bold.
+bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetLayout &layout,
+    const ExportProgress &progress = {});
 
 // The CSV of every field and row into exactly `path`: UTF-8 with a byte order mark, a line of
 // quoted field names, then one line per row; each value between double quotes with its own
 // quotes doubled, followed by ";". False when `progress` stopped it (nothing is written).
 bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &progress = {});
+// The same over any rows; a group row is one value, its text.
+bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progress = {});
 
 // ---- the station's services ----
 // A null dataset means the module's work query q. Each returns the file written, empty when the
@@ -85,6 +129,9 @@ QString ExportDatasetToExcel(db::DataSet *dataset, const QString &title);
 // "1" the CSV file of EXPORT/<sheet name> instead. While the work query q5 is open the sheet gets
 // the trial balance's extras, its totals from q5.
 QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title);
+// "Vorlane Excele Gönder" of a grid: as ExportDatasetToExcelOrCsv, with the columns the grid
+// shows (the grouping columns first) and its rows as shown, group rows included.
+QString ExportGridToExcelOrCsv(grid::GridView &view, const QString &title);
 // The CSV file of CsvFileName(fileName); opened with the desktop's program when the computer
 // setting "Excel"/"CSV formatini Open Office ile ac" is "1". A file that cannot be written raises
 // its error.

@@ -6,6 +6,9 @@
 #include "forms/FormLinks.h"
 #include "forms/StdDev.h"
 #include "output/ExcelExport.h"
+#include "output/GridPages.h"
+#include "output/GridPreview.h"
+#include "output/GridRows.h"
 #include "output/LCTuru.h"
 #include "output/RaporSec.h"
 #include "output/TsrFromGrid.h"
@@ -19,6 +22,7 @@
 #include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/xlsx/Workbook.h"
 
@@ -26,12 +30,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -45,14 +47,76 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-void writeWhole(const QString &path, const QByteArray &bytes)
+// A file written as the rows come, in place of the old one only once it is whole.
+class StreamedFile
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+public:
+    explicit StreamedFile(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            failed();
+    }
+    QIODevice &device() { return m_file; }
+    QByteArray &bytes() { return m_bytes; }
+    void flushIfFull()
+    {
+        if (m_bytes.size() >= (1 << 20))
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            failed();
+    }
+    // Stopped: nothing is written and an older file stays as it was.
+    bool cancel()
+    {
+        m_file.cancelWriting();
+        return false;
+    }
+
+private:
+    void flush()
+    {
+        if (m_file.write(m_bytes) != m_bytes.size())
+            failed();
+        m_bytes.clear();
+    }
+    [[noreturn]] void failed()
+    {
         throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(native(path), file.errorString())
+                                     .arg(native(m_file.fileName()), m_file.errorString())
                                      .toStdString());
-}
+    }
+    QSaveFile m_file;
+    QByteArray m_bytes;
+};
+
+// The progress of a walk over the rows, told every so many rows.
+class RowSteps
+{
+public:
+    RowSteps(const GridRows &rows, const ExportProgress &progress)
+        : m_progress(progress)
+        , m_total(rows.count())
+    {
+    }
+    // False once the progress stopped the walk.
+    bool step()
+    {
+        ++m_done;
+        return !m_progress || m_done % 1000 != 0 || m_progress(m_done, std::max(m_total, m_done));
+    }
+    bool finish() { return !m_progress || m_progress(m_done, m_done); }
+    qint64 done() const { return m_done; }
+
+private:
+    const ExportProgress &m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+};
 
 TFSDM &module()
 {
@@ -118,10 +182,26 @@ void sendGrid(TFStdDev &form, const QString &action)
     grid::GridView *view = activeView(form);
     if (!view || !view->dataSet())
         return;
-    ui::WaitCursor wait;
-    const GridContent content = ReadGridContent(*view);
+    GridRows rows(*view);
     const QString caption = form.windowTitle();
     QString path;
+    if (action == QLatin1String("AExceleGonder")) {
+        const QString folder = userFolder();
+        // A name in use (an open workbook of the same day) is passed over.
+        int number = QRandomGenerator::global()->bounded(100);
+        path = QDir(folder).filePath(GridWorkbookName(caption, QDate::currentDate(), number));
+        for (int tries = 0; QFileInfo::exists(path) && tries < 1000; ++tries)
+            path = QDir(folder).filePath(GridWorkbookName(caption, QDate::currentDate(), ++number));
+    } else {
+        const char *extension = action == QLatin1String("AHTMLGonder") ? "html"
+            : action == QLatin1String("AXMLGonder")                    ? "xml"
+                                                                       : "txt";
+        path = QDir(userFolder()).filePath(GridExportName(caption, QString::fromLatin1(extension)));
+    }
+    ui::StoppableWait wait(QStringLiteral("Liste aktarılıyor: %1").arg(QFileInfo(path).fileName()));
+    const ExportProgress progress
+        = [&wait](qint64 done, qint64 total) { return wait.poll(done, total); };
+    bool whole = false;
     if (action == QLatin1String("AExceleGonder")) {
         const bool asShown
             = module().ReadConfig(QStringLiteral("Excel"),
@@ -130,57 +210,39 @@ void sendGrid(TFStdDev &form, const QString &action)
         // Workbooks only: the stack has no writer of the old binary format.
         module().ReadConfig(
             QStringLiteral("Excel"), QStringLiteral("XLSX Formatinda Olsun"), QString());
-        const QString folder = userFolder();
-        // A name in use (an open workbook of the same day) is passed over.
-        int number = QRandomGenerator::global()->bounded(100);
-        path = QDir(folder).filePath(GridWorkbookName(caption, QDate::currentDate(), number));
-        for (int tries = 0; QFileInfo::exists(path) && tries < 1000; ++tries)
-            path = QDir(folder).filePath(GridWorkbookName(caption, QDate::currentDate(), ++number));
-        WriteGridWorkbook(content, path, asShown);
+        whole = WriteGridWorkbook(rows, path, asShown, progress);
     } else if (action == QLatin1String("AHTMLGonder")) {
-        path = QDir(userFolder()).filePath(GridExportName(caption, QStringLiteral("html")));
-        WriteGridHtml(content, path, caption);
+        whole = WriteGridHtml(rows, path, caption, progress);
     } else if (action == QLatin1String("AXMLGonder")) {
-        path = QDir(userFolder()).filePath(GridExportName(caption, QStringLiteral("xml")));
-        WriteGridXml(content, path, caption);
+        whole = WriteGridXml(rows, path, caption, progress);
     } else {
-        path = QDir(userFolder()).filePath(GridExportName(caption, QStringLiteral("txt")));
-        WriteGridText(content, path);
+        whole = WriteGridText(rows, path, progress);
     }
-    openExported(path);
+    // "Durdur": nothing was written, so nothing opens.
+    if (whole)
+        openExported(path);
 }
 
-// "Vorlane Excele Gönder": the fields the view hides stay out of the workbook.
+// "Vorlane Excele Gönder": the grid's columns and rows as it shows them, in the station's sheet.
 void frameworkExcel(TFStdDev &form)
 {
     grid::GridView *view = activeView(form);
-    db::DataSet *dataset = view ? view->dataSet() : nullptr;
-    if (!dataset)
+    if (!view || !view->dataSet())
         return;
     ui::WaitCursor wait;
-    openers::ExportGridToExcelOrCsv(view, dataset, form.mnuFormCaption->text());
+    ExportGridToExcelOrCsv(*view, form.mnuFormCaption->text());
 }
 
-// "&Gönder": the grid as shown, in a print preview.
+// "&Gönder": the grid as shown, in a print preview that draws each page as it is shown.
 void previewGrid(TFStdDev &form)
 {
     grid::GridView *view = activeView(form);
     if (!view || !view->dataSet())
         return;
     QuietDataSet quiet(form.tGrid, true);
-    const QString html = GridHtml(ReadGridContent(*view), form.windowTitle());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(form.windowTitle());
-    QPrintPreviewDialog dialog(&printer, &form);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(form.windowTitle());
-    QObject::connect(
-        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
-            QTextDocument document;
-            document.setHtml(html);
-            document.print(target);
-        });
-    dialog.exec();
+    GridRows rows(*view);
+    GridPreview preview(rows, form.windowTitle(), &form);
+    preview.exec();
 }
 
 // "Ya&zdır": the report choice over the form's print folder and datasets.
@@ -279,78 +341,6 @@ void templateInNotepad(TFStdDev &form, const QString &prefix, const QString &ext
 
 } // namespace
 
-GridContent ReadGridContent(grid::GridView &view)
-{
-    using Kind = GridContent::Kind;
-    GridContent content;
-    db::DataSetModel *model = view.model();
-    const QList<TsrColumn> columns = TsrColumnsOf(view);
-    QList<int> modelColumns;
-    for (const TsrColumn &column : columns) {
-        const int col = model ? model->columnOf(column.fieldName) : -1;
-        if (col < 0)
-            continue;
-        modelColumns << col;
-        content.captions << column.caption;
-        const db::Field *field = model->fieldAt(col);
-        const db::FieldType type = field ? field->dataType() : db::ftUnknown;
-        const Kind kind = field && db::isNumberType(type) ? Kind::Number
-            : type == db::ftDate                          ? Kind::Date
-            : type == db::ftTime                          ? Kind::Time
-            : type == db::ftDateTime || type == db::ftTimeStamp ? Kind::DateTime
-                                                                : Kind::Text;
-        content.kinds << kind;
-        content.numeric << (kind == Kind::Number);
-    }
-    if (!model)
-        return content;
-    // Every row, not only those the view has fetched.
-    while (model->canFetchMore({}))
-        model->fetchMore({});
-    auto addRow = [&](int row) {
-        QStringList texts;
-        QList<QVariant> values;
-        for (int i = 0; i < modelColumns.size(); ++i) {
-            const QModelIndex index = model->index(row, modelColumns.at(i));
-            texts << model->data(index, Qt::DisplayRole).toString();
-            values << (content.kinds.at(i) != Kind::Text ? model->data(index, Qt::EditRole)
-                                                         : QVariant());
-        }
-        content.texts << texts;
-        content.values << values;
-        content.groupLevels << -1;
-    };
-    // A grouped grid's rows as it shows them: each group's header, then its rows.
-    auto *groups = view.groupedFields().isEmpty()
-        ? nullptr
-        : qobject_cast<grid::GroupModel *>(view.viewModel());
-    if (!groups) {
-        for (int row = 0; row < model->rowCount(); ++row)
-            addRow(row);
-        return content;
-    }
-    for (int row = 0; row < groups->rowCount(); ++row) {
-        switch (groups->rowKind(row)) {
-        case grid::GroupModel::DataRow:
-            if (groups->sourceRow(row) >= 0)
-                addRow(groups->sourceRow(row));
-            break;
-        case grid::GroupModel::GroupHeader: {
-            QStringList texts(modelColumns.size());
-            if (!texts.isEmpty())
-                texts[0] = groups->headerText(row).trimmed();
-            content.texts << texts;
-            content.values << QList<QVariant>(modelColumns.size());
-            content.groupLevels << groups->groupLevel(row);
-            break;
-        }
-        case grid::GroupModel::GroupFooter:
-            break;
-        }
-    }
-    return content;
-}
-
 QString GridWorkbookName(const QString &caption, const QDate &day, int number)
 {
     QString name = caption;
@@ -412,10 +402,13 @@ bool dateValue(const QVariant &value, double *days, bool *timeOnly)
 
 } // namespace
 
-void WriteGridWorkbook(const GridContent &content, const QString &path, bool numbersAsShown)
+bool WriteGridWorkbook(
+    GridRows &rows, const QString &path, bool numbersAsShown, const ExportProgress &progress)
 {
+    using Kind = GridRows::Kind;
     const QString temporary = path + QStringLiteral(".part");
     try {
+        // Constant memory: each row leaves memory once the next starts, so rows go in order.
         xlsx::Workbook book(temporary);
         xlsx::Sheet sheet = book.addSheet(QStringLiteral("Sheet1"));
         xlsx::FormatSpec headSpec;
@@ -434,40 +427,67 @@ void WriteGridWorkbook(const GridContent &content, const QString &path, bool num
         const xlsx::Format timeFormat = book.addFormat(dateSpec);
         dateSpec.numberFormat = day + QStringLiteral(" hh:mm:ss");
         const xlsx::Format momentFormat = book.addFormat(dateSpec);
+        const int columns = rows.columnCount();
         QList<int> widths;
-        for (int c = 0; c < content.captions.size(); ++c) {
-            sheet.writeString(0, c, content.captions.at(c), head);
-            widths << content.captions.at(c).size();
+        for (int c = 0; c < columns; ++c) {
+            sheet.writeString(0, c, rows.captions().at(c), head);
+            widths << rows.captions().at(c).size();
         }
-        for (int r = 0; r < content.texts.size(); ++r) {
-            const QStringList &texts = content.texts.at(r);
-            if (content.isGroupRow(r)) {
-                if (!texts.isEmpty())
-                    sheet.writeString(r + 1, 0, texts.at(0).left(xlsx::MaxStringLength), group);
-                continue;
+        RowSteps steps(rows, progress);
+        int r = 0;
+        while (rows.next()) {
+            if (++r >= xlsx::MaxRows)
+                throw xlsx::Error(
+                    QStringLiteral("Excel sayfasına en çok %1 satır sığar").arg(xlsx::MaxRows - 1));
+            if (rows.groupLevel() >= 0) {
+                if (columns > 0)
+                    sheet.writeString(r, 0, rows.groupText(), group);
+            } else {
+                for (int c = 0; c < columns; ++c) {
+                    const Kind kind = rows.kind(c);
+                    const QVariant value = rows.value(c);
+                    if (kind == Kind::Text || numbersAsShown) {
+                        const QString text = rows.fields().at(c)->textOf(value);
+                        if (!text.isEmpty())
+                            sheet.writeString(r, c, text);
+                        widths[c] = std::max(widths.at(c), int(text.size()));
+                        continue;
+                    }
+                    double number = 0;
+                    bool timeOnly = false;
+                    if (kind == Kind::Number) {
+                        bool ok = false;
+                        number = value.toDouble(&ok);
+                        if (!value.isNull() && ok && std::isfinite(number)) {
+                            sheet.writeNumber(r, c, number);
+                            widths[c] = std::max(
+                                widths.at(c), int(rows.fields().at(c)->textOf(value).size()));
+                            continue;
+                        }
+                    } else if (dateValue(value, &number, &timeOnly)) {
+                        sheet.writeNumber(r, c, number,
+                            kind == Kind::Time || timeOnly ? timeFormat
+                                : kind == Kind::Date       ? dateFormat
+                                                           : momentFormat);
+                        widths[c] = std::max(widths.at(c), kind == Kind::DateTime ? 19 : 10);
+                        continue;
+                    }
+                    const QString text = rows.fields().at(c)->textOf(value);
+                    if (!text.isEmpty())
+                        sheet.writeString(r, c, text);
+                    widths[c] = std::max(widths.at(c), int(text.size()));
+                }
             }
-            for (int c = 0; c < texts.size(); ++c) {
-                const QVariant value = content.values.at(r).at(c);
-                const GridContent::Kind kind
-                    = c < content.kinds.size() ? content.kinds.at(c) : GridContent::Kind::Text;
-                bool ok = false;
-                const double number = value.toDouble(&ok);
-                double moment = 0;
-                bool timeOnly = false;
-                if (kind == GridContent::Kind::Number && !numbersAsShown && !value.isNull() && ok
-                    && std::isfinite(number))
-                    sheet.writeNumber(r + 1, c, number);
-                else if (kind != GridContent::Kind::Text && kind != GridContent::Kind::Number
-                    && !numbersAsShown && dateValue(value, &moment, &timeOnly))
-                    sheet.writeNumber(r + 1, c, moment,
-                        kind == GridContent::Kind::Time || timeOnly ? timeFormat
-                            : kind == GridContent::Kind::Date      ? dateFormat
-                                                                   : momentFormat);
-                else if (!texts.at(c).isEmpty())
-                    sheet.writeString(r + 1, c, texts.at(c).left(xlsx::MaxStringLength));
-                widths[c] = std::max(widths.at(c), int(texts.at(c).size()));
+            if (!steps.step()) {
+                book.discard();
+                return false;
             }
         }
+        if (!steps.finish()) {
+            book.discard();
+            return false;
+        }
+        // Widths go into the sheet's head when it closes, so they may come after the rows.
         for (int c = 0; c < widths.size(); ++c)
             sheet.setColumnWidth(c, c, std::min(80, widths.at(c) + 2));
         book.close();
@@ -482,84 +502,102 @@ void WriteGridWorkbook(const GridContent &content, const QString &path, bool num
         QFile::remove(temporary);
         throw std::runtime_error(QStringLiteral("%1 yazılamadı").arg(native(path)).toStdString());
     }
+    return true;
 }
 
-QString GridHtml(const GridContent &content, const QString &title)
+bool WriteGridHtml(
+    GridRows &rows, const QString &path, const QString &title, const ExportProgress &progress)
 {
+    StreamedFile file(path);
     QString html;
     html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>")
         + title.toHtmlEscaped() + QStringLiteral("</title></head><body>\n");
     html += QStringLiteral("<p style=\"font-family: Arial; font-size: 14pt\">")
         + title.toHtmlEscaped() + QStringLiteral("</p>\n");
     html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
-    for (const QString &caption : content.captions)
+    for (const QString &caption : rows.captions())
         html += QStringLiteral("<th>") + caption.toHtmlEscaped() + QStringLiteral("</th>");
     html += QStringLiteral("</tr>\n");
-    for (int r = 0; r < content.texts.size(); ++r) {
-        const QStringList &row = content.texts.at(r);
-        if (content.isGroupRow(r)) {
-            html += QStringLiteral("<tr><td colspan=\"%1\"><b>").arg(std::max(1, int(row.size())))
-                + QString(content.groupLevels.at(r) * 4, QChar(0xA0))
-                + row.value(0).toHtmlEscaped() + QStringLiteral("</b></td></tr>\n");
-            continue;
+    const int columns = rows.columnCount();
+    RowSteps steps(rows, progress);
+    while (rows.next()) {
+        if (rows.groupLevel() >= 0) {
+            html += QStringLiteral("<tr><td colspan=\"%1\"><b>").arg(std::max(1, columns))
+                + QString(rows.groupLevel() * 4, QChar(0xA0)) + rows.groupText().toHtmlEscaped()
+                + QStringLiteral("</b></td></tr>\n");
+        } else {
+            html += QStringLiteral("<tr>");
+            for (int c = 0; c < columns; ++c)
+                html += (rows.kind(c) == GridRows::Kind::Number
+                                ? QStringLiteral("<td align=\"right\">")
+                                : QStringLiteral("<td>"))
+                    + rows.text(c).toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("</tr>\n");
         }
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < row.size(); ++c)
-            html += (content.numeric.at(c) ? QStringLiteral("<td align=\"right\">")
-                                           : QStringLiteral("<td>"))
-                + row.at(c).toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>\n");
+        if (html.size() >= 1 << 18) {
+            file.bytes() += html.toUtf8();
+            html.clear();
+            file.flushIfFull();
+        }
+        if (!steps.step())
+            return file.cancel();
     }
+    if (!steps.finish())
+        return file.cancel();
     html += QStringLiteral("</table>\n</body></html>\n");
-    return html;
+    file.bytes() += html.toUtf8();
+    file.commit();
+    return true;
 }
 
-void WriteGridHtml(const GridContent &content, const QString &path, const QString &title)
+bool WriteGridXml(
+    GridRows &rows, const QString &path, const QString &title, const ExportProgress &progress)
 {
-    writeWhole(path, GridHtml(content, title).toUtf8());
-}
-
-void WriteGridXml(const GridContent &content, const QString &path, const QString &title)
-{
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    StreamedFile file(path);
+    QXmlStreamWriter xml(&file.device());
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("list"));
     xml.writeAttribute(QStringLiteral("title"), title);
     xml.writeStartElement(QStringLiteral("columns"));
-    for (int c = 0; c < content.captions.size(); ++c) {
+    for (int c = 0; c < rows.columnCount(); ++c) {
         xml.writeStartElement(QStringLiteral("column"));
-        xml.writeAttribute(QStringLiteral("caption"), content.captions.at(c));
-        const GridContent::Kind kind
-            = c < content.kinds.size() ? content.kinds.at(c) : GridContent::Kind::Text;
+        xml.writeAttribute(QStringLiteral("caption"), rows.captions().at(c));
+        const GridRows::Kind kind = rows.kind(c);
         xml.writeAttribute(QStringLiteral("type"),
-            kind == GridContent::Kind::Number ? QStringLiteral("number")
-                : kind == GridContent::Kind::Text ? QStringLiteral("text")
-                                                  : QStringLiteral("date"));
+            kind == GridRows::Kind::Number     ? QStringLiteral("number")
+                : kind == GridRows::Kind::Text ? QStringLiteral("text")
+                                               : QStringLiteral("date"));
         xml.writeEndElement();
     }
     xml.writeEndElement();
-    for (int r = 0; r < content.texts.size(); ++r) {
-        const QStringList &row = content.texts.at(r);
-        if (content.isGroupRow(r)) {
+    RowSteps steps(rows, progress);
+    while (rows.next()) {
+        if (rows.groupLevel() >= 0) {
             xml.writeStartElement(QStringLiteral("group"));
-            xml.writeAttribute(QStringLiteral("level"), QString::number(content.groupLevels.at(r)));
-            xml.writeCharacters(row.value(0));
+            xml.writeAttribute(QStringLiteral("level"), QString::number(rows.groupLevel()));
+            xml.writeCharacters(rows.groupText());
             xml.writeEndElement();
-            continue;
+        } else {
+            xml.writeStartElement(QStringLiteral("row"));
+            for (int c = 0; c < rows.columnCount(); ++c)
+                xml.writeTextElement(QStringLiteral("cell"), rows.text(c));
+            xml.writeEndElement();
         }
-        xml.writeStartElement(QStringLiteral("row"));
-        for (const QString &cell : row)
-            xml.writeTextElement(QStringLiteral("cell"), cell);
-        xml.writeEndElement();
+        if (xml.hasError())
+            break;
+        if (!steps.step())
+            return file.cancel();
     }
+    if (!steps.finish())
+        return file.cancel();
     xml.writeEndElement();
     xml.writeEndDocument();
-    writeWhole(path, bytes);
+    file.commit(); // a failed write of the device fails the commit
+    return true;
 }
 
-void WriteGridText(const GridContent &content, const QString &path)
+bool WriteGridText(GridRows &rows, const QString &path, const ExportProgress &progress)
 {
     // Tabs and line breaks inside a value would shift the columns.
     auto clean = [](QString text) {
@@ -568,23 +606,42 @@ void WriteGridText(const GridContent &content, const QString &path)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return text;
     };
-    QStringList lines;
-    QStringList head;
-    for (const QString &caption : content.captions)
-        head << clean(caption);
-    lines << head.join(QLatin1Char('\t'));
-    for (int r = 0; r < content.texts.size(); ++r) {
-        const QStringList &row = content.texts.at(r);
-        if (content.isGroupRow(r)) {
-            lines << QString(content.groupLevels.at(r) * 2, QLatin1Char(' ')) + clean(row.value(0));
-            continue;
+    StreamedFile file(path);
+    QString lines;
+    for (int c = 0; c < rows.columnCount(); ++c)
+        lines += (c ? QStringLiteral("\t") : QString()) + clean(rows.captions().at(c));
+    lines += QStringLiteral("\r\n");
+    RowSteps steps(rows, progress);
+    while (rows.next()) {
+        if (rows.groupLevel() >= 0) {
+            lines += QString(rows.groupLevel() * 2, QLatin1Char(' ')) + clean(rows.groupText());
+        } else {
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                if (c)
+                    lines += QLatin1Char('\t');
+                lines += clean(rows.text(c));
+            }
         }
-        QStringList cells;
-        for (const QString &cell : row)
-            cells << clean(cell);
-        lines << cells.join(QLatin1Char('\t'));
+        lines += QStringLiteral("\r\n");
+        if (lines.size() >= 1 << 18) {
+            file.bytes() += lines.toUtf8();
+            lines.clear();
+            file.flushIfFull();
+        }
+        if (!steps.step())
+            return file.cancel();
     }
-    writeWhole(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!steps.finish())
+        return file.cancel();
+    file.bytes() += lines.toUtf8();
+    file.commit();
+    return true;
+}
+
+bool PaintGrid(GridRows &rows, QPagedPaintDevice &device, const QString &title,
+    const ExportProgress &progress, double titlePoints)
+{
+    return GridPages::print(rows, device, title, progress, titlePoints);
 }
 
 bool RunStdDevOutput(TFStdDev &form, const QString &action)

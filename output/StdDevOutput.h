@@ -3,34 +3,17 @@
 // that opens at once, or previewed and printed as shown; the list to the framework's Excel
 // export; the report choice of "Ya&zdır"; the text-template list and its design files.
 
+#include "output/ExcelExport.h"
+
 #include <QDate>
 #include <QString>
-#include <QStringList>
 
+class QPagedPaintDevice;
 class TFStdDev;
-namespace grid {
-class GridView;
-}
 
 namespace output {
 
-// The shown columns of a grid (the grouping columns first) and its rows as shown, group rows
-// included: as text and, for number, date and time columns, as values.
-struct GridContent
-{
-    enum class Kind { Text, Number, Date, Time, DateTime };
-    QStringList captions;
-    QList<bool> numeric;
-    QList<Kind> kinds;
-    QList<QStringList> texts;
-    QList<QList<QVariant>> values;
-    // Per row: -1 for a data row, else the level of the group whose header the row is (its
-    // text in the first cell, "SEHIR : ANKARA (4)").
-    QList<int> groupLevels;
-
-    bool isGroupRow(int row) const { return row < groupLevels.size() && groupLevels.at(row) >= 0; }
-};
-GridContent ReadGridContent(grid::GridView &view);
+class GridRows;
 
 // "Listeyi Excel e Gonder"'s file: the caption (each "/" and "\" an "_", cut to 25 characters,
 // made one safe file name) + "_" + year + "_" + month + "_" + day + `number` + ".xlsx".
@@ -39,13 +22,22 @@ QString GridWorkbookName(const QString &caption, const QDate &day, int number);
 // + "." + extension.
 QString GridExportName(const QString &caption, const QString &extension);
 
-// Each writes the whole file or throws std::runtime_error naming it.
-void WriteGridWorkbook(const GridContent &content, const QString &path, bool numbersAsShown);
-void WriteGridHtml(const GridContent &content, const QString &path, const QString &title);
-void WriteGridXml(const GridContent &content, const QString &path, const QString &title);
-void WriteGridText(const GridContent &content, const QString &path);
-// The grid as one HTML document with its title in Arial 14 (print and preview).
-QString GridHtml(const GridContent &content, const QString &title);
+// Each writes the grid's rows to the file as it reads them, or throws std::runtime_error naming
+// the file. False when `progress` stopped it: no file is left then (an older one of the name
+// stays as it was).
+bool WriteGridWorkbook(
+    GridRows &rows, const QString &path, bool numbersAsShown, const ExportProgress &progress = {});
+bool WriteGridHtml(
+    GridRows &rows, const QString &path, const QString &title, const ExportProgress &progress = {});
+bool WriteGridXml(
+    GridRows &rows, const QString &path, const QString &title, const ExportProgress &progress = {});
+bool WriteGridText(GridRows &rows, const QString &path, const ExportProgress &progress = {});
+// The grid on the pages of `device` as it reads the rows: the title in Arial 14 atop the first
+// page (in `titlePoints`), the captions atop every page, a line per row, group rows in bold.
+// The columns keep the grid's widths, narrowed together when they are wider than the page. False
+// when `progress` (told after each page) stopped it.
+bool PaintGrid(GridRows &rows, QPagedPaintDevice &device, const QString &title,
+    const ExportProgress &progress = {}, double titlePoints = 14);
 
 // The form's output action `action` ("AYazdir", "AExceleGonder", ...); false when unknown.
 bool RunStdDevOutput(TFStdDev &form, const QString &action);

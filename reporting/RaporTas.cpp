@@ -6,6 +6,8 @@
 #include "data/VorlaneDB.h"
 #include "forms/AlanSec.h"
 #include "output/ExcelExport.h"
+#include "output/GridPreview.h"
+#include "output/GridRows.h"
 #include "output/PrintDispatcher.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "platform/ui/WaitCursor.h"
 #include "reporting/Filitre.h"
 
@@ -38,7 +41,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -47,7 +49,6 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1152,14 +1153,17 @@ void TFRaporTas::exportGrid(const QString &extension)
 {
     if (!q || !q->active())
         module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
-    ui::WaitCursor wait;
-    const output::GridContent content = output::ReadGridContent(*DBG);
+    output::GridRows rows(*DBG);
     const QString path
         = module().GetProgramFolder() + output::GridExportName(windowTitle().trimmed(), extension);
-    if (extension == QLatin1String("html"))
-        output::WriteGridHtml(content, path, windowTitle());
-    else
-        output::WriteGridWorkbook(content, path, false);
+    ui::StoppableWait wait(QStringLiteral("Liste aktarılıyor: %1").arg(QFileInfo(path).fileName()));
+    const output::ExportProgress progress
+        = [&wait](qint64 done, qint64 total) { return wait.poll(done, total); };
+    const bool whole = extension == QLatin1String("html")
+        ? output::WriteGridHtml(rows, path, windowTitle(), progress)
+        : output::WriteGridWorkbook(rows, path, false, progress);
+    if (!whole)
+        return; // "Durdur": no file
     if (!sys::openFile(path))
         module().ShowMsg(QStringLiteral("%1 açılamadı").arg(QDir::toNativeSeparators(path)));
 }
@@ -1188,20 +1192,10 @@ void TFRaporTas::AYazdirExecute()
     if (!q || !q->active())
         module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
     const QString title = EBaslik->text();
+    output::GridRows rows(*DBG);
     // The page header is the report's title, in 12 points.
-    QString html = output::GridHtml(output::ReadGridContent(*DBG), title);
-    html.replace(QStringLiteral("font-size: 14pt"), QStringLiteral("font-size: 12pt"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
-        QTextDocument document;
-        document.setHtml(html);
-        document.print(target);
-    });
-    dialog.exec();
+    output::GridPreview preview(rows, title, this, 12);
+    preview.exec();
 }
 
 void TFRaporTas::XMLOlarakKaydetClick()

@@ -5,6 +5,8 @@
 #include "reporting/frmDesign.h"
 
 #include "core/SDM.h"
+#include "output/GridPreview.h"
+#include "output/GridRows.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
@@ -30,10 +32,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -322,20 +322,11 @@ void TfrmDesign::AShowGridPreviewExecute()
     if (!FGridView || !FDesigner)
         return;
     const QString title = txtReportTitle->text();
-    const QString html = output::GridHtml(output::ReadGridContent(*FGridView), title);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
+    output::GridRows rows(*FGridView);
+    output::GridPreview preview(rows, title, this);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
         QPageLayout::Millimeter);
     if (LoadPageDesign(layout, FDesigner))
-        printer.setPageLayout(layout);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("GridOnizleme"));
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&html](QPrinter *target) {
-        QTextDocument document;
-        document.setHtml(html);
-        document.print(target);
-    });
-    dialog.exec();
+        preview.setPageLayout(layout);
+    preview.exec();
 }

@@ -36,6 +36,8 @@ struct TableOptions
     QChar separator = QLatin1Char(';');
     bool byteOrderMark = true; // CSV: lets spreadsheets read the file as UTF-8
     QString sheetName = QStringLiteral("Rapor");
+    // XLSX: told after each page written.
+    PageProgress progress;
 };
 // One row per line of texts, one column per left edge the texts share; numbers stay numbers.
 void exportCsv(const PreparedReport &report, const QString &path, const TableOptions &options = {});

@@ -1,6 +1,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
 #include "platform/report/Prepared.h"
+#include "platform/xlsx/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <xlsxwriter.h>
 
 namespace report {
 
@@ -171,85 +171,171 @@ void exportCsv(const PreparedReport &report, const QString &path, const TableOpt
             Error::Export, QStringLiteral("Dosya yazılamadı: %1").arg(file.errorString()), path);
 }
 
+namespace {
+
+// The lines of one printed band as table rows: each text's column is the last edge at or left
+// of it (two pixels apart count as one), the second of two texts at one edge the next column.
+// `row` is reused from band to band.
+template <class Each>
+void bandRows(const PreparedPage &page, const PreparedBand &band, const std::vector<double> &edges,
+    std::vector<const Primitive *> &texts, std::vector<Cell> &row, Each &&each)
+{
+    texts.clear();
+    for (quint32 i = band.first; i < band.first + band.count; ++i) {
+        const Primitive &item = page.items[i];
+        if (item.kind == Primitive::Text && !item.text.isEmpty())
+            texts.push_back(&item);
+    }
+    // By line, then left to right; stable, and without the buffer std::stable_sort would take
+    // for every band.
+    const auto before = [](const Primitive *a, const Primitive *b) {
+        const int ay = qRound(a->y / 4), by = qRound(b->y / 4);
+        return ay != by ? ay < by : a->x < b->x;
+    };
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        const Primitive *t = texts[i];
+        std::size_t j = i;
+        for (; j > 0 && before(t, texts[j - 1]); --j)
+            texts[j] = texts[j - 1];
+        texts[j] = t;
+    }
+    auto columnOf = [&](double x) {
+        auto it = std::upper_bound(edges.begin(), edges.end(), x + 2);
+        return int(it - edges.begin()) - 1;
+    };
+    row.clear();
+    int lineY = 0;
+    for (const Primitive *t : texts) {
+        const int ty = qRound(t->y / 4);
+        if (!row.empty() && ty != lineY) {
+            each(row);
+            row.clear();
+        }
+        lineY = ty;
+        int c = std::max(0, columnOf(t->x));
+        if (!row.empty() && row.back().column >= c)
+            c = row.back().column + 1;
+        row.push_back({ c, t });
+    }
+    if (!row.empty())
+        each(row);
+}
+
+} // namespace
+
 void exportXlsx(const PreparedReport &report, const QString &path, const TableOptions &options)
 {
-    const Table table = buildTable(report, options.repeatPageBands);
+    const int pages = report.pageCount();
+    const bool repeat = options.repeatPageBands;
+    // The columns are the left edges the texts share over the whole report: a first pass finds
+    // them, then the rows go to the sheet band by band, in order, each leaving memory as the
+    // next starts.
+    std::vector<double> edges;
+    {
+        std::vector<float> lefts;
+        for (int p = 0; p < pages; ++p) {
+            const PreparedPage &page = report.pages[std::size_t(p)];
+            for (const PreparedBand &band : page.bands) {
+                if (skipBand(band.kind, p, pages, repeat))
+                    continue;
+                for (quint32 i = band.first; i < band.first + band.count; ++i) {
+                    const Primitive &item = page.items[i];
+                    if (item.kind == Primitive::Text && !item.text.isEmpty())
+                        lefts.push_back(item.x);
+                }
+            }
+            // Few distinct edges: the list stays short.
+            if (lefts.size() > 4096 || p + 1 == pages) {
+                std::sort(lefts.begin(), lefts.end());
+                lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+            }
+        }
+        for (const float x : lefts)
+            if (edges.empty() || x - edges.back() > 2)
+                edges.push_back(x);
+    }
     // The workbook is written beside and moved into place, so a failed export leaves the old file.
     if (!QFileInfo(path).absoluteDir().exists())
         throw Error(Error::Export, QStringLiteral("Klasör yok"), path);
     const QString temporary = path + QStringLiteral(".part");
     QFile::remove(temporary);
-    lxw_workbook *book = workbook_new(QFile::encodeName(temporary).constData());
-    if (!book)
-        throw Error(Error::Export, QStringLiteral("Çalışma kitabı açılamadı"), path);
     QString sheetName = options.sheetName.left(31);
     for (QChar bad : QStringLiteral("[]:*?/\\"))
         sheetName.replace(bad, QLatin1Char('_'));
     if (sheetName.isEmpty())
         sheetName = QStringLiteral("Rapor");
-    const QByteArray sheetBytes = sheetName.toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetBytes.constData());
-    std::map<std::tuple<bool, bool, int, int>, lxw_format *> formats;
-    std::vector<QByteArray> keep; // format strings must live until the workbook closes
-    auto formatFor = [&](const Primitive &item) -> lxw_format * {
-        const bool bold = item.font < report.fonts.size() && report.fonts[item.font].bold;
-        const bool italic = item.font < report.fonts.size() && report.fonts[item.font].italic;
-        const int align = item.flags & Primitive::HAlignMask;
-        const int number = (item.flags & Primitive::HasNumber) ? item.format : -1;
-        const auto key = std::make_tuple(bold, italic, align, number);
-        auto it = formats.find(key);
-        if (it != formats.end())
-            return it->second;
-        lxw_format *f = workbook_add_format(book);
-        if (bold)
-            format_set_bold(f);
-        if (italic)
-            format_set_italic(f);
-        if (align == Primitive::AlignRight)
-            format_set_align(f, LXW_ALIGN_RIGHT);
-        else if (align == Primitive::AlignCenter)
-            format_set_align(f, LXW_ALIGN_CENTER);
-        if (number > 0 && std::size_t(number) <= report.formats.size()) {
-            keep.push_back(excelFormat(report.formats[std::size_t(number - 1)]).toUtf8());
-            format_set_num_format(f, keep.back().constData());
-        }
-        formats.emplace(key, f);
-        return f;
-    };
-    for (std::size_t c = 0; c < table.widths.size(); ++c) {
-        const double chars = std::max(2.0, table.widths[c] / 7.0);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), chars, nullptr);
-    }
-    lxw_row_t rowIndex = 0;
-    lxw_error error = LXW_NO_ERROR;
-    for (const auto &row : table.rows) {
-        for (const Cell &cell : row) {
-            const Primitive &item = *cell.item;
-            lxw_format *f = formatFor(item);
-            if (item.flags & Primitive::HasNumber) {
-                error = worksheet_write_number(
-                    sheet, rowIndex, lxw_col_t(cell.column), item.number, f);
-            } else {
-                const QByteArray text = item.text.toUtf8();
-                error = worksheet_write_string(
-                    sheet, rowIndex, lxw_col_t(cell.column), text.constData(), f);
+    try {
+        xlsx::Workbook book(temporary);
+        xlsx::Sheet sheet = book.addSheet(sheetName);
+        std::map<std::tuple<bool, bool, int, int>, xlsx::Format> formats;
+        auto formatFor = [&](const Primitive &item) {
+            const bool bold = item.font < report.fonts.size() && report.fonts[item.font].bold;
+            const bool italic = item.font < report.fonts.size() && report.fonts[item.font].italic;
+            const int align = item.flags & Primitive::HAlignMask;
+            const int number = (item.flags & Primitive::HasNumber) ? item.format : -1;
+            const auto key = std::make_tuple(bold, italic, align, number);
+            auto it = formats.find(key);
+            if (it != formats.end())
+                return it->second;
+            // The library looks a format equal to the default one up again at every cell.
+            if (!bold && !italic && align == 0 && number <= 0)
+                return formats.emplace(key, xlsx::Format()).first->second;
+            xlsx::FormatSpec spec;
+            spec.bold = bold;
+            spec.italic = italic;
+            spec.align = align == Primitive::AlignRight ? xlsx::Align::Right
+                : align == Primitive::AlignCenter       ? xlsx::Align::Center
+                                                        : xlsx::Align::General;
+            if (number > 0 && std::size_t(number) <= report.formats.size())
+                spec.numberFormat = excelFormat(report.formats[std::size_t(number - 1)]);
+            return formats.emplace(key, book.addFormat(spec)).first->second;
+        };
+        // The last column is as wide as its widest text, the others reach the next edge.
+        double lastWidth = 0;
+        const int lastColumn = int(edges.size()) - 1;
+        int rowIndex = 0;
+        std::vector<const Primitive *> texts;
+        std::vector<Cell> cells;
+        for (int p = 0; p < pages; ++p) {
+            const PreparedPage &page = report.pages[std::size_t(p)];
+            for (const PreparedBand &band : page.bands) {
+                if (skipBand(band.kind, p, pages, repeat))
+                    continue;
+                bandRows(page, band, edges, texts, cells, [&](const std::vector<Cell> &row) {
+                    if (rowIndex >= xlsx::MaxRows)
+                        throw xlsx::Error(QStringLiteral("Excel sayfasına en çok %1 satır sığar")
+                                              .arg(xlsx::MaxRows));
+                    for (const Cell &cell : row) {
+                        const Primitive &item = *cell.item;
+                        if (cell.column >= xlsx::MaxColumns)
+                            break;
+                        if (cell.column == lastColumn)
+                            lastWidth = std::max(lastWidth, double(item.w));
+                        if (item.flags & Primitive::HasNumber)
+                            sheet.writeNumber(rowIndex, cell.column, item.number, formatFor(item));
+                        else
+                            sheet.writeString(rowIndex, cell.column, item.text, formatFor(item));
+                    }
+                    ++rowIndex;
+                });
             }
-            if (error != LXW_NO_ERROR)
-                break;
+            if (options.progress && !options.progress(p + 1, pages)) {
+                book.discard();
+                QFile::remove(temporary);
+                throw Error(Error::Export, QStringLiteral("Excel dışa aktarma durduruldu"), path);
+            }
         }
-        if (error != LXW_NO_ERROR)
-            break;
-        ++rowIndex;
-    }
-    const lxw_error closed = workbook_close(book);
-    if (error == LXW_NO_ERROR)
-        error = closed;
-    if (error != LXW_NO_ERROR) {
+        // Widths go into the sheet's head when it closes, so they may come after the rows.
+        for (int c = 0; c <= lastColumn; ++c) {
+            const double width
+                = c < lastColumn ? edges[std::size_t(c) + 1] - edges[std::size_t(c)] : lastWidth;
+            sheet.setColumnWidth(c, c, std::max(2.0, width / 7.0));
+        }
+        book.close();
+    } catch (const xlsx::Error &e) {
         QFile::remove(temporary);
         throw Error(Error::Export,
-            QStringLiteral("Çalışma kitabı yazılamadı: %1")
-                .arg(QString::fromUtf8(lxw_strerror(error))),
-            path);
+            QStringLiteral("Çalışma kitabı yazılamadı: %1").arg(QString::fromUtf8(e.what())), path);
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
         != 0) {

@@ -529,9 +529,11 @@ void PreviewWindow::exportTo(const QString &format, const QString &path)
         exportHtml(m_report, path, documentName, progress.pages(QStringLiteral("HTML")));
     else if (format == QLatin1String("CSV"))
         exportCsv(m_report, path);
-    else if (format == QLatin1String("XLSX"))
-        exportXlsx(m_report, path);
-    else if (format == QLatin1String("TXT"))
+    else if (format == QLatin1String("XLSX")) {
+        TableOptions table;
+        table.progress = progress.pages(QStringLiteral("XLSX"));
+        exportXlsx(m_report, path, table);
+    } else if (format == QLatin1String("TXT"))
         exportText(m_report, path);
     else if (format == QLatin1String("PNG") || format == QLatin1String("JPEG"))
         exportImages(m_report, path, format.toLatin1());

@@ -7,7 +7,23 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
+
+namespace {
+int g_showAfterMs = 500;
+}
+
+int StoppableWait::showAfterMs()
+{
+    return g_showAfterMs;
+}
+
+void StoppableWait::setShowAfterMs(int milliseconds)
+{
+    g_showAfterMs = std::max(0, milliseconds);
+}
 
 StoppableWait::StoppableWait(QString text)
     : m_text(std::move(text))
@@ -24,7 +40,7 @@ bool StoppableWait::poll()
 {
     if (m_stopped)
         return false;
-    if (m_started.elapsed() < ShowAfterMs)
+    if (m_started.elapsed() < g_showAfterMs)
         return true;
     // Without widgets (a tool, a test without a window) the wait goes on unseen.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -39,6 +55,7 @@ bool StoppableWait::poll()
         label->setObjectName(QStringLiteral("lblMessage"));
         label->setWordWrap(true);
         auto *bar = new QProgressBar(window);
+        bar->setObjectName(QStringLiteral("pbProgress"));
         bar->setRange(0, 0);
         auto *stop = new QPushButton(QStringLiteral("Durdur"), window);
         stop->setObjectName(QStringLiteral("btnDurdur"));
@@ -51,11 +68,28 @@ bool StoppableWait::poll()
         m_window = window;
         window->show();
     }
+    if (m_done >= 0)
+        if (auto *bar = m_window->findChild<QProgressBar *>(QStringLiteral("pbProgress"))) {
+            // The bar counts in thousandths, so counts past an int fit.
+            bar->setRange(0, 1000);
+            bar->setValue(
+                m_total > 0 ? int(std::min<qint64>(m_done, m_total) * 1000 / m_total) : 0);
+            if (auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblMessage")))
+                label->setText(
+                    QStringLiteral("%1\n%L2 / %L3").arg(m_text).arg(m_done).arg(m_total));
+        }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Closing the window stops the wait as "Durdur" does.
     if (!m_window || !m_window->isVisible())
         m_stopped = true;
     return !m_stopped;
+}
+
+bool StoppableWait::poll(qint64 done, qint64 total)
+{
+    m_done = std::max<qint64>(0, done);
+    m_total = std::max(total, m_done);
+    return poll();
 }
 
 } // namespace ui

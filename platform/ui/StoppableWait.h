@@ -27,17 +27,22 @@ public:
 
     // Called now and then while waiting; false once "Durdur" was pressed.
     bool poll();
+    // The same for work that knows how far it is: the bar and the text show `done` of `total`.
+    bool poll(qint64 done, qint64 total);
     bool stopped() const { return m_stopped; }
     qint64 elapsedMs() const { return m_started.elapsed(); }
 
-    // The delay before the window shows.
-    static constexpr int ShowAfterMs = 500;
+    // The delay before the window shows (tests: 0).
+    static int showAfterMs();
+    static void setShowAfterMs(int milliseconds);
 
 private:
     QString m_text;
     QElapsedTimer m_started;
     QPointer<QWidget> m_window;
     bool m_stopped = false;
+    qint64 m_done = -1;
+    qint64 m_total = 0;
 };
 
 } // namespace ui

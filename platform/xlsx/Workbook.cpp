@@ -159,6 +159,8 @@ Format Workbook::addFormat(const FormatSpec &spec)
         format_set_font_size(format, spec.fontSize);
     if (spec.bold)
         format_set_bold(format);
+    if (spec.italic)
+        format_set_italic(format);
     if (spec.fontColor.isValid())
         format_set_font_color(format, colorOf(spec.fontColor));
     if (spec.fill.isValid()) {

@@ -36,6 +36,7 @@ struct FormatSpec
     QString fontName; // empty: the workbook's default font
     double fontSize = 0; // points; 0: the default size
     bool bold = false;
+    bool italic = false;
     QColor fontColor; // invalid: automatic
     QColor fill; // invalid: no fill
     Border border = Border::None; // all four sides

@@ -1,6 +1,10 @@
 // The standard form's exports of its grid, its framework Excel export and its printing entry.
 #include "output/StdDevOutput.h"
 
+#include "output/ExcelExport.h"
+#include "output/GridPreview.h"
+#include "output/GridRows.h"
+
 #include "core/Openers.h"
 #include "output/FastReport3.h"
 #include "output/LCTuru.h"
@@ -9,6 +13,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "support/DialogDriver.h"
 #include "support/OpenCommandRecorder.h"
 #include "support/WindowWatch.h"
@@ -17,17 +22,24 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -36,7 +48,7 @@ namespace {
 const char *const WorkbookCells = R"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-print(json.dumps([[c.value for c in row] for row in ws.iter_rows()]))
+print(json.dumps([[c.value for c in row] for row in ws.iter_rows()], default=str))
 )";
 
 QJsonArray workbookRows(const QString &file)
@@ -187,32 +199,143 @@ TEST_F(StdDevOutput, TwoWorkbooksOfTheSameDayNeverOverwriteEachOther)
     EXPECT_EQ(userFiles(QStringLiteral("*.xlsx")).size(), 3);
 }
 
-TEST_F(StdDevOutput, FrameworkExcelLeavesHiddenColumnsOutAndShowsEveryFieldAfter)
+TEST_F(StdDevOutput, FrameworkExcelWritesTheGridsColumnsInItsOrderUnderTheTitleBlock)
 {
-    sdm().WriteConfig(
-        QStringLiteral("Excel"), QStringLiteral("Exceli Açmadan Kaydet"), QStringLiteral("1"));
     sdm().WriteComputerConfig(
         QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
     auto form = newForm();
     show(*form);
     arrange(*form);
-    QString exported;
-    const auto saved = openers::Printing().exportToExcelOrCsv;
-    openers::Printing().exportToExcelOrCsv
-        = [&](db::DataSet *dataset, const QString &title) -> QString {
-        QStringList shown;
-        for (int i = 0; i < dataset->fieldCount(); ++i)
-            if (dataset->field(i)->visible())
-                shown << dataset->field(i)->fieldName();
-        exported = title + QLatin1Char(':') + shown.join(QLatin1Char(','));
-        throw std::runtime_error("disk dolu");
+    output::RunStdDevOutput(*form, QStringLiteral("AVoExcel"));
+    const QString book = sdm().GetExportFolder()
+        + output::ExcelSheetName(form->mnuFormCaption->text()) + QStringLiteral(".xlsx");
+    const QJsonArray rows = workbookRows(book);
+    // The title block, the captions in row 5, three rows and the sums.
+    ASSERT_EQ(rows.size(), 9) << book.toStdString();
+    EXPECT_EQ(rows[4].toArray(), (QJsonArray { "KODU", "FIYAT", "ADI" }));
+    EXPECT_EQ(rows[5].toArray()[2].toString(), QStringLiteral("ŞÜKRÜ, \"Oda\" <1>"));
+    EXPECT_DOUBLE_EQ(rows[6].toArray()[1].toDouble(), 12.25);
+    // The grid is left as it was: its hidden columns stay hidden.
+    EXPECT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("EMAIL"))));
+    EXPECT_TRUE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("ADI"))));
+}
+
+TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
+{
+    auto form = newForm();
+    show(*form);
+    OpenCommandRecorder opener(folder());
+    ui::StoppableWait::setShowAfterMs(0);
+    int stops = 0;
+    QTimer press;
+    press.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"FStoppableWait" && w->isVisible())
+                if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur"))) {
+                    ++stops;
+                    stop->click();
+                }
+    });
+    press.start();
+    struct Case
+    {
+        QAction *action;
+        const char *file; // an older export of the name; none for the workbook
     };
-    EXPECT_ANY_THROW(output::RunStdDevOutput(*form, QStringLiteral("AVoExcel")));
-    openers::Printing().exportToExcelOrCsv = saved;
-    EXPECT_EQ(exported, form->mnuFormCaption->text() + QStringLiteral(":KODU,ADI,FIYAT"));
-    // A failed export too gives every field back.
-    for (int i = 0; i < form->tDBG->fieldCount(); ++i)
-        EXPECT_TRUE(form->tDBG->field(i)->visible()) << i;
+    const Case cases[] = { { form->AExceleGonder, nullptr },
+        { form->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->AXMLGonder, "Kartlar_Ön_Büro.xml" },
+        { form->ATextGonder, "Kartlar_Ön_Büro.txt" } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        const QString older
+            = c.file ? QDir(UserFolder).filePath(QString::fromUtf8(c.file)) : QString();
+        if (c.file) {
+            QFile file(older);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("eski");
+        }
+        const int before = stops;
+        c.action->trigger();
+        EXPECT_GT(stops, before) << "the wait window with \"Durdur\" showed";
+        if (c.file)
+            EXPECT_EQ(readText(older), QStringLiteral("eski"));
+        EXPECT_TRUE(userFiles(QStringLiteral("*.xlsx")).isEmpty());
+        // No part file stays beside it either.
+        EXPECT_EQ(QDir(UserFolder).entryList(QDir::Files | QDir::Hidden).size(), c.file ? 1 : 0)
+            << QDir(UserFolder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        if (c.file)
+            QFile::remove(older);
+    }
+    press.stop();
+    ui::StoppableWait::setShowAfterMs(500);
+    // Nothing was opened (the opener would have started by now).
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(opener.logPath()));
+}
+
+TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
+{
+    for (int i = 4; i <= 250; ++i)
+        run(QStringLiteral("INSERT INTO KARTLAR VALUES (?,?,?,?,?)"),
+            { i, QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Ad"), i,
+                QString() });
+    auto form = newForm();
+    show(*form);
+    const QString pdf = QDir(UserFolder).filePath(QStringLiteral("onizleme.pdf"));
+    int pages = 0;
+    QStringList labels;
+    WindowWatch preview(QStringLiteral("GridOnizleme"), [&](QDialog *dialog) {
+        auto *grid = qobject_cast<output::GridPreview *>(dialog);
+        ASSERT_TRUE(grid);
+        pages = grid->pageCount();
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblSayfa"));
+        labels << label->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSon"))->click();
+        labels << label->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOnceki"))->click();
+        labels << label->text();
+        grid->printer().setOutputFormat(QPrinter::PdfFormat);
+        grid->printer().setOutputFileName(pdf);
+        EXPECT_TRUE(grid->printAll());
+        // "Durdur" in the middle leaves no PDF of part of the list.
+        const QString stopped = QDir(UserFolder).filePath(QStringLiteral("durdu.pdf"));
+        grid->printer().setOutputFileName(stopped);
+        ui::StoppableWait::setShowAfterMs(0);
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"FStoppableWait" && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
+                        stop->click();
+        });
+        press.start();
+        EXPECT_FALSE(grid->printAll());
+        press.stop();
+        ui::StoppableWait::setShowAfterMs(500);
+        EXPECT_FALSE(QFileInfo::exists(stopped));
+    });
+    output::RunStdDevOutput(*form, QStringLiteral("AListele"));
+    ASSERT_EQ(preview.shown, 1);
+    ASSERT_GE(pages, 3);
+    const QString n = QString::number(pages);
+    EXPECT_EQ(labels,
+        (QStringList { "1 / " + n, n + " / " + n, QString::number(pages - 1) + " / " + n }));
+    // The printed pages hold every row once, in order, over as many pages as the preview has.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QLatin1Char('\f')), pages);
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("\\b(K0[123]|S\\d{3})\\b"));
+    for (auto it = code.globalMatch(printed); it.hasNext();)
+        codes << it.next().captured(1);
+    QStringList expected { "K01", "K02", "K03" };
+    for (int i = 4; i <= 250; ++i)
+        expected << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(codes, expected);
 }
 
 TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSavesTheRecordFirst)
@@ -342,7 +465,8 @@ TEST_F(StdDevOutput, ReportDesignOpensTheDesignerOverTheListAfterItsPassword)
     };
     output::RunStdDevOutput(*form, QStringLiteral("ARaporlama"));
     EXPECT_EQ(designer.shown, 1);
-    EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") });
+    EXPECT_EQ(
+        recorder().texts(), QStringList { QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") });
     openers::PasswordPrompt() = [](const QString &, QString &typed) {
         typed = QStringLiteral("gizli");
         return true;
@@ -410,7 +534,8 @@ namespace {
 const char *const WorkbookCellKinds = R"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-print(json.dumps([[[c.value.isoformat() if c.is_date else c.value, c.is_date] for c in row]
+print(json.dumps([[[c.value.isoformat() if getattr(c, 'is_date', False) and c.value else c.value,
+                    getattr(c, 'is_date', False)] for c in row]
                   for row in ws.iter_rows()]))
 )";
 
@@ -440,18 +565,20 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     QApplication::processEvents();
     ASSERT_FALSE(form->DBG->columnVisible(form->DBG->columnOf(QStringLiteral("SEHIR"))));
 
-    const output::GridContent content = output::ReadGridContent(*form->DBG);
-    ASSERT_FALSE(content.captions.isEmpty());
-    EXPECT_EQ(content.captions.first(), QStringLiteral("SEHIR"));
-    EXPECT_TRUE(content.captions.contains(QStringLiteral("TARIH")));
+    // The rows as the outputs read them: [group level, first cell].
+    output::GridRows walk(*form->DBG);
+    ASSERT_FALSE(walk.captions().isEmpty());
+    EXPECT_EQ(walk.captions().first(), QStringLiteral("SEHIR"));
+    EXPECT_TRUE(walk.captions().contains(QStringLiteral("TARIH")));
+    QList<std::pair<int, QString>> walked;
+    while (walk.next())
+        walked << std::pair(
+            walk.groupLevel(), walk.groupLevel() >= 0 ? walk.groupText() : walk.text(0));
     // Two group rows, each before its rows: ANKARA (2), İZMİR (1).
-    ASSERT_EQ(content.texts.size(), 5);
-    EXPECT_TRUE(content.isGroupRow(0));
-    EXPECT_TRUE(content.texts.at(0).first().contains(QStringLiteral("ANKARA")));
-    EXPECT_FALSE(content.isGroupRow(1));
-    EXPECT_EQ(content.texts.at(1).first(), QStringLiteral("ANKARA"));
-    EXPECT_TRUE(content.isGroupRow(3));
-    EXPECT_TRUE(content.texts.at(3).first().contains(QStringLiteral("İZMİR")));
+    const QList<std::pair<int, QString>> expected { { 0, QStringLiteral("SEHIR : ANKARA (2)") },
+        { -1, QStringLiteral("ANKARA") }, { -1, QStringLiteral("ANKARA") },
+        { 0, QStringLiteral("SEHIR : İZMİR (1)") }, { -1, QStringLiteral("İZMİR") } };
+    EXPECT_EQ(walked, expected);
 
     OpenCommandRecorder opener(folder());
     form->AExceleGonder->trigger();
@@ -460,7 +587,7 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     const QJsonArray rows = workbookCellKinds(QDir(UserFolder).filePath(books.first()));
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[0].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR"));
-    const int date = int(content.captions.indexOf(QStringLiteral("TARIH")));
+    const int date = int(walk.captions().indexOf(QStringLiteral("TARIH")));
     EXPECT_TRUE(rows[1].toArray()[0].toArray()[0].toString().contains(QStringLiteral("ANKARA")));
     EXPECT_TRUE(rows[1].toArray()[date].toArray()[0].isNull());
     const QJsonArray dayCell = rows[2].toArray()[date].toArray();
@@ -470,8 +597,43 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     EXPECT_TRUE(momentCell[1].toBool());
     EXPECT_EQ(momentCell[0].toString(), QStringLiteral("2026-12-18T14:30:00"));
 
-    // The print preview shows the same: the grouping column and a row per group.
-    const QString html = output::GridHtml(content, form->windowTitle());
-    EXPECT_TRUE(html.contains(QStringLiteral("<th>SEHIR</th>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("İZMİR (1)"))) << html.toStdString();
+    // "Vorlane Excele Gönder" has the same columns and rows under its title block.
+    sdm().WriteComputerConfig(
+        QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
+    output::RunStdDevOutput(*form, QStringLiteral("AVoExcel"));
+    const QJsonArray sheet = workbookCellKinds(sdm().GetExportFolder()
+        + output::ExcelSheetName(form->mnuFormCaption->text()) + QStringLiteral(".xlsx"));
+    ASSERT_EQ(sheet.size(), 11); // title block, captions, 2 group rows, 3 rows, sums
+    EXPECT_EQ(sheet[4].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR"));
+    EXPECT_EQ(sheet[5].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR : ANKARA (2)"));
+    EXPECT_EQ(sheet[6].toArray()[0].toArray()[0].toString(), QStringLiteral("ANKARA"));
+    EXPECT_EQ(sheet[8].toArray()[0].toArray()[0].toString(), QStringLiteral("SEHIR : İZMİR (1)"));
+    const QJsonArray stationMoment = sheet[9].toArray()[date].toArray();
+    EXPECT_TRUE(stationMoment[1].toBool()) << "a date cell";
+    EXPECT_EQ(stationMoment[0].toString(), QStringLiteral("2026-12-18T14:30:00"));
+
+    // The print preview's pages show the same: the grouping column and a row per group.
+    const QString pdf = QDir(UserFolder).filePath(QStringLiteral("liste.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        output::GridRows pages(*form->DBG);
+        ASSERT_TRUE(output::PaintGrid(pages, writer, form->windowTitle()));
+    }
+    QProcess text;
+    text.start(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    auto lineOf = [&](const QString &needle) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(needle))
+                return i;
+        return -1;
+    };
+    EXPECT_TRUE(lines.value(lineOf(QStringLiteral("KODU"))).trimmed().startsWith("SEHIR"))
+        << lines.join('\n').toStdString();
+    EXPECT_LT(lineOf(QStringLiteral("ANKARA (2)")), lineOf(QStringLiteral("K01")));
+    EXPECT_LT(lineOf(QStringLiteral("K02")), lineOf(QStringLiteral("İZMİR (1)")));
+    EXPECT_LT(lineOf(QStringLiteral("İZMİR (1)")), lineOf(QStringLiteral("K03")));
 }

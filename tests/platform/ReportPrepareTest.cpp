@@ -324,6 +324,63 @@ TEST_F(ReportPrepare, ExportsAndPrintingWriteEveryFormat)
     EXPECT_THROW(exportXlsx(r, folder.filePath(QStringLiteral("yok/liste.xlsx"))), Error);
 }
 
+TEST_F(ReportPrepare, SpreadsheetCellsStandWhereTheCsvTablePutsThemAndAStopLeavesTheOldFile)
+{
+    const PreparedReport prepared = preparedList();
+    const QString xlsx = folder.filePath(QStringLiteral("liste.xlsx"));
+    const QString csv = folder.filePath(QStringLiteral("liste.csv"));
+    exportXlsx(prepared, xlsx);
+    TableOptions plain;
+    plain.byteOrderMark = false;
+    exportCsv(prepared, csv, plain);
+
+    // The filled cells of both, as "row,column".
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None:
+            print(f"{c.row - 1},{c.column - 1}")
+)"),
+            xlsx });
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList inBook = QString::fromUtf8(python.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList inCsv;
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (int r = 0; r < lines.size(); ++r) {
+        // The list's texts hold no separator, so a plain split gives the fields.
+        const QStringList fields = lines.at(r).split(QLatin1Char(';'));
+        for (int c = 0; c < fields.size(); ++c)
+            if (!fields.at(c).isEmpty())
+                inCsv << QStringLiteral("%1,%2").arg(r).arg(c);
+    }
+    ASSERT_GT(inCsv.size(), 60);
+    EXPECT_EQ(inBook, inCsv);
+
+    // Stopped after its first page: an error, and the workbook of before stays as it was.
+    const QByteArray before = [&] {
+        QFile f(xlsx);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TableOptions stopping;
+    int told = 0;
+    stopping.progress = [&](int, int) { return ++told < 1; };
+    EXPECT_THROW(exportXlsx(prepared, xlsx, stopping), Error);
+    EXPECT_EQ(told, 1);
+    QFile again(xlsx);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(xlsx + QStringLiteral(".part")));
+}
+
 TEST_F(ReportPrepare, TextsThatCannotBeEvaluatedNameTheirObject)
 {
     const struct

@@ -1,0 +1,136 @@
+#include "output/GridPages.h"
+
+#include "output/GridRows.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace output {
+
+namespace {
+
+// Fonts in the pages' pixels, so a page drawn scaled (the preview) looks as printed.
+QFont arial(double points, double dpi, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, int(std::lround(points * dpi / 72.0))));
+    font.setBold(bold);
+    return font;
+}
+
+constexpr int LineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
+
+} // namespace
+
+GridPages::GridPages(
+    GridRows &rows, const QSizeF &page, double dpi, const QString &title, double titlePoints)
+    : m_rows(rows)
+    , m_page(page)
+    , m_title(title)
+    , m_titleFont(arial(titlePoints, dpi))
+    , m_cellFont(arial(8, dpi))
+    , m_boldFont(arial(8, dpi, true))
+{
+    const double scale = dpi / 96.0;
+    const int columns = rows.columnCount();
+    m_lefts.assign(size_t(columns) + 1, 0);
+    for (int c = 0; c < columns; ++c)
+        m_lefts[size_t(c) + 1] = m_lefts[size_t(c)] + std::max(8, rows.pixelWidth(c)) * scale;
+    if (m_lefts.back() > page.width() && m_lefts.back() > 0) {
+        const double fit = page.width() / m_lefts.back();
+        for (double &x : m_lefts)
+            x *= fit;
+    }
+    m_line = QFontMetricsF(m_cellFont).height() * 1.25;
+    m_titleHeight = QFontMetricsF(m_titleFont).height() * 1.5;
+    m_pad = 2 * scale;
+    m_indent = 12 * scale;
+    // The captions and their rule take a line of each page.
+    m_rowsPerPage = std::max(1, int((page.height() - m_line) / m_line));
+    m_firstRows = std::max(1, int((page.height() - m_titleHeight - m_line) / m_line));
+    rows.seek(0); // counts a grouped grid's rows exactly
+}
+
+int GridPages::pageCount() const
+{
+    const qint64 rows = m_rows.count();
+    if (rows <= m_firstRows)
+        return 1;
+    return int(1 + (rows - m_firstRows + m_rowsPerPage - 1) / m_rowsPerPage);
+}
+
+void GridPages::captions(QPainter &painter, double y)
+{
+    painter.setFont(m_boldFont);
+    for (int c = 0; c < m_rows.columnCount(); ++c)
+        painter.drawText(QRectF(m_lefts[size_t(c)] + m_pad, y,
+                             m_lefts[size_t(c) + 1] - m_lefts[size_t(c)] - 2 * m_pad, m_line),
+            Qt::AlignLeft | LineFlags, m_rows.captions().at(c));
+    painter.drawLine(QPointF(0, y + m_line), QPointF(m_lefts.back(), y + m_line));
+}
+
+void GridPages::paintPage(QPainter &painter, int index)
+{
+    double y = 0;
+    qint64 first = 0;
+    int rows = m_firstRows;
+    if (index == 0) {
+        painter.setFont(m_titleFont);
+        painter.drawText(
+            QRectF(0, 0, m_page.width(), m_titleHeight), Qt::AlignLeft | LineFlags, m_title);
+        y = m_titleHeight;
+    } else {
+        first = m_firstRows + qint64(index - 1) * m_rowsPerPage;
+        rows = m_rowsPerPage;
+    }
+    captions(painter, y);
+    y += m_line;
+    painter.setFont(m_cellFont);
+    m_rows.seek(first);
+    const int columns = m_rows.columnCount();
+    for (int n = 0; n < rows && m_rows.next(); ++n, y += m_line) {
+        if (m_rows.groupLevel() >= 0) {
+            painter.setFont(m_boldFont);
+            const double indent = m_pad + m_rows.groupLevel() * m_indent;
+            painter.drawText(QRectF(indent, y, m_lefts.back() - indent, m_line),
+                Qt::AlignLeft | LineFlags, m_rows.groupText());
+            painter.setFont(m_cellFont);
+            continue;
+        }
+        for (int c = 0; c < columns; ++c)
+            painter.drawText(QRectF(m_lefts[size_t(c)] + m_pad, y,
+                                 m_lefts[size_t(c) + 1] - m_lefts[size_t(c)] - 2 * m_pad, m_line),
+                (m_rows.kind(c) == GridRows::Kind::Number ? Qt::AlignRight : Qt::AlignLeft)
+                    | LineFlags,
+                m_rows.text(c));
+    }
+}
+
+bool GridPages::print(GridRows &rows, QPagedPaintDevice &device, const QString &title,
+    const ExportProgress &progress, double titlePoints)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error(QStringLiteral("%1 sayfalanamadı").arg(title).toStdString());
+    GridPages pages(
+        rows, QSizeF(device.width(), device.height()), device.logicalDpiY(), title, titlePoints);
+    const int count = pages.pageCount();
+    for (int p = 0; p < count; ++p) {
+        if (p > 0)
+            device.newPage();
+        pages.paintPage(painter, p);
+        if (progress && !progress(p + 1, count)) {
+            painter.end();
+            return false;
+        }
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace output

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark programs share: every timed run kept by name, so a program can print
-// p50/p99 and ratios at the end beside what Google Benchmark prints, and raw sqlite3 set-up.
+// p50/p99 and the ratios of both sides, named, at the end beside what Google Benchmark prints,
+// and raw sqlite3 set-up.
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -37,6 +40,101 @@ template <class F> void measure(benchmark::State &state, const std::string &name
     }
 }
 
+// One side of a comparison: its name and its work, timed; `untimed` runs after it, off the clock
+// (putting back what the work changed).
+struct Side
+{
+    std::string name;
+    std::function<void()> work;
+    std::function<void()> untimed = {};
+    // Instead of `work`: a side that times itself (a peer in a subprocess, without its start-up),
+    // giving its figure in ms.
+    std::function<double()> ownFigure = {};
+};
+
+// Each iteration runs every side once, each starting an iteration in its turn, so that a change in
+// the machine's load falls on all sides alike rather than on whichever ran then. The iteration's
+// manual time is the first side's.
+inline void takeTurns(benchmark::State &state, const std::vector<Side> &sides)
+{
+    size_t first = 0;
+    for (auto _ : state) {
+        double mine = 0;
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t at = (first + k) % sides.size();
+            const Side &side = sides[at];
+            double ms = 0;
+            if (side.ownFigure) {
+                ms = side.ownFigure();
+            } else {
+                const auto start = std::chrono::steady_clock::now();
+                side.work();
+                const auto end = std::chrono::steady_clock::now();
+                ms = std::chrono::duration<double, std::milli>(end - start).count();
+            }
+            samples()[side.name].push_back(ms);
+            if (at == 0)
+                mine = ms;
+            if (side.untimed)
+                side.untimed();
+        }
+        first = (first + 1) % sides.size();
+        state.SetIterationTime(mine / 1000.0);
+    }
+}
+
+// Keeps one figure of a side under `name` (a time in ms, a size): what printRatios compares.
+inline void record(const std::string &name, double value)
+{
+    samples()[name].push_back(value);
+}
+
+// Keeps each benchmark's time per iteration under its function name ("BM_OpenRaw"), for the
+// benchmarks that time with Google Benchmark's own loop: with --benchmark_repetitions, the
+// median of the repetitions. CPU time where the machine is shared and waiting on the disk is the
+// same for both sides; otherwise the wall time (the manual time where a benchmark sets it).
+class SampleReporter : public benchmark::ConsoleReporter
+{
+public:
+    enum Clock { Cpu, Wall };
+    // `sides` names the function's side for the ratios ("BM_OpenRaw" → "open (raw sqlite3)").
+    explicit SampleReporter(Clock clock, std::map<std::string, std::string> sides = {})
+        : m_clock(clock)
+        , m_sides(std::move(sides))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const auto side = m_sides.find(run.run_name.function_name);
+            const std::string &name
+                = side == m_sides.end() ? run.run_name.function_name : side->second;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median")
+                    continue;
+                if (!m_medians.count(name))
+                    samples()[name].clear();
+                m_medians.insert(name);
+            } else if (run.iterations <= 0 || m_medians.count(name)) {
+                continue;
+            }
+            // An aggregate's figures are already per iteration.
+            const double iterations
+                = run.run_type == Run::RT_Aggregate ? 1.0 : double(run.iterations);
+            const double seconds = m_clock == Cpu ? run.cpu_accumulated_time / iterations
+                                                  : run.real_accumulated_time / iterations;
+            samples()[name].push_back(seconds * 1000.0);
+        }
+    }
+
+private:
+    Clock m_clock;
+    std::map<std::string, std::string> m_sides;
+    std::set<std::string> m_medians;
+};
+
 // The p-th fraction of the runs (0.5 the median); 0 with no runs.
 inline double percentile(std::vector<double> v, double p)
 {
@@ -47,33 +145,47 @@ inline double percentile(std::vector<double> v, double p)
 }
 
 // p50 and p99 of each named run, one line each.
-inline void printTimes(std::initializer_list<const char *> names, int width = 30)
+inline void printTimes(const std::vector<std::string> &names, int width = 30)
 {
+    for (const std::string &name : names)
+        width = std::max(width, int(name.size()));
     std::printf("\n%-*s %10s %10s\n", width, "", "p50 ms", "p99 ms");
-    for (const char *name : names) {
+    for (const std::string &name : names) {
         const std::vector<double> &v = samples()[name];
-        std::printf("%-*s %10.3f %10.3f\n", width, name, percentile(v, 0.5), percentile(v, 0.99));
+        std::printf(
+            "%-*s %10.3f %10.3f\n", width, name.c_str(), percentile(v, 0.5), percentile(v, 0.99));
     }
 }
 
-// One ratio line: the station's runs over the raw side's, at p50 and p99, with its target.
+// One ratio line: the station's side over the other (raw, direct or peer), both named, at p50
+// and p99 of their kept figures, with its target.
 struct Ratio
 {
-    const char *mine;
-    const char *raw;
-    const char *target;
+    std::string mine;
+    std::string other;
+    std::string target;
 };
 
-inline void printRatios(std::initializer_list<Ratio> ratios)
+// The ratios, printed last by every benchmark program; a side without figures shows "-".
+inline void printRatios(const std::vector<Ratio> &ratios)
 {
-    std::printf("\n%-46s %8s %8s   %s\n", "ratio", "p50", "p99", "target");
+    size_t width = 46;
+    for (const Ratio &r : ratios)
+        width = std::max(width, r.mine.size() + 3 + r.other.size());
+    std::printf("\n%-*s %8s %8s   %s\n", int(width), "ratio", "p50", "p99", "target");
     for (const Ratio &r : ratios) {
+        const std::string name = r.mine + " / " + r.other;
+        const std::vector<double> &mine = samples()[r.mine], &other = samples()[r.other];
+        if (mine.empty() || other.empty()) {
+            std::printf("%-*s %8s %8s   %s\n", int(width), name.c_str(), "-", "-", r.target.c_str());
+            continue;
+        }
         const auto ratio = [&](double at) {
-            const double base = percentile(samples()[r.raw], at);
-            return base > 0 ? percentile(samples()[r.mine], at) / base : 0.0;
+            const double base = percentile(other, at);
+            return base > 0 ? percentile(mine, at) / base : 0.0;
         };
-        std::printf("%-46s %7.2fx %7.2fx   %s\n", (std::string(r.mine) + " / " + r.raw).c_str(),
-            ratio(0.5), ratio(0.99), r.target);
+        std::printf("%-*s %7.2fx %7.2fx   %s\n", int(width), name.c_str(), ratio(0.5), ratio(0.99),
+            r.target.c_str());
     }
 }
 

@@ -1,18 +1,20 @@
 // The dataset beside the same work done straight on the sqlite3 C API: opening 100,000 rows into
 // memory, locating one of them, and posting a change to one. Each raw side does the least that
 // gives the same result: its statement prepared once, values bound, rows stepped with every value
-// read where SQLite holds it, no copies. What the dataset does beyond that is its own cost.
-// Prints the ratio of each pair last.
+// read where SQLite holds it, no copies. The locate finds a row among rows already held, on both
+// sides: the dataset scans the rows it has read, the raw side scans the same column read once into
+// plain UTF-8 strings. What the dataset does beyond that is its own cost. Prints the ratio of each
+// pair last (CPU time).
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QMap>
-#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -67,12 +69,19 @@ struct Bench
         ds.open();
 
         selectAll = prepare("SELECT * FROM MISAFIR");
-        locate = prepare("SELECT ID FROM MISAFIR WHERE ADI = ?");
         update = prepare("UPDATE MISAFIR SET TUTAR=? WHERE ID=?");
+        // The raw side's held rows for the locate: each ID with its name as SQLite gives it.
+        sqlite3_stmt *names = prepare("SELECT ID, ADI FROM MISAFIR");
+        while (sqlite3_step(names) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int(names, 0));
+            adi.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(names, 1)),
+                size_t(sqlite3_column_bytes(names, 1)));
+        }
+        sqlite3_finalize(names);
     }
     ~Bench()
     {
-        for (sqlite3_stmt *s : { selectAll, locate, update })
+        for (sqlite3_stmt *s : { selectAll, update })
             sqlite3_finalize(s);
         sqlite3_close(raw);
     }
@@ -88,16 +97,17 @@ struct Bench
     }
 
     sqlite3_stmt *selectAll = nullptr;
-    sqlite3_stmt *locate = nullptr;
     sqlite3_stmt *update = nullptr;
+    std::vector<int> ids;
+    std::vector<std::string> adi;
 };
 
-Bench *bench = nullptr;
+Bench *g_bench = nullptr;
 
 // Every value of every row, read as SQLite stores it.
 void BM_OpenRaw(benchmark::State &state)
 {
-    sqlite3_stmt *stmt = bench->selectAll;
+    sqlite3_stmt *stmt = g_bench->selectAll;
     const int n = sqlite3_column_count(stmt);
     for (auto _ : state) {
         int rows = 0;
@@ -129,24 +139,25 @@ void BM_OpenRaw(benchmark::State &state)
 void BM_OpenDataSet(benchmark::State &state)
 {
     for (auto _ : state) {
-        bench->ds.close();
-        bench->ds.open();
-        bench->ds.fetchAll();
-        if (bench->ds.fetchedCount() != kRows)
+        g_bench->ds.close();
+        g_bench->ds.open();
+        g_bench->ds.fetchAll();
+        if (g_bench->ds.fetchedCount() != kRows)
             state.SkipWithError("dataset read the wrong row count");
     }
 }
 
+// From the first held row to the one whose name is the key, as the dataset's locate goes.
 void BM_LocateRaw(benchmark::State &state)
 {
     const std::string key = QStringLiteral("Misafir %1").arg(kLocateRow).toStdString();
-    sqlite3_stmt *stmt = bench->locate;
-    sqlite3_bind_text(stmt, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
+    const std::vector<std::string> &adi = g_bench->adi;
     for (auto _ : state) {
-        const bool found
-            = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == kLocateRow;
-        sqlite3_reset(stmt);
-        if (!found)
+        size_t row = 0;
+        while (row < adi.size() && adi[row] != key)
+            ++row;
+        benchmark::DoNotOptimize(row);
+        if (row == adi.size() || g_bench->ids[row] != kLocateRow)
             state.SkipWithError("raw locate found nothing");
     }
 }
@@ -154,9 +165,10 @@ void BM_LocateRaw(benchmark::State &state)
 void BM_LocateDataSet(benchmark::State &state)
 {
     const QString key = QStringLiteral("Misafir %1").arg(kLocateRow);
+    g_bench->ds.fetchAll(); // rows held, as on the raw side
     for (auto _ : state) {
-        bench->ds.first();
-        if (!bench->ds.locate(QStringLiteral("ADI"), key))
+        g_bench->ds.first();
+        if (!g_bench->ds.locate(QStringLiteral("ADI"), key))
             state.SkipWithError("dataset locate found nothing");
     }
 }
@@ -164,11 +176,11 @@ void BM_LocateDataSet(benchmark::State &state)
 void BM_PostRaw(benchmark::State &state)
 {
     double amount = 1;
-    sqlite3_stmt *stmt = bench->update;
+    sqlite3_stmt *stmt = g_bench->update;
     sqlite3_bind_int(stmt, 2, 501); // the dataset's record 501
     for (auto _ : state) {
         sqlite3_bind_double(stmt, 1, amount += 1);
-        if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(bench->raw) != 1)
+        if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(g_bench->raw) != 1)
             state.SkipWithError("raw update failed");
         sqlite3_reset(stmt);
     }
@@ -176,13 +188,13 @@ void BM_PostRaw(benchmark::State &state)
 
 void BM_PostDataSet(benchmark::State &state)
 {
-    bench->ds.setRecNo(501);
-    db::Field *amount = bench->ds.fieldByName(QStringLiteral("TUTAR"));
+    g_bench->ds.setRecNo(501);
+    db::Field *amount = g_bench->ds.fieldByName(QStringLiteral("TUTAR"));
     double value = 1;
     for (auto _ : state) {
-        bench->ds.edit();
+        g_bench->ds.edit();
         amount->setAsFloat(value += 1);
-        bench->ds.post();
+        g_bench->ds.post();
     }
 }
 
@@ -193,30 +205,6 @@ BENCHMARK(BM_LocateDataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's CPU time per iteration (the mean, with repetitions) for the ratios:
-// the machine is shared, and waiting on the disk is the same for both sides.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.iterations <= 0)
-                continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            const QString name = QString::fromStdString(run.run_name.function_name);
-            if (mean || (run.run_type == Run::RT_Iteration && !means.contains(name))) {
-                times[name] = run.cpu_accumulated_time / double(run.iterations);
-                if (mean)
-                    means.insert(name);
-            }
-        }
-    }
-    QMap<QString, double> times;
-    QSet<QString> means;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -224,29 +212,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench data;
-    bench = &data;
-    RatioReporter reporter;
+    g_bench = &data;
+    bench::SampleReporter reporter(bench::SampleReporter::Cpu,
+        { { "BM_OpenRaw", "open 100,000 rows (raw sqlite3)" },
+            { "BM_OpenDataSet", "open 100,000 rows (dataset)" },
+            { "BM_LocateRaw", "locate (raw, held rows)" },
+            { "BM_LocateDataSet", "locate (dataset)" }, { "BM_PostRaw", "post one row (raw)" },
+            { "BM_PostDataSet", "post one row (dataset)" } });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct
-    {
-        const char *what;
-        const char *raw;
-        const char *dataSet;
-        double target;
-    } pairs[] = {
-        { "open 100,000 rows", "BM_OpenRaw", "BM_OpenDataSet", 3.0 },
-        { "locate", "BM_LocateRaw", "BM_LocateDataSet", 2.0 },
-        { "post one row", "BM_PostRaw", "BM_PostDataSet", 2.0 },
-    };
-    std::printf("\n%-20s %10s %8s\n", "dataset / raw (CPU)", "ratio", "target");
-    for (const auto &p : pairs) {
-        const double raw = reporter.times.value(QString::fromLatin1(p.raw));
-        const double ds = reporter.times.value(QString::fromLatin1(p.dataSet));
-        if (raw > 0 && ds > 0)
-            std::printf("%-20s %9.2fx %7.1fx%s\n", p.what, ds / raw, p.target,
-                ds / raw <= p.target ? "" : "  (over target)");
-    }
-    bench = nullptr;
+    g_bench = nullptr;
     benchmark::Shutdown();
+    // CPU time: the machine is shared, and waiting on the disk is the same for both sides.
+    bench::printRatios({
+        { "open 100,000 rows (dataset)", "open 100,000 rows (raw sqlite3)", "<= 3x" },
+        { "locate (dataset)", "locate (raw, held rows)", "<= 2x" },
+        { "post one row (dataset)", "post one row (raw)", "<= 2x" },
+    });
     return 0;
 }

@@ -1,8 +1,11 @@
-// A list of 100,000 rows × 10 columns to .xlsx through the station's export
-// (ExportDatasetToExcelOrCsv: title block, styles, widths measured from the data, sums, progress),
-// beside libxlsxwriter writing the same cells with the same formats straight from the same open
-// dataset (the limit: no widths, no progress) and python3-xlsxwriter writing them from a list in
-// memory (a peer, one timed run of a subprocess). Both C sides use constant-memory mode. Then the
+// A list of 100,000 rows × 10 columns to .xlsx, timed as a user meets it: the list open with its
+// first rows read, then the station's export (ExportDatasetToExcelOrCsv: title block, styles,
+// widths measured from the data, sums, progress) reading the rest as it goes. Beside it, reading
+// included on every side: libxlsxwriter writing the same cells with the same formats from the
+// same SELECT stepped on sqlite3, its date texts turned into serial numbers (the limit: no widths,
+// no progress), and python3-xlsxwriter writing them from the same SELECT through Python's sqlite3,
+// its date texts parsed into datetimes as the station parses them (a peer, its own figure without
+// starting Python). The three take turns. Both C sides use constant-memory mode. Then the
 // export's peak memory above its start at 25,000, 50,000 and 100,000 rows, which stays flat when
 // rows leave memory as they are written (libxlsxwriter keeping all rows is shown beside it).
 // Prints p50 and the ratios last.
@@ -32,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,16 +61,10 @@ const char *const FillSql
       "'Oda ' || (100 + i % 400) || ' çift kişilik, deniz manzaralı' FROM n";
 
 const char *const PeerScript = R"(
-import datetime, sys, time, xlsxwriter
-path, rows = sys.argv[1], int(sys.argv[2])
-data = []
-for i in range(1, rows + 1):
-    day = datetime.datetime(2024, 1 + i % 12, 1 + i % 28)
-    data.append(('K%07d' % i, 'Müşteri %d' % ((i * 7919) % 100000), i, i % 50,
-                 ((i * 31) % 100000) / 100.0, (i % 1000) * 1.5, day,
-                 day.replace(hour=i % 24, minute=i % 60), i % 2 == 1,
-                 'Oda %d çift kişilik, deniz manzaralı' % (100 + i % 400)))
+import datetime, sqlite3, sys, time, xlsxwriter
+path, database = sys.argv[1], sys.argv[2]
 start = time.perf_counter()
+rows = sqlite3.connect(database).execute('SELECT * FROM LISTE WHERE ID <= 100000 ORDER BY ID')
 wb = xlsxwriter.Workbook(path, {'constant_memory': True})
 ws = wb.add_worksheet('Bench')
 base = {'font_name': 'Arial', 'font_size': 8, 'bg_color': '#FFFFCC', 'border': 1}
@@ -90,16 +88,16 @@ for c, name in enumerate(['ID', 'KODU', 'ADI', 'GRUP', 'FIYAT', 'TUTAR', 'TARIH'
                           'AKTIF', 'ACIKLAMA']):
     ws.write_string(4, c, name, caption)
 r = 5
-for code, name, i, group, price, amount, day, at, active, note in data:
+for i, code, name, group, price, amount, day, at, active, note in rows:
     ws.write_number(r, 0, i, integer)
     ws.write_string(r, 1, code, text)
     ws.write_string(r, 2, name, text)
     ws.write_number(r, 3, group, integer)
     ws.write_number(r, 4, price, real)
     ws.write_number(r, 5, amount, money)
-    ws.write_datetime(r, 6, day, date)
-    ws.write_datetime(r, 7, at, moment)
-    ws.write_boolean(r, 8, active, text)
+    ws.write_datetime(r, 6, datetime.datetime.fromisoformat(day), date)
+    ws.write_datetime(r, 7, datetime.datetime.fromisoformat(at), moment)
+    ws.write_boolean(r, 8, active == 1, text)
     ws.write_string(r, 9, note, text)
     r += 1
 wb.close()
@@ -112,12 +110,15 @@ struct Station
     std::unique_ptr<TFSDM> sdm;
     ui::MessageRecorder messages; // the export's field-count message
     std::unique_ptr<db::DataSet> list;
+    QString file;
+    sqlite3 *raw = nullptr; // the direct side's reads
 
     Station()
     {
         DemoDatabase::create(dir.path(), DemoOptions {});
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
+        file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
         fill(file);
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sys::FormatSettings::setTurkish();
         ui::setPresenter(&messages);
         TFSDM::SetProgramFolderPath(dir.path());
@@ -132,22 +133,25 @@ struct Station
 
     ~Station()
     {
+        sqlite3_close(raw);
         list.reset();
         sdm.reset();
         FSDM = nullptr;
         ui::setPresenter(nullptr);
     }
 
-    // The first `rows` rows, all read.
-    std::unique_ptr<db::DataSet> open(int rows)
+    // The first `rows` rows: all read, or as a list holds them when it opens.
+    std::unique_ptr<db::DataSet> open(int rows, bool readAll = true)
     {
         auto data = std::make_unique<db::DataSet>();
         data->setConnection(sdm->DB);
         data->setCommandText(
             QStringLiteral("SELECT * FROM LISTE WHERE ID <= %1 ORDER BY ID").arg(rows));
         data->open();
-        data->last(); // every row read before the clock starts
-        data->first();
+        if (readAll) {
+            data->last();
+            data->first();
+        }
         return data;
     }
 
@@ -335,6 +339,135 @@ void writeDirect(db::DataSet &data, const QString &path, bool constantMemory = t
     check(workbook_close(book));
 }
 
+// A date text as SQLite holds it ('YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS') as a serial number.
+double serialOf(const char *text)
+{
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &m, &d, &hh, &mm, &ss);
+    using namespace std::chrono;
+    const auto day = sys_days(year(y) / month(unsigned(m)) / unsigned(d))
+        - sys_days(year(1899) / December / 30);
+    return double(day.count()) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+
+// The same cells straight from the same SELECT stepped on sqlite3, the rows read as they are
+// written.
+void writeDirectFromSqlite(sqlite3 *raw, const QString &path)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT * FROM LISTE WHERE ID <= 100000 ORDER BY ID", -1, &st,
+            nullptr)
+        != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s\n", sqlite3_errmsg(raw));
+        std::exit(1);
+    }
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Bench");
+    lxw_format *small = workbook_add_format(book);
+    format_set_font_name(small, "Arial");
+    format_set_font_size(small, 8);
+    lxw_format *title = workbook_add_format(book);
+    format_set_font_name(title, "Arial");
+    format_set_font_size(title, 14);
+    format_set_font_color(title, 0x000080);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format *caption = workbook_add_format(book);
+    format_set_font_name(caption, "Arial");
+    format_set_font_size(caption, 10);
+    format_set_bold(caption);
+    format_set_font_color(caption, 0xFFFFFF);
+    format_set_pattern(caption, LXW_PATTERN_SOLID);
+    format_set_bg_color(caption, 0x004080);
+    format_set_border(caption, LXW_BORDER_THIN);
+    lxw_format *sum = workbook_add_format(book);
+    format_set_font_name(sum, "Arial");
+    format_set_font_size(sum, 11);
+    format_set_bold(sum);
+    format_set_text_wrap(sum);
+    format_set_pattern(sum, LXW_PATTERN_SOLID);
+    format_set_bg_color(sum, 0x800040);
+    format_set_border(sum, LXW_BORDER_DOUBLE);
+
+    const int columns = sqlite3_column_count(st);
+    lxw_format *plain = dataFormat(book, nullptr);
+    std::vector<lxw_format *> formats;
+    std::vector<int> kinds; // 0 text, 1 number, 2 date/time, 3 Boolean
+    for (int c = 0; c < columns; ++c) {
+        const char *type = sqlite3_column_decltype(st, c);
+        const auto is = [&](const char *name) { return type && std::strcmp(type, name) == 0; };
+        if (is("INTEGER")) {
+            formats.push_back(dataFormat(book, "0"));
+            kinds.push_back(1);
+        } else if (is("FLOAT")) {
+            formats.push_back(plain);
+            kinds.push_back(1);
+        } else if (is("MONEY")) {
+            formats.push_back(dataFormat(book, "#,##0.00"));
+            kinds.push_back(1);
+        } else if (is("DATE")) {
+            formats.push_back(dataFormat(book, "dd.mm.yyyy"));
+            kinds.push_back(2);
+        } else if (is("DATETIME")) {
+            formats.push_back(dataFormat(book, "dd.mm.yyyy hh:mm:ss"));
+            kinds.push_back(2);
+        } else if (is("BIT")) {
+            formats.push_back(plain);
+            kinds.push_back(3);
+        } else {
+            formats.push_back(plain);
+            kinds.push_back(0);
+        }
+    }
+    check(worksheet_write_string(sheet, 0, 0, "Vorlane", small));
+    check(worksheet_write_number(sheet, 0, lxw_col_t(columns - 1), 45429, small));
+    check(worksheet_write_number(sheet, 1, lxw_col_t(columns - 1), 0.4375, small));
+    check(worksheet_merge_range(sheet, 2, 0, 2, lxw_col_t(columns - 1), "Bench", title));
+    for (int c = 0; c < columns; ++c)
+        check(worksheet_write_string(sheet, 4, lxw_col_t(c), sqlite3_column_name(st, c), caption));
+    std::vector<double> totals(size_t(columns), 0.0);
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const lxw_row_t row = lxw_row_t(5 + rows++);
+        for (int c = 0; c < columns; ++c) {
+            lxw_format *f = formats[size_t(c)];
+            switch (kinds[size_t(c)]) {
+            case 0:
+                check(worksheet_write_string(sheet, row, lxw_col_t(c),
+                    reinterpret_cast<const char *>(sqlite3_column_text(st, c)), f));
+                break;
+            case 1:
+                totals[size_t(c)] += sqlite3_column_double(st, c);
+                check(worksheet_write_number(
+                    sheet, row, lxw_col_t(c), sqlite3_column_double(st, c), f));
+                break;
+            case 2:
+                check(worksheet_write_number(sheet, row, lxw_col_t(c),
+                    serialOf(reinterpret_cast<const char *>(sqlite3_column_text(st, c))), f));
+                break;
+            case 3:
+                check(worksheet_write_boolean(sheet, row, lxw_col_t(c),
+                    sqlite3_column_int(st, c) != 0, f));
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    for (int c = 0; c < columns; ++c) {
+        if (kinds[size_t(c)] != 1) {
+            check(worksheet_write_blank(sheet, lxw_row_t(5 + rows), lxw_col_t(c), sum));
+            continue;
+        }
+        const QString letters = output::ExcelColumnLetters(c + 1);
+        const QByteArray formula
+            = QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(6).arg(5 + rows).toUtf8();
+        check(worksheet_write_formula_num(
+            sheet, lxw_row_t(5 + rows), lxw_col_t(c), formula.constData(), sum, totals[size_t(c)]));
+    }
+    check(workbook_close(book));
+}
+
 // ---- memory ----
 
 long statusKb(const char *key)
@@ -377,55 +510,42 @@ template <class F> long peakGrowthKb(F &&work)
 
 // ---- benchmarks ----
 
-void BM_Station(benchmark::State &state)
+// The peer's own figure of one run: its reading and writing, without starting Python.
+double runPeer(const QString &file, const QString &database)
 {
-    Station &s = station();
-    bench::measure(state, "station export", [&] {
-        const QString file
-            = s.sdm->ExportDatasetToExcelOrCsv(s.list.get(), QStringLiteral("Bench"));
-        if (file.isEmpty())
-            std::exit(1);
-    });
-    state.counters["bytes"] = double(QFileInfo(s.exportFile("Bench.xlsx")).size());
-}
-BENCHMARK(BM_Station)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Direct(benchmark::State &state)
-{
-    Station &s = station();
-    const QString file = s.exportFile("direct.xlsx");
-    bench::measure(state, "libxlsxwriter direct", [&] { writeDirect(*s.list, file); });
-    state.counters["bytes"] = double(QFileInfo(file).size());
-}
-BENCHMARK(BM_Direct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_PythonPeer(benchmark::State &state)
-{
-    Station &s = station();
-    const QString file = s.exportFile("python.xlsx");
-    for (auto _ : state) {
-        QProcess python;
-        const auto start = std::chrono::steady_clock::now();
-        python.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"), QString::fromUtf8(PeerScript), file, QString::number(kRows) });
-        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-            std::fprintf(stderr, "bench: python3-xlsxwriter failed: %s\n",
-                python.readAllStandardError().constData());
-            state.SkipWithError("python3-xlsxwriter (scripts/setup installs it)");
-            return;
-        }
-        const double wall
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        // The peer's own figure: its writing, without making its list or starting Python.
-        const double ms = python.readAllStandardOutput().trimmed().toDouble();
-        bench::samples()["python3-xlsxwriter"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        state.counters["wall_ms"] = wall;
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(PeerScript), file, database });
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "bench: python3-xlsxwriter failed (scripts/setup installs it): %s\n",
+            python.readAllStandardError().constData());
+        std::exit(1);
     }
-    state.counters["bytes"] = double(QFileInfo(file).size());
+    return python.readAllStandardOutput().trimmed().toDouble();
 }
-BENCHMARK(BM_PythonPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The three sides take turns; the station's list is opened afresh before each of its turns, off
+// the clock, holding the rows a list holds when it opens.
+void BM_Export(benchmark::State &state)
+{
+    Station &s = station();
+    std::unique_ptr<db::DataSet> list = s.open(kRows, false);
+    const QString direct = s.exportFile("direct.xlsx"), python = s.exportFile("python.xlsx");
+    bench::takeTurns(state,
+        { { "station export (reading included)",
+              [&] {
+                  if (s.sdm->ExportDatasetToExcelOrCsv(list.get(), QStringLiteral("Bench"))
+                          .isEmpty())
+                      std::exit(1);
+              },
+              [&] { list = s.open(kRows, false); } },
+            { "libxlsxwriter direct from sqlite3", [&] { writeDirectFromSqlite(s.raw, direct); } },
+            { "python3-xlsxwriter from sqlite3", {}, {}, [&] { return runPeer(python, s.file); } } });
+    state.counters["bytes"] = double(QFileInfo(s.exportFile("Bench.xlsx")).size());
+    state.counters["direct_bytes"] = double(QFileInfo(direct).size());
+    state.counters["python_bytes"] = double(QFileInfo(python).size());
+}
+BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Memory(benchmark::State &state)
 {
@@ -457,26 +577,16 @@ BENCHMARK(BM_Memory)
 
 void report()
 {
-    const auto p50
-        = [](const char *name) { return bench::percentile(bench::samples()[name], 0.5); };
-    std::printf("\n%-24s %10s\n", "", "p50 ms");
-    for (const char *name : { "station export", "libxlsxwriter direct", "python3-xlsxwriter" })
-        std::printf("%-24s %10.1f\n", name, p50(name));
+    bench::printTimes({ "station export (reading included)", "libxlsxwriter direct from sqlite3",
+        "python3-xlsxwriter from sqlite3" });
     std::printf("\npeak memory above the start of the export (MB):\n%12s %10s %24s\n", "rows",
         "station", "libxlsxwriter in memory");
     for (const MemoryFigure &m : g_memory)
         std::printf("%12d %10.1f %24.1f\n", m.rows, m.stationKb / 1024.0, m.inMemoryKb / 1024.0);
-
-    const double station = p50("station export");
-    const double direct = p50("libxlsxwriter direct");
-    const double peer = p50("python3-xlsxwriter");
-    std::printf("\n%-46s %8s   %s\n", "ratio", "p50", "target");
-    if (peer > 0)
-        std::printf(
-            "%-46s %7.2fx   %s\n", "station export / python3-xlsxwriter", station / peer, "< 1x");
-    if (direct > 0)
-        std::printf("%-46s %7.2fx   %s\n", "station export / libxlsxwriter direct",
-            station / direct, "<= 1.5x");
+    bench::printRatios({
+        { "station export (reading included)", "python3-xlsxwriter from sqlite3", "< 1x" },
+        { "station export (reading included)", "libxlsxwriter direct from sqlite3", "<= 1.5x" },
+    });
 }
 
 } // namespace

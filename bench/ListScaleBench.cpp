@@ -6,7 +6,11 @@
 // beside DB Browser for SQLite opening the same table under Xvfb
 // when it is installed. The list at the default record limit (1,000) is timed too, and the
 // write-ahead log's size after 4,000 passes stored by another connection while the list stays
-// open. Prints p50 and p99, the memory and log figures, and the ratios last.
+// open. DB Browser is timed from its process start by screenshots while the form is timed in
+// process, so its time is shown beside the form's but not divided by it; its memory with its
+// rows on screen is compared with the station's with the list open. Times of day are stored as
+// the station stores them ('1899-12-30 HH:MM:SS'). Prints p50 and p99, the memory and log
+// figures, and the ratios last.
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -137,7 +141,7 @@ struct Station
             "'Misafir ' || ((i * 7919) % 100000) || ' Yılmaz', "
             "CASE i % 2 WHEN 0 THEN 'GIRIS' ELSE 'CIKIS' END, "
             "printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28), "
-            "printf('%02d:%02d:%02d', i % 24, i % 60, (i * 7) % 60) FROM n");
+            "printf('1899-12-30 %02d:%02d:%02d', i % 24, i % 60, (i * 7) % 60) FROM n");
         bench::exec(w, "COMMIT");
         bench::exec(w, "PRAGMA synchronous=FULL");
         sqlite3_close(w);
@@ -369,7 +373,7 @@ void measureWal()
         sqlite3_prepare_v2(other,
             "INSERT INTO RESGIRISCIKIS (ID, KNO, ODANO, MISAFIR, GECISTURU, TARIH, SAAT) "
             "VALUES ((SELECT max(ID) + 1 FROM RESGIRISCIKIS), ?, '101', 'Misafir Yeni', "
-            "'GIRIS', '2024-12-17', '10:00:00')",
+            "'GIRIS', '2024-12-17', '1899-12-30 10:00:00')",
             -1, &insert, nullptr);
         QElapsedTimer clock;
         clock.start();
@@ -539,23 +543,19 @@ void report()
                 "(the passes took %.0f ms)\n",
         g.walMb, g.walMs);
 
-    std::printf("\n%-52s %8s   %s\n", "ratio", "p50", "target");
-    const auto ratio = [](const char *a, const char *b) {
-        const double base = p50(b);
-        return base > 0 ? p50(a) / base : 0.0;
-    };
-    std::printf("%-52s %7.2fx   %s\n", "last row (form) / last page (raw)",
-        ratio("last row (form, Ctrl+End)", "last page (raw)"), "(Ctrl+End < 200 ms)");
-    std::printf("%-52s %7.2fx   %s\n", "first rows (form) / first page (raw)",
-        ratio("first rows (form, no limit)", "first page (raw)"), "(first rows < 300 ms)");
-    std::printf("%-52s %7.2fx   %s\n", "first rows, no limit / limit 1000",
-        ratio("first rows (form, no limit)", "first rows (form, limit 1000)"), "");
-    if (g.peerMs > 0) {
-        std::printf("%-52s %7.2fx   %s\n", "first rows (form) / first rows (DB Browser)",
-            p50("first rows (form, no limit)") / g.peerMs, "<= 1x");
-        std::printf("%-52s %7.2fx   %s\n", "list open RSS / DB Browser RSS",
-            g.peerRss > 0 ? g.rssOpen / g.peerRss : 0.0, "<= 1x");
-    }
+    if (g.peerMs > 0)
+        std::printf("first rows: form %.2f ms in process; DB Browser %.2f ms from its process "
+                    "start (not alike, so not divided)\n",
+            p50("first rows (form, no limit)"), g.peerMs);
+    bench::record("list open RSS (station)", g.rssOpen);
+    if (g.peerRss > 0)
+        bench::record("rows on screen RSS (DB Browser)", g.peerRss);
+    bench::printRatios({
+        { "last row (form, Ctrl+End)", "last page (raw)", "(Ctrl+End < 200 ms)" },
+        { "first rows (form, no limit)", "first page (raw)", "(first rows < 300 ms)" },
+        { "first rows (form, no limit)", "first rows (form, limit 1000)", "" },
+        { "list open RSS (station)", "rows on screen RSS (DB Browser)", "<= 1x" },
+    });
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // each through the window's own methods and beside the same statements on the raw sqlite3 C API,
 // which has the station's cache size and functions and reads every column it selects. The card
 // check also runs its query path alone (the stay query opened and its fields read) beside the
-// whole check with the window's fields. Prints p50 and p99 of each, and the ratios last.
+// whole check with the window's fields. The window and the raw side take turns at the pass and at
+// the day's list, so both read lists of the same length, and the raw side reads as many rows of
+// the list as the window holds after its turn. Prints p50 and p99 of each, and the ratios last.
 //
 // The company database: a folder made by `MakeDemo --guests 100000` (100,000 in-house guests
 // with cards), departed stays up to 1,000,000 stays and 5,000,000 passes over 2,500 business
@@ -264,89 +266,94 @@ void BM_CardCheck_Raw(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
-// A pass stores the stay of a card check: each press follows a check that is not timed.
-void BM_Pass_Window(benchmark::State &state)
+// The raw side's day's list: the statement the window's list runs, stepped for `rows` rows with
+// every column read; the rows it gave.
+int readDayList(sqlite3_stmt *day, int rows)
+{
+    int n = 0;
+    while (n < rows && sqlite3_step(day) == SQLITE_ROW) {
+        readRow(day);
+        ++n;
+    }
+    sqlite3_reset(day);
+    return n;
+}
+
+sqlite3_stmt *prepareDayList(Hotel &h)
+{
+    sqlite3_stmt *day = nullptr;
+    if (sqlite3_prepare_v2(h.raw, h.daySql.constData(), -1, &day, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", h.daySql.constData(), sqlite3_errmsg(h.raw));
+        std::exit(1);
+    }
+    return day;
+}
+
+// A pass stores the stay of a card check: each press follows a check that is not timed. The raw
+// side stores a pass and reads the day's list again, as many rows as the window held after its
+// last press; the two take turns, so the list grows under both alike.
+void BM_Pass(benchmark::State &state)
 {
     Hotel &h = hotel();
     auto *model = h.window->dbgGirisCikisModel;
     auto *card = h.window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
-    std::vector<double> &kept = bench::samples()["pass (window)"];
-    int i = 0;
-    for (auto _ : state) {
-        card->setText(h.card(PassCards, i++));
-        h.window->btnKartOkuClick();
-        const auto start = std::chrono::steady_clock::now();
-        h.window->btnGirisClick();
-        benchmark::DoNotOptimize(model->rowCount());
-        const auto end = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-        kept.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-
-void BM_Pass_Raw(benchmark::State &state)
-{
-    Hotel &h = hotel();
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(h.raw,
         "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
         "(1001,'101','Ahmet Yılmaz','GIRIS','2026-12-16','1899-12-30 10:30:00')",
         -1, &s, nullptr);
-    // The window reads the day's list again after each pass.
-    sqlite3_stmt *day = nullptr;
-    sqlite3_prepare_v2(h.raw, h.daySql.constData(), -1, &day, nullptr);
-    bench::measure(state, "pass (raw)", [&] {
-        sqlite3_step(s);
-        sqlite3_reset(s);
-        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
-        while (sqlite3_step(day) == SQLITE_ROW)
-            readRow(day);
-        sqlite3_reset(day);
-    });
+    sqlite3_stmt *day = prepareDayList(h);
+    int i = 0;
+    int held = 0;
+    bench::Side window { "pass (window)",
+        [&] {
+            h.window->btnGirisClick();
+            benchmark::DoNotOptimize(model->rowCount());
+        },
+        [&] {
+            held = h.window->tGirisCikis->fetchedCount();
+            card->setText(h.card(PassCards, i++));
+            h.window->btnKartOkuClick();
+        } };
+    bench::Side raw { "pass (raw)", [&] {
+                         sqlite3_step(s);
+                         sqlite3_reset(s);
+                         benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h.raw));
+                         readDayList(day, held + 1);
+                     } };
+    window.untimed(); // the first press's card check
+    bench::takeTurns(state, { window, raw });
     sqlite3_finalize(day);
     sqlite3_finalize(s);
 }
 
-void BM_DayList_Window(benchmark::State &state)
+// The day's list opened by the window, and the same statement on the raw side for as many rows
+// as the window holds then.
+void BM_DayList(benchmark::State &state)
 {
     Hotel &h = hotel();
-    bench::measure(state, "day's list (window)", [&] {
-        h.window->OpenGirisCikis();
-        benchmark::DoNotOptimize(h.window->dbgGirisCikisModel->rowCount());
-    });
-}
-
-// The statement the window's list runs, every column of every row read.
-void BM_DayList_Raw(benchmark::State &state)
-{
-    Hotel &h = hotel();
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(h.raw, h.daySql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s: %s\n", h.daySql.constData(), sqlite3_errmsg(h.raw));
-        std::exit(1);
-    }
-    const int expected = h.window->tGirisCikis->recordCount();
-    bench::measure(state, "day's list (raw)", [&] {
-        int rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            readRow(s);
-            ++rows;
-        }
-        sqlite3_reset(s);
-        if (rows != expected)
-            state.SkipWithError("raw read another row count");
-    });
-    sqlite3_finalize(s);
+    sqlite3_stmt *day = prepareDayList(h);
+    int held = 0;
+    bench::takeTurns(state,
+        { { "day's list (window)",
+              [&] {
+                  h.window->OpenGirisCikis();
+                  benchmark::DoNotOptimize(h.window->dbgGirisCikisModel->rowCount());
+              },
+              [&] { held = h.window->tGirisCikis->fetchedCount(); } },
+            { "day's list (raw)", [&] {
+                 if (readDayList(day, held > 0 ? held : h.window->tGirisCikis->fetchedCount())
+                     == 0)
+                     state.SkipWithError("raw read no rows");
+             } } });
+    sqlite3_finalize(day);
 }
 
 BENCHMARK(BM_CardCheck_Window)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardCheck_Query)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardCheck_Raw)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pass_Window)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pass_Raw)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DayList_Window)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DayList_Raw)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayList)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -369,13 +376,15 @@ int main(int argc, char **argv)
         26);
 
     // The ratios last.
+    std::printf("\ncard check (window), whole, p99: %.3f ms (target < 1 ms)\n",
+        p("card check (window)", 0.99));
+    std::printf("day's list: the window holds %d of its %d rows\n",
+        hotel().window->tGirisCikis->fetchedCount(), hotel().window->tGirisCikis->recordCount());
     bench::printRatios({
         { "card check (query path)", "card check (raw)", "<= 2x" },
         { "card check (window)", "card check (raw)", "" },
         { "pass (window)", "pass (raw)", "" },
         { "day's list (window)", "day's list (raw)", "" },
     });
-    std::printf("%-46s %8s %7.3f ms   < 1 ms\n", "card check (window), whole", "p99",
-        p("card check (window)", 0.99));
     return 0;
 }

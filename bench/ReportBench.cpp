@@ -1,12 +1,14 @@
-// A list report of 10,000 rows × 8 columns (page header with the column captions, one group with
-// its totals, grand totals, "Sayfa n/N" in the page footer) prepared by the report engine and
-// exported to PDF, beside QPdfWriter drawing the same texts at the same places directly (the
-// limit) and python3-reportlab building the same table with the same page header, groups, totals
-// and "Sayfa n/N" footer (a peer, one timed run of a subprocess, its own figure without starting
-// Python or making its rows). Then the same design over 1,000,000 rows made as they are read:
-// the time until its first page is made (what the preview waits for; target 300 ms), and the
-// memory of 100,000 rows prepared beside the size of the PDF they export to. Prints the prepared
-// report's memory, then the ratios last.
+// A list report of 10,000 and of 100,000 rows × 8 columns (page header with the column captions,
+// one group with its totals, grand totals, "Sayfa n/N" in the page footer) prepared by the report
+// engine and exported to PDF, beside QPdfWriter drawing the same texts at the same places directly
+// (the limit) and python3-reportlab drawing them on its canvas (the peer: the page count worked out
+// first, then one pass drawing; its own figure, without starting Python or making its rows, as the
+// engine's rows are made before its clock). The three take turns in each iteration, and the three
+// PDFs of 10,000 rows are checked to give the same pdftotext. Then the same design over 1,000,000
+// rows made as they are read: the time until its first page is made (what the preview waits for;
+// target 300 ms), and the prepared report's memory at 100,000 rows beside the size of their PDF.
+// VORLANE_BENCH_PDF_FOLDER keeps the PDFs.
+// Prints the times and the memory, then the ratios last.
 
 #include "BenchSupport.h"
 
@@ -15,6 +17,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/TableSource.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/sys/SystemLocale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +30,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int kRows = 10000;
 constexpr int kGroupSize = 100;
 constexpr double kPxPerMm = 96.0 / 25.4;
 constexpr double kMargin = 10; // mm
@@ -63,14 +66,14 @@ const Column columns[] = {
     { "ACIKLAMA", "Açıklama", 624, 94, false, nullptr },
 };
 
-report::TableSource makeRows()
+report::TableSource makeRows(int count)
 {
     report::TableSource rows;
     QStringList fields { QStringLiteral("GRUP") };
     for (const Column &c : columns)
         fields.append(QLatin1String(c.field));
     rows.setFields(fields);
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < count; ++i) {
         const double price = 10 + (i % 97) * 1.25;
         const int quantity = 1 + i % 13;
         rows.addRow({ QStringLiteral("Grup %1").arg(i / kGroupSize, 3, 10, QLatin1Char('0')),
@@ -199,25 +202,42 @@ report::Report makeDesign()
     return r;
 }
 
+
+constexpr int kSmall = 10000;
+constexpr int kLarge = 100000;
+
 struct Fixture
 {
     QTemporaryDir dir;
-    report::TableSource rows = makeRows();
+    // VORLANE_BENCH_PDF_FOLDER keeps the PDFs for a look.
+    QString folder = qEnvironmentVariable("VORLANE_BENCH_PDF_FOLDER", dir.path());
+    report::TableSource small = makeRows(kSmall);
+    report::TableSource large = makeRows(kLarge);
     report::Report design = makeDesign();
     std::size_t memory = 0;
     int pages = 0;
-    std::size_t bigMemory = 0;
-    qint64 bigPdf = 0;
     int bigPages = 0;
+
+    report::TableSource &rows(int count) { return count == kSmall ? small : large; }
+    QString file(const char *side, int count) const
+    {
+        return QDir(folder).filePath(
+            QStringLiteral("%1-%2.pdf").arg(QLatin1String(side)).arg(count));
+    }
 };
 
 Fixture *fixture = nullptr;
 
+std::string sideName(const char *side, int rows)
+{
+    return std::string(side) + (rows == kSmall ? " (10,000 rows)" : " (100,000 rows)");
+}
+
 void BM_ReportPrepare(benchmark::State &state)
 {
-    bench::measure(state, "prepare", [] {
+    bench::measure(state, "engine prepare only (10,000 rows)", [] {
         report::Engine engine(fixture->design);
-        engine.setDataSource(QStringLiteral("frDB"), &fixture->rows);
+        engine.setDataSource(QStringLiteral("frDB"), &fixture->small);
         const report::PreparedReport r = engine.prepare();
         fixture->memory = r.memoryBytes();
         fixture->pages = r.pageCount();
@@ -226,23 +246,11 @@ void BM_ReportPrepare(benchmark::State &state)
 }
 BENCHMARK(BM_ReportPrepare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReportToPdf(benchmark::State &state)
-{
-    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("report.pdf"));
-    bench::measure(state, "report", [&] {
-        report::Engine engine(fixture->design);
-        engine.setDataSource(QStringLiteral("frDB"), &fixture->rows);
-        const report::PreparedReport r = engine.prepare();
-        report::exportPdf(r, path);
-    });
-}
-BENCHMARK(BM_ReportToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
 // What the preview waits for: the first page of a million rows, made while the rest would follow.
 void BM_FirstPageOfAMillionRows(benchmark::State &state)
 {
     GeneratedRows rows(1000000);
-    bench::measure(state, "first page", [&] {
+    bench::measure(state, "first page of 1,000,000 rows", [&] {
         report::Engine engine(fixture->design);
         engine.setDataSource(QStringLiteral("frDB"), &rows);
         engine.setProgress([&](const report::Progress &) {
@@ -258,35 +266,13 @@ BENCHMARK(BM_FirstPageOfAMillionRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The memory of 100,000 prepared rows beside the PDF they give.
-void BM_HundredThousandRowsMemory(benchmark::State &state)
-{
-    GeneratedRows rows(100000);
-    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("big.pdf"));
-    bench::measure(state, "100k rows", [&] {
-        report::Engine engine(fixture->design);
-        engine.setDataSource(QStringLiteral("frDB"), &rows);
-        const report::PreparedReport r = engine.prepare();
-        fixture->bigMemory = r.memoryBytes();
-        fixture->bigPages = r.pageCount();
-        report::exportPdf(r, path);
-        fixture->bigPdf = QFileInfo(path).size();
-    });
-}
-BENCHMARK(BM_HundredThousandRowsMemory)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-
 // The same texts drawn where the report puts them, by hand: the page count worked out first,
 // then one pass drawing captions, groups, rows, totals and page footers.
-void drawDirect(const QString &path)
+void drawDirect(report::TableSource &rows, const QString &path)
 {
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    report::TableSource &rows = fixture->rows;
     const double pageHeight = 297 * kPxPerMm, left = kMargin * kPxPerMm, top = kMargin * kPxPerMm;
     const double bottom = pageHeight - kMargin * kPxPerMm - kFooterHeight;
-
     auto groupOf = [&]() { return rows.value(0).toString(); };
     // Page count: the same flow without drawing.
     int pageCount = 1;
@@ -404,32 +390,19 @@ void drawDirect(const QString &path)
     painter.end();
 }
 
-void BM_DirectPdf(benchmark::State &state)
-{
-    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("direct.pdf"));
-    bench::measure(state, "direct", [&] { drawDirect(path); });
-}
-BENCHMARK(BM_DirectPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The peer: the same rows, columns, bands and fonts through reportlab's own report building (a
-// long table in a frame, the page header and footer drawn per page, the page count from a
-// second look at the pages).
+// The peer: the same rows, texts, places and fonts drawn on reportlab's canvas, as the direct
+// side draws them on QPdfWriter: the page count worked out first, then one pass drawing.
 const char *const PeerScript = R"(
 import datetime, sys, time
-from reportlab.lib import colors
 from reportlab.lib.pagesizes import A4
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas as pdfcanvas
-from reportlab.platypus import BaseDocTemplate, Frame, LongTable, PageTemplate, TableStyle
 
 path, rows, group_size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 fonts = '/usr/share/fonts/truetype/liberation2/'
 pdfmetrics.registerFont(TTFont('Arial', fonts + 'LiberationSans-Regular.ttf'))
 pdfmetrics.registerFont(TTFont('Arial-Bold', fonts + 'LiberationSans-Bold.ttf'))
-
-def money(v):
-    return '{:,.2f}'.format(v).replace(',', ' ').replace('.', ',').replace(' ', '.')
 
 data = []
 for i in range(rows):
@@ -440,50 +413,74 @@ for i in range(rows):
                  price * q, price * q * 0.2, 'not %d' % (i % 50)))
 
 start = time.perf_counter()
-px = 0.75  # 96 dpi pixels to points
-margin = 10 * 72 / 25.4
+px = 0.75  # 96-dpi pixels to points
+mm = 96 / 25.4
+page_height, margin = 297 * mm, 10 * mm
+header_h, row_h, group_h, footer_h = 40, 16, 20, 20
+bottom = page_height - margin - footer_h
+# (left, width, right-aligned) of each column, in pixels
+columns = [(0, 70, False), (72, 170, False), (244, 70, False), (316, 60, True),
+           (378, 80, True), (460, 90, True), (552, 70, True), (624, 94, False)]
 captions = ['Kodu', 'Adı', 'Tarih', 'Miktar', 'Fiyat', 'Tutar', 'KDV', 'Açıklama']
-widths = [w * px for w in (72, 172, 72, 62, 82, 92, 72, 94)]
-right = (3, 4, 5, 6)
+ascent = {f: pdfmetrics.getFont(f).face.ascent / 1000 * 8 for f in ('Arial', 'Arial-Bold')}
 
-class NumberedCanvas(pdfcanvas.Canvas):
-    def __init__(self, *a, **k):
-        pdfcanvas.Canvas.__init__(self, *a, **k)
-        self.pages = []
-    def showPage(self):
-        self.pages.append(dict(self.__dict__))
-        self._startPage()
-    def save(self):
-        total = len(self.pages)
-        for state in self.pages:
-            self.__dict__.update(state)
-            self.setFont('Arial', 8)
-            self.drawRightString(margin + 718 * px, margin + 20 * px - 12,
-                                 'Sayfa %d/%d' % (self._pageNumber, total))
-            pdfcanvas.Canvas.showPage(self)
-        pdfcanvas.Canvas.save(self)
+def money(v):
+    return '{:,.2f}'.format(v).replace(',', ' ').replace('.', ',').replace(' ', '.')
 
-def header(c, doc):
-    top = A4[1] - margin
-    c.setFont('Arial-Bold', 8)
-    c.drawString(margin + 2 * px, top - 12, 'Satış Listesi')
-    x = margin
-    for n, (caption, w) in enumerate(zip(captions, widths)):
-        if n in right:
-            c.drawRightString(x + w - 4 * px, top - 22 * px - 11, caption)
-        else:
-            c.drawString(x + 2 * px, top - 22 * px - 11, caption)
-        x += w
+# Page count: the same flow without drawing.
+pages, y, group = 1, margin + header_h, None
+def place(h):
+    global pages, y
+    if y + h > bottom:
+        pages += 1
+        y = margin + header_h
+    y += h
+for row in data:
+    if row[0] != group:
+        if group is not None:
+            place(footer_h)
+        group = row[0]
+        place(group_h)
+    place(row_h)
+place(footer_h)
+place(footer_h)
 
-cells, heights, style = [], [], [('FONT', (0, 0), (-1, -1), 'Arial', 8),
-    ('ALIGN', (3, 0), (6, -1), 'RIGHT'), ('LEFTPADDING', (0, 0), (-1, -1), 2 * px),
-    ('RIGHTPADDING', (0, 0), (-1, -1), 4 * px), ('TOPPADDING', (0, 0), (-1, -1), 1),
-    ('BOTTOMPADDING', (0, 0), (-1, -1), 1), ('VALIGN', (0, 0), (-1, -1), 'TOP')]
+c = pdfcanvas.Canvas(path, pagesize=A4)
+current = [None]
+def text(font, x, y, w, s, right):
+    if current[0] != font:
+        c.setFont(font, 8)
+        current[0] = font
+    base = A4[1] - (y + 1) * px - ascent[font]
+    if right:
+        c.drawRightString((margin + x + w - 2) * px, base, s)
+    else:
+        c.drawString((margin + x + 2) * px, base, s)
+page = 1
+def page_start():
+    global y
+    y = margin
+    text('Arial-Bold', 0, y, 400, 'Satış Listesi', False)
+    for (x, w, right), caption in zip(columns, captions):
+        text('Arial-Bold', x, y + 22, w, caption, right)
+    y += header_h
+def page_end():
+    text('Arial', 418, page_height - margin - footer_h, 300, 'Sayfa %d/%d' % (page, pages), True)
+def room(h):
+    global page
+    if y + h > bottom:
+        page_end()
+        c.showPage()
+        current[0] = None
+        page += 1
+        page_start()
 def totals(qty, amount):
-    r = len(cells)
-    cells.append(['', '', '', str(qty), '', money(amount), '', ''])
-    heights.append(20 * px)
-    style.append(('FONT', (0, r), (-1, r), 'Arial-Bold', 8))
+    global y
+    room(footer_h)
+    text('Arial-Bold', columns[3][0], y + 2, columns[3][1], str(qty), True)
+    text('Arial-Bold', columns[5][0], y + 2, columns[5][1], money(amount), True)
+    y += footer_h
+page_start()
 group, gq, ga, aq, aa = None, 0, 0.0, 0, 0.0
 for g, kodu, adi, tarih, q, fiyat, tutar, kdv, aciklama in data:
     if g != group:
@@ -491,46 +488,132 @@ for g, kodu, adi, tarih, q, fiyat, tutar, kdv, aciklama in data:
             totals(gq, ga)
             gq, ga = 0, 0.0
         group = g
-        r = len(cells)
-        cells.append([g, '', '', '', '', '', '', ''])
-        heights.append(20 * px)
-        style += [('SPAN', (0, r), (-1, r)), ('FONT', (0, r), (-1, r), 'Arial-Bold', 8)]
-    cells.append([kodu, adi, tarih.strftime('%d.%m.%Y'), str(q), money(fiyat), money(tutar),
-                  money(kdv), aciklama])
-    heights.append(16 * px)
+        room(group_h)
+        text('Arial-Bold', 0, y + 2, 300, g, False)
+        y += group_h
+    room(row_h)
+    cells = (kodu, adi, tarih.strftime('%d.%m.%Y'), str(q), money(fiyat), money(tutar),
+             money(kdv), aciklama)
+    for (x, w, right), s in zip(columns, cells):
+        text('Arial', x, y, w, s, right)
     gq += q; ga += tutar; aq += q; aa += tutar
+    y += row_h
 totals(gq, ga)
 totals(aq, aa)
-
-frame = Frame(margin, margin + 20 * px, 718 * px, A4[1] - 2 * margin - 60 * px,
-              leftPadding=0, rightPadding=0, topPadding=0, bottomPadding=0)
-doc = BaseDocTemplate(path, pagesize=A4, pageTemplates=[PageTemplate(frames=[frame], onPage=header)])
-table = LongTable(cells, colWidths=widths, rowHeights=heights)
-table.setStyle(TableStyle(style))
-doc.build([table], canvasmaker=NumberedCanvas)
+page_end()
+c.showPage()
+c.save()
 print((time.perf_counter() - start) * 1000)
 )";
 
-void BM_ReportlabPeer(benchmark::State &state)
+bool g_peerMissing = false;
+
+// The peer's own figure of one run; -1 (and the peer left out) when python3-reportlab is missing.
+double runPeer(int rows, const QString &path)
 {
-    const QString path = QDir(fixture->dir.path()).filePath(QStringLiteral("reportlab.pdf"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(PeerScript), path, QString::number(rows),
+            QString::number(kGroupSize) });
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "bench: python3-reportlab failed (scripts/setup installs it): %s\n",
+            python.readAllStandardError().constData());
+        g_peerMissing = true;
+        return -1;
+    }
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The engine (prepare and PDF), QPdfWriter direct and reportlab's canvas, taking turns.
+void BM_ToPdf(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    report::TableSource &rows = fixture->rows(count);
+    std::vector<bench::Side> sides {
+        { sideName("engine", count),
+            [&] {
+                report::Engine engine(fixture->design);
+                engine.setDataSource(QStringLiteral("frDB"), &rows);
+                const report::PreparedReport r = engine.prepare();
+                report::exportPdf(r, fixture->file("engine", count));
+            } },
+        { sideName("QPdfWriter direct", count),
+            [&] { drawDirect(rows, fixture->file("direct", count)); } },
+    };
+    if (!g_peerMissing)
+        sides.push_back({ sideName("reportlab canvas", count), {}, {},
+            [&] { return runPeer(count, fixture->file("reportlab", count)); } });
+    bench::takeTurns(state, sides);
+    if (g_peerMissing)
+        bench::samples().erase(sideName("reportlab canvas", count));
+}
+BENCHMARK(BM_ToPdf)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The prepared report's memory at 100,000 rows beside the size of the PDF they give.
+void BM_HundredThousandRowsMemory(benchmark::State &state)
+{
+    const QString path = fixture->file("memory", kLarge);
     for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"), QString::fromUtf8(PeerScript), path, QString::number(kRows),
-                QString::number(kGroupSize) });
-        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-            std::fprintf(stderr, "bench: python3-reportlab failed: %s\n",
-                python.readAllStandardError().constData());
-            state.SkipWithError("python3-reportlab (scripts/setup installs it)");
-            return;
-        }
-        const double ms = python.readAllStandardOutput().trimmed().toDouble();
-        bench::samples()["reportlab"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        report::Engine engine(fixture->design);
+        engine.setDataSource(QStringLiteral("frDB"), &fixture->large);
+        const auto start = std::chrono::steady_clock::now();
+        const report::PreparedReport r = engine.prepare();
+        const auto prepared = std::chrono::steady_clock::now();
+        fixture->bigPages = r.pageCount();
+        report::exportPdf(r, path);
+        const auto written = std::chrono::steady_clock::now();
+        bench::record("engine prepare only (100,000 rows)",
+            std::chrono::duration<double, std::milli>(prepared - start).count());
+        bench::record("engine PDF of the prepared report (100,000 rows)",
+            std::chrono::duration<double, std::milli>(written - prepared).count());
+        bench::record("engine prepared report (100,000 rows), MB",
+            double(r.memoryBytes()) / (1024.0 * 1024.0));
+        bench::record("its PDF, MB", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
     }
 }
-BENCHMARK(BM_ReportlabPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HundredThousandRowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The texts of a PDF as pdftotext reads them, line by line in the order drawn (its layout mode
+// would also weigh the glyph advances, which Qt takes hinted); empty without poppler-utils.
+QByteArray pdfText(const QString &path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") });
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+        return {};
+    return tool.readAllStandardOutput();
+}
+
+// Whether the sides drew the same texts at the same places.
+void compareTexts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        std::printf("\npdftotext not installed: the sides' texts were not compared\n");
+        return;
+    }
+    const QByteArray engine = pdfText(fixture->file("engine", kSmall));
+    for (const char *side : { "direct", "reportlab" }) {
+        const QString file = fixture->file(side, kSmall);
+        if (!QFileInfo::exists(file))
+            continue;
+        const QByteArray other = pdfText(file);
+        if (!engine.isEmpty() && engine == other) {
+            std::printf("pdftotext of 10,000 rows: engine = %s\n", side);
+            continue;
+        }
+        const QList<QByteArray> a = engine.split('\n'), b = other.split('\n');
+        qsizetype line = 0;
+        while (line < a.size() && line < b.size() && a[line] == b[line])
+            ++line;
+        std::printf("pdftotext of 10,000 rows: engine and %s differ at line %lld:\n  %s\n  %s\n",
+            side, qlonglong(line + 1), a.value(line).constData(), b.value(line).constData());
+    }
+}
 
 } // namespace
 
@@ -538,6 +621,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the station starts, so its dates convert alike.
+    sys::keepLocalTimeZoneLoaded();
     QGuiApplication app(argc, argv);
     sys::FormatSettings::setTurkish();
     benchmark::Initialize(&argc, argv);
@@ -545,27 +630,28 @@ int main(int argc, char **argv)
     fixture = &f;
     benchmark::RunSpecifiedBenchmarks();
 
-    const double prepare = bench::percentile(bench::samples()["prepare"], 0.5);
-    const double report = bench::percentile(bench::samples()["report"], 0.5);
-    const double direct = bench::percentile(bench::samples()["direct"], 0.5);
-    const double peer = bench::percentile(bench::samples()["reportlab"], 0.5);
-    std::printf("\nrows %d, pages %d, prepared report %.1f MB (%.0f bytes a row)\n", kRows, f.pages,
-        double(f.memory) / (1024.0 * 1024.0), double(f.memory) / kRows);
-    std::printf("p50: prepare %.1f ms, prepare + PDF %.1f ms, direct QPdfWriter %.1f ms\n", prepare,
-        report, direct);
-    if (peer > 0)
-        std::printf(
-            "reportlab (peer) %.1f ms\nratio report/reportlab: %.2f\n", peer, report / peer);
-    const double firstPage = bench::percentile(bench::samples()["first page"], 0.5);
-    std::printf("1,000,000 rows: first page made in %.1f ms p50 (target 300 ms)\n", firstPage);
-    std::printf("100,000 rows: %d pages, prepared report %.1f MB, their PDF %.1f MB\n", f.bigPages,
-        double(f.bigMemory) / (1024.0 * 1024.0), double(f.bigPdf) / (1024.0 * 1024.0));
-    if (f.bigPdf > 0)
-        std::printf("ratio prepared memory/PDF size (100,000 rows): %.2f\n",
-            double(f.bigMemory) / double(f.bigPdf));
-    std::printf("ratio first page/target: %.2f\n", firstPage / 300.0);
-    if (direct > 0)
-        std::printf("ratio report/direct: %.2f\n", report / direct);
+    std::vector<std::string> times { "engine prepare only (10,000 rows)",
+        "engine prepare only (100,000 rows)", "engine PDF of the prepared report (100,000 rows)",
+        "first page of 1,000,000 rows" };
+    for (int rows : { kSmall, kLarge })
+        for (const char *side : { "engine", "QPdfWriter direct", "reportlab canvas" })
+            times.push_back(sideName(side, rows));
+    bench::printTimes(times);
+    std::printf("\nrows %d, pages %d, prepared report %.1f MB (%.0f bytes a row)\n", kSmall,
+        f.pages, double(f.memory) / (1024.0 * 1024.0), double(f.memory) / kSmall);
+    std::printf("rows %d, pages %d, prepared report %.1f MB, their PDF %.1f MB\n", kLarge,
+        f.bigPages, bench::percentile(bench::samples()["engine prepared report (100,000 rows), MB"], 0.5),
+        bench::percentile(bench::samples()["its PDF, MB"], 0.5));
+    std::printf("first page of 1,000,000 rows: target 300 ms\n");
+    compareTexts();
+
+    std::vector<bench::Ratio> ratios;
+    for (int rows : { kSmall, kLarge }) {
+        ratios.push_back({ sideName("engine", rows), sideName("reportlab canvas", rows), "< 1x" });
+        ratios.push_back({ sideName("engine", rows), sideName("QPdfWriter direct", rows), "<= 1.5x" });
+    }
+    ratios.push_back({ "engine prepared report (100,000 rows), MB", "its PDF, MB", "" });
+    bench::printRatios(ratios);
     fixture = nullptr;
     benchmark::Shutdown();
     return 0;

@@ -107,7 +107,7 @@ int firstRows()
 void BM_RunReportRaw(benchmark::State &state)
 {
     const QByteArray sql = bench_->rawSql.toUtf8();
-    bench::measure(state, "raw", [&] {
+    bench::measure(state, "first rows (raw sqlite3)", [&] {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(bench_->raw, sql.constData(), int(sql.size()), &s, nullptr);
         int rows = 0;
@@ -136,7 +136,7 @@ db::Query *openReport(TVorReportDesigner &designer)
 
 void BM_OpenReportById(benchmark::State &state)
 {
-    bench::measure(state, "open", [&] {
+    bench::measure(state, "definition opened, no grid", [&] {
         TVorReportDesigner designer;
         db::Query *q = openReport(designer);
         benchmark::DoNotOptimize(q->fetchedCount());
@@ -147,7 +147,7 @@ void BM_OpenReportById(benchmark::State &state)
 void BM_RunReportById(benchmark::State &state)
 {
     QWidget owner;
-    bench::measure(state, "grid", [&] {
+    bench::measure(state, "RunReportById-like, with the grid", [&] {
         TVorReportDesigner designer;
         db::Query *q = openReport(designer);
         TVorReportGridView *view = CreateDatasetGridView(&owner, q);
@@ -173,22 +173,11 @@ int main(int argc, char **argv)
     Bench data;
     bench_ = &data;
     benchmark::RunSpecifiedBenchmarks();
-    const double raw = bench::percentile(bench::samples()["raw"], 0.5);
-    std::printf(
-        "\n%-40s %8s %8s %8s\n", "first rows of 1,000,000 (median)", "ms", "ratio", "target");
-    std::printf("%-40s %8.2f\n", "raw sqlite3", raw);
-    const struct
-    {
-        const char *what;
-        const char *name;
-    } sides[] = { { "definition opened, no grid", "open" },
-        { "RunReportById-like, with the grid", "grid" } };
-    for (const auto &side : sides) {
-        const double ms = bench::percentile(bench::samples()[side.name], 0.5);
-        const double ratio = raw > 0 ? ms / raw : 0;
-        std::printf("%-40s %8.2f %7.2fx %7s%s\n", side.what, ms, ratio, "3.0x",
-            ratio <= 3.0 && ms < 300 ? "" : "  (over target)");
-    }
+    bench::printTimes({ "first rows (raw sqlite3)", "definition opened, no grid",
+        "RunReportById-like, with the grid" });
+    std::printf("\nfirst rows of 1,000,000 (target 3x and under 300 ms)\n");
+    bench::printRatios({ { "definition opened, no grid", "first rows (raw sqlite3)", "3x" },
+        { "RunReportById-like, with the grid", "first rows (raw sqlite3)", "3x" } });
     bench_ = nullptr;
     benchmark::Shutdown();
     return 0;

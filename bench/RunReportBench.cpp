@@ -1,5 +1,7 @@
-// A report definition over 1,000,000 rows run with a filter, as the reporting tool runs it, to
-// the time its first rows are on the screen.
+// Report definitions over 1,000,000 rows run with a filter, as the reporting tool runs them, to
+// the time their first rows are on the screen: one whose filter lets 80 % of the rows through
+// unsorted, and one sorted on a text column no index serves, as the demo's "Konaklayan
+// Misafirler" sorts its guests by room.
 //
 // The tool's side (BM_RunReportTool): the definition read from RT_REPORTS, its filter frame
 // prepared, the criterion ADET 100..900 set, the criterion's WHERE around the report's SQL, the
@@ -8,15 +10,16 @@
 // the filter frame and the filtered query with its first rows.
 //
 // The raw side, on sqlite3 and bare Qt widgets: BM_RunReportRaw reads the same definition row
-// by its bound GUID and steps the same filtered SELECT for as many rows as the tool's query
-// reads at open; BM_RunReportRawWindow does that too, keeps the rows' values in a minimal
+// by its bound GUID and steps the same filtered SELECT (the statement the tool runs, as the
+// connection translates it) for as many rows as the tool's query reads at open; BM_RunReportRawWindow does that too, keeps the rows' values in a minimal
 // table model and shows them in a plain QTableView in a plain QDialog, shown on the same
 // platform, row numbers included as the grid shows them. (Without its row header the plain
 // view is about a quarter faster; the run stays within 1.5x of it.)
 //
 // Both window sides stop the clock once the window is shown and holds its rows; deleting the
 // window and the events the run posted (layouts, deferred deletions) come after the clock, on
-// both sides alike. Printed last: the run with its window against the raw window side.
+// both sides alike. Printed last, for each report: the run with its window against the raw window
+// side, and the filtered rows against the raw SELECT.
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -26,9 +29,10 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/frmFilter.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <map>
-#include <set>
+#include <string>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -46,9 +50,27 @@
 namespace {
 
 constexpr int kRows = 1000000;
-const char *const kGuid = "{0B0B0B0B-0000-4000-8000-000000000001}";
-const char *const kRawSql = "SELECT ID, TARIH, ADI, ADET, TUTAR FROM (SELECT ID, TARIH, ADI, ADET, "
-                            "TUTAR FROM SATIS) T WHERE ADET between 100 and 900";
+
+// The definitions, each with the same criterion (ADET 100..900) set in its filter.
+struct Definition
+{
+    const char *guid;
+    const char *title;
+    const char *sql;
+    const char *name; // in the figures
+    std::string rawSql; // the statement the tool runs, as the connection runs it
+};
+Definition definitions[] = {
+    { "{0B0B0B0B-0000-4000-8000-000000000001}", "Satışlar",
+        "SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS", "filtered", {} },
+    { "{0B0B0B0B-0000-4000-8000-000000000002}", "Müşteriye Göre Satışlar",
+        "SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS ORDER BY ADI", "sorted", {} },
+};
+
+std::string sideName(const char *side, const Definition &d)
+{
+    return std::string(side) + " (" + d.name + ")";
+}
 
 struct Bench
 {
@@ -79,12 +101,13 @@ struct Bench
             adet.FieldName = adet.Caption = QStringLiteral("ADET");
             adet.Name = QStringLiteral("colADET");
             adet.Tag = 1;
-            setup.execute(QStringLiteral("INSERT INTO RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, "
-                                         "TITLE, SQL, GRIDDESIGN, MODULEID, DEFAULTFORMAT) VALUES "
-                                         "(?, '', 1, 'Satışlar', ?, ?, 0, 0)"),
-                { QString::fromLatin1(kGuid),
-                    QStringLiteral("SELECT ID, TARIH, ADI, ADET, TUTAR FROM SATIS"),
-                    QString::fromUtf8(WriteGridLayout({ adet }, {})) });
+            for (const Definition &d : definitions)
+                setup.execute(
+                    QStringLiteral("INSERT INTO RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, "
+                                   "TITLE, SQL, GRIDDESIGN, MODULEID, DEFAULTFORMAT) VALUES "
+                                   "(?, '', 1, ?, ?, ?, 0, 0)"),
+                    { QString::fromLatin1(d.guid), QString::fromUtf8(d.title),
+                        QString::fromUtf8(d.sql), QString::fromUtf8(WriteGridLayout({ adet }, {})) });
         }
         connect(company, dir.path(), "OTEL");
         company.execute(
@@ -111,7 +134,7 @@ struct Bench
     }
 };
 
-Bench *bench = nullptr;
+Bench *g_bench = nullptr;
 
 // The definition's SQL as the raw side reads it: the row the tool loads, by its bound GUID.
 const char *const kRawDefinitionSql = "SELECT TITLE, SQL, GRIDDESIGN, FRDESIGN, REPORTTYPE, "
@@ -121,11 +144,11 @@ const char *const kRawDefinitionSql = "SELECT TITLE, SQL, GRIDDESIGN, FRDESIGN, 
                                       "VIEW4_TITLE, VIEW5_TITLE FROM RT_REPORTS WHERE GUID = ?";
 
 // The tool reads the definition's row before its SQL runs; so do the raw sides.
-void readRawDefinition()
+void readRawDefinition(const Definition &d)
 {
     sqlite3_stmt *def = nullptr;
-    sqlite3_prepare_v2(bench->rawSetup, kRawDefinitionSql, -1, &def, nullptr);
-    sqlite3_bind_text(def, 1, kGuid, -1, SQLITE_STATIC);
+    sqlite3_prepare_v2(g_bench->rawSetup, kRawDefinitionSql, -1, &def, nullptr);
+    sqlite3_bind_text(def, 1, d.guid, -1, SQLITE_STATIC);
     if (sqlite3_step(def) == SQLITE_ROW)
         for (int c = 0; c < sqlite3_column_count(def); ++c)
             benchmark::DoNotOptimize(sqlite3_column_text(def, c));
@@ -134,19 +157,20 @@ void readRawDefinition()
 
 void BM_RunReportRaw(benchmark::State &state)
 {
-    for (auto _ : state) {
-        readRawDefinition();
+    const Definition &d = definitions[state.range(0)];
+    bench::measure(state, sideName("raw SELECT", d), [&] {
+        readRawDefinition(d);
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(bench->raw, kRawSql, -1, &st, nullptr);
+        sqlite3_prepare_v2(g_bench->raw, d.rawSql.c_str(), -1, &st, nullptr);
         int n = 0;
-        while (n < bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
+        while (n < g_bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < 5; ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(st, c));
             ++n;
         }
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(n);
-    }
+    });
 }
 
 // The raw window's rows: each value as sqlite3 gives it, with the result's column names. Like
@@ -213,18 +237,19 @@ QVariant rawValue(sqlite3_stmt *st, int c)
 // The same rows put into a plain table in a plain dialog that is shown.
 void BM_RunReportRawWindow(benchmark::State &state)
 {
+    const Definition &d = definitions[state.range(0)];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        readRawDefinition();
+        readRawDefinition(d);
         auto *rows = new RawRowsModel;
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(bench->raw, kRawSql, -1, &st, nullptr);
+        sqlite3_prepare_v2(g_bench->raw, d.rawSql.c_str(), -1, &st, nullptr);
         const int columns = sqlite3_column_count(st);
         for (int c = 0; c < columns; ++c)
             rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
-        rows->values.reserve(qsizetype(bench->firstRows) * columns);
+        rows->values.reserve(qsizetype(g_bench->firstRows) * columns);
         int n = 0;
-        while (n < bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
+        while (n < g_bench->firstRows && sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c)
                 rows->values << rawValue(st, c);
             ++n;
@@ -233,7 +258,7 @@ void BM_RunReportRawWindow(benchmark::State &state)
         rows->shown = qMin(RawRowsModel::kBatch, rows->held());
         auto *window = new QDialog;
         rows->setParent(window);
-        window->setWindowTitle(QStringLiteral("Satışlar"));
+        window->setWindowTitle(QString::fromUtf8(d.title));
         auto *layout = new QVBoxLayout(window);
         auto *view = new QTableView(window);
         view->setModel(rows);
@@ -243,6 +268,8 @@ void BM_RunReportRawWindow(benchmark::State &state)
         benchmark::DoNotOptimize(view->model()->rowCount());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench::record(sideName("raw window", d),
+            std::chrono::duration<double, std::milli>(end - start).count());
         delete window;
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -252,10 +279,11 @@ void BM_RunReportRawWindow(benchmark::State &state)
 // The road of a run after the user chose ADET 100..900 in the filter dialog and "&Raporla".
 void BM_RunReportTool(benchmark::State &state)
 {
+    const Definition &d = definitions[state.range(0)];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<TVorReportDesigner> designer
-            = LoadReportWithFilter(QString::fromLatin1(kGuid), &bench->company, &bench->company);
+            = LoadReportWithFilter(QString::fromLatin1(d.guid), &g_bench->company, &g_bench->company);
         auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
         TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
         TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
@@ -264,6 +292,8 @@ void BM_RunReportTool(benchmark::State &state)
         benchmark::DoNotOptimize(window->cxGrid1->model()->rowCount());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench::record(sideName("tool with its window", d),
+            std::chrono::duration<double, std::milli>(end - start).count());
         delete window;
         // What the event loop would do between two runs: the posted layouts and deletions.
         QCoreApplication::processEvents();
@@ -272,22 +302,31 @@ void BM_RunReportTool(benchmark::State &state)
 }
 
 // The same without the result window: the definition, its filter and the filtered first rows.
+// The statement a run of the definition opens, as the tool builds it.
+QString filteredSql(TVorReportDesigner &designer)
+{
+    auto *frame = qobject_cast<TfrmFilter *>(designer.FrameFilter());
+    TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
+    TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
+    return WrapSqlWithFilter(designer.GetSql(), frame->GetWhere(), db::Engine::SQLite);
+}
+
 void BM_RunReportData(benchmark::State &state)
 {
+    const Definition &d = definitions[state.range(0)];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<TVorReportDesigner> designer
-            = LoadReportWithFilter(QString::fromLatin1(kGuid), &bench->company, &bench->company);
-        auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
-        TfrmFilter::SetEditorValue(frame->FirstEditor(0), 100);
-        TfrmFilter::SetEditorValue(frame->LastEditor(0), 900);
+            = LoadReportWithFilter(QString::fromLatin1(d.guid), &g_bench->company, &g_bench->company);
         db::Query q;
-        q.setConnection(&bench->company);
-        q.setSql(WrapSqlWithFilter(designer->GetSql(), frame->GetWhere(), db::Engine::SQLite));
+        q.setConnection(&g_bench->company);
+        q.setSql(filteredSql(*designer));
         q.open();
         benchmark::DoNotOptimize(q.fetchedCount());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench::record(sideName("definition, filter and rows", d),
+            std::chrono::duration<double, std::milli>(end - start).count());
         q.close();
         designer.reset();
         QCoreApplication::processEvents();
@@ -295,34 +334,30 @@ void BM_RunReportData(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_RunReportRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunReportRawWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_RunReportData)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_RunReportTool)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the summary reads each side's median; the other
-        // aggregates (mean, deviation, coefficient of variation) are no time of a run.
-        for (const Run &r : runs) {
-            const std::string &name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") {
-                    times[name] = r.GetAdjustedRealTime();
-                    medians.insert(name);
-                }
-            } else if (!medians.count(name)) {
-                times[name] = r.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
+BENCHMARK(BM_RunReportRaw)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_RunReportRawWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_RunReportData)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_RunReportTool)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 QtMessageHandler g_messages = nullptr;
 
@@ -347,20 +382,36 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench data;
-    bench = &data;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = reporter.times["BM_RunReportRaw"];
-    const double dataOnly = reporter.times["BM_RunReportData"];
-    const double rawWindow = reporter.times["BM_RunReportRawWindow"];
-    const double tool = reporter.times["BM_RunReportTool"];
-    if (raw > 0 && rawWindow > 0 && dataOnly > 0 && tool > 0)
-        std::printf("\nfirst rows of a filtered report (wall): raw SELECT %.2f ms; definition, "
-                    "filter and rows %.2f ms (%.2fx the raw SELECT); with the result window "
-                    "%.2f ms (%.2fx the raw SELECT); raw window %.2f ms; the run with its window "
-                    "against the raw window: %.2fx, target 3x and 300 ms\n",
-            raw, dataOnly, dataOnly / raw, tool, tool / raw, rawWindow, tool / rawWindow);
-    bench = nullptr;
+    g_bench = &data;
+    // The statements the tool runs, and the rows its query reads at open, for the raw sides.
+    for (Definition &d : definitions) {
+        std::unique_ptr<TVorReportDesigner> designer
+            = LoadReportWithFilter(QString::fromLatin1(d.guid), &data.company, &data.company);
+        const QString sql = filteredSql(*designer);
+        d.rawSql = data.company.translate(sql).toStdString();
+        db::Query q;
+        q.setConnection(&data.company);
+        q.setSql(sql);
+        q.open();
+        data.firstRows = q.fetchedCount();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::vector<std::string> times;
+    std::vector<bench::Ratio> ratios;
+    for (const Definition &d : definitions) {
+        std::printf("%s: %s\n", d.name, d.rawSql.c_str());
+        for (const char *side :
+            { "raw SELECT", "raw window", "definition, filter and rows", "tool with its window" })
+            times.push_back(sideName(side, d));
+        ratios.push_back({ sideName("tool with its window", d), sideName("raw window", d),
+            "3x and 300 ms" });
+        ratios.push_back(
+            { sideName("definition, filter and rows", d), sideName("raw SELECT", d), "1.5x" });
+    }
+    std::printf("first rows read at open: %d\n", data.firstRows);
+    bench::printTimes(times);
+    bench::printRatios(ratios);
+    g_bench = nullptr;
     benchmark::Shutdown();
     return 0;
 }

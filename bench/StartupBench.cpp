@@ -153,13 +153,9 @@ int main(int argc, char **argv)
             std::printf("%-36s %10.1f %10.1f\n", name.c_str(), p(name, 0.5), p(name, 0.99));
 
     // The ratios last.
-    std::printf("\n%-36s %8s %8s   %s\n", "station / label and line edit", "p50", "p99", "target");
-    for (const std::string &platform : platforms()) {
-        const auto ratio = [&](double at) {
-            const double base = p(yardstickName(platform), at);
-            return base > 0 ? p(stationName(platform), at) / base : 0.0;
-        };
-        std::printf("%-36s %7.2fx %7.2fx   <= 1.5x\n", platform.c_str(), ratio(0.5), ratio(0.99));
-    }
+    std::vector<bench::Ratio> ratios;
+    for (const std::string &platform : platforms())
+        ratios.push_back({ stationName(platform), yardstickName(platform), "<= 1.5x" });
+    bench::printRatios(ratios);
     return 0;
 }

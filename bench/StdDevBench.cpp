@@ -1,7 +1,8 @@
 // The standard list form on a table of 1,000,000 rows: opening the list until its first rows are
 // in the grid (at the default record limit), a filter-row condition and a sort, each through the
 // form's own handlers, beside the same SELECT (as the connection runs it) on the raw sqlite3 C
-// API. The raw connection has the station's cache size and its registered functions (the
+// API; then the sort again with the record limit off (the setting users change), beside the raw
+// ORDER BY reading as many first rows as the form holds, the two taking turns. The raw connection has the station's cache size and its registered functions (the
 // Turkish LIKE among them); the filter has a second raw line on a connection with SQLite's
 // built-in LIKE, which shows what the Turkish folding costs. Prints p50 and p99 of each and the
 // ratios to raw last.
@@ -114,11 +115,15 @@ struct Station
         sqlite3_close(raw);
     }
 
-    // A standard form over the table, shown, with its first rows in the grid.
-    std::unique_ptr<TFStdDev> openList()
+    // A standard form over the table, shown, with its first rows in the grid. `name` keys its
+    // FORMLAR row, written with the record limit in force at its first opening.
+    std::unique_ptr<TFStdDev> openList(
+        const QString &name = QStringLiteral("FSTOKLAR"), int limit = -1)
     {
+        if (limit >= 0)
+            StdListRecordLimit = limit;
         auto form = std::make_unique<TFStdDev>();
-        form->setObjectName(QStringLiteral("FSTOKLAR"));
+        form->setObjectName(name);
         form->tDBG->setConnection(sdm->DB);
         form->tDBG->seteTableName(QStringLiteral("STOKLAR"));
         form->show();
@@ -126,8 +131,9 @@ struct Station
         return form;
     }
 
-    // Steps through every row of the statement the connection ran for the list.
-    int runRaw(const QString &tsql, sqlite3 *handle)
+    // Steps through every row (or the first `limit`) of the statement the connection ran for
+    // the list.
+    int runRaw(const QString &tsql, sqlite3 *handle, int limit = -1)
     {
         const QByteArray sql = sdm->DB->translate(tsql).toUtf8();
         sqlite3_stmt *s = nullptr;
@@ -136,7 +142,7 @@ struct Station
             std::exit(1);
         }
         int rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(s); ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(s, c));
             ++rows;
@@ -165,7 +171,8 @@ grid::FilterGroup codeFilter()
     return root;
 }
 
-QString g_openSql, g_filterSql, g_sortSql;
+QString g_openSql, g_filterSql, g_sortSql, g_sortAllSql;
+int g_sortAllRows = 0;
 
 void BM_Open_Form(benchmark::State &state)
 {
@@ -260,20 +267,50 @@ void BM_Sort_Raw(benchmark::State &state)
         state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql, s.raw)); });
 }
 
+// The header sort with the record limit off: the form reads its first rows of the sorted result
+// and counts the rest; the raw side reads as many first rows of the same ORDER BY.
+void BM_SortNoLimit(benchmark::State &state)
+{
+    Station &s = station();
+    const int limit = StdListRecordLimit;
+    auto form = s.openList(QStringLiteral("FSTOKLAR_TUMU"), 0);
+    bool descending = true;
+    const auto sortForm = [&] {
+        form->DBG->setSortedColumns({ { QStringLiteral("ADI"), descending, true } });
+        form->DBGDataControllerSortingChanged();
+        descending = !descending;
+        g_sortAllSql = form->tDBG->BuildSelectText();
+        g_sortAllRows = form->tDBG->fetchedCount();
+        if (form->tDBG->recordCount() != 1000000)
+            state.SkipWithError("the unlimited list counts another number of rows");
+    };
+    sortForm(); // once untimed: the statement and the rows the raw side reads
+    bench::takeTurns(state,
+        { { "sort, no limit (form)", sortForm },
+            { "sort, no limit (raw, same first rows)", [&] {
+                 if (s.runRaw(g_sortAllSql, s.raw, g_sortAllRows) != g_sortAllRows)
+                     state.SkipWithError("raw gave fewer rows");
+             } } });
+    StdListRecordLimit = limit;
+}
+
 BENCHMARK(BM_Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Open_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Filter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Sort_Form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sort_Raw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SortNoLimit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void report()
 {
-    std::printf("\nopen:   %s\nfilter: %s\nsort:   %s\nraw connections: %s\n",
+    std::printf("\nopen:   %s\nfilter: %s\nsort:   %s\nsort, no limit: %s (%d first rows)\n"
+                "raw connections: %s\n",
         qPrintable(g_openSql), qPrintable(g_filterSql), qPrintable(g_sortSql),
-        station().cacheSize.constData());
+        qPrintable(g_sortAllSql), g_sortAllRows, station().cacheSize.constData());
 
     bench::printTimes({ "open (form)", "open (raw)", "filter (form)", "filter (raw)",
-        "filter (raw, built-in LIKE)", "sort (form)", "sort (raw)" });
+        "filter (raw, built-in LIKE)", "sort (form)", "sort (raw)", "sort, no limit (form)",
+        "sort, no limit (raw, same first rows)" });
 
     // The ratios last: form over raw at p50 and at p99.
     bench::printRatios({
@@ -281,6 +318,7 @@ void report()
         { "filter (form)", "filter (raw)", "<= 3x" },
         { "filter (form)", "filter (raw, built-in LIKE)", "<= 1.5x" },
         { "sort (form)", "sort (raw)", "<= 3x" },
+        { "sort, no limit (form)", "sort, no limit (raw, same first rows)", "<= 1.5x" },
     });
 }
 

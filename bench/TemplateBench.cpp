@@ -1,11 +1,14 @@
 // A 100,000-row detail block expanded to text, beside a plain loop that formats the same columns
-// with QString::arg over the same open dataset.
+// with QString::arg over the same open dataset, every row read before either clock. Prints the
+// ratio last.
 
 #include "output/DetailBlock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/sys/FormatSettings.h"
+
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,16 +44,18 @@ struct Bench
         ds.setConnection(&conn);
         ds.setCommandText(QStringLiteral("SELECT * FROM KON ORDER BY GRUP"));
         ds.open();
+        // All rows read now: whichever side ran first would otherwise read them on its clock.
+        ds.fetchAll();
     }
 };
 
-Bench *bench = nullptr;
+Bench *g_bench = nullptr;
 
 void BM_PlainLoop(benchmark::State &state)
 {
     for (auto _ : state) {
         QStringList lines;
-        db::DataSet &ds = bench->ds;
+        db::DataSet &ds = g_bench->ds;
         double total = 0;
         int number = 0;
         for (ds.first(); !ds.eof(); ds.next()) {
@@ -73,7 +78,7 @@ void BM_DetailBlock(benchmark::State &state)
 {
     for (auto _ : state) {
         output::TextPrintJob job;
-        job.DetailDataset = &bench->ds;
+        job.DetailDataset = &g_bench->ds;
         job.Lines = QStringList { QStringLiteral(
             "{[>#   ][ADI                ][+ODA ][~2TUTAR     ][GRUP ]}") };
         output::PrintTemplateReport(job);
@@ -89,9 +94,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench b;
-    bench = &b;
-    benchmark::RunSpecifiedBenchmarks();
-    bench = nullptr;
+    g_bench = &b;
+    bench::SampleReporter reporter(bench::SampleReporter::Cpu,
+        { { "BM_DetailBlock", "detail block" }, { "BM_PlainLoop", "plain QString::arg loop" } });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_bench = nullptr;
     benchmark::Shutdown();
+    bench::printRatios({ { "detail block", "plain QString::arg loop", "(CPU time)" } });
     return 0;
 }

@@ -109,16 +109,17 @@ void RegisterFormsOpeners()
     };
     links::FieldChoiceOpener() = ChooseFromCheckList;
     // The older standard form's record templates are chosen in the template chooser.
-    TFStdAdo::templateChooser() = [](QWidget *parent, const QStringList &titles, int &index) {
-        TFRPFSec chooser(parent);
-        chooser.Modal = true;
-        for (const QString &title : titles)
-            chooser.addTemplate(title, QString());
-        if (chooser.exec() != TFRPFSec::PrepareResult)
-            return false;
-        index = chooser.LB->currentRow();
-        return index >= 0;
-    };
+    TFStdAdo::templateChooser()
+        = [](QWidget *parent, const QStringList &titles, const QStringList &files, int &index) {
+              TFRPFSec chooser(parent);
+              chooser.Modal = true;
+              for (int i = 0; i < titles.size(); ++i)
+                  chooser.addTemplate(titles.at(i), files.value(i));
+              if (chooser.exec() != TFRPFSec::PrepareResult)
+                  return false;
+              index = chooser.LB->currentRow();
+              return index >= 0;
+          };
     links::ManualOpener() = [](QWidget *opener, int mode, const QString &) {
         return ShowManual(opener, mode, QString());
     };

@@ -1,4 +1,5 @@
 #include "forms/Manual.h"
+#include "ui_StdAdo.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -39,18 +40,18 @@ TFManual::TFManual(QWidget *parent)
     tDBG->seteOrder(QStringLiteral("KONUNO"));
 
     Binder = new TFieldBinder(dsDBG, this);
-    auto *layout = new QVBoxLayout(Panel3);
+    auto *layout = new QVBoxLayout(ui->Panel3);
     auto *fields = new QFormLayout;
-    KONUNO = new QLineEdit(Panel3);
-    KONU = new QLineEdit(Panel3);
-    SAYFANO = new QLineEdit(Panel3);
+    KONUNO = new QLineEdit(ui->Panel3);
+    KONU = new QLineEdit(ui->Panel3);
+    SAYFANO = new QLineEdit(ui->Panel3);
     fields->addRow(QStringLiteral("Index"), KONUNO);
     fields->addRow(QStringLiteral("Konu"), KONU);
     fields->addRow(QStringLiteral("Sayfa"), SAYFANO);
     Binder->bind(KONUNO, QStringLiteral("KONUNO"));
     Binder->bind(KONU, QStringLiteral("KONU"));
     Binder->bind(SAYFANO, QStringLiteral("SAYFANO"));
-    cxPageControl1 = new QTabWidget(Panel3);
+    cxPageControl1 = new QTabWidget(ui->Panel3);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     METIN = new QPlainTextEdit;
     Binder->bind(METIN, QStringLiteral("METIN"));
@@ -65,9 +66,10 @@ TFManual::TFManual(QWidget *parent)
     layout->addLayout(fields);
     layout->addWidget(cxPageControl1, 1);
 
-    BitBtn22->setText(QStringLiteral("Hafızadan Al"));
-    disconnect(BitBtn22, &QPushButton::clicked, nullptr, nullptr);
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { ui::guarded([this] { SatirSil(); }); });
+    ui->BitBtn22->setText(QStringLiteral("Hafızadan Al"));
+    disconnect(ui->BitBtn22, &QPushButton::clicked, nullptr, nullptr);
+    connect(
+        ui->BitBtn22, &QPushButton::clicked, this, [this] { ui::guarded([this] { SatirSil(); }); });
     for (auto signal :
         { &db::DataSource::dataChanged, &db::DataSource::scrolled, &db::DataSource::stateChanged })
         connect(dsDBG, signal, this, &TFManual::showPicture);

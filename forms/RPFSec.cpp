@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +95,19 @@ void TFRPFSec::SpeedButton1Click()
         FSDM->ShowErrorAndAbort(QStringLiteral("Seçili formun dosyası bilinmiyor."));
     if (!FSDM->AskSystemPassword())
         return;
+    // A text template is written by hand: a new one starts as an empty file, which the editor
+    // then opens. A report design is made by the report designer, never as an empty file.
+    if (!QFileInfo::exists(file)) {
+        if (!file.endsWith(QLatin1String(".Rpf"), Qt::CaseInsensitive))
+            FSDM->ShowErrorAndAbort(
+                QStringLiteral("Rapor dizaynı bulunamadı: ") + QDir::toNativeSeparators(file));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile created(file);
+        if (!created.open(QIODevice::WriteOnly))
+            FSDM->ShowErrorAndAbort(QStringLiteral("Dosya oluşturulamadı: ")
+                + QDir::toNativeSeparators(file) + QStringLiteral(" (") + created.errorString()
+                + QLatin1Char(')'));
+    }
     // The editor gets the file as its argument; no command line is built from the name.
     if (!FSDM->OpenInNotepad(file))
         FSDM->ShowMsg(QStringLiteral("Dosya açılamadı: ") + QDir::toNativeSeparators(file));

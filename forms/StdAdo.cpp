@@ -1,4 +1,5 @@
 #include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/LanguageDictionary.h"
 #include "core/SDM.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,282 +41,52 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 
-QFrame *frame(QWidget *parent, const char *name)
+// A handler's failure is shown and ends that operation only.
+template <class Sender, class Signal>
+void bind(TFStdAdo *form, Sender *sender, Signal signal, void (TFStdAdo::*slot)())
 {
-    auto *f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    return f;
-}
-
-QPushButton *button(
-    QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("Tag", 1);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::StrongFocus);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->resize(75, 27);
-    return b;
-}
-
-QToolButton *picture(QWidget *parent, const char *name, const QString &hint, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setText(text);
-    b->setAutoRaise(true);
-    return b;
+    QObject::connect(sender, signal, form, [form, slot] { ui::guarded([&] { (form->*slot)(); }); });
 }
 
 } // namespace
 
 TFStdAdo::TFStdAdo(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::FStdAdo>())
 {
-    setObjectName(QStringLiteral("FStdAdo"));
-    setWindowTitle(QStringLiteral("FStdAdo"));
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(820, 560);
-    buildComponents();
-    buildMenus();
-    connectHandlers();
+    setUpComponents();
+    connectButtons();
+    connectMenu();
+    connectGrids();
 }
 
 TFStdAdo::~TFStdAdo()
 {
     // Nothing the datasets still signal may reach a form on its way out.
-    for (grid::GridView *view : { DBG, RDBD, DBD })
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD })
         if (view)
             view->setDataSource(nullptr);
     if (dsDBG)
         dsDBG->disconnect(this);
 }
 
-void TFStdAdo::buildComponents()
+// What the form file cannot say: the menu bar, the title's size, the list's datasets, the grids'
+// title colours and stripes, and the events the form watches.
+void TFStdAdo::setUpComponents()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    StdMenu = new QMenuBar(this);
-    StdMenu->setObjectName(QStringLiteral("StdMenu"));
-    root->setMenuBar(StdMenu);
-
-    Panel1 = frame(this, "Panel1");
-    Panel1->setFixedHeight(34);
-    Panel1->setAutoFillBackground(true);
-    auto *title = new QHBoxLayout(Panel1);
-    title->setContentsMargins(4, 2, 4, 2);
-    LOGO = picture(Panel1, "LOGO", QString(), QStringLiteral("SQL"));
-    Panel1Caption = new QLabel(QStringLiteral("Formun Adı"), Panel1);
-    Panel1Caption->setObjectName(QStringLiteral("Panel1Caption"));
-    Panel1Caption->setAlignment(Qt::AlignCenter);
-    QFont big = Panel1Caption->font();
+    QWidget::layout()->setMenuBar(ui->StdMenu);
+    QFont big = ui->Panel1Caption->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 3);
-    Panel1Caption->setFont(big);
-    LogImage = picture(Panel1, "LogImage",
-        QStringLiteral("Log Tutma Aktif ; Kayıt Geçmişi İçin Tıklayınız"), QStringLiteral("Log"));
-    GuvenlikImage = picture(Panel1, "GuvenlikImage",
-        QStringLiteral("Güvenlik Sistemi Devrede, Yetkiler İçin Tıklayınız"),
-        QStringLiteral("Yetki"));
-    RapImg = picture(Panel1, "RapImg", QStringLiteral("Rapor Hazırlamak İçin Tıklayınız"),
-        QStringLiteral("Rapor"));
-    LogImage->hide();
-    GuvenlikImage->hide();
-    title->addWidget(LOGO);
-    title->addWidget(Panel1Caption, 1);
-    title->addWidget(LogImage);
-    title->addWidget(GuvenlikImage);
-    title->addWidget(RapImg);
-    root->addWidget(Panel1);
-
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    root->addWidget(PC, 1);
-
-    // ---- list page
-    TSG = new QWidget;
-    TSG->setObjectName(QStringLiteral("TSG"));
-    auto *listLayout = new QVBoxLayout(TSG);
-    listLayout->setContentsMargins(2, 2, 2, 2);
-    listLayout->setSpacing(2);
-    Panel2 = frame(TSG, "Panel2");
-    auto *p2 = new QVBoxLayout(Panel2);
-    p2->setContentsMargins(0, 0, 0, 0);
-    p2->setSpacing(1);
-    TabG = new QTabBar(Panel2);
-    TabG->setObjectName(QStringLiteral("TabG"));
-    TabG->setExpanding(false);
-    TabG->hide();
-    p2->addWidget(TabG);
-    PFilter = frame(Panel2, "PFilter");
-    PFilter->setFixedHeight(32);
-    PFilter->installEventFilter(this);
-    SBSil = new QToolButton(PFilter);
-    SBSil->setObjectName(QStringLiteral("SBSil"));
-    SBSil->setText(QStringLiteral("X"));
-    SBSil->setToolTip(QStringLiteral("Filtreleri temizler"));
-    SBSil->setGeometry(0, 5, 12, 22);
-    p2->addWidget(PFilter);
-    DBG = new grid::GridView(Panel2);
-    DBG->setObjectName(QStringLiteral("DBG"));
-    DBG->setContextMenuPolicy(Qt::CustomContextMenu);
-    p2->addWidget(DBG, 1);
-    GBALt = frame(Panel2, "GBALt");
-    auto *alt = new QHBoxLayout(GBALt);
-    alt->setContentsMargins(2, 2, 2, 2);
-    LBul = new QLabel(GBALt);
-    LBul->setObjectName(QStringLiteral("LBul"));
-    LBul->hide();
-    LCount = new QLabel(GBALt);
-    LCount->setObjectName(QStringLiteral("LCount"));
-    LCount->setToolTip(QStringLiteral("Tüm Kayıtlar İçin % Yazıp Filitreleyiniz..."));
-    EkFilitre = new QLabel(GBALt);
-    EkFilitre->setObjectName(QStringLiteral("EkFilitre"));
-    EkFilitre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EkFilitre->setStyleSheet(QStringLiteral("color: maroon"));
-    EkFilitre->hide();
-    EAra = new QLineEdit(GBALt);
-    EAra->setObjectName(QStringLiteral("EAra"));
-    cbTarihFiltreVar = new QCheckBox(QStringLiteral("Tari&h Filtresi Var"), GBALt);
-    cbTarihFiltreVar->setObjectName(QStringLiteral("cbTarihFiltreVar"));
-    cbTarihFiltreVar->setChecked(true);
-    cbTarihFiltreVar->hide();
-    BBul = button(GBALt, "BBul", QStringLiteral("&Bul"));
-    BBul->setProperty("Tag", QVariant());
-    SBEkFilitre = new QToolButton(GBALt);
-    SBEkFilitre->setObjectName(QStringLiteral("SBEkFilitre"));
-    SBEkFilitre->setText(QStringLiteral("..."));
-    alt->addWidget(LBul);
-    alt->addWidget(LCount, 1);
-    alt->addWidget(EkFilitre);
-    alt->addWidget(cbTarihFiltreVar);
-    alt->addWidget(EAra);
-    alt->addWidget(BBul);
-    alt->addWidget(SBEkFilitre);
-    p2->addWidget(GBALt);
-    listLayout->addWidget(Panel2, 1);
-    Panel4 = frame(TSG, "Panel4");
-    Panel4->setFixedHeight(38);
-    Panel4->installEventFilter(this);
-    BtnPost = button(Panel4, "BtnPost", QStringLiteral("Kapa&t"), QStringLiteral("Formu kapatır"));
-    NewRec
-        = button(Panel4, "NewRec", QStringLiteral("&Ekle"), QStringLiteral("Yeni bir kayıt ekler"));
-    EditRec = button(
-        Panel4, "EditRec", QStringLiteral("&Yenile"), QStringLiteral("Seçili kaydı yeniler"));
-    DeleteRec = button(
-        Panel4, "DeleteRec", QStringLiteral(" &Sil"), QStringLiteral("Seçili kaydı siler"));
-    SelectRec = button(
-        Panel4, "SelectRec", QStringLiteral(" Se&ç"), QStringLiteral("Seçili kaydı gösterir"));
-    CloneRec = button(Panel4, "CloneRec", QStringLiteral("Ç&oğalt"),
-        QStringLiteral("Seçili kaydın kopyasını çıkarır"));
-    PrintRec = button(
-        Panel4, "PrintRec", QStringLiteral("Ya&z"), QStringLiteral("Seçili kaydı yazdırır"));
-    Report = button(Panel4, "Report", QStringLiteral("&Listele"),
-        QStringLiteral("Listede olan kayıtları yazdırır"));
-    BtnDetay = button(Panel4, "BtnDetay", QStringLiteral("&Detay"),
-        QStringLiteral("Seçili kaydın detayını gösterir"));
-    SelectRecBYKCHE = button(Panel4, "SelectRecBYKCHE", QStringLiteral(" Se&Ç "));
-    SelectRecBYKCHE->hide();
-    btnFilitrele = button(Panel4, "btnFilitrele", QStringLiteral("&Filtrele"),
-        QStringLiteral("Filtre koşullarını yazıp tıklayınız"));
-    listLayout->addWidget(Panel4);
-    PC->addTab(TSG, QStringLiteral("Liste"));
-
-    // ---- record page: Panel3 is centred by PCResize; the descendant's controls go on it
-    TSR = new QWidget;
-    TSR->setObjectName(QStringLiteral("TSR"));
-    TSR->installEventFilter(this);
-    Panel3 = frame(TSR, "Panel3");
-    Panel3->resize(640, 400);
-    Panel3->installEventFilter(this);
-    RDBD = new grid::GridView(Panel3);
-    RDBD->setObjectName(QStringLiteral("RDBD"));
-    RDBD->hide();
-    PAltToplam = frame(Panel3, "PAltToplam");
-    PAltToplam->hide();
-    SCB = new QScrollArea(Panel3);
-    SCB->setObjectName(QStringLiteral("SCB"));
-    SCB->hide();
-    Panel5 = frame(TSR, "Panel5");
-    Panel5->setFixedHeight(38);
-    Panel6 = frame(Panel5, "Panel6");
-    auto *p6 = new QHBoxLayout(Panel6);
-    p6->setContentsMargins(0, 0, 0, 0);
-    BtnVazgec = button(Panel6, "BtnVazgec", QStringLiteral("&Vazgeç"));
-    BtnKaydet = button(Panel6, "BtnKaydet", QStringLiteral("&Kaydet"));
-    p6->addWidget(BtnKaydet);
-    p6->addWidget(BtnVazgec);
-    auto *p5 = new QHBoxLayout(Panel5);
-    p5->setContentsMargins(4, 4, 4, 4);
-    BitBtn10 = button(Panel5, "BitBtn10", QStringLiteral("Kaydet ve &Yeni"));
-    BitBtn22 = button(Panel5, "BitBtn22", QStringLiteral("Satır &Sil  "));
-    KYaz = button(Panel5, "KYaz", QStringLiteral("Kaydet ve Ya&zdır"));
-    for (QPushButton *b : { BitBtn10, BitBtn22, KYaz })
-        b->setMinimumWidth(110);
-    p5->addWidget(BitBtn22);
-    p5->addStretch(1);
-    p5->addWidget(BitBtn10);
-    p5->addWidget(KYaz);
-    p5->addWidget(Panel6);
-    PC->addTab(TSR, QStringLiteral("Kayit"));
-
-    // ---- detail page
-    TSD = new QWidget;
-    TSD->setObjectName(QStringLiteral("TSD"));
-    auto *detailLayout = new QVBoxLayout(TSD);
-    detailLayout->setContentsMargins(2, 2, 2, 2);
-    Panel7 = frame(TSD, "Panel7");
-    auto *p7 = new QVBoxLayout(Panel7);
-    p7->setContentsMargins(0, 0, 0, 0);
-    DBD = new grid::GridView(Panel7);
-    DBD->setObjectName(QStringLiteral("DBD"));
-    p7->addWidget(DBD, 1);
-    GB1 = frame(Panel7, "GB1");
-    auto *gb1 = new QHBoxLayout(GB1);
-    gb1->setContentsMargins(2, 2, 2, 2);
-    LCountD = new QLabel(GB1);
-    LCountD->setObjectName(QStringLiteral("LCountD"));
-    DBakiye = new QLabel(GB1);
-    DBakiye->setObjectName(QStringLiteral("DBakiye"));
-    DBakiye->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EAraD = new QLineEdit(GB1);
-    EAraD->setObjectName(QStringLiteral("EAraD"));
-    SpeedButton2 = button(GB1, "SpeedButton2", QStringLiteral("&Bul"));
-    gb1->addWidget(LCountD);
-    gb1->addWidget(DBakiye, 1);
-    gb1->addWidget(EAraD);
-    gb1->addWidget(SpeedButton2);
-    p7->addWidget(GB1);
-    detailLayout->addWidget(Panel7, 1);
-    Panel8 = frame(TSD, "Panel8");
-    Panel8->setFixedHeight(38);
-    Panel8->installEventFilter(this);
-    BitBtn1 = button(Panel8, "BitBtn1", QStringLiteral("&Kapat"));
-    BtnAdd = button(Panel8, "BtnAdd", QStringLiteral("&Ekle"));
-    BitBtn3 = button(Panel8, "BitBtn3", QStringLiteral("&Yenile"));
-    BitBtn4 = button(Panel8, "BitBtn4", QStringLiteral(" &Sil  "));
-    BitBtn5 = button(Panel8, "BitBtn5", QStringLiteral(" Se&ç "));
-    BitBtn6 = button(Panel8, "BitBtn6", QStringLiteral("Ç&oğalt"));
-    BitBtn7 = button(Panel8, "BitBtn7", QStringLiteral("Ya&zdır"));
-    BitBtn8 = button(Panel8, "BitBtn8", QStringLiteral("&Excel"));
-    BitBtn9 = button(Panel8, "BitBtn9", QStringLiteral("&Yenile"));
-    for (QPushButton *b :
-        { BitBtn1, BtnAdd, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9 })
-        b->setProperty("Tag", QVariant());
-    // The detail page's "Seç" has no work of its own: choosing is done on the list.
-    BitBtn5->hide();
-    detailLayout->addWidget(Panel8);
-    PC->addTab(TSD, QStringLiteral("Detay"));
+    ui->Panel1Caption->setFont(big);
+    // The popup's entries and their shortcuts belong to the whole form.
+    addActions(ui->PupM->actions());
 
     dsDBG = new db::DataSource(this);
     dsDBG->setObjectName(QStringLiteral("dsDBG"));
@@ -325,9 +95,9 @@ void TFStdAdo::buildComponents()
     if (FSDM)
         tDBG->setConnection(FSDM->DB);
     dsDBG->setDataSet(tDBG);
-    DBG->setDataSource(dsDBG);
-    DBG->setEditing(true);
-    DBD->setEditing(true);
+    ui->DBG->setDataSource(dsDBG);
+    ui->DBG->setEditing(true);
+    ui->DBD->setEditing(true);
     // Title colours of the three grids: list maroon, detail navy, record detail blue.
     auto titles = [](grid::GridView *view, const char *background, bool bold) {
         view->tableView()->horizontalHeader()->setStyleSheet(
@@ -336,160 +106,128 @@ void TFStdAdo::buildComponents()
                     bold ? QStringLiteral("font-weight: bold;")
                          : QStringLiteral("font-size: 9pt;")));
     };
-    titles(DBG, "maroon", true);
-    titles(DBD, "navy", false);
-    titles(RDBD, "blue", false);
+    titles(ui->DBG, "maroon", true);
+    titles(ui->DBD, "navy", false);
+    titles(ui->RDBD, "blue", false);
     // Rows in stripes: odd record numbers in the window colour.
-    const QColor window = DBG->palette().color(QPalette::Base);
-    DBG->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
-    DBD->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
-    RDBD->setRowStripes(window, QColor(0xFE, 0xEB, 0xF0));
+    const QColor window = ui->DBG->palette().color(QPalette::Base);
+    ui->DBG->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
+    ui->DBD->setRowStripes(window, QColor(0xE6, 0xE6, 0xE6));
+    ui->RDBD->setRowStripes(window, QColor(0xFE, 0xEB, 0xF0));
 
-    for (grid::GridView *view : { DBG, RDBD, DBD })
+    // The panels whose buttons and boxes the form places itself, and the grids' cells.
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             ui->PFilter, ui->Panel4, ui->TSR, ui->Panel3, ui->Panel8 })
+        w->installEventFilter(this);
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD })
         view->tableView()->viewport()->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
-void TFStdAdo::buildMenus()
+// Every control is bound once, here and in the two functions after it.
+void TFStdAdo::connectButtons()
 {
-    PupM = new QMenu(this);
-    PupM->setObjectName(QStringLiteral("PupM"));
-    auto add = [this](QAction *&action, const char *name, const QString &caption) {
-        action = PupM->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-    };
-    add(AlanlarListedenSe1, "AlanlarListedenSe1", QStringLiteral("Formda Gözükecek Alanları Seç"));
-    add(ListeAlanlarnKaydet1, "ListeAlanlarnKaydet1", QStringLiteral("Form Tasarımını Kaydet"));
-    add(ListeAlanlar1, "ListeAlanlar1", QStringLiteral("Form Tasarım Dosyasını Aç"));
-    PupM->addSeparator();
-    add(HepsiniSe1, "HepsiniSe1", QStringLiteral("Tüm Kayıtları Seçili Yap"));
-    add(KaytTarihesiLog1, "KaytTarihesiLog1", QStringLiteral("Kayıt Tarihçesi (Log)"));
-    add(YetkiTanmlar1, "YetkiTanmlar1", QStringLiteral("Yetki Tanımları"));
-    PupM->addSeparator();
-    add(RaporFormat1, "RaporFormat1", QStringLiteral("Liste Çıktısı Dizaynını Göster"));
-    add(ListektsnOtomaikDizaynEt1, "ListektsnOtomaikDizaynEt1",
-        QStringLiteral("Liste Çıktısını Otomaik Dizayn Et"));
-    add(YazdrFormat1, "YazdrFormat1", QStringLiteral("Kayıt Yaz Formu Dizaynı"));
-    add(DetayRaporFormu1, "DetayRaporFormu1", QStringLiteral("Detay Listesi Rapor Dizaynı"));
-    add(DetayYazdrFormu1, "DetayYazdrFormu1", QStringLiteral("Detay Listesi Kayıt Yaz Formu "));
-    add(RaporTasarm1, "RaporTasarm1", QStringLiteral("Rapor Tasarımı"));
-    PupM->addSeparator();
-    add(LanguageDesign1, "LanguageDesign1", QStringLiteral("Language Design"));
-    add(AktifParametreler1, "AktifParametreler1", QStringLiteral("Aktif Parametreler"));
-    add(elefonRehberi1, "elefonRehberi1", QStringLiteral("Telefon Rehberi"));
-    add(HesapMakinesi1, "HesapMakinesi1", QStringLiteral("Hesap Makinesi"));
-    HesapMakinesi1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
-    HesapMakinesi1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addActions(PupM->actions());
+    const auto clicked = &QAbstractButton::clicked;
+    bind(this, ui->BtnPost, clicked, &TFStdAdo::BtnPostClick);
+    bind(this, ui->NewRec, clicked, &TFStdAdo::NewRecClick);
+    bind(this, ui->EditRec, clicked, &TFStdAdo::EditRecClick);
+    bind(this, ui->DeleteRec, clicked, &TFStdAdo::KayitSil);
+    bind(this, ui->SelectRec, clicked, &TFStdAdo::SelectRecClick);
+    bind(this, ui->SelectRecBYKCHE, clicked, &TFStdAdo::SelectRecClick);
+    bind(this, ui->CloneRec, clicked, &TFStdAdo::CloneRecClick);
+    bind(this, ui->Report, clicked, &TFStdAdo::ReportClick);
+    bind(this, ui->BtnDetay, clicked, &TFStdAdo::BtnDetayClick);
+    bind(this, ui->btnFilitrele, clicked, &TFStdAdo::btnFilitreleClick);
+    bind(this, ui->BBul, clicked, &TFStdAdo::BBulClick);
+    bind(this, ui->SpeedButton2, clicked, &TFStdAdo::SpeedButton2Click);
+    bind(this, ui->EAraD, &QLineEdit::returnPressed, &TFStdAdo::SpeedButton2Click);
+    // The list's "Yaz" prints the selected record, as "Kaydet ve Yazdır" does.
+    bind(this, ui->PrintRec, clicked, &TFStdAdo::PrintRecClick);
+    bind(this, ui->BtnKaydet, clicked, &TFStdAdo::BtnKaydetClick);
+    bind(this, ui->BtnVazgec, clicked, &TFStdAdo::BtnVazgecClick);
+    bind(this, ui->BitBtn10, clicked, &TFStdAdo::BitBtn10Click);
+    bind(this, ui->BitBtn22, clicked, &TFStdAdo::SatirSil);
+    bind(this, ui->KYaz, clicked, &TFStdAdo::KYazClick);
+    bind(this, ui->BitBtn1, clicked, &TFStdAdo::BitBtn1Click);
+    bind(this, ui->BtnAdd, clicked, &TFStdAdo::BtnAddClick);
+    bind(this, ui->BitBtn3, clicked, &TFStdAdo::BitBtn3Click);
+    bind(this, ui->BitBtn4, clicked, &TFStdAdo::BitBtn4Click);
+    bind(this, ui->BitBtn6, clicked, &TFStdAdo::BitBtn6Click);
+    bind(this, ui->BitBtn7, clicked, &TFStdAdo::BitBtn7Click);
+    bind(this, ui->BitBtn8, clicked, &TFStdAdo::BitBtn8Click);
+    bind(this, ui->BitBtn9, clicked, &TFStdAdo::BitBtn9Click);
+    bind(this, ui->btncevir, clicked, &TFStdAdo::BtncevirClick);
+    bind(this, ui->SBSil, clicked, &TFStdAdo::SBSilClick);
+    bind(this, ui->SBEkFilitre, clicked, &TFStdAdo::SBEkFilitreClick);
+    bind(this, ui->LOGO, clicked, &TFStdAdo::LOGOClick);
+    bind(this, ui->LogImage, clicked, &TFStdAdo::KaytTarihesiLog1Click);
+    bind(this, ui->GuvenlikImage, clicked, &TFStdAdo::YetkiTanmlar1Click);
+    bind(this, ui->RapImg, clicked, &TFStdAdo::RaporTasarm1Click);
+    bind(this, ui->cbTarihFiltreVar, clicked, &TFStdAdo::cbTarihFiltreVarClick);
+    bind(this, ui->EAra, &QLineEdit::textEdited, &TFStdAdo::EAraChange);
 }
 
-// Every control is bound here, once. A handler's failure is shown and ends that operation only.
-void TFStdAdo::connectHandlers()
+void TFStdAdo::connectMenu()
 {
-    auto on = [this](QPushButton *b, void (TFStdAdo::*slot)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
-    };
-    auto onTool = [this](QToolButton *b, void (TFStdAdo::*slot)()) {
-        connect(b, &QToolButton::clicked, this,
-            [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
-    };
-    auto onAction = [this](QAction *a, void (TFStdAdo::*slot)()) {
-        connect(
-            a, &QAction::triggered, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
-    };
-    on(BtnPost, &TFStdAdo::BtnPostClick);
-    on(NewRec, &TFStdAdo::NewRecClick);
-    on(EditRec, &TFStdAdo::EditRecClick);
-    on(DeleteRec, &TFStdAdo::KayitSil);
-    on(SelectRec, &TFStdAdo::SelectRecClick);
-    on(SelectRecBYKCHE, &TFStdAdo::SelectRecClick);
-    on(CloneRec, &TFStdAdo::CloneRecClick);
-    on(Report, &TFStdAdo::ReportClick);
-    on(BtnDetay, &TFStdAdo::BtnDetayClick);
-    on(btnFilitrele, &TFStdAdo::btnFilitreleClick);
-    on(BBul, &TFStdAdo::BBulClick);
-    on(SpeedButton2, &TFStdAdo::SpeedButton2Click);
-    connect(EAraD, &QLineEdit::returnPressed, this,
-        [this] { ui::guarded([this] { SpeedButton2Click(); }); });
-    // The list's "Yaz" prints the selected record, as "Kaydet ve Yazdır" does.
-    on(PrintRec, &TFStdAdo::PrintRecClick);
-    on(BtnKaydet, &TFStdAdo::BtnKaydetClick);
-    on(BtnVazgec, &TFStdAdo::BtnVazgecClick);
-    on(BitBtn10, &TFStdAdo::BitBtn10Click);
-    on(BitBtn22, &TFStdAdo::SatirSil);
-    on(KYaz, &TFStdAdo::KYazClick);
-    on(BitBtn1, &TFStdAdo::BitBtn1Click);
-    on(BtnAdd, &TFStdAdo::BtnAddClick);
-    on(BitBtn3, &TFStdAdo::BitBtn3Click);
-    on(BitBtn4, &TFStdAdo::BitBtn4Click);
-    on(BitBtn6, &TFStdAdo::BitBtn6Click);
-    on(BitBtn7, &TFStdAdo::BitBtn7Click);
-    on(BitBtn8, &TFStdAdo::BitBtn8Click);
-    on(BitBtn9, &TFStdAdo::BitBtn9Click);
-    onTool(SBSil, &TFStdAdo::SBSilClick);
-    onTool(SBEkFilitre, &TFStdAdo::SBEkFilitreClick);
-    onTool(LOGO, &TFStdAdo::LOGOClick);
-    onTool(LogImage, &TFStdAdo::KaytTarihesiLog1Click);
-    onTool(GuvenlikImage, &TFStdAdo::YetkiTanmlar1Click);
-    onTool(RapImg, &TFStdAdo::RaporTasarm1Click);
-    onAction(AlanlarListedenSe1, &TFStdAdo::AlanlarListedenSe1Click);
-    onAction(ListeAlanlarnKaydet1, &TFStdAdo::ListeAlanlarnKaydet1Click);
-    onAction(ListeAlanlar1, &TFStdAdo::ListeAlanlar1Click);
-    onAction(HepsiniSe1, &TFStdAdo::HepsiniSe1Click);
-    onAction(KaytTarihesiLog1, &TFStdAdo::KaytTarihesiLog1Click);
-    onAction(YetkiTanmlar1, &TFStdAdo::YetkiTanmlar1Click);
-    onAction(RaporFormat1, &TFStdAdo::RaporFormat1Click);
-    onAction(ListektsnOtomaikDizaynEt1, &TFStdAdo::ListektsnOtomaikDizaynEt1Click);
-    onAction(YazdrFormat1, &TFStdAdo::YazdrFormat1Click);
-    onAction(DetayRaporFormu1, &TFStdAdo::DetayRaporFormu1Click);
-    onAction(DetayYazdrFormu1, &TFStdAdo::DetayYazdrFormu1Click);
-    onAction(RaporTasarm1, &TFStdAdo::RaporTasarm1Click);
-    onAction(LanguageDesign1, &TFStdAdo::LanguageDesign1Click);
-    onAction(AktifParametreler1, &TFStdAdo::AktifParametreler1Click);
-    onAction(elefonRehberi1, &TFStdAdo::elefonRehberi1Click);
-    onAction(HesapMakinesi1, &TFStdAdo::HesapMakinesi1Click);
+    const auto triggered = &QAction::triggered;
+    bind(this, ui->AlanlarListedenSe1, triggered, &TFStdAdo::AlanlarListedenSe1Click);
+    bind(this, ui->ListeAlanlarnKaydet1, triggered, &TFStdAdo::ListeAlanlarnKaydet1Click);
+    bind(this, ui->ListeAlanlar1, triggered, &TFStdAdo::ListeAlanlar1Click);
+    bind(this, ui->HepsiniSe1, triggered, &TFStdAdo::HepsiniSe1Click);
+    bind(this, ui->KaytTarihesiLog1, triggered, &TFStdAdo::KaytTarihesiLog1Click);
+    bind(this, ui->YetkiTanmlar1, triggered, &TFStdAdo::YetkiTanmlar1Click);
+    bind(this, ui->RaporFormat1, triggered, &TFStdAdo::RaporFormat1Click);
+    bind(this, ui->ListektsnOtomaikDizaynEt1, triggered, &TFStdAdo::ListektsnOtomaikDizaynEt1Click);
+    bind(this, ui->YazdrFormat1, triggered, &TFStdAdo::YazdrFormat1Click);
+    bind(this, ui->DetayRaporFormu1, triggered, &TFStdAdo::DetayRaporFormu1Click);
+    bind(this, ui->DetayYazdrFormu1, triggered, &TFStdAdo::DetayYazdrFormu1Click);
+    bind(this, ui->RaporTasarm1, triggered, &TFStdAdo::RaporTasarm1Click);
+    bind(this, ui->LanguageDesign1, triggered, &TFStdAdo::LanguageDesign1Click);
+    bind(this, ui->AktifParametreler1, triggered, &TFStdAdo::AktifParametreler1Click);
+    bind(this, ui->elefonRehberi1, triggered, &TFStdAdo::elefonRehberi1Click);
+    bind(this, ui->HesapMakinesi1, triggered, &TFStdAdo::HesapMakinesi1Click);
+    bind(this, ui->TLYTLDnsm1, triggered, &TFStdAdo::BtncevirClick);
+}
 
-    connect(cbTarihFiltreVar, &QCheckBox::clicked, this,
-        [this] { ui::guarded([this] { cbTarihFiltreVarClick(); }); });
-    connect(TabG, &QTabBar::currentChanged, this,
+void TFStdAdo::connectGrids()
+{
+    connect(ui->TabG, &QTabBar::currentChanged, this,
         [this](int i) { ui::guarded([this, i] { TabGChange(i); }); });
-    connect(EAra, &QLineEdit::textEdited, this, [this] { ui::guarded([this] { EAraChange(); }); });
-    connect(DBG, &grid::GridView::rowDoubleClicked, this,
+    connect(ui->DBG, &grid::GridView::rowDoubleClicked, this,
         [this] { ui::guarded([this] { EditRecClick(); }); });
-    connect(DBD, &grid::GridView::rowDoubleClicked, this,
+    connect(ui->DBD, &grid::GridView::rowDoubleClicked, this,
         [this] { ui::guarded([this] { BitBtn3Click(); }); });
-    connect(RDBD, &grid::GridView::columnEntered, this,
+    connect(ui->RDBD, &grid::GridView::columnEntered, this,
         [this](int col) { ui::guarded([this, col] { RDBDColEnter(col); }); });
-    connect(DBG, &grid::GridView::columnEntered, this,
+    connect(ui->DBG, &grid::GridView::columnEntered, this,
         [this](int col) { ui::guarded([this, col] { DBGColEnter(col); }); });
     // A reopened set may bring new fields: their masks, words and colours again.
-    for (grid::GridView *view : { DBG, RDBD, DBD })
+    for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD })
         connect(view->model(), &QAbstractItemModel::modelReset, this, [this, view] {
             if (db::DataSet *set = view->dataSet())
                 for (db::Field *f : set->fields())
-                    if (view != DBG || ColumnColour(f->fieldName()).isValid())
+                    if (view != ui->DBG || ColumnColour(f->fieldName()).isValid())
                         setUpField(f);
             showColumnColours(view);
         });
-    connect(DBG, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &at) { PupM->popup(DBG->mapToGlobal(at)); });
+    connect(ui->DBG, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { ui->PupM->popup(ui->DBG->mapToGlobal(at)); });
     // Title clicks sort through the form's own marker, never the grid's sort.
-    QHeaderView *header = DBG->tableView()->horizontalHeader();
+    QHeaderView *header = ui->DBG->tableView()->horizontalHeader();
     header->setSectionsClickable(true);
-    connect(DBG, &grid::GridView::sortingChanged, this, [this] {
-        const QList<grid::SortedColumn> sorted = DBG->sortedColumns();
+    connect(ui->DBG, &grid::GridView::sortingChanged, this, [this] {
+        const QList<grid::SortedColumn> sorted = ui->DBG->sortedColumns();
         if (sorted.isEmpty())
             return;
-        const int col = DBG->columnOf(sorted.first().fieldName);
-        DBG->setSortedColumns({});
+        const int col = ui->DBG->columnOf(sorted.first().fieldName);
+        ui->DBG->setSortedColumns({});
         ui::guarded([this, col] { DBGTitleClick(col); });
     });
     connect(header, &QHeaderView::sectionResized, this, [this] { layoutFilterRow(); });
     connect(header, &QHeaderView::sectionMoved, this, [this] { layoutFilterRow(); });
-    connect(DBG->tableView()->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(ui->DBG->tableView()->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { layoutFilterRow(); });
-    connect(PC, &QTabWidget::currentChanged, this, [this] { PCResize(); });
+    connect(ui->PC, &QTabWidget::currentChanged, this, [this] { PCResize(); });
 }
 
 // ---- the datasets
@@ -501,17 +239,17 @@ TDDSet *TFStdAdo::listSet() const
 
 db::DataSet *TFStdAdo::listDataSet() const
 {
-    return DBG && DBG->dataSource() ? DBG->dataSource()->dataSet() : nullptr;
+    return ui->DBG && ui->DBG->dataSource() ? ui->DBG->dataSource()->dataSet() : nullptr;
 }
 
 db::DataSet *TFStdAdo::recordDetailSet() const
 {
-    return RDBD && RDBD->dataSource() ? RDBD->dataSource()->dataSet() : nullptr;
+    return ui->RDBD && ui->RDBD->dataSource() ? ui->RDBD->dataSource()->dataSet() : nullptr;
 }
 
 db::DataSet *TFStdAdo::detailSet() const
 {
-    return TSD && DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
+    return ui->TSD && ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr;
 }
 
 const db::Dialect &TFStdAdo::dialect() const
@@ -562,8 +300,8 @@ void TFStdAdo::FormShow()
     TarihFilitresi.clear();
     AllTab = TLanguageDictionary::isTurkishOrEmpty(UserLanguage) ? QStringLiteral("&0 HEPSI")
                                                                  : QStringLiteral("&0 ALL");
-    if (BtnVazgec)
-        BtnVazgec->setVisible(true);
+    if (ui->BtnVazgec)
+        ui->BtnVazgec->setVisible(true);
 
     try {
         AlanlariOku();
@@ -575,11 +313,11 @@ void TFStdAdo::FormShow()
     openListOnShow();
 
     // record-detail grid
-    if (TSR && recordDetailSet()) {
+    if (ui->TSR && recordDetailSet()) {
         db::DataSet *rd = recordDetailSet();
         tAcikRD = rd->active();
         try {
-            if (PC->currentWidget() == TSR || AP == 1)
+            if (ui->PC->currentWidget() == ui->TSR || AP == 1)
                 rd->open();
             else if (!tAcikRD)
                 rd->close();
@@ -591,16 +329,16 @@ void TFStdAdo::FormShow()
 
     Secildi = false;
     prunePages();
-    if (TSR)
-        RDBD->setVisible(RDBD->dataSource() != nullptr);
+    if (ui->TSR)
+        ui->RDBD->setVisible(ui->RDBD->dataSource() != nullptr);
 
-    QWidget *target = AP == 1 ? TSR : AP == 2 ? TSD : TSG;
+    QWidget *target = AP == 1 ? ui->TSR : AP == 2 ? ui->TSD : ui->TSG;
     if (!target)
-        target = TSG;
-    PC->setCurrentWidget(target);
-    if (target == TSG) {
+        target = ui->TSG;
+    ui->PC->setCurrentWidget(target);
+    if (target == ui->TSG) {
         setTitle(CTSG);
-    } else if (target == TSR) {
+    } else if (target == ui->TSR) {
         if (!CTSR.isEmpty())
             setTitle(CTSR);
         try {
@@ -616,7 +354,7 @@ void TFStdAdo::FormShow()
 
     if (FSDM) {
         try {
-            Yetkilendirme(FSDM->UserG, windowTitle(), StdMenu);
+            Yetkilendirme(FSDM->UserG, windowTitle(), ui->StdMenu);
         } catch (const ui::SilentAbort &) {
         } catch (const std::exception &e) {
             FSDM->ShowMsg(TFSDM::ErrorText(e));
@@ -626,36 +364,41 @@ void TFStdAdo::FormShow()
     Panel4Resize();
     Panel8Resize();
 
-    if (DBG->columnCount() > 0) {
-        const int first = DBG->firstVisibleColumn();
-        if (db::Field *f = DBG->columnField(first)) {
-            LBul->setText(f->fieldName());
-            BBul->setText((TranslationOn ? QStringLiteral("&Find ") : QStringLiteral("&Bul  "))
-                + DBG->columnCaption(first));
-        }
-    }
+    showSearchField();
     CaptionKaydet();
-    PC->tabBar()->hide(); // pages are switched by the program
+    ui->PC->tabBar()->hide(); // pages are switched by the program
     if (TranslationOn)
         setWindowTitle(QStringLiteral("PELVAN"));
     if (TDDSet *t = listSet())
         OrgEFilter = t->eFilter();
-    GuvenlikImage->setVisible(true);
+    ui->GuvenlikImage->setVisible(true);
     auto *connection
         = FSDM && FSDM->DB ? qobject_cast<TVorlaneDB *>(static_cast<QObject *>(FSDM->DB)) : nullptr;
-    LogImage->setVisible(connection && !connection->eUserCode().isEmpty());
+    ui->LogImage->setVisible(connection && !connection->eUserCode().isEmpty());
 
     // focus, once the page is in place
-    if (AP == 0 && EAra->isVisibleTo(this))
-        EAra->setFocus();
-    else if (AP == 1 && TSR) {
-        for (QWidget *w = TSR->nextInFocusChain(); w && w != TSR; w = w->nextInFocusChain())
-            if (TSR->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
+    if (AP == 0 && ui->EAra->isVisibleTo(this))
+        ui->EAra->setFocus();
+    else if (AP == 1 && ui->TSR) {
+        for (QWidget *w = ui->TSR->nextInFocusChain(); w && w != ui->TSR; w = w->nextInFocusChain())
+            if (ui->TSR->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
                 w->setFocus();
                 break;
             }
-    } else if (AP == 2 && EAraD->isVisibleTo(this))
-        EAraD->setFocus();
+    } else if (AP == 2 && ui->EAraD->isVisibleTo(this))
+        ui->EAraD->setFocus();
+}
+
+void TFStdAdo::showSearchField()
+{
+    if (ui->DBG->columnCount() == 0)
+        return;
+    const int first = ui->DBG->firstVisibleColumn();
+    if (db::Field *f = ui->DBG->columnField(first)) {
+        ui->LBul->setText(f->fieldName());
+        ui->BBul->setText((TranslationOn ? QStringLiteral("&Find ") : QStringLiteral("&Bul  "))
+            + ui->DBG->columnCaption(first));
+    }
 }
 
 void TFStdAdo::openListOnShow()
@@ -717,38 +460,38 @@ void TFStdAdo::openListOnShow()
 void TFStdAdo::prunePages()
 {
     // A removed page stays a hidden child, so that its grids live on for the code that asks.
-    if (TSD && !DBD->dataSource()) {
-        PC->removeTab(PC->indexOf(TSD));
-        TSD->setParent(this);
-        TSD->hide();
-        TSD = nullptr;
+    if (ui->TSD && !ui->DBD->dataSource()) {
+        ui->PC->removeTab(ui->PC->indexOf(ui->TSD));
+        ui->TSD->setParent(this);
+        ui->TSD->hide();
+        ui->TSD = nullptr;
     }
-    if (TSR) {
+    if (ui->TSR) {
         bool content = false;
-        for (QObject *child : Panel3->children()) {
+        for (QObject *child : ui->Panel3->children()) {
             auto *w = qobject_cast<QWidget *>(child);
-            if (!w || w == SCB || w == RDBD || w == PAltToplam)
+            if (!w || w == ui->SCB || w == ui->RDBD || w == ui->PAltToplam)
                 continue;
             content = true;
             break;
         }
         if (!content) {
-            PC->removeTab(PC->indexOf(TSR));
-            TSR->setParent(this);
-            TSR->hide();
-            TSR = nullptr;
+            ui->PC->removeTab(ui->PC->indexOf(ui->TSR));
+            ui->TSR->setParent(this);
+            ui->TSR->hide();
+            ui->TSR = nullptr;
         }
     }
 }
 
 void TFStdAdo::setTitle(const QString &text)
 {
-    Panel1Caption->setText(text);
+    ui->Panel1Caption->setText(text);
 }
 
 void TFStdAdo::setTitleMaroon()
 {
-    Panel1->setStyleSheet(
+    ui->Panel1->setStyleSheet(
         QStringLiteral("#Panel1 { background: maroon; } QLabel { color: white; }"));
 }
 
@@ -810,25 +553,26 @@ void TFStdAdo::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
     };
     const bool row = FSDM->OpenReportQuery(sql(key)) && q->active() && !q->isEmpty();
     if (row) {
-        NewRec->setEnabled(flag("EKLE"));
-        EditRec->setEnabled(flag("YENILE"));
-        DeleteRec->setEnabled(flag("SIL"));
-        SelectRec->setEnabled(flag("SEC"));
-        CloneRec->setEnabled(flag("COGALT"));
-        PrintRec->setEnabled(flag("YAZDIR"));
-        Report->setEnabled(flag("RAPOR"));
-        BtnDetay->setEnabled(flag("DETAY"));
+        ui->NewRec->setEnabled(flag("EKLE"));
+        ui->EditRec->setEnabled(flag("YENILE"));
+        ui->DeleteRec->setEnabled(flag("SIL"));
+        ui->SelectRec->setEnabled(flag("SEC"));
+        ui->CloneRec->setEnabled(flag("COGALT"));
+        ui->PrintRec->setEnabled(flag("YAZDIR"));
+        ui->Report->setEnabled(flag("RAPOR"));
+        ui->BtnDetay->setEnabled(flag("DETAY"));
     } else {
-        for (QPushButton *b : { NewRec, SelectRec, CloneRec, PrintRec, Report, BtnDetay })
+        for (QPushButton *b :
+            { ui->NewRec, ui->SelectRec, ui->CloneRec, ui->PrintRec, ui->Report, ui->BtnDetay })
             b->setEnabled(UserLevel >= 2);
-        EditRec->setEnabled(UserLevel >= 3);
-        DeleteRec->setEnabled(UserLevel >= 4);
+        ui->EditRec->setEnabled(UserLevel >= 3);
+        ui->DeleteRec->setEnabled(UserLevel >= 4);
     }
     // A form without a detail page has no detail to show.
-    if (!TSD)
-        BtnDetay->setEnabled(false);
-    if (!EditRec->isEnabled())
-        DBG->setEditing(false);
+    if (!ui->TSD)
+        ui->BtnDetay->setEnabled(false);
+    if (!ui->EditRec->isEnabled())
+        ui->DBG->setEditing(false);
 
     if (!SMenu)
         return;
@@ -858,7 +602,9 @@ void TFStdAdo::CaptionKaydet()
 void TFStdAdo::PCChange(QObject *)
 {
     ui::WaitCursor wait;
-    const int page = PC->currentWidget() == TSG ? 0 : PC->currentWidget() == TSR ? 1 : 2;
+    const int page = ui->PC->currentWidget() == ui->TSG ? 0
+        : ui->PC->currentWidget() == ui->TSR            ? 1
+                                                        : 2;
     bool skipRecordGrid = false;
     if (db::DataSet *d = detailSet()) {
         if (page == 2) {
@@ -878,7 +624,7 @@ void TFStdAdo::PCChange(QObject *)
             d->close();
         }
     }
-    if (TSR && !skipRecordGrid) {
+    if (ui->TSR && !skipRecordGrid) {
         if (db::DataSet *rd = recordDetailSet()) {
             if (page == 1) {
                 tAcikRD = rd->active();
@@ -903,17 +649,17 @@ bool TFStdAdo::showBalances()
         if (borc && alacak) {
             QString text;
             FSDM->BABHesapla(d, QStringLiteral("BORC"), text, QStringLiteral("ALACAK"));
-            DBakiye->setText(text);
+            ui->DBakiye->setText(text);
         } else if (borc) {
-            DBakiye->setText(QStringLiteral("Bakiye : ")
+            ui->DBakiye->setText(QStringLiteral("Bakiye : ")
                 + TFSDM::FormatCurrency(FSDM->BakiyeHesapla(d, QStringLiteral("BORC"))));
         }
     } catch (const std::exception &) {
-        DBakiye->setText(QStringLiteral("Bakiye Hesaplanamadı "));
+        ui->DBakiye->setText(QStringLiteral("Bakiye Hesaplanamadı "));
         return false;
     }
-    LCountD->setText(QStringLiteral("Toplam : %1 Kayıt")
-                         .arg(QLocale().toString(d->active() ? d->recordCount() : 0)));
+    ui->LCountD->setText(QStringLiteral("Toplam : %1 Kayıt")
+                             .arg(QLocale().toString(d->active() ? d->recordCount() : 0)));
     return true;
 }
 
@@ -959,32 +705,33 @@ QString AdoExpandTitle(
 
 void TFStdAdo::Panel4Resize()
 {
-    const int a = Panel4->width() / 10;
-    const int x = (a - NewRec->width()) / 2;
-    const QList<QPushButton *> order { NewRec, EditRec, DeleteRec, SelectRec, CloneRec, BtnDetay,
-        PrintRec, Report, btnFilitrele, BtnPost };
+    const int a = ui->Panel4->width() / 10;
+    const int x = (a - ui->NewRec->width()) / 2;
+    const QList<QPushButton *> order { ui->NewRec, ui->EditRec, ui->DeleteRec, ui->SelectRec,
+        ui->CloneRec, ui->BtnDetay, ui->PrintRec, ui->Report, ui->btnFilitrele, ui->BtnPost };
     for (int k = 0; k < order.size(); ++k)
-        order.at(k)->move(x + k * a, (Panel4->height() - order.at(k)->height()) / 2);
+        order.at(k)->move(x + k * a, (ui->Panel4->height() - order.at(k)->height()) / 2);
 }
 
 void TFStdAdo::Panel8Resize()
 {
-    const int a = Panel8->width() / 9;
-    const int x = (a - BtnAdd->width()) / 2;
-    const QList<QPushButton *> order { BtnAdd, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn9,
-        BitBtn8, BitBtn1 };
+    const int a = ui->Panel8->width() / 9;
+    const int x = (a - ui->BtnAdd->width()) / 2;
+    const QList<QPushButton *> order { ui->BtnAdd, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5,
+        ui->BitBtn6, ui->BitBtn7, ui->BitBtn9, ui->BitBtn8, ui->BitBtn1 };
     for (int k = 0; k < order.size(); ++k)
-        order.at(k)->move(x + k * a, (Panel8->height() - order.at(k)->height()) / 2);
+        order.at(k)->move(x + k * a, (ui->Panel8->height() - order.at(k)->height()) / 2);
 }
 
 void TFStdAdo::PCResize()
 {
-    if (!TSR)
+    if (!ui->TSR)
         return;
-    Panel5->setGeometry(0, TSR->height() - Panel5->height(), TSR->width(), Panel5->height());
-    const int left = (TSR->width() - Panel3->width()) / 2;
-    const int top = (TSR->height() - Panel4->height() - Panel3->height()) / 2;
-    Panel3->move(qMax(0, left), qMax(0, top));
+    ui->Panel5->setGeometry(
+        0, ui->TSR->height() - ui->Panel5->height(), ui->TSR->width(), ui->Panel5->height());
+    const int left = (ui->TSR->width() - ui->Panel3->width()) / 2;
+    const int top = (ui->TSR->height() - ui->Panel4->height() - ui->Panel3->height()) / 2;
+    ui->Panel3->move(qMax(0, left), qMax(0, top));
 }
 
 void TFStdAdo::resizeEvent(QResizeEvent *event)

@@ -16,20 +16,11 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QCheckBox;
 class QDateEdit;
-class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QMenuBar;
-class QPushButton;
-class QScrollArea;
-class QTabBar;
-class QTabWidget;
-class QToolButton;
 class TDDSet;
 
 namespace db {
@@ -42,6 +33,9 @@ class GridView;
 }
 namespace ini {
 class IniFile;
+}
+namespace Ui {
+class FStdAdo;
 }
 
 // What the list SELECT is built from: the dataset's settings, the filter-row texts by column, the
@@ -129,69 +123,9 @@ public:
     explicit TFStdAdo(QWidget *parent = nullptr);
     ~TFStdAdo() override;
 
-    // ---- components ----
-    QTabWidget *PC = nullptr;
-    QWidget *TSG = nullptr; // "Liste"
-    QWidget *TSR = nullptr; // "Kayit"
-    QWidget *TSD = nullptr; // "Detay"
-    // title bar
-    QFrame *Panel1 = nullptr;
-    QLabel *Panel1Caption = nullptr; // the title text of Panel1
-    QToolButton *LOGO = nullptr;
-    QToolButton *LogImage = nullptr;
-    QToolButton *GuvenlikImage = nullptr;
-    QToolButton *RapImg = nullptr;
-    // list page
-    QFrame *Panel2 = nullptr;
-    QFrame *PFilter = nullptr; // the filter row: one edit per list column, named as its field
-    QToolButton *SBSil = nullptr;
-    QTabBar *TabG = nullptr;
-    grid::GridView *DBG = nullptr;
-    QFrame *GBALt = nullptr;
-    QLabel *LBul = nullptr;
-    QLabel *LCount = nullptr;
-    QLabel *EkFilitre = nullptr;
-    QLineEdit *EAra = nullptr;
-    QCheckBox *cbTarihFiltreVar = nullptr;
-    QPushButton *BBul = nullptr;
-    QToolButton *SBEkFilitre = nullptr;
-    QFrame *Panel4 = nullptr;
-    QPushButton *BtnPost = nullptr, *NewRec = nullptr, *EditRec = nullptr, *DeleteRec = nullptr,
-                *SelectRec = nullptr, *CloneRec = nullptr, *PrintRec = nullptr, *Report = nullptr,
-                *BtnDetay = nullptr, *SelectRecBYKCHE = nullptr, *btnFilitrele = nullptr;
-    // record page
-    QFrame *Panel5 = nullptr;
-    QFrame *Panel6 = nullptr;
-    QPushButton *BtnVazgec = nullptr, *BtnKaydet = nullptr, *BitBtn10 = nullptr,
-                *BitBtn22 = nullptr, *KYaz = nullptr;
-    QFrame *Panel3 = nullptr; // the descendant's controls go here
-    grid::GridView *RDBD = nullptr;
-    QFrame *PAltToplam = nullptr;
-    QScrollArea *SCB = nullptr;
-    // detail page
-    QFrame *Panel7 = nullptr;
-    grid::GridView *DBD = nullptr;
-    QFrame *Panel8 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BtnAdd = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr,
-                *BitBtn5 = nullptr, *BitBtn6 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr,
-                *BitBtn9 = nullptr;
-    QFrame *GB1 = nullptr;
-    QLabel *LCountD = nullptr;
-    QLabel *DBakiye = nullptr;
-    QLineEdit *EAraD = nullptr;
-    QPushButton *SpeedButton2 = nullptr;
-    // non-visual
-    QMenu *PupM = nullptr;
-    QMenuBar *StdMenu = nullptr;
+    // The list's data source and dataset; the widgets are the form file's (ui).
     db::DataSource *dsDBG = nullptr;
     TDDSet *tDBG = nullptr;
-    // popup entries
-    QAction *AlanlarListedenSe1 = nullptr, *ListeAlanlar1 = nullptr,
-            *ListeAlanlarnKaydet1 = nullptr, *HepsiniSe1 = nullptr, *KaytTarihesiLog1 = nullptr,
-            *YetkiTanmlar1 = nullptr, *RaporFormat1 = nullptr, *ListektsnOtomaikDizaynEt1 = nullptr,
-            *YazdrFormat1 = nullptr, *DetayRaporFormu1 = nullptr, *DetayYazdrFormu1 = nullptr,
-            *LanguageDesign1 = nullptr, *AktifParametreler1 = nullptr, *elefonRehberi1 = nullptr,
-            *HesapMakinesi1 = nullptr, *RaporTasarm1 = nullptr;
 
     // ---- public fields ----
     bool Modal = false;
@@ -279,9 +213,19 @@ public:
 
     // Save: false when the record could not be saved (the sequence that asked stops).
     bool Kaydet();
-    // The choice among the layout's record templates (titles in, chosen index out); false when
-    // cancelled. Tests replace it.
-    static std::function<bool(QWidget *, const QStringList &, int &)> &templateChooser();
+    // A list or record-detail record is being added or edited.
+    bool HasEditInProgress() const;
+    // Asked of a hidden form when the station closes: "yes" saves the edit, "no" lets go of it.
+    // False when the save failed: the form shows again on the record, and the station stays.
+    bool SaveEditBeforeExit();
+    // The choice among the layout's record templates (titles and their files in, chosen index
+    // out); false when cancelled. Tests replace it.
+    using TemplateChooserFn
+        = std::function<bool(QWidget *, const QStringList &, const QStringList &, int &)>;
+    static TemplateChooserFn &templateChooser();
+    // The file a record template prints from: "Tsr/<name>.Rpf", or the report design
+    // "<name>.FR3" when `design`; empty for a name that is not a plain file name.
+    QString recordTemplateFile(const QString &name, bool design) const;
     // A file of the templates' folder "Tsr".
     QString templatePath(const QString &name) const;
     void LClickEvent(QLabel *label);
@@ -366,6 +310,8 @@ public slots:
     void LOGOClick();
     void SBHelpClick();
     void Manual1Click();
+    // The old-lira/new-lira converter, under the user's rights.
+    void BtncevirClick();
 
 protected:
     bool TranslatesOnShow() const override { return false; }
@@ -377,11 +323,17 @@ protected:
     // The form previews keys; true when the key was used.
     bool FormKeyDown(QWidget *focus, QKeyEvent *event);
 
+    // The form file's widgets; a descendant puts its own controls on ui->Panel3.
+    std::unique_ptr<Ui::FStdAdo> ui;
+
 private:
-    void buildComponents();
-    void buildMenus();
-    void connectHandlers();
+    void setUpComponents();
+    void connectButtons();
+    void connectMenu();
+    void connectGrids();
     void openListOnShow();
+    // The search box's field and its button's caption: the list's first column.
+    void showSearchField();
     void prunePages();
     void setTitle(const QString &text);
     void setTitleMaroon();
@@ -389,6 +341,8 @@ private:
     void prepareRecordOperation();
     void storeOldRecord(db::DataSet *dataset);
     void clearOldRecord();
+    // The "Genel" keys of the date filter.
+    void readDateFilter(ini::IniFile &file);
     void buildListColumns(ini::IniFile &file);
     void buildDetailColumns(
         ini::IniFile &file, grid::GridView *view, const QString &section, bool recordDetail);
@@ -406,6 +360,7 @@ private:
     QList<TAdoTemplateColumn> templateColumns(grid::GridView *D) const;
     void designFile(const QString &name);
     bool saveRecord(bool finish);
+    void cancelEdits();
     void finishRecord();
     bool openNotepad(const QString &file);
     bool isFilterRowWidget(QWidget *w) const;
@@ -423,4 +378,5 @@ private:
     bool m_created = false;
     bool m_keepOpen = false; // a failed post on close keeps the form
     bool m_closeRan = false; // FormClose ran for the close under way
+    bool m_savingAtExit = false; // a hidden form's edit is saved as the station closes
 };

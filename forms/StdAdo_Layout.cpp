@@ -2,10 +2,11 @@
 // the titles, the date filter and the tab strip, and the commands that change the file.
 
 #include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
-#include "forms/FormLinks.h"
+#include "forms/KolonD.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -19,8 +20,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -114,7 +117,7 @@ QString TFStdAdo::TemplateName7() const
 
 QLineEdit *TFStdAdo::FilterBox(const QString &field) const
 {
-    for (QObject *child : PFilter->children())
+    for (QObject *child : ui->PFilter->children())
         if (auto *edit = qobject_cast<QLineEdit *>(child))
             if (edit->objectName().compare(field, Qt::CaseInsensitive) == 0)
                 return edit;
@@ -152,19 +155,8 @@ void TFStdAdo::openWithFieldsOnly(TDDSet *set, const std::function<void()> &work
     work();
 }
 
-void TFStdAdo::AlanlariOku()
+void TFStdAdo::readDateFilter(ini::IniFile &file)
 {
-    if (!FSDM)
-        return;
-    ini::IniFile &file = layout();
-    // The window size and list limit are written into the same file when the form is made, so
-    // a file without a column section is a first run too.
-    if (!QFileInfo::exists(file.fileName()) || !file.sectionExists(s("Alanlar"))) {
-        writeFirstLayout(file);
-        return;
-    }
-
-    // the date filter
     TarihFiltresiAktif = false;
     const QString dateOn = file.readString(s(General), s("Tarih Filitresi Aktif"));
     if (dateOn.isEmpty())
@@ -182,9 +174,23 @@ void TFStdAdo::AlanlariOku()
             file.writeString(s(General), s("Tablodaki Tarih Filtresi Alanı Saat Bilgisi İçeriyor"),
                 QStringLiteral("0"));
         TarihFiltreAlanSaatIceriyor = hasTime == QLatin1String("1");
-        cbTarihFiltreVar->setVisible(true);
+        ui->cbTarihFiltreVar->setVisible(true);
+    }
+}
+
+void TFStdAdo::AlanlariOku()
+{
+    if (!FSDM)
+        return;
+    ini::IniFile &file = layout();
+    // The window size and list limit are written into the same file when the form is made, so
+    // a file without a column section is a first run too.
+    if (!QFileInfo::exists(file.fileName()) || !file.sectionExists(s("Alanlar"))) {
+        writeFirstLayout(file);
+        return;
     }
 
+    readDateFilter(file);
     ZorunluAlanlar = file.readSection(s("Zorunlu Alanlar"));
 
     openWithFieldsOnly(listSet(), [&] { buildListColumns(file); });
@@ -207,22 +213,22 @@ void TFStdAdo::AlanlariOku()
         == QLatin1String("1");
     file.writeString(s(General), s("Listeden Bilgi Girilemesin"),
         listReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
-    DBG->setEditing(!listReadOnly);
+    ui->DBG->setEditing(!listReadOnly);
 
     // detail grid
     if (!findChild<QObject *>(QStringLiteral("DBD"), Qt::FindChildrenRecursively))
-        BtnDetay->setEnabled(false);
-    if (DBD->dataSource()) {
+        ui->BtnDetay->setEnabled(false);
+    if (ui->DBD->dataSource()) {
         const bool detailReadOnly = file.readString(s(General),
                                         s("Detay Listeden Bilgi Girilemesin"), QStringLiteral("0"))
             == QLatin1String("1");
         file.writeString(s(General), s("Detay Listeden Bilgi Girilemesin"),
             detailReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
-        DBD->setEditing(!detailReadOnly);
-        buildDetailColumns(file, DBD, s("Detay Alanlar"), false);
+        ui->DBD->setEditing(!detailReadOnly);
+        buildDetailColumns(file, ui->DBD, s("Detay Alanlar"), false);
     }
-    if (RDBD->dataSource())
-        buildDetailColumns(file, RDBD, s("Record Form Detay Alanlar"), true);
+    if (ui->RDBD->dataSource())
+        buildDetailColumns(file, ui->RDBD, s("Record Form Detay Alanlar"), true);
 
     buildTabs(file);
 }
@@ -232,17 +238,17 @@ void TFStdAdo::writeFirstLayout(ini::IniFile &file)
     // The first run writes the grid's default columns; they are applied from the next show on.
     file.setAutoSave(false);
     openWithFieldsOnly(listSet(), [&] {
-        for (int col = 0; col < DBG->columnCount(); ++col) {
-            db::Field *f = DBG->columnField(col);
-            if (!f || !DBG->columnVisible(col))
+        for (int col = 0; col < ui->DBG->columnCount(); ++col) {
+            db::Field *f = ui->DBG->columnField(col);
+            if (!f || !ui->DBG->columnVisible(col))
                 continue;
-            int width = DBG->columnWidth(col);
+            int width = ui->DBG->columnWidth(col);
             if (width <= 0)
-                width = DBG->tableView()->horizontalHeader()->defaultSectionSize();
+                width = ui->DBG->tableView()->horizontalHeader()->defaultSectionSize();
             file.writeString(s("Alanlar"), f->fieldName(),
                 f->displayLabel() + QLatin1Char(',') + QString::number(width));
             if (f->required())
-                file.writeString(s("Zorunlu Alanlar"), f->fieldName(), DBG->columnCaption(col));
+                file.writeString(s("Zorunlu Alanlar"), f->fieldName(), ui->DBG->columnCaption(col));
         }
     });
     file.setAutoSave(true);
@@ -262,9 +268,9 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
     // Filter boxes of an earlier build go; the clear button stays.
     delete m_datePicker;
     m_datePicker = nullptr;
-    const QObjectList boxes = PFilter->children();
+    const QObjectList boxes = ui->PFilter->children();
     for (QObject *child : boxes)
-        if (child != static_cast<QObject *>(SBSil) && child->isWidgetType())
+        if (child != static_cast<QObject *>(ui->SBSil) && child->isWidgetType())
             delete child;
     m_colours.clear();
     int previousWidth = 0;
@@ -275,7 +281,7 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
         AdoSplitColumnValue(
             file.readString(s("Alanlar"), name, QStringLiteral("Alan")), caption, width);
         specs.append({ name, width });
-        DBG->setColumnCaption(name, caption);
+        ui->DBG->setColumnCaption(name, caption);
         db::Field *f = list ? list->findField(name) : nullptr;
         PMargin = i == 0 ? 13 : PMargin + previousWidth + 1;
         previousWidth = width;
@@ -283,7 +289,7 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
             // A column the dataset does not have: the status bar says so and its box is dead.
             if (FSDM)
                 FSDM->SetStatusText(QStringLiteral("Alan bulunamadı: ") + name);
-            auto *dead = new QLineEdit(PFilter);
+            auto *dead = new QLineEdit(ui->PFilter);
             dead->setObjectName(name);
             dead->setGeometry(PMargin, 1, width, 22);
             dead->setStyleSheet(QStringLiteral("background: #FF8080; border: none;"));
@@ -304,9 +310,9 @@ void TFStdAdo::buildListColumns(ini::IniFile &file)
         m_colours.insert(m_sortField.toUpper(), fromBgr(0xBBFFFF));
     else
         m_sortField.clear();
-    DBG->setColumnLayout(specs);
-    showColumnColours(DBG);
-    DBG->tableView()->horizontalHeader()->installEventFilter(this);
+    ui->DBG->setColumnLayout(specs);
+    showColumnColours(ui->DBG);
+    ui->DBG->tableView()->horizontalHeader()->installEventFilter(this);
     layoutFilterRow();
 }
 
@@ -326,7 +332,7 @@ void TFStdAdo::showColumnColours(grid::GridView *view)
         return;
     for (db::Field *f : set->fields()) {
         QColor colour;
-        if (view == DBG)
+        if (view == ui->DBG)
             colour = m_colours.value(f->fieldName().toUpper());
         else if (f->fieldKind() == db::fkLookup)
             colour = fromBgr(0x80FFFF);
@@ -336,9 +342,9 @@ void TFStdAdo::showColumnColours(grid::GridView *view)
         view->setColumnColor(f->fieldName(), colour == QColor(Qt::white) ? QColor() : colour);
         // The detail grids' titles tell lookup (yellow) and calculated (blue) columns apart.
         QColor title;
-        if (view != DBG && f->fieldKind() == db::fkLookup)
+        if (view != ui->DBG && f->fieldKind() == db::fkLookup)
             title = QColor(Qt::yellow);
-        else if (view != DBG && f->isCalculated())
+        else if (view != ui->DBG && f->isCalculated())
             title = QColor(Qt::blue);
         view->setColumnTitleColor(f->fieldName(), title);
         // Number cells are right-aligned; their titles stand over them.
@@ -349,7 +355,7 @@ void TFStdAdo::showColumnColours(grid::GridView *view)
 
 void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
 {
-    auto *edit = new QLineEdit(PFilter);
+    auto *edit = new QLineEdit(ui->PFilter);
     edit->setObjectName(f->fieldName());
     const bool dateBox = isDateTimeType(f->dataType()) && width > 55;
     edit->setProperty("Tag", dateBox ? 99 : 0);
@@ -367,13 +373,13 @@ void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
     if (AP == 0 && TarihFiltresiAktif
         && f->fieldName().toUpper() == TarihFilitrelemeAlani.toUpper()) {
         edit->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-        m_datePicker = new QDateEdit(QDate::currentDate(), PFilter);
+        m_datePicker = new QDateEdit(QDate::currentDate(), ui->PFilter);
         m_datePicker->setObjectName(QStringLiteral("dtp") + f->fieldName());
         m_datePicker->setCalendarPopup(true);
         m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_datePicker->setGeometry(edit->geometry());
         m_datePicker->setEnabled(usable);
-        m_datePicker->setVisible(cbTarihFiltreVar->isChecked());
+        m_datePicker->setVisible(ui->cbTarihFiltreVar->isChecked());
         m_datePicker->raise();
         m_datePicker->installEventFilter(this);
         connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
@@ -388,15 +394,16 @@ void TFStdAdo::buildFilterBox(db::Field *f, int, int width, bool)
 // with the grid and resized with the titles, one pixel apart so that each box reads as its own.
 void TFStdAdo::layoutFilterRow()
 {
-    QHeaderView *header = DBG->tableView()->horizontalHeader();
-    const int left = header->mapTo(this, QPoint(0, 0)).x() - PFilter->mapTo(this, QPoint(0, 0)).x();
-    const int first = SBSil->geometry().right() + 1;
+    QHeaderView *header = ui->DBG->tableView()->horizontalHeader();
+    const int left
+        = header->mapTo(this, QPoint(0, 0)).x() - ui->PFilter->mapTo(this, QPoint(0, 0)).x();
+    const int first = ui->SBSil->geometry().right() + 1;
     for (int col = 0; col < header->count(); ++col) {
-        db::Field *f = DBG->columnField(col);
+        db::Field *f = ui->DBG->columnField(col);
         QLineEdit *box = f ? FilterBox(f->fieldName()) : nullptr;
         if (!box)
             continue;
-        if (!DBG->columnVisible(col)) {
+        if (!ui->DBG->columnVisible(col)) {
             box->hide();
             continue;
         }
@@ -470,9 +477,9 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
     const QString section = s("Ilk Formdaki Tab Ayarlari");
     const QString field = file.readString(section, s("Tab de kullanilacak Alan"));
     file.writeString(section, s("Tab de kullanilacak Alan"), field);
-    while (TabG->count() > 0)
-        TabG->removeTab(0);
-    TabG->hide();
+    while (ui->TabG->count() > 0)
+        ui->TabG->removeTab(0);
+    ui->TabG->hide();
     if (field.isEmpty())
         return;
     FilitrelemeAlani = field;
@@ -480,7 +487,7 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
     file.writeInteger(section, s("Tab Genisligi"), tabWidth);
     if (tabWidth < 2)
         tabWidth = 0;
-    TabG->setStyleSheet(
+    ui->TabG->setStyleSheet(
         tabWidth > 0 ? QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth) : QString());
     QStringList captions;
     const QString sql = file.readString(section, QStringLiteral("SQL")).trimmed();
@@ -504,7 +511,7 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
         }
         if (captions.isEmpty())
             return;
-        TabG->setFixedHeight(24);
+        ui->TabG->setFixedHeight(24);
     } else {
         for (int i = 1; i <= 100; ++i) {
             const QString value = file.readString(section, QString::number(i));
@@ -512,12 +519,12 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
                 captions << QStringLiteral("&%1 %2").arg(i).arg(value);
         }
     }
-    QSignalBlocker block(TabG);
-    TabG->addTab(QStringLiteral("&0 HEPSI"));
+    QSignalBlocker block(ui->TabG);
+    ui->TabG->addTab(QStringLiteral("&0 HEPSI"));
     for (const QString &c : captions)
-        TabG->addTab(c);
-    TabG->setCurrentIndex(0);
-    TabG->setVisible(true);
+        ui->TabG->addTab(c);
+    ui->TabG->setCurrentIndex(0);
+    ui->TabG->setVisible(true);
 }
 
 // ---- the commands of the popup menu
@@ -527,43 +534,55 @@ void TFStdAdo::AlanlarListedenSe1Click()
     if (!FSDM || !FSDM->AskSystemPassword())
         return;
     ini::IniFile &file = layout();
-    const QStringList present = file.readSection(s("Alanlar"));
-    QStringList items = present;
+    const QString section = s("Alanlar");
+    const QStringList present = file.readSection(section);
+    QStringList available;
     if (db::DataSet *list = listDataSet())
         openWithFieldsOnly(listSet(), [&] {
             for (int i = 0; i < list->fieldCount(); ++i)
-                if (file.readString(s("Alanlar"), list->field(i)->fieldName(), QStringLiteral("-1"))
+                if (file.readString(section, list->field(i)->fieldName(), QStringLiteral("-1"))
                     == QLatin1String("-1"))
-                    items << list->field(i)->fieldName();
+                    available << list->field(i)->fieldName();
         });
-    QStringList chosen = present;
-    if (!links::ChooseFields(this, s("Formda Gözükecek Alanları Seç"), items, chosen))
+    TFKolonD design(this);
+    design.SrcList->addItems(available);
+    design.DstList->addItems(present);
+    if (design.exec() != QDialog::Accepted)
         return;
+    QStringList chosen;
+    for (int i = 0; i < design.DstList->count(); ++i)
+        chosen << design.DstList->item(i)->text();
+
+    // The section is written again in the chosen order, which is the order of the columns.
+    QHash<QString, QString> stored;
+    for (const QString &key : present)
+        stored.insert(key.toUpper(), file.readString(section, key));
     file.setAutoSave(false);
     for (const QString &key : present)
-        if (!chosen.contains(key, Qt::CaseInsensitive))
-            file.deleteKey(s("Alanlar"), key);
-    const QList<int> widths = AdoChosenWidths(int(chosen.size()), DBG->width());
-    for (int i = 0; i < widths.size(); ++i) {
+        file.deleteKey(section, key);
+    const QList<int> widths = AdoChosenWidths(int(chosen.size()), ui->DBG->width());
+    for (int i = 0; i < chosen.size(); ++i) {
         const QString &name = chosen.at(i);
+        const QString value = stored.value(name.toUpper());
+        if (i >= widths.size()) {
+            // Chosen fields past those widths keep their stored values; new ones get a place.
+            file.writeString(section, name, value.isEmpty() ? QStringLiteral(",30") : value);
+            continue;
+        }
         QString caption;
-        const QString stored = file.readString(s("Alanlar"), name);
-        if (!stored.isEmpty()) {
+        if (!value.isEmpty()) {
             int ignored = 0;
-            AdoSplitColumnValue(stored, caption, ignored);
+            AdoSplitColumnValue(value, caption, ignored);
         } else if (db::DataSet *list = listDataSet(); list && list->findField(name)) {
             caption = list->findField(name)->displayLabel();
         }
-        file.writeString(
-            s("Alanlar"), name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
+        file.writeString(section, name, caption + QLatin1Char(',') + QString::number(widths.at(i)));
     }
-    // Chosen fields past those widths keep their stored values; new ones get a place too.
-    for (int i = int(widths.size()); i < chosen.size(); ++i)
-        if (file.readString(s("Alanlar"), chosen.at(i)).isEmpty())
-            file.writeString(s("Alanlar"), chosen.at(i), QStringLiteral(",30"));
     file.setAutoSave(true);
     file.updateFile();
     AlanlariOku();
+    // The search goes on the first column, which the new order may have changed.
+    showSearchField();
     update();
 }
 
@@ -593,12 +612,12 @@ void TFStdAdo::ListeAlanlarnKaydet1Click()
         file.setAutoSave(true);
         file.updateFile();
     };
-    if (PC->currentWidget() == TSG)
-        save(DBG, s("Alanlar"), 10);
-    else if (TSD && PC->currentWidget() == TSD)
-        save(DBD, s("Detay Alanlar"), 20);
-    else if (TSR && PC->currentWidget() == TSR && RDBD->dataSource())
-        save(RDBD, s("Record Form Detay Alanlar"), 20);
+    if (ui->PC->currentWidget() == ui->TSG)
+        save(ui->DBG, s("Alanlar"), 10);
+    else if (ui->TSD && ui->PC->currentWidget() == ui->TSD)
+        save(ui->DBD, s("Detay Alanlar"), 20);
+    else if (ui->TSR && ui->PC->currentWidget() == ui->TSR && ui->RDBD->dataSource())
+        save(ui->RDBD, s("Record Form Detay Alanlar"), 20);
     AlanlariOku();
     update();
 }
@@ -629,7 +648,7 @@ void TFStdAdo::cbTarihFiltreVarClick()
     QLineEdit *box = FilterBox(TarihFilitrelemeAlani);
     if (!box)
         return;
-    if (cbTarihFiltreVar->isChecked()) {
+    if (ui->cbTarihFiltreVar->isChecked()) {
         if (m_datePicker)
             m_datePicker->setVisible(true);
         const QDate typed = QDate::fromString(box->text().left(10), QStringLiteral("dd.MM.yyyy"));
@@ -659,7 +678,7 @@ void TFStdAdo::dtpEFiltreCloseUp()
     QLineEdit *box = FilterBox(TarihFilitrelemeAlani);
     if (!box)
         return;
-    if (cbTarihFiltreVar->isChecked() && m_datePicker)
+    if (ui->cbTarihFiltreVar->isChecked() && m_datePicker)
         box->setText(m_datePicker->date().toString(QStringLiteral("dd.MM.yyyy")));
     Filitrele();
 }

@@ -2,6 +2,7 @@
 // extra condition and the sort column; the count label; the search box.
 
 #include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -158,8 +159,8 @@ QString AdoColumnCondition(
     if (query.hasMadi2 && name.compare(QLatin1String("MADI1"), Qt::CaseInsensitive) == 0
         && query.searchBothNames) {
         // A typed "[" is found as itself.
-        const QString pattern = TFSDM::SqlQuoted(
-            QLatin1Char('%') + db::Dialect::likeText(text) + QLatin1Char('%'));
+        const QString pattern
+            = TFSDM::SqlQuoted(QLatin1Char('%') + db::Dialect::likeText(text) + QLatin1Char('%'));
         return QStringLiteral(" ((MADI1 LIKE ") + pattern + QStringLiteral(")")
             + QStringLiteral(" OR (MADI2 LIKE ") + pattern + QStringLiteral("))");
     }
@@ -280,16 +281,16 @@ TAdoListQuery TFStdAdo::ListQuery() const
         return q;
     // Only as many columns as the filter row has boxes take part.
     int boxes = 0;
-    for (QObject *child : PFilter->children())
+    for (QObject *child : ui->PFilter->children())
         if (qobject_cast<QLineEdit *>(child))
             ++boxes;
-    QHeaderView *header = DBG->tableView()->horizontalHeader();
+    QHeaderView *header = ui->DBG->tableView()->horizontalHeader();
     int i = 0;
     for (int v = 0; v < header->count() && i < boxes; ++v) {
         const int col = header->logicalIndex(v);
-        if (!DBG->columnVisible(col))
+        if (!ui->DBG->columnVisible(col))
             continue;
-        db::Field *f = DBG->columnField(col);
+        db::Field *f = ui->DBG->columnField(col);
         ++i;
         if (!f)
             continue;
@@ -320,7 +321,7 @@ TAdoListQuery TFStdAdo::ListQuery() const
 
 QString TFStdAdo::ExtraFilter() const
 {
-    return EkFilitre->text();
+    return ui->EkFilitre->text();
 }
 
 void TFStdAdo::Filitrele()
@@ -368,12 +369,12 @@ void TFStdAdo::RecordNoShow()
     const QLocale locale = TranslationOn ? QLocale(QLocale::English) : QLocale(QLocale::Turkish);
     const QString count = locale.toString(n);
     if (TranslationOn)
-        LCount->setText(QStringLiteral("Total : ") + count + QStringLiteral(" Records"));
+        ui->LCount->setText(QStringLiteral("Total : ") + count + QStringLiteral(" Records"));
     else
-        LCount->setText(QStringLiteral("Toplam : ") + count + QStringLiteral(" Kayıt"));
+        ui->LCount->setText(QStringLiteral("Toplam : ") + count + QStringLiteral(" Kayıt"));
     TDDSet *t = listSet();
     if (n != 0 && t && t->eTop() == QString::number(n) && FSDM)
-        LCount->setText(FSDM->TranslateOrKeep(s("İlk "), false) + t->eTop()
+        ui->LCount->setText(FSDM->TranslateOrKeep(s("İlk "), false) + t->eTop()
             + FSDM->TranslateOrKeep(s(" Kayıt ... Hepsi İçin % İle Filitreleyiniz... "), false));
 }
 
@@ -384,7 +385,7 @@ void TFStdAdo::TabGChange(int index)
     ui::WaitCursor wait;
     QString value;
     bool numeric = false;
-    if (!AdoTabValue(TabG->tabText(index), value, numeric)) {
+    if (!AdoTabValue(ui->TabG->tabText(index), value, numeric)) {
         TabFilitresi.clear();
         m_tabValue.clear();
     } else if (FilitrelemeAlani.compare(QLatin1String("TARIH"), Qt::CaseInsensitive) != 0) {
@@ -413,7 +414,7 @@ void TFStdAdo::TabGChange(int index)
 
 void TFStdAdo::DBGTitleClick(int column)
 {
-    db::Field *f = DBG->columnField(column);
+    db::Field *f = ui->DBG->columnField(column);
     if (!f)
         return;
     const QString name = f->fieldName();
@@ -433,7 +434,7 @@ void TFStdAdo::DBGTitleClick(int column)
         m_colours.insert(name.toUpper(), marker);
         m_sortField = name;
     }
-    showColumnColours(DBG);
+    showColumnColours(ui->DBG);
     Filitrele();
 }
 
@@ -447,30 +448,30 @@ void TFStdAdo::SBEkFilitreClick()
         = FSDM->ReadConfigFor(QStringLiteral("Sistem"), s("Ek Filitre Şifresi"), {});
     const bool allowed = stored.isEmpty() ? FSDM->AskSystemPassword()
                                           : FSDM->AskOperationPassword(s("Ek Filitre Şifresi"));
-    EkFilitre->setVisible(!EkFilitre->text().isEmpty());
+    ui->EkFilitre->setVisible(!ui->EkFilitre->text().isEmpty());
     if (!allowed)
         return;
-    QString text = EkFilitre->text();
+    QString text = ui->EkFilitre->text();
     if (!inputQuery()(this, FSDM->TranslateOrKeep(QStringLiteral("Ek Filitreyi Giriniz"), false),
             FSDM->TranslateOrKeep(QStringLiteral("Ek Filitre"), false), text))
         return;
     text = text.trimmed();
-    if (text == EkFilitre->text())
+    if (text == ui->EkFilitre->text())
         return;
     if (text.contains(QLatin1Char(';')) || text.contains(QLatin1String("--"))
         || text.contains(QLatin1String("/*")))
         FSDM->ShowErrorAndAbort(
             s("Ek filtre tek bir koşul olmalıdır; \";\" ve açıklama içeremez."));
-    const QString before = EkFilitre->text();
-    EkFilitre->setText(text);
-    cbTarihFiltreVar->move(EkFilitre->x() - 101, cbTarihFiltreVar->y());
-    EkFilitre->setVisible(!text.isEmpty());
+    const QString before = ui->EkFilitre->text();
+    ui->EkFilitre->setText(text);
+    ui->cbTarihFiltreVar->move(ui->EkFilitre->x() - 101, ui->cbTarihFiltreVar->y());
+    ui->EkFilitre->setVisible(!text.isEmpty());
     try {
         Filitrele();
     } catch (...) {
         // A condition the database refuses is not kept, and the list comes back without it.
-        EkFilitre->setText(before);
-        EkFilitre->setVisible(!before.isEmpty());
+        ui->EkFilitre->setText(before);
+        ui->EkFilitre->setVisible(!before.isEmpty());
         try {
             Filitrele();
         } catch (...) {
@@ -481,7 +482,7 @@ void TFStdAdo::SBEkFilitreClick()
 
 void TFStdAdo::PFilterDblClick()
 {
-    const QObjectList children = PFilter->children();
+    const QObjectList children = ui->PFilter->children();
     for (QObject *child : children)
         if (auto *edit = qobject_cast<QLineEdit *>(child))
             edit->clear();
@@ -528,8 +529,8 @@ void TFStdAdo::Bul()
     db::DataSet *list = listDataSet();
     if (!list || !list->active() || !FSDM)
         return;
-    if (db::Field *f = list->findField(LBul->text()))
-        locate(DBG, list, f, EAra->text());
+    if (db::Field *f = list->findField(ui->LBul->text()))
+        locate(ui->DBG, list, f, ui->EAra->text());
 }
 
 void TFStdAdo::SpeedButton2Click()
@@ -537,21 +538,21 @@ void TFStdAdo::SpeedButton2Click()
     db::DataSet *d = detailSet();
     if (!d || !d->active() || !FSDM)
         return;
-    EAraD->setFocus();
-    if (EAraD->text().isEmpty())
+    ui->EAraD->setFocus();
+    if (ui->EAraD->text().isEmpty())
         return;
     // The detail list is searched on its first column, as the list is on its own.
-    for (int col = 0; col < DBD->columnCount(); ++col)
-        if (db::Field *f = DBD->columnVisible(col) ? DBD->columnField(col) : nullptr) {
-            locate(DBD, d, f, EAraD->text());
+    for (int col = 0; col < ui->DBD->columnCount(); ++col)
+        if (db::Field *f = ui->DBD->columnVisible(col) ? ui->DBD->columnField(col) : nullptr) {
+            locate(ui->DBD, d, f, ui->EAraD->text());
             return;
         }
 }
 
 void TFStdAdo::BBulClick()
 {
-    EAra->setFocus();
-    if (!EAra->text().isEmpty())
+    ui->EAra->setFocus();
+    if (!ui->EAra->text().isEmpty())
         Bul();
 }
 
@@ -576,10 +577,10 @@ void TFStdAdo::EAraChange()
             100);
     if (list->recordCount() > limit)
         return;
-    if (!EAra->text().isEmpty()) {
+    if (!ui->EAra->text().isEmpty()) {
         Bul();
     } else {
-        DBG->clearSelection();
+        ui->DBG->clearSelection();
         list->first();
     }
 }
@@ -591,11 +592,11 @@ void TFStdAdo::HepsiniSe1Click()
         return;
     const int from = qMax(0, list->recNo() - 1);
     list->fetchAll();
-    QAbstractItemModel *model = DBG->viewModel();
+    QAbstractItemModel *model = ui->DBG->viewModel();
     while (model->canFetchMore({}))
         model->fetchMore({});
     QItemSelection rows;
     rows.select(model->index(from, 0), model->index(model->rowCount() - 1, 0));
-    DBG->tableView()->selectionModel()->select(
+    ui->DBG->tableView()->selectionModel()->select(
         rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }

@@ -2,6 +2,7 @@
 // text templates in "Tsr", the default templates, the design files and the small commands.
 
 #include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
@@ -9,6 +10,7 @@
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
 #include "forms/Help.h"
+#include "forms/YTLCevir.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -117,11 +119,11 @@ QStringList AdoRecordSkeleton(const QStringList &fieldNames)
     return lines;
 }
 
-std::function<bool(QWidget *, const QStringList &, int &)> &TFStdAdo::templateChooser()
+TFStdAdo::TemplateChooserFn &TFStdAdo::templateChooser()
 {
     // The choice among the layout's record templates; false when cancelled.
-    static std::function<bool(QWidget *, const QStringList &, int &)> chooser
-        = [](QWidget *parent, const QStringList &titles, int &index) {
+    static TemplateChooserFn chooser
+        = [](QWidget *parent, const QStringList &titles, const QStringList &, int &index) {
               bool ok = false;
               const QString chosen = QInputDialog::getItem(
                   parent, s("Formu Seçiniz"), s("Formu Seçiniz"), titles, 0, false, &ok);
@@ -134,6 +136,19 @@ std::function<bool(QWidget *, const QStringList &, int &)> &TFStdAdo::templateCh
 QString TFStdAdo::templatePath(const QString &name) const
 {
     return FSDM ? FSDM->GetTsrFolder() + name : name;
+}
+
+QString TFStdAdo::recordTemplateFile(const QString &name, bool design) const
+{
+    // The name comes from the layout file: only a plain file name may become a path.
+    const QString plain = name.trimmed();
+    if (!FSDM || plain.isEmpty() || plain.contains(QLatin1Char('/'))
+        || plain.contains(QLatin1Char('\\')) || plain == QLatin1String("..")
+        || plain == QLatin1String("."))
+        return QString();
+    if (design)
+        return QDir(FSDM->GetFr3Folder()).filePath(plain + QStringLiteral(".FR3"));
+    return templatePath(plain + QStringLiteral(".Rpf"));
 }
 
 void TFStdAdo::PrintRecClick()
@@ -151,21 +166,26 @@ void TFStdAdo::printRecord()
         file.writeString(section, objectName() + s(" Formu"), objectName());
     const QStringList keys = file.readSection(section);
     QString templateName = objectName();
-    if (keys.size() >= 2) {
-        int index = 0;
-        if (!templateChooser()(this, keys, index))
-            return;
-        templateName = file.readString(section, keys.value(index));
-    }
+    // Read before the choice, so that the chooser shows each template's file as it prints.
     QString useDesign = file.readString(s("Yazdır"), s("FRF Dizaynı Kullan"));
     if (useDesign.isEmpty()) {
         useDesign = QStringLiteral("1");
         file.writeString(s("Yazdır"), s("FRF Dizaynı Kullan"), useDesign);
     }
+    if (keys.size() >= 2) {
+        QStringList files;
+        for (const QString &key : keys)
+            files << recordTemplateFile(
+                file.readString(section, key), useDesign == QLatin1String("1"));
+        int index = 0;
+        if (!templateChooser()(this, keys, files, index))
+            return;
+        templateName = file.readString(section, keys.value(index));
+    }
 
     db::DataSet *list = listDataSet();
     db::DataSet *rd = recordDetailSet();
-    db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
+    db::DataSet *d = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr;
     ControlsOff off;
     off.add(list);
     struct CloseAfter
@@ -210,8 +230,8 @@ void TFStdAdo::ReportClick()
     if (!list || !list->active() || list->isEmpty())
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Yazdırılacak Kayıt Yok ! ")));
     if (!QFileInfo::exists(templatePath(TemplateName8() + QStringLiteral(".Lst"))))
-        RaporOlustur(DBG);
-    const QString title = Panel1Caption->text();
+        RaporOlustur(ui->DBG);
+    const QString title = ui->Panel1Caption->text();
     if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
         return;
@@ -228,9 +248,9 @@ void TFStdAdo::ReportClick()
     } showAll { list };
     ReportTitle = title;
     QStringList shown;
-    for (int col = 0; col < DBG->columnCount(); ++col)
-        if (DBG->columnVisible(col) && DBG->columnField(col))
-            shown << DBG->columnField(col)->fieldName().toUpper();
+    for (int col = 0; col < ui->DBG->columnCount(); ++col)
+        if (ui->DBG->columnVisible(col) && ui->DBG->columnField(col))
+            shown << ui->DBG->columnField(col)->fieldName().toUpper();
     for (int i = 0; i < list->fieldCount(); ++i)
         list->field(i)->setVisible(shown.contains(list->field(i)->fieldName().toUpper()));
     openers::PrintList(*FSDM, TemplateName8() + QStringLiteral(".Lst"), list, list, {});
@@ -265,7 +285,7 @@ void TFStdAdo::ListektsnOtomaikDizaynEt1Click()
     if (!FSDM || !FSDM->ConfirmMsg(s("Mevcut Forma Göre Liste Çıktı Dizaynı Yeniden Yapılacak")))
         return;
     QFile::remove(templatePath(TemplateName8() + QStringLiteral(".Lst")));
-    RaporOlustur(DBG);
+    RaporOlustur(ui->DBG);
     FSDM->ShowMsg(s("Mevcut Forma Göre Liste Çıktı Dizaynı Yapıldı"));
 }
 
@@ -304,7 +324,7 @@ void TFStdAdo::BitBtn8Click()
         return;
     if (!d->active() || d->isEmpty())
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(s("Gönderilecek Kayıt Yok ! ")));
-    const QString title = Panel1Caption->text();
+    const QString title = ui->Panel1Caption->text();
     if (FSDM->ReadConfig(
             QStringLiteral("StdForm"), s("Detay Listede Excel Aktif"), QStringLiteral("1"))
         != QLatin1String("0")) {
@@ -314,7 +334,7 @@ void TFStdAdo::BitBtn8Click()
     const QString name = QStringLiteral("D") + TemplateName7() + QStringLiteral(".Lst");
     if (!QFileInfo::exists(templatePath(name)))
         writeLines(templatePath(name),
-            AdoListTemplate(templateColumns(DBD), title + s(" Raporu"),
+            AdoListTemplate(templateColumns(ui->DBD), title + s(" Raporu"),
                 TLanguageDictionary::isTurkishOrEmpty(UserLanguage), TranslationOn));
     if (!FSDM->AskYesNoCancel(title + QLatin1Char(' ')
             + FSDM->TranslateOrKeep(s("Yazdırılacaktır. Emin misiniz ? "))))
@@ -330,7 +350,7 @@ void TFStdAdo::IslemleriIleYazdir()
     openers::WriteFieldList(*FSDM, list, objectName());
     if (!FSDM->ConfirmMsg(s("Kayıt Yazdırılacaktır. Emin misiniz ? ")))
         return;
-    db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr;
+    db::DataSet *d = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr;
     const bool wasOpen = d && d->active();
     struct Close
     {
@@ -438,7 +458,8 @@ void TFStdAdo::LOGOClick()
         return;
     db::DataSet *list = listDataSet();
     QString text = list ? list->commandText() : QString();
-    if (db::DataSet *d = DBD && DBD->dataSource() ? DBD->dataSource()->dataSet() : nullptr)
+    if (db::DataSet *d
+        = ui->DBD && ui->DBD->dataSource() ? ui->DBD->dataSource()->dataSet() : nullptr)
         text += QLatin1Char('\n')
             + (d->active() ? QStringLiteral("Detay : (Acık) ")
                            : QStringLiteral("Detay : (Kapalı) "))
@@ -465,4 +486,12 @@ void TFStdAdo::SBHelpClick()
 void TFStdAdo::Manual1Click()
 {
     links::OpenManual(this, 0);
+}
+
+void TFStdAdo::BtncevirClick()
+{
+    if (!FSDM)
+        return;
+    TFYTLCevir *converter = nullptr;
+    FSDM->ShowFormWithRights(converter, 0, this);
 }

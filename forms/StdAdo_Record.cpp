@@ -1,8 +1,9 @@
 // The older standard form's editing: add, edit, copy, delete, save and cancel, the record-detail
 // and detail grids, the keyboard, selection mode and the change-log row.
 
-#include "forms/StdAdo.h"
 #include "forms/FieldBinder.h"
+#include "forms/StdAdo.h"
+#include "ui_StdAdo.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -99,15 +100,15 @@ void TFStdAdo::NewRecClick()
         list->insert();
     }
     RecordShow();
-    if (TSR)
-        for (QPushButton *b : { BtnKaydet, BitBtn10, KYaz, BitBtn22 })
+    if (ui->TSR)
+        for (QPushButton *b : { ui->BtnKaydet, ui->BitBtn10, ui->KYaz, ui->BitBtn22 })
             b->setEnabled(true);
 }
 
 void TFStdAdo::EditRecClick()
 {
     db::DataSet *list = listDataSet();
-    if (!EditRec->isEnabled() || !list || !list->active() || list->isEmpty())
+    if (!ui->EditRec->isEnabled() || !list || !list->active() || list->isEmpty())
         return;
     IslemMode = QStringLiteral("YENILE");
     storeOldRecord(list);
@@ -188,14 +189,14 @@ void TFStdAdo::deleteSelected(grid::GridView *view, db::DataSet *dataset)
 void TFStdAdo::KayitSil()
 {
     db::DataSet *list = listDataSet();
-    if (PC->currentWidget() != TSG || !canDo(list, TDDSet::ukDelete))
+    if (ui->PC->currentWidget() != ui->TSG || !canDo(list, TDDSet::ukDelete))
         return;
     struct Count
     {
         TFStdAdo *form;
         ~Count() { form->RecordNoShow(); }
     } count { this };
-    deleteSelected(DBG, list);
+    deleteSelected(ui->DBG, list);
 }
 
 // ---- the record page
@@ -203,12 +204,12 @@ void TFStdAdo::KayitSil()
 void TFStdAdo::RecordShow()
 {
     RecordNoShow();
-    if (!TSR) {
-        DBG->setFocus();
+    if (!ui->TSR) {
+        ui->DBG->setFocus();
         return;
     }
-    BtnVazgec->setVisible(true);
-    PC->setCurrentWidget(TSR);
+    ui->BtnVazgec->setVisible(true);
+    ui->PC->setCurrentWidget(ui->TSR);
     PCChange();
     if (db::DataSet *rd = recordDetailSet()) {
         try {
@@ -233,7 +234,7 @@ void TFStdAdo::RecordShow()
 void TFStdAdo::ZorunluAlanKontrol()
 {
     db::DataSet *list = listDataSet();
-    if (!isVisible() || !list || !list->active() || !FSDM)
+    if ((!isVisible() && !m_savingAtExit) || !list || !list->active() || !FSDM)
         return;
     for (const QString &name : std::as_const(ZorunluAlanlar)) {
         db::Field *f = list->findField(name);
@@ -257,7 +258,7 @@ bool TFStdAdo::saveRecord(bool finish)
     // What a bound editor still holds goes to the record first.
     if (QWidget *focus = QApplication::focusWidget())
         if (isAncestorOf(focus))
-            focus->clearFocus(), Panel3->setFocus();
+            focus->clearFocus(), ui->Panel3->setFocus();
     ZorunluAlanKontrol();
     db::DataSet *rd = recordDetailSet();
     try {
@@ -303,7 +304,7 @@ void TFStdAdo::finishRecord()
         if (!KaydetYeni)
             done(QDialog::Accepted);
     } else {
-        PC->setCurrentWidget(TSG);
+        ui->PC->setCurrentWidget(ui->TSG);
         PCChange();
     }
     QApplication::restoreOverrideCursor();
@@ -314,7 +315,7 @@ void TFStdAdo::BtnKaydetClick()
     Kaydet();
 }
 
-void TFStdAdo::BtnVazgecClick()
+void TFStdAdo::cancelEdits()
 {
     if (db::DataSet *rd = recordDetailSet(); rd && rd->active()) {
         if (rd->cachedUpdates())
@@ -330,11 +331,53 @@ void TFStdAdo::BtnVazgecClick()
         else
             list->cancel();
     }
+}
+
+bool TFStdAdo::HasEditInProgress() const
+{
+    auto editing
+        = [](db::DataSet *set) { return set && set->active() && set->state() != db::dsBrowse; };
+    return editing(listDataSet()) || editing(recordDetailSet());
+}
+
+bool TFStdAdo::SaveEditBeforeExit()
+{
+    if (!FSDM || !HasEditInProgress())
+        return true;
+    if (!FSDM->ConfirmMsg(FSDM->TranslateOrKeep(
+            s("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?")))) {
+        cancelEdits();
+        return true;
+    }
+    bool saved = false;
+    m_savingAtExit = true;
+    try {
+        // A record-detail row still in its editor goes in with the record.
+        if (db::DataSet *rd = recordDetailSet();
+            rd && rd->active() && rd->state() != db::dsBrowse && !rd->cachedUpdates())
+            rd->post();
+        saved = saveRecord(false);
+    } catch (const ui::SilentAbort &) {
+        // The required-field check has told the user what is missing.
+    } catch (const std::exception &e) {
+        FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::ErrorText(e));
+    }
+    m_savingAtExit = false;
+    if (saved)
+        return true;
+    show();
+    raise();
+    return false;
+}
+
+void TFStdAdo::BtnVazgecClick()
+{
+    cancelEdits();
     if (AP == 1) {
         done(QDialog::Rejected);
         return;
     }
-    PC->setCurrentWidget(TSG);
+    ui->PC->setCurrentWidget(ui->TSG);
     PCChange();
 }
 
@@ -369,7 +412,7 @@ void TFStdAdo::KYazClick()
         SelectedRecordKey = firstFieldText(list);
         done(QDialog::Accepted);
     } else {
-        PC->setCurrentWidget(TSG);
+        ui->PC->setCurrentWidget(ui->TSG);
         PCChange();
     }
     QApplication::restoreOverrideCursor();
@@ -378,7 +421,7 @@ void TFStdAdo::KYazClick()
 void TFStdAdo::SelectRecClick()
 {
     if (!SecModu) {
-        DBG->setFocus();
+        ui->DBG->setFocus();
         return;
     }
     if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -417,7 +460,7 @@ void TFStdAdo::RDBDEnter()
 
 void TFStdAdo::RDBDColEnter(int column)
 {
-    db::Field *f = RDBD ? RDBD->columnField(column) : nullptr;
+    db::Field *f = ui->RDBD ? ui->RDBD->columnField(column) : nullptr;
     if (!f || FieldDown.isEmpty() || f->fieldName().toUpper() != FieldDown)
         return;
     const auto lookup = grid::lookupOf(f);
@@ -440,17 +483,17 @@ void TFStdAdo::RDBDColEnter(int column)
     }
     // After the view has settled on the new cell.
     QMetaObject::invokeMethod(
-        RDBD, [view = RDBD] { view->openLookupList(); }, Qt::QueuedConnection);
+        ui->RDBD, [view = ui->RDBD] { view->openLookupList(); }, Qt::QueuedConnection);
 }
 
 void TFStdAdo::DBGColEnter(int column)
 {
-    db::Field *f = DBG->columnField(column);
+    db::Field *f = ui->DBG->columnField(column);
     db::DataSet *list = listDataSet();
     if (!f || !list || !list->active() || list->state() == db::dsBrowse || !grid::lookupOf(f))
         return;
     QMetaObject::invokeMethod(
-        DBG, [view = DBG] { view->openLookupList(); }, Qt::QueuedConnection);
+        ui->DBG, [view = ui->DBG] { view->openLookupList(); }, Qt::QueuedConnection);
 }
 
 void TFStdAdo::SatirSil()
@@ -464,9 +507,9 @@ void TFStdAdo::SatirSil()
 
 void TFStdAdo::BtnDetayClick()
 {
-    if (!TSD)
+    if (!ui->TSD)
         return;
-    PC->setCurrentWidget(TSD);
+    ui->PC->setCurrentWidget(ui->TSD);
     PCChange();
     setTitle(detailTitle());
 }
@@ -479,7 +522,7 @@ void TFStdAdo::BtnAddClick()
     if (!d->active())
         d->open();
     d->append();
-    DBD->setFocus();
+    ui->DBD->setFocus();
 }
 
 void TFStdAdo::BitBtn3Click()
@@ -489,7 +532,7 @@ void TFStdAdo::BitBtn3Click()
         return;
     if (d->state() == db::dsBrowse)
         d->edit();
-    DBD->setFocus();
+    ui->DBD->setFocus();
 }
 
 void TFStdAdo::BitBtn4Click()
@@ -497,14 +540,14 @@ void TFStdAdo::BitBtn4Click()
     db::DataSet *d = detailSet();
     if (!d)
         return;
-    deleteSelected(DBD, d);
+    deleteSelected(ui->DBD, d);
     showBalances();
 }
 
 void TFStdAdo::BitBtn6Click()
 {
     copyRow(detailSet(), false);
-    DBD->setFocus();
+    ui->DBD->setFocus();
 }
 
 void TFStdAdo::BitBtn9Click()
@@ -522,7 +565,7 @@ void TFStdAdo::BitBtn1Click()
         done(QDialog::Accepted);
         return;
     }
-    PC->setCurrentWidget(TSG);
+    ui->PC->setCurrentWidget(ui->TSG);
     PCChange();
 }
 
@@ -620,7 +663,8 @@ void TFStdAdo::LogTut()
 {
     if (!FormLogOn || !FSDM)
         return;
-    db::DataSet *dataset = TSD && PC->currentWidget() == TSD ? detailSet() : listDataSet();
+    db::DataSet *dataset
+        = ui->TSD && ui->PC->currentWidget() == ui->TSD ? detailSet() : listDataSet();
     if (!dataset || dataset->fieldCount() == 0)
         return;
     try {
@@ -640,27 +684,117 @@ void TFStdAdo::LogTut()
 
 // ---- the automatic record page
 
+namespace {
+
+// The automatic record page's editors, each bound to one field of the list record.
+void addBooleanEditor(QWidget *inner, db::DataSource *source, db::DataSet *list,
+    const QString &fieldName, int left, int top)
+{
+    auto *box = new QCheckBox(inner);
+    box->setObjectName(QStringLiteral("E") + fieldName);
+    box->setGeometry(left, top + 3, 100, 17);
+    auto show = [box, list, fieldName] {
+        db::Field *bound = list->active() ? list->findField(fieldName) : nullptr;
+        QSignalBlocker block(box);
+        box->setChecked(bound && !bound->isNull() && bound->asBoolean());
+    };
+    QObject::connect(source, &db::DataSource::dataChanged, box, show);
+    QObject::connect(source, &db::DataSource::stateChanged, box, show);
+    QObject::connect(source, &db::DataSource::scrolled, box, show);
+    QObject::connect(box, &QCheckBox::toggled, box, [list, fieldName](bool on) {
+        ui::guarded([&] {
+            if (!list->active())
+                return;
+            if (list->state() == db::dsBrowse)
+                list->edit();
+            list->fieldByName(fieldName)->setValue(on);
+        });
+    });
+    show();
+}
+
+void addTextEditor(
+    QWidget *inner, db::DataSource *source, db::DataSet *list, db::Field *f, int left, int top)
+{
+    const QString fieldName = f->fieldName();
+    auto *edit = new QLineEdit(inner);
+    edit->setObjectName(QStringLiteral("E") + fieldName);
+    edit->setGeometry(left, top, 250, 22);
+    edit->setReadOnly(f->readOnly() || f->isCalculated());
+    auto show = [edit, list, fieldName] {
+        db::Field *bound = list->active() ? list->findField(fieldName) : nullptr;
+        if (!edit->isModified())
+            edit->setText(bound ? bound->asString() : QString());
+    };
+    QObject::connect(source, &db::DataSource::dataChanged, edit, show);
+    QObject::connect(source, &db::DataSource::stateChanged, edit, show);
+    QObject::connect(source, &db::DataSource::scrolled, edit, show);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, list, fieldName] {
+        if (!edit->isModified())
+            return;
+        edit->setModified(false);
+        ui::guarded([&] {
+            if (!list->active())
+                return;
+            if (list->state() == db::dsBrowse)
+                list->edit();
+            // A number in either form; a value the field cannot take is refused
+            // once, in words, and the editor keeps it for correcting.
+            if (!WriteTypedText(*list->fieldByName(fieldName), edit->text()))
+                edit->setModified(true);
+        });
+    });
+    show();
+}
+
+// One field's label (its caption edited by a click, watched by `labels`) and editor.
+void addRecordField(QWidget *inner, QObject *labels, db::DataSource *source, db::DataSet *list,
+    db::Field *f, int left, int top)
+{
+    auto *label = new QLabel(f->displayLabel() + QLatin1Char(' '), inner);
+    label->setObjectName(QStringLiteral("L") + f->fieldName());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    label->setGeometry(left, top + 3, 110, 17);
+    label->installEventFilter(labels);
+    label->setProperty("LClickEvent", true);
+    left += 110;
+    if (f->fieldKind() == db::fkLookup) {
+        auto *combo = new TDBLookupComboBox(inner);
+        combo->setObjectName(QStringLiteral("E") + f->fieldName());
+        combo->setGeometry(left, top, 250, 22);
+        combo->setDataSource(source);
+        combo->setDataField(f->fieldName());
+    } else if (f->dataType() == db::ftBoolean) {
+        addBooleanEditor(inner, source, list, f->fieldName(), left, top);
+    } else {
+        addTextEditor(inner, source, list, f, left, top);
+    }
+}
+
+} // namespace
+
 void TFStdAdo::RFOlustur()
 {
     static const QStringList allowed { QStringLiteral("RDBD"), QStringLiteral("PAltToplam"),
         QStringLiteral("LOrnek"), QStringLiteral("EnabledEditOrnek"),
         QStringLiteral("DisabledEditOrnek"), QStringLiteral("SCB") };
-    if (!TSR)
+    if (!ui->TSR)
         return;
-    for (QObject *child : Panel3->children())
+    for (QObject *child : ui->Panel3->children())
         if (child->isWidgetType() && !allowed.contains(child->objectName()))
             return;
     db::DataSet *list = listDataSet();
     if (!list)
         return;
     if (list->fieldCount() <= 4) {
-        PC->removeTab(PC->indexOf(TSR));
-        TSR->hide();
-        TSR = nullptr;
+        ui->PC->removeTab(ui->PC->indexOf(ui->TSR));
+        ui->TSR->hide();
+        ui->TSR = nullptr;
         return;
     }
-    SCB->setGeometry(Panel3->rect());
-    SCB->setVisible(true);
+    ui->SCB->setGeometry(ui->Panel3->rect());
+    ui->SCB->setVisible(true);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("SCBInner"));
     int c = 0;
@@ -678,74 +812,8 @@ void TFStdAdo::RFOlustur()
                 top += left <= 100 ? 10 : 35;
                 left = 15;
             }
-            auto *label = new QLabel(f->displayLabel() + QLatin1Char(' '), inner);
-            label->setObjectName(QStringLiteral("L") + f->fieldName());
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-            label->setGeometry(left, top + 3, 110, 17);
-            label->installEventFilter(this);
-            label->setProperty("LClickEvent", true);
-            left += 110;
-            const QString fieldName = f->fieldName();
-            if (f->fieldKind() == db::fkLookup) {
-                auto *combo = new TDBLookupComboBox(inner);
-                combo->setObjectName(QStringLiteral("E") + fieldName);
-                combo->setGeometry(left, top, 250, 22);
-                combo->setDataSource(DBG->dataSource());
-                combo->setDataField(fieldName);
-            } else if (f->dataType() == db::ftBoolean) {
-                auto *box = new QCheckBox(inner);
-                box->setObjectName(QStringLiteral("E") + fieldName);
-                box->setGeometry(left, top + 3, 100, 17);
-                auto show = [box, list, fieldName] {
-                    db::Field *bound = list->active() ? list->findField(fieldName) : nullptr;
-                    QSignalBlocker block(box);
-                    box->setChecked(bound && !bound->isNull() && bound->asBoolean());
-                };
-                connect(DBG->dataSource(), &db::DataSource::dataChanged, box, show);
-                connect(DBG->dataSource(), &db::DataSource::stateChanged, box, show);
-                connect(DBG->dataSource(), &db::DataSource::scrolled, box, show);
-                connect(box, &QCheckBox::toggled, box, [list, fieldName](bool on) {
-                    ui::guarded([&] {
-                        if (!list->active())
-                            return;
-                        if (list->state() == db::dsBrowse)
-                            list->edit();
-                        list->fieldByName(fieldName)->setValue(on);
-                    });
-                });
-                show();
-            } else {
-                auto *edit = new QLineEdit(inner);
-                edit->setObjectName(QStringLiteral("E") + fieldName);
-                edit->setGeometry(left, top, 250, 22);
-                edit->setReadOnly(f->readOnly() || f->isCalculated());
-                auto show = [edit, list, fieldName] {
-                    db::Field *bound = list->active() ? list->findField(fieldName) : nullptr;
-                    if (!edit->isModified())
-                        edit->setText(bound ? bound->asString() : QString());
-                };
-                connect(DBG->dataSource(), &db::DataSource::dataChanged, edit, show);
-                connect(DBG->dataSource(), &db::DataSource::stateChanged, edit, show);
-                connect(DBG->dataSource(), &db::DataSource::scrolled, edit, show);
-                connect(edit, &QLineEdit::editingFinished, edit, [edit, list, fieldName] {
-                    if (!edit->isModified())
-                        return;
-                    edit->setModified(false);
-                    ui::guarded([&] {
-                        if (!list->active())
-                            return;
-                        if (list->state() == db::dsBrowse)
-                            list->edit();
-                        // A number in either form; a value the field cannot take is refused
-                        // once, in words, and the editor keeps it for correcting.
-                        if (!WriteTypedText(*list->fieldByName(fieldName), edit->text()))
-                            edit->setModified(true);
-                    });
-                });
-                show();
-            }
-            left += 260;
+            addRecordField(inner, this, ui->DBG->dataSource(), list, f, left, top);
+            left += 370;
         }
         bottom = qMax(bottom, top + 25);
         if (left > 500) {
@@ -753,8 +821,8 @@ void TFStdAdo::RFOlustur()
             left = 15;
         }
     }
-    inner->resize(Panel3->width() - 20, qMax(bottom + 15, Panel3->height() - 20));
-    SCB->setWidget(inner);
+    inner->resize(ui->Panel3->width() - 20, qMax(bottom + 15, ui->Panel3->height() - 20));
+    ui->SCB->setWidget(inner);
     update();
 }
 
@@ -773,7 +841,7 @@ void TFStdAdo::LClickEvent(QLabel *label)
 
 bool TFStdAdo::isFilterRowWidget(QWidget *w) const
 {
-    return w && (w->parentWidget() == PFilter);
+    return w && (w->parentWidget() == ui->PFilter);
 }
 
 void TFStdAdo::dateBoxStep(QLineEdit *box, int days)
@@ -789,7 +857,7 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     db::DataSet *list = listDataSet();
     const bool browsing = !list || !list->active() || list->state() == db::dsBrowse;
-    QWidget *page = PC->currentWidget();
+    QWidget *page = ui->PC->currentWidget();
 
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier)
         return true;
@@ -803,15 +871,15 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
     }
     // Escape in a cell editor leaves the cell, not the form.
     if (key == Qt::Key_Escape && browsing && !inCellEditor(focus)) {
-        if (page == TSG || AP == 1 || AP == 2)
+        if (page == ui->TSG || AP == 1 || AP == 2)
             close();
         else {
-            PC->setCurrentWidget(TSG);
+            ui->PC->setCurrentWidget(ui->TSG);
             PCChange();
         }
         return true;
     }
-    if (page == TSG && list && list->active() && !qobject_cast<QLineEdit *>(focus)) {
+    if (page == ui->TSG && list && list->active() && !qobject_cast<QLineEdit *>(focus)) {
         if (key == Qt::Key_End) {
             list->last();
             return true;
@@ -839,9 +907,9 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
         return picker || (box && !box->text().isEmpty());
     }
     // The search groups of the list and the detail keep their keys: Enter searches there.
-    if (GBALt->isAncestorOf(focus) || GB1->isAncestorOf(focus))
+    if (ui->GBALt->isAncestorOf(focus) || ui->GB1->isAncestorOf(focus))
         return false;
-    if (key == Qt::Key_Insert && mods == Qt::ControlModifier && page == TSR && list
+    if (key == Qt::Key_Insert && mods == Qt::ControlModifier && page == ui->TSR && list
         && list->active()) {
         static const QStringList own { QStringLiteral("FAdisyon"), QStringLiteral("FMuhFisi"),
             QStringLiteral("FStokFis"), QStringLiteral("FFaturaT"), QStringLiteral("FSiparis"),
@@ -870,12 +938,12 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
         }
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (page == TSG && SecModu && focus == SelectRec) {
+        if (page == ui->TSG && SecModu && focus == ui->SelectRec) {
             SecModu = false;
             done(QDialog::Accepted);
             return true;
         }
-        for (grid::GridView *view : { DBG, RDBD, DBD }) {
+        for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD }) {
             if (!view || !view->isAncestorOf(focus))
                 continue;
             QTableView *table = view->tableView();
@@ -898,7 +966,7 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *event)
                     set->append();
                 view->focusFirstVisibleColumn();
             }
-            if (view == DBG)
+            if (view == ui->DBG)
                 RecordNoShow();
             return true;
         }
@@ -930,27 +998,28 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
         // The row numbers widen with the rows: the filter boxes move with the titles.
-        if (watched == DBG->tableView()->horizontalHeader()) {
+        if (watched == ui->DBG->tableView()->horizontalHeader()) {
             layoutFilterRow();
             break;
         }
         if (event->type() == QEvent::Move)
             break;
-        if (watched == Panel4)
+        if (watched == ui->Panel4)
             Panel4Resize();
-        else if (watched == Panel8)
+        else if (watched == ui->Panel8)
             Panel8Resize();
-        else if (watched == TSR || watched == Panel3) {
+        else if (watched == ui->TSR || watched == ui->Panel3) {
             PCResize();
-            if (watched == Panel3) {
-                RDBD->setGeometry(0, Panel3->height() / 2, Panel3->width(), Panel3->height() / 2);
-                if (SCB->isVisible())
-                    SCB->setGeometry(Panel3->rect());
+            if (watched == ui->Panel3) {
+                ui->RDBD->setGeometry(
+                    0, ui->Panel3->height() / 2, ui->Panel3->width(), ui->Panel3->height() / 2);
+                if (ui->SCB->isVisible())
+                    ui->SCB->setGeometry(ui->Panel3->rect());
             }
         }
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == PFilter) {
+        if (watched == ui->PFilter) {
             ui::guarded([this] { PFilterDblClick(); });
             return true;
         }
@@ -960,19 +1029,19 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
             ui::guarded([&] { LClickEvent(qobject_cast<QLabel *>(watched)); });
             return true;
         }
-        if (watched == DBG->tableView()->viewport())
+        if (watched == ui->DBG->tableView()->viewport())
             ShiftDurumu = static_cast<QMouseEvent *>(event)->modifiers();
         break;
     case QEvent::FocusIn:
-        if (RDBD && watched == RDBD->tableView())
+        if (ui->RDBD && watched == ui->RDBD->tableView())
             ui::guarded([this] { RDBDEnter(); });
         break;
     case QEvent::FocusOut:
-        if (DBD && watched == DBD->tableView())
+        if (ui->DBD && watched == ui->DBD->tableView())
             ui::guarded([this] { DBDExit(); });
         break;
     case QEvent::Wheel:
-        for (grid::GridView *view : { DBG, RDBD, DBD }) {
+        for (grid::GridView *view : { ui->DBG, ui->RDBD, ui->DBD }) {
             if (!view || watched != view->tableView()->viewport())
                 continue;
             const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();

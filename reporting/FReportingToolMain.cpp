@@ -1,4 +1,5 @@
 #include "reporting/FReportingToolMain.h"
+#include "ui_FReportingToolMain.h"
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
@@ -122,56 +123,21 @@ std::function<bool()> &CentralStoreGate()
 
 TFReportingToolMain::TFReportingToolMain(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFReportingToolMain>())
 {
-    setObjectName(QStringLiteral("FReportingToolMain"));
+    // The form's name comes from its Designer file, as its widgets' names do.
+    setObjectName(QString());
+    ui->setupUi(this);
     setWindowTitle(ReportingToolCaption());
     setWindowFlag(Qt::Window);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    Ribbon = new QTabWidget(this);
-    Ribbon->setObjectName(QStringLiteral("Ribbon"));
-    Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    layout->addWidget(Ribbon);
-
-    PC = new QStackedWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    cxTabSheet1 = new QWidget(PC);
-    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
-    auto *treePage = new QVBoxLayout(cxTabSheet1);
-    treePage->setContentsMargins(0, 0, 0, 0);
-    frmTree1 = new TfrmTree(cxTabSheet1);
-    frmTree1->setObjectName(QStringLiteral("frmTree1"));
-    frmTree1->RPanel->setVisible(false);
-    frmTree1->ATreeDeleteNode->setText(QStringLiteral("Kategori Sil"));
-    frmTree1->ATreeNewReport->setText(QStringLiteral("Rapor Ekle"));
-    treePage->addWidget(frmTree1, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    cxButton1 = new QPushButton(QStringLiteral("Raporla"), cxTabSheet1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    bottom->addWidget(cxButton1);
-    treePage->addLayout(bottom);
-    shtDesign = new QWidget(PC);
-    shtDesign->setObjectName(QStringLiteral("shtDesign"));
-    auto *designPage = new QVBoxLayout(shtDesign);
-    designPage->setContentsMargins(0, 0, 0, 0);
-    frmDesign1 = new TfrmDesign(shtDesign);
-    frmDesign1->setObjectName(QStringLiteral("frmDesign1"));
-    designPage->addWidget(frmDesign1);
-    PC->addWidget(cxTabSheet1);
-    PC->addWidget(shtDesign);
-    layout->addWidget(PC, 1);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    layout->addWidget(StatusBar);
-
-    Action1 = new QAction(this);
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-    Action1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action1);
-    connect(Action1, &QAction::triggered, this, &TFReportingToolMain::Action1Execute);
+    ui->frmTree1->ATreeDeleteNode->setText(QStringLiteral("Kategori Sil"));
+    ui->frmTree1->ATreeNewReport->setText(QStringLiteral("Rapor Ekle"));
+    // The tree's right panel goes after its page was measured with it; the measures on the way
+    // up are dropped, so the window's minimum size leaves the panel out.
+    ui->frmTree1->RPanel->setVisible(false);
+    for (QWidget *w = ui->frmTree1->RPanel->parentWidget(); w != ui->PC; w = w->parentWidget())
+        w->updateGeometry();
+    connect(ui->Action1, &QAction::triggered, this, &TFReportingToolMain::Action1Execute);
 
     buildRibbon();
     wireFrames();
@@ -185,8 +151,8 @@ TFReportingToolMain::~TFReportingToolMain()
 {
     if (instance() == this)
         instance() = nullptr;
-    frmDesign1->FreeAll();
-    frmTree1->FreeAll();
+    ui->frmDesign1->FreeAll();
+    ui->frmTree1->FreeAll();
 }
 
 TFReportingToolMain *TFReportingToolMain::Instance()
@@ -212,84 +178,114 @@ QList<QAction *> TFReportingToolMain::RibbonActions(QToolBar *page)
 
 void TFReportingToolMain::buildRibbon()
 {
-    const auto page
-        = [this](QToolBar *&bar, const char *name, const QString &caption, int context) {
-              bar = new QToolBar(Ribbon);
-              bar->setObjectName(QString::fromLatin1(name));
-              bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-              bar->setProperty(kContext, context);
-              bar->setProperty(kShown, false);
-              Ribbon->addTab(bar, caption);
-          };
-    page(rTabTreeMain, "rTabTreeMain", QStringLiteral("Tasarım"), -1);
-    page(rTabDesign, "rTabDesign", QStringLiteral("Tasarım"), -1);
-    page(rTabGridTasarim, "rTabGridTasarim", QStringLiteral("Grid Tasarım"), 0);
-    page(rTabTree, "rTabTree", QStringLiteral("Rapor"), -1);
-    page(rTabTreeDesign, "rTabTreeDesign", QStringLiteral("Ağaç Tasarım"), 1);
-    page(rTabServis, "rTabServis", QStringLiteral("Servis"), -1);
+    const std::pair<QToolBar *, int> contexts[]
+        = { { ui->rTabTreeMain, -1 }, { ui->rTabDesign, -1 }, { ui->rTabGridTasarim, 0 },
+              { ui->rTabTree, -1 }, { ui->rTabTreeDesign, 1 }, { ui->rTabServis, -1 } };
+    for (const auto &[bar, context] : contexts) {
+        bar->setProperty(kContext, context);
+        bar->setProperty(kShown, false);
+    }
+    connectCommands();
+    buildTreeTab();
+    buildDesignTab();
+    buildGridTab();
+    buildSpareTabs();
 
-    const auto own = [this](QAction *&a, const char *name, const QString &caption) {
-        a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    own(mnuRaporla, "mnuRaporla", QStringLiteral("Raporla"));
-    own(mnuRaporDuzenle, "mnuRaporDuzenle", QStringLiteral("Rapor Düzenle"));
-    own(mnuRaporSil, "mnuRaporSil", QStringLiteral("Rapor Sil"));
-    own(mnuDownload, "mnuDownload", QStringLiteral("Darvo Sunucudan Raporları İndir"));
-    own(mnuBakimYap, "mnuBakimYap", QStringLiteral("Bakım Yap"));
-    own(mnuYetkilendirme, "mnuYetkilendirme", QStringLiteral("Yetkilendirme"));
+    connect(ui->Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolMain::RibbonTabChanged);
+    showTab(ui->rTabTreeMain, true);
+    for (QToolBar *bar :
+        { ui->rTabTree, ui->rTabDesign, ui->rTabGridTasarim, ui->rTabTreeDesign, ui->rTabServis })
+        showTab(bar, false);
+}
+
+void TFReportingToolMain::connectCommands()
+{
+    connect(ui->mnuYetkilendirme, &QAction::triggered, this,
+        &TFReportingToolMain::mnuYetkilendirmeClick);
+    connect(ui->mnuRaporla, &QAction::triggered, this, &TFReportingToolMain::mnuRaporlaClick);
     connect(
-        mnuYetkilendirme, &QAction::triggered, this, &TFReportingToolMain::mnuYetkilendirmeClick);
-    connect(mnuRaporla, &QAction::triggered, this, &TFReportingToolMain::mnuRaporlaClick);
-    connect(mnuRaporDuzenle, &QAction::triggered, this, &TFReportingToolMain::mnuRaporDuzenleClick);
-    connect(mnuRaporSil, &QAction::triggered, frmTree1->ATreeDeleteNode, &QAction::trigger);
-    connect(mnuDownload, &QAction::triggered, this, &TFReportingToolMain::mnuDownloadClick);
-    connect(mnuBakimYap, &QAction::triggered, this, &TFReportingToolMain::mnuBakimYapClick);
-    connect(cxButton1, &QPushButton::clicked, this, &TFReportingToolMain::mnuRaporlaClick);
+        ui->mnuRaporDuzenle, &QAction::triggered, this, &TFReportingToolMain::mnuRaporDuzenleClick);
+    connect(ui->mnuRaporSil, &QAction::triggered, ui->frmTree1->ATreeDeleteNode, &QAction::trigger);
+    connect(ui->mnuDownload, &QAction::triggered, this, &TFReportingToolMain::mnuDownloadClick);
+    connect(ui->mnuBakimYap, &QAction::triggered, this, &TFReportingToolMain::mnuBakimYapClick);
+    connect(ui->cxButton1, &QPushButton::clicked, this, &TFReportingToolMain::mnuRaporlaClick);
+}
 
-    TfrmTree *t = frmTree1;
-    RibbonGroup *g = new RibbonGroup(rTabTreeMain, QStringLiteral("Rapor"));
-    for (QAction *a :
-        { mnuRaporla, t->ATreeNewReport, mnuRaporDuzenle, mnuRaporSil, t->ATreeCloneReport })
+void TFReportingToolMain::buildTreeTab()
+{
+    TfrmTree *t = ui->frmTree1;
+    RibbonGroup *g = new RibbonGroup(ui->rTabTreeMain, QStringLiteral("Rapor"));
+    for (QAction *a : { ui->mnuRaporla, t->ATreeNewReport, ui->mnuRaporDuzenle, ui->mnuRaporSil,
+             t->ATreeCloneReport })
         g->add(a);
-    g = new RibbonGroup(rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
+    g = new RibbonGroup(ui->rTabTreeMain, QStringLiteral("Rapor Ağacı Tasarımı"));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeDeleteNode, t->ATreeExpand,
              t->ATreeColapse, t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft,
-             t->ATreeReorderAll, t->ATreeRename, mnuYetkilendirme })
+             t->ATreeReorderAll, t->ATreeRename, ui->mnuYetkilendirme })
         g->add(a);
-    g = new RibbonGroup(rTabTreeMain, QStringLiteral("Darvo"));
-    g->add(mnuDownload);
+    g = new RibbonGroup(ui->rTabTreeMain, QStringLiteral("Darvo"));
+    g->add(ui->mnuDownload);
+}
 
-    TfrmDesign *d = frmDesign1;
-    g = new RibbonGroup(rTabDesign, QStringLiteral("Tasarım"));
-    QToolButton *save = g->add(d->ASaveReport);
-    save->setObjectName(QStringLiteral("btnSaveReport"));
-    auto *saveMenu = new QMenu(save);
-    saveMenu->setObjectName(QStringLiteral("mnuSaveReport"));
-    saveMenu->addAction(d->ASaveToServer);
-    save->setMenu(saveMenu);
-    save->setPopupMode(QToolButton::MenuButtonPopup);
+// The tabs shown in no mode keep the commands of their groups.
+void TFReportingToolMain::buildSpareTabs()
+{
+    TfrmTree *t = ui->frmTree1;
+    RibbonGroup *g = new RibbonGroup(ui->rTabTree, QStringLiteral("Düzen"));
+    g->add(t->ATreeRename);
+    g = new RibbonGroup(ui->rTabTree, QStringLiteral("Raporlama"));
+    g->add(ui->mnuRaporla);
+    g = new RibbonGroup(ui->rTabTreeDesign, QStringLiteral("Rapor Ağacı Tasarımı"));
+    for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeMoveUp, t->ATreeMoveDown })
+        g->add(a);
+    g = new RibbonGroup(ui->rTabServis, QStringLiteral("Custom 4"));
+    g->add(ui->mnuBakimYap);
+}
+
+// A button of a group with the drop-down of its other commands.
+static QToolButton *withMenu(QToolButton *button, const char *buttonName, const char *menuName,
+    const QList<QAction *> &actions)
+{
+    button->setObjectName(QLatin1String(buttonName));
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QLatin1String(menuName));
+    menu->addActions(actions);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    return button;
+}
+
+void TFReportingToolMain::buildDesignTab()
+{
+    TfrmDesign *d = ui->frmDesign1;
+    RibbonGroup *g = new RibbonGroup(ui->rTabDesign, QStringLiteral("Tasarım"));
+    withMenu(g->add(d->ASaveReport), "btnSaveReport", "mnuSaveReport", { d->ASaveToServer });
     for (QAction *a : { d->ACloneReport, d->AUpdateFromServer, d->AOpenRpr })
         g->add(a);
-    g = new RibbonGroup(rTabDesign, QString());
+    g = new RibbonGroup(ui->rTabDesign, QString());
     g->add(d->AExecuteQuery);
-    g = new RibbonGroup(rTabDesign, QStringLiteral("Yardımcı"));
+    g = new RibbonGroup(ui->rTabDesign, QStringLiteral("Yardımcı"));
     g->add(d->ASqlWizard);
     g->add(d->ABestFitAllColumns);
-    g = new RibbonGroup(rTabDesign, QStringLiteral("  Raporlama  "));
+    g = new RibbonGroup(ui->rTabDesign, QStringLiteral("  Raporlama  "));
     g->add(d->APageSetup);
     g->add(d->AShowGridPreview);
-    QToolButton *showAs = g->add(d->AShowAsFR);
-    showAs->setObjectName(QStringLiteral("btnShowAsFR"));
-    auto *createMenu = new QMenu(showAs);
-    createMenu->setObjectName(QStringLiteral("mnuCreateFRDesign"));
-    createMenu->addAction(d->ACreateFRDesing);
-    createMenu->addAction(d->ACreateFRDesingDM);
-    showAs->setMenu(createMenu);
-    showAs->setPopupMode(QToolButton::MenuButtonPopup);
-    mnuDefaultTypeMenu = new QAction(QStringLiteral("Varsayılan Rapor Çıktısı"), this);
-    mnuDefaultTypeMenu->setObjectName(QStringLiteral("mnuDefaultTypeMenu"));
+    withMenu(g->add(d->AShowAsFR), "btnShowAsFR", "mnuCreateFRDesign",
+        { d->ACreateFRDesing, d->ACreateFRDesingDM });
+    buildDefaultTypeMenu();
+    QToolButton *type = g->add(ui->mnuDefaultTypeMenu);
+    type->setObjectName(QStringLiteral("btnDefaultType"));
+    type->setPopupMode(QToolButton::InstantPopup);
+    g = new RibbonGroup(ui->rTabDesign, QString());
+    g->add(d->ADesignFR);
+    g->add(d->AClearFRDesign);
+    g = new RibbonGroup(ui->rTabDesign, QStringLiteral("Sonuç"));
+    g->add(d->AShowReport);
+}
+
+// "Varsayılan Rapor Çıktısı": the output a definition runs to unless the user chooses another.
+void TFReportingToolMain::buildDefaultTypeMenu()
+{
     auto *typeMenu = new QMenu(this);
     typeMenu->setObjectName(QStringLiteral("mnuDefaultType"));
     DefaultTypeGroup = new QActionGroup(this);
@@ -303,22 +299,18 @@ void TFReportingToolMain::buildRibbon()
         a->setData(i);
         DefaultTypeGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] {
-            frmDesign1->SetDefaultReportType(i);
+            ui->frmDesign1->SetDefaultReportType(i);
             refreshDefaultType();
         });
     }
     connect(typeMenu, &QMenu::aboutToShow, this, &TFReportingToolMain::refreshDefaultType);
-    mnuDefaultTypeMenu->setMenu(typeMenu);
-    btnDefaultType = g->add(mnuDefaultTypeMenu);
-    btnDefaultType->setObjectName(QStringLiteral("btnDefaultType"));
-    btnDefaultType->setPopupMode(QToolButton::InstantPopup);
-    g = new RibbonGroup(rTabDesign, QString());
-    g->add(d->ADesignFR);
-    g->add(d->AClearFRDesign);
-    g = new RibbonGroup(rTabDesign, QStringLiteral("Sonuç"));
-    g->add(d->AShowReport);
+    ui->mnuDefaultTypeMenu->setMenu(typeMenu);
+}
 
-    g = new RibbonGroup(rTabGridTasarim, QStringLiteral("Liste Tasarımı"));
+void TFReportingToolMain::buildGridTab()
+{
+    TfrmDesign *d = ui->frmDesign1;
+    RibbonGroup *g = new RibbonGroup(ui->rTabGridTasarim, QStringLiteral("Liste Tasarımı"));
     for (QAction *a : { d->AShowAllColumns, d->AHideAllColumns, d->AResetColumns })
         g->add(a);
     txtColumnCaption = new QLineEdit;
@@ -332,72 +324,56 @@ void TFReportingToolMain::buildRibbon()
         g->add(a);
     connect(txtColumnCaption, &QLineEdit::textEdited, this,
         &TFReportingToolMain::txtColumnCaptionChange);
-
-    // The tabs shown in no mode keep the commands of their groups.
-    g = new RibbonGroup(rTabTree, QStringLiteral("Düzen"));
-    g->add(t->ATreeRename);
-    g = new RibbonGroup(rTabTree, QStringLiteral("Raporlama"));
-    g->add(mnuRaporla);
-    g = new RibbonGroup(rTabTreeDesign, QStringLiteral("Rapor Ağacı Tasarımı"));
-    for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeMoveUp, t->ATreeMoveDown })
-        g->add(a);
-    g = new RibbonGroup(rTabServis, QStringLiteral("Custom 4"));
-    g->add(mnuBakimYap);
-
-    connect(Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolMain::RibbonTabChanged);
-    showTab(rTabTreeMain, true);
-    for (QToolBar *bar : { rTabTree, rTabDesign, rTabGridTasarim, rTabTreeDesign, rTabServis })
-        showTab(bar, false);
 }
 
 void TFReportingToolMain::wireFrames()
 {
-    frmTree1->OnStartDesign = [this](TVorReportDesigner *) {
-        showTab(rTabDesign, true);
-        Ribbon->setCurrentWidget(rTabDesign);
+    ui->frmTree1->OnStartDesign = [this](TVorReportDesigner *) {
+        showTab(ui->rTabDesign, true);
+        ui->Ribbon->setCurrentWidget(ui->rTabDesign);
     };
-    frmTree1->OnNewReport = [this](TVorReportDesigner *) {
+    ui->frmTree1->OnNewReport = [this](TVorReportDesigner *) {
         FStartNewReport = true;
         struct Clear
         {
             bool &flag;
             ~Clear() { flag = false; }
         } clear { FStartNewReport };
-        showTab(rTabDesign, true);
-        Ribbon->setCurrentWidget(rTabDesign);
+        showTab(ui->rTabDesign, true);
+        ui->Ribbon->setCurrentWidget(ui->rTabDesign);
     };
-    frmDesign1->OnFocusedColumnChanged = [this](int column) { FocusedColumnChanged(column); };
-    frmDesign1->OnReportSaved = [this](TVorReportDesigner *saved) {
-        if (frmTree1->isPrepared())
-            frmTree1->ReportSaved(saved);
+    ui->frmDesign1->OnFocusedColumnChanged = [this](int column) { FocusedColumnChanged(column); };
+    ui->frmDesign1->OnReportSaved = [this](TVorReportDesigner *saved) {
+        if (ui->frmTree1->isPrepared())
+            ui->frmTree1->ReportSaved(saved);
     };
-    frmDesign1->OnGridEnter = [this] {
-        frmDesign1->cxGrid1Enter();
+    ui->frmDesign1->OnGridEnter = [this] {
+        ui->frmDesign1->cxGrid1Enter();
         setContextVisible(0, true);
     };
-    frmDesign1->OnGridExit = [this] {
+    ui->frmDesign1->OnGridExit = [this] {
         // The ribbon's own controls (the caption box) take the focus without leaving the grid's
         // context.
         QWidget *focus = QApplication::focusWidget();
-        if (focus && Ribbon->isAncestorOf(focus))
+        if (focus && ui->Ribbon->isAncestorOf(focus))
             return;
-        if (isTabShown(rTabDesign))
-            Ribbon->setCurrentWidget(rTabDesign);
+        if (isTabShown(ui->rTabDesign))
+            ui->Ribbon->setCurrentWidget(ui->rTabDesign);
         setContextVisible(0, false);
     };
-    frmTree1->TTree->installEventFilter(this);
-    connect(frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
+    ui->frmTree1->TTree->installEventFilter(this);
+    connect(ui->frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
         &TFReportingToolMain::mnuRaporlaClick);
 }
 
 int TFReportingToolMain::tabOf(QToolBar *page) const
 {
-    return Ribbon->indexOf(page);
+    return ui->Ribbon->indexOf(page);
 }
 
 bool TFReportingToolMain::isTabShown(QToolBar *page) const
 {
-    return Ribbon->isTabVisible(tabOf(page));
+    return ui->Ribbon->isTabVisible(tabOf(page));
 }
 
 void TFReportingToolMain::showTab(QToolBar *page, bool shown)
@@ -406,13 +382,13 @@ void TFReportingToolMain::showTab(QToolBar *page, bool shown)
     const int context = page->property(kContext).toInt();
     const bool contextOn
         = context < 0 || property(QStringLiteral("context%1").arg(context).toLatin1()).toBool();
-    Ribbon->setTabVisible(tabOf(page), shown && contextOn);
+    ui->Ribbon->setTabVisible(tabOf(page), shown && contextOn);
 }
 
 void TFReportingToolMain::setContextVisible(int context, bool visible)
 {
     setProperty(QStringLiteral("context%1").arg(context).toLatin1(), visible);
-    for (QToolBar *bar : { rTabGridTasarim, rTabTreeDesign }) {
+    for (QToolBar *bar : { ui->rTabGridTasarim, ui->rTabTreeDesign }) {
         if (bar->property(kContext).toInt() == context)
             showTab(bar, bar->property(kShown).toBool());
     }
@@ -421,8 +397,8 @@ void TFReportingToolMain::setContextVisible(int context, bool visible)
 void TFReportingToolMain::setDatabaseName(const QString &name)
 {
     FDatabaseName = name;
-    frmTree1->setDatabaseName(name);
-    frmDesign1->setDatabaseName(name);
+    ui->frmTree1->setDatabaseName(name);
+    ui->frmDesign1->setDatabaseName(name);
 }
 
 TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _Aktif_Modul,
@@ -443,8 +419,8 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _
     if (_DatabaseName == u"STD_REPORTS")
         w->setWindowTitle(ReportingToolCaption() + QStringLiteral(" (Server Mod)"));
     try {
-        w->frmTree1->PrepareReports(
-            w->DB, w->frmDesign1, _Aktif_Modul, _DatabaseName, w->DBList, w->FUserG);
+        w->ui->frmTree1->PrepareReports(
+            w->DB, w->ui->frmDesign1, _Aktif_Modul, _DatabaseName, w->DBList, w->FUserG);
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
         // The window opens anyway; maintenance makes the report tables that were missing.
@@ -452,13 +428,13 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _
         try {
             if (ReportTablesMissing(w->DB, _DatabaseName)) {
                 TVorReportDesigner::DBBakim(w->DB, _DatabaseName);
-                w->frmTree1->LoadTree();
+                w->ui->frmTree1->LoadTree();
             }
         } catch (const std::exception &again) {
             FSDM->ShowMsg(db::errorText(again));
         }
     }
-    w->PC->setCurrentWidget(w->cxTabSheet1);
+    w->ui->PC->setCurrentWidget(w->ui->cxTabSheet1);
     w->show();
     return w;
 }
@@ -473,20 +449,20 @@ void TFReportingToolMain::DesignReport(TVorReportDesigner *dsg, const QString &A
     w.DB = dsg->Cnn();
     w.DBList = dsg->CnnList() ? dsg->CnnList() : dsg->Cnn();
     w.setDatabaseName(ADatabaseName);
-    w.showTab(w.rTabTreeMain, false);
-    w.showTab(w.rTabTree, false);
-    w.showTab(w.rTabDesign, true);
-    w.showTab(w.rTabGridTasarim, true);
-    w.Ribbon->setCurrentWidget(w.rTabDesign);
-    w.PC->setCurrentWidget(w.shtDesign);
+    w.showTab(w.ui->rTabTreeMain, false);
+    w.showTab(w.ui->rTabTree, false);
+    w.showTab(w.ui->rTabDesign, true);
+    w.showTab(w.ui->rTabGridTasarim, true);
+    w.ui->Ribbon->setCurrentWidget(w.ui->rTabDesign);
+    w.ui->PC->setCurrentWidget(w.ui->shtDesign);
     std::exception_ptr loadError;
     try {
-        w.frmDesign1->Load(dsg);
+        w.ui->frmDesign1->Load(dsg);
     } catch (...) {
         loadError = std::current_exception();
     }
     w.exec();
-    w.frmDesign1->FreeAll();
+    w.ui->frmDesign1->FreeAll();
     if (loadError)
         std::rethrow_exception(loadError);
 }
@@ -565,7 +541,7 @@ void TFReportingToolMain::FormCreate()
 
 void TFReportingToolMain::FormClose()
 {
-    frmDesign1->FreeAll();
+    ui->frmDesign1->FreeAll();
     if (instance() == this)
         instance() = nullptr;
     TFormML::FormClose();
@@ -574,14 +550,14 @@ void TFReportingToolMain::FormClose()
 QString TFReportingToolMain::selectedReport()
 {
     try {
-        if (frmTree1->GetSelectedReportUUID(true).isEmpty())
+        if (ui->frmTree1->GetSelectedReportUUID(true).isEmpty())
             return {};
     } catch (const ui::SilentAbort &) {
         return {};
     } catch (const std::exception &) {
         // The first attempt's error is not shown: the second one below reports it.
     }
-    return frmTree1->GetSelectedReportUUID(true);
+    return ui->frmTree1->GetSelectedReportUUID(true);
 }
 
 void TFReportingToolMain::mnuRaporlaClick()
@@ -597,28 +573,28 @@ void TFReportingToolMain::mnuRaporDuzenleClick()
     const QString guid = selectedReport();
     if (guid.isEmpty())
         return;
-    TVorReportDesigner *designer = frmTree1->frmFilter1->Designer();
+    TVorReportDesigner *designer = ui->frmTree1->frmFilter1->Designer();
     if (!designer)
         return;
     RequireDesignRight(designer);
     DesignReport(designer, FDatabaseName);
-    if (QTreeWidgetItem *node = frmTree1->TTree->currentItem())
+    if (QTreeWidgetItem *node = ui->frmTree1->TTree->currentItem())
         node->setText(TfrmTree::TITLE, designer->ReportCaption());
     // The filter follows the fields of the SQL as designed.
-    frmTree1->APrepareExecute();
+    ui->frmTree1->APrepareExecute();
 }
 
 void TFReportingToolMain::mnuDownloadClick()
 {
     if (FDatabaseName == u"STD_REPORTS")
-        DownloadReportsFromServer(DBList, DB, frmTree1->Aktif_Modul());
+        DownloadReportsFromServer(DBList, DB, ui->frmTree1->Aktif_Modul());
     else
-        DownloadReportsFromServer(FSDM->dbVORLANE, FSDM->DB, frmTree1->Aktif_Modul());
+        DownloadReportsFromServer(FSDM->dbVORLANE, FSDM->DB, ui->frmTree1->Aktif_Modul());
 }
 
 void TFReportingToolMain::mnuYetkilendirmeClick()
 {
-    QTreeWidgetItem *node = frmTree1->TTree->currentItem();
+    QTreeWidgetItem *node = ui->frmTree1->TTree->currentItem();
     const QVariant id = node ? node->data(TfrmTree::TITLE, TfrmTree::ReportIdRole) : QVariant();
     if (!TfrmTree::isReport(node) || !id.isValid() || id.isNull()) {
         FSDM->ShowMsg(QStringLiteral("Yetki vermek için kayıtlı bir rapor seçiniz."));
@@ -628,7 +604,7 @@ void TFReportingToolMain::mnuYetkilendirmeClick()
     if (!MayDesignReports())
         FSDM->ShowErrorAndAbort(NoRightMessage);
     if (TFReportRights::Edit(DBList, FDatabaseName, id.toInt(), node->text(TfrmTree::TITLE)))
-        frmTree1->LoadTree();
+        ui->frmTree1->LoadTree();
 }
 
 void TFReportingToolMain::mnuBakimYapClick()
@@ -652,35 +628,35 @@ void TFReportingToolMain::Action1Execute()
 
 void TFReportingToolMain::RibbonTabChanged(int index)
 {
-    QWidget *page = Ribbon->widget(index);
-    if (page == rTabDesign || page == rTabGridTasarim)
-        PC->setCurrentWidget(shtDesign);
+    QWidget *page = ui->Ribbon->widget(index);
+    if (page == ui->rTabDesign || page == ui->rTabGridTasarim)
+        ui->PC->setCurrentWidget(ui->shtDesign);
     // The tree's own tab leads back to the tree after a report was designed in this window.
-    else if (page == rTabTree || page == rTabTreeDesign || page == rTabTreeMain)
-        PC->setCurrentWidget(cxTabSheet1);
+    else if (page == ui->rTabTree || page == ui->rTabTreeDesign || page == ui->rTabTreeMain)
+        ui->PC->setCurrentWidget(ui->cxTabSheet1);
 }
 
 void TFReportingToolMain::refreshDefaultType()
 {
-    const int type = frmDesign1->GetDefatulReportType();
+    const int type = ui->frmDesign1->GetDefatulReportType();
     for (QAction *a : DefaultTypeGroup->actions())
         a->setChecked(a->data().toInt() == type);
 }
 
 void TFReportingToolMain::txtColumnCaptionChange(const QString &text)
 {
-    frmDesign1->SetColumnCaption(frmDesign1->FocusedColumn(), text);
+    ui->frmDesign1->SetColumnCaption(ui->frmDesign1->FocusedColumn(), text);
 }
 
 void TFReportingToolMain::FocusedColumnChanged(int column)
 {
     if (column >= 0)
-        txtColumnCaption->setText(frmDesign1->ColumnCaption(column));
+        txtColumnCaption->setText(ui->frmDesign1->ColumnCaption(column));
 }
 
 bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == frmTree1->TTree) {
+    if (watched == ui->frmTree1->TTree) {
         if (event->type() == QEvent::FocusIn)
             setContextVisible(1, true);
         else if (event->type() == QEvent::FocusOut)
@@ -689,7 +665,7 @@ bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             // Enter in a title's editor reaches the tree after the editor let it pass; it ends
             // the edit, which stores the title, and runs nothing.
-            if (!frmTree1->isRenaming()
+            if (!ui->frmTree1->isRenaming()
                 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
                 ui::guarded([this] { mnuRaporlaClick(); });
                 return true;

@@ -14,21 +14,16 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QActionGroup;
 class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QStatusBar;
-class QTabWidget;
 class QToolBar;
-class QToolButton;
-class TfrmDesign;
 class TfrmFilter;
-class TfrmTree;
 
 namespace db {
 class Connection;
+}
+namespace Ui {
+class TFReportingToolMain;
 }
 
 class TFReportingToolMain : public TFormML
@@ -64,24 +59,6 @@ public:
     QString FDatabaseName;
     QString FUserG;
 
-    // Components
-    QTabWidget *Ribbon = nullptr;
-    QToolBar *rTabTreeMain = nullptr, *rTabDesign = nullptr, *rTabGridTasarim = nullptr,
-             *rTabTree = nullptr, *rTabTreeDesign = nullptr, *rTabServis = nullptr;
-    QStackedWidget *PC = nullptr;
-    QWidget *cxTabSheet1 = nullptr, *shtDesign = nullptr;
-    TfrmTree *frmTree1 = nullptr;
-    TfrmDesign *frmDesign1 = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QAction *Action1 = nullptr; // Ctrl+Alt+S
-    QAction *mnuRaporla = nullptr, *mnuRaporDuzenle = nullptr, *mnuRaporSil = nullptr,
-            *mnuYetkilendirme = nullptr, *mnuDownload = nullptr, *mnuBakimYap = nullptr;
-    QAction *mnuDefaultTypeMenu = nullptr; // "Varsayılan Rapor Çıktısı"
-    QToolButton *btnDefaultType = nullptr;
-    QActionGroup *DefaultTypeGroup = nullptr;
-    QLineEdit *txtColumnCaption = nullptr;
-
     // The tab of each ribbon page, -1 when missing.
     int tabOf(QToolBar *page) const;
     bool isTabShown(QToolBar *page) const;
@@ -105,10 +82,20 @@ protected:
 
 private:
     void buildRibbon();
+    void connectCommands();
+    void buildTreeTab();
+    void buildDesignTab();
+    void buildDefaultTypeMenu();
+    void buildGridTab();
+    void buildSpareTabs();
     void wireFrames();
     void showTab(QToolBar *page, bool shown);
     void refreshDefaultType();
     QString selectedReport();
+
+    std::unique_ptr<Ui::TFReportingToolMain> ui;
+    QActionGroup *DefaultTypeGroup = nullptr;
+    QLineEdit *txtColumnCaption = nullptr;
 };
 
 // Runs the report with that GUID: loads it, asks for its criteria and output type, shows it.

@@ -1,4 +1,5 @@
 #include "reporting/Filitre.h"
+#include "ui_Filitre.h"
 
 #include "core/Openers.h"
 #include "core/SDM.h"
@@ -33,9 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -51,7 +50,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -471,9 +469,6 @@ using namespace filitre;
 
 namespace {
 
-const char *const OutputCaptions[] = { "&1 Ekran I", "&2 Ekran II", "&3 Excele Gönder",
-    "&4 Dosyaya Ekle", "&5 Grafik Çiz", "&6 XML Oluştur", "&7 Fast Report", "&8 Fast Report3" };
-
 QString tr8(const char *text)
 {
     return QString::fromUtf8(text);
@@ -538,9 +533,8 @@ QString shortDate(const QDate &date)
 
 TFFilitre::TFFilitre(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFFilitre>())
 {
-    setObjectName(QStringLiteral("FFilitre"));
-    setWindowTitle(QStringLiteral("Sorgu"));
     buildWidgets();
     // The output dispatcher puts the criteria into a template's own SQL while this window lives.
     QPointer<TFFilitre> self(this);
@@ -553,214 +547,79 @@ TFFilitre::~TFFilitre()
     TFSDM::ReportWindowExtraSql = nullptr;
 }
 
+// The criteria rows' parts, by the names the rows give them.
+template <class T>
+std::array<T *, TFFilitre::RowCount> rowParts(
+    const QWidget *box, const std::function<QString(int)> &name)
+{
+    std::array<T *, TFFilitre::RowCount> parts {};
+    for (int r = 0; r < TFFilitre::RowCount; ++r)
+        parts[r] = box->findChild<T *>(name(r));
+    return parts;
+}
+
 void TFFilitre::buildWidgets()
 {
-    auto *main = new QVBoxLayout(this);
-
-    auto *top = new QHBoxLayout;
-    Panel1 = new QLabel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    QFont titleFont = Panel1->font();
+    // The form's name comes from its Designer file, as its widgets' names do.
+    setObjectName(QString());
+    ui->setupUi(this);
+    QFont titleFont = ui->Panel1->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    Panel1->setFont(titleFont);
-    Panel1->setAlignment(Qt::AlignCenter);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("Yetkiler"));
-    btnDownload = new QPushButton(tr8("Güncelle"), this);
-    btnDownload->setObjectName(QStringLiteral("btnDownload"));
-    btnUpload = new QPushButton(QStringLiteral("&Upload"), this);
-    btnUpload->setObjectName(QStringLiteral("btnUpload"));
-    cb1 = new QCheckBox(this);
-    cb1->setObjectName(QStringLiteral("cb1"));
-    cb1->setText(QStringLiteral("Word Wrap"));
-    cb1->hide();
-    top->addWidget(SpeedButton1);
-    top->addWidget(Panel1, 1);
-    top->addWidget(cb1);
-    top->addWidget(btnDownload);
-    top->addWidget(btnUpload);
-    main->addLayout(top);
+    ui->Panel1->setFont(titleFont);
+    ui->ESS->setValidator(new QIntValidator(1, 9999, ui->ESS));
+    ui->MMTasarim->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui->GroupBox7->installEventFilter(this);
+    // Tab reaches the word-wrap box after the top row's buttons, the department list after the
+    // criteria rows.
+    QWidget::setTabOrder(ui->btnUpload, ui->cb1);
+    QWidget::setTabOrder(ui->RGBaglac6, ui->ListBox1);
+    dsFSDMq = new db::DataSource(this);
+    dsFSDMq->setObjectName(QStringLiteral("dsFSDMq"));
 
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    Rapor = new QWidget;
-    Rapor->setObjectName(QStringLiteral("Rapor"));
-    Tasarim = new QWidget;
-    Tasarim->setObjectName(QStringLiteral("Tasarim"));
-    PC->addTab(Rapor, QStringLiteral("Rapor"));
-    PC->addTab(Tasarim, tr8("&Tasarım"));
-    main->addWidget(PC, 1);
-
-    // ---- page "Rapor"
-    auto *page = new QVBoxLayout(Rapor);
-    GBKosul = new QGroupBox(Rapor);
-    GBKosul->setObjectName(QStringLiteral("GBKosul"));
-    auto *rows = new QGridLayout(GBKosul);
-    const char *const headings[] = { "Alan Adı", "Kosul", "İlk Değer", "", "Son Değer", "" };
-    for (int c = 0; c < 6; ++c)
-        rows->addWidget(new QLabel(tr8(headings[c]), GBKosul), 0, c);
+    const auto numbered = [](const char *pattern) {
+        return [pattern](int r) { return QString::asprintf(pattern, r); };
+    };
+    TableCB = rowParts<QComboBox>(ui->GBKosul, numbered("TableCB%d"));
+    KosulCB = rowParts<QComboBox>(ui->GBKosul, numbered("KosulCB%d"));
+    EDeger = rowParts<QLineEdit>(ui->GBKosul, numbered("EDeger%d"));
+    EDegerS = rowParts<QLineEdit>(
+        ui->GBKosul, [](int r) { return QString::asprintf(r < 2 ? "Edeger%ds" : "EDeger%ds", r); });
+    BtnCopy = rowParts<QPushButton>(ui->GBKosul, numbered("BtnCopy%d"));
+    RGBaglac = rowParts<QComboBox>(ui->GBKosul, numbered("RGBaglac%d"));
     for (int r = 0; r < RowCount; ++r) {
-        TableCB[r] = new QComboBox(GBKosul);
-        TableCB[r]->setObjectName(QStringLiteral("TableCB%1").arg(r));
-        TableCB[r]->setMinimumWidth(140);
-        KosulCB[r] = new QComboBox(GBKosul);
-        KosulCB[r]->setObjectName(QStringLiteral("KosulCB%1").arg(r));
-        KosulCB[r]->addItems({ "=", ">", ">=", "<", "<=", "<>", "LIKE" });
-        EDeger[r] = new QLineEdit(GBKosul);
-        EDeger[r]->setObjectName(QStringLiteral("EDeger%1").arg(r));
-        BtnCopy[r] = new QPushButton(QStringLiteral(">"), GBKosul);
-        BtnCopy[r]->setObjectName(QStringLiteral("BtnCopy%1").arg(r));
-        BtnCopy[r]->setFixedWidth(28);
-        BtnCopy[r]->setFocusPolicy(Qt::NoFocus);
-        EDegerS[r] = new QLineEdit(GBKosul);
-        EDegerS[r]->setObjectName(
-            r < 2 ? QStringLiteral("Edeger%1s").arg(r) : QStringLiteral("EDeger%1s").arg(r));
-        RGBaglac[r] = new QComboBox(GBKosul);
-        RGBaglac[r]->setObjectName(QStringLiteral("RGBaglac%1").arg(r));
-        RGBaglac[r]->addItems({ QStringLiteral("Ve"), QStringLiteral("Veya") });
-        EDegerAdi[r] = new QLabel(GBKosul);
-        EDegerAdi[r]->setObjectName(EDeger[r]->objectName() + QStringLiteral("adi"));
-        EDegerSAdi[r] = new QLabel(GBKosul);
-        EDegerSAdi[r]->setObjectName(EDegerS[r]->objectName() + QStringLiteral("adi"));
-        for (QLabel *l : { EDegerAdi[r], EDegerSAdi[r] }) {
-            l->setMinimumWidth(120);
-            l->setStyleSheet(QStringLiteral("color: #1f4e9a"));
-        }
-        auto *first = new QHBoxLayout;
-        first->addWidget(EDeger[r], 1);
-        first->addWidget(EDegerAdi[r], 1);
-        auto *last = new QHBoxLayout;
-        last->addWidget(EDegerS[r], 1);
-        last->addWidget(EDegerSAdi[r], 1);
-        const int line = r + 1;
-        rows->addWidget(TableCB[r], line, 0);
-        rows->addWidget(KosulCB[r], line, 1);
-        rows->addLayout(first, line, 2);
-        rows->addWidget(BtnCopy[r], line, 3);
-        rows->addLayout(last, line, 4);
-        rows->addWidget(RGBaglac[r], line, 5);
+        EDegerAdi[r] = ui->GBKosul->findChild<QLabel *>(EDeger[r]->objectName() + "adi");
+        EDegerSAdi[r] = ui->GBKosul->findChild<QLabel *>(EDegerS[r]->objectName() + "adi");
+    }
+    CiktiTuruGroup = new QButtonGroup(ui->RGCiktiTuru);
+    for (int i = 0; i < 8; ++i)
+        CiktiTuruGroup->addButton(
+            ui->RGCiktiTuru->findChild<QRadioButton *>(QStringLiteral("RGCiktiTuru%1").arg(i)), i);
+    connectWidgets();
+}
+
+void TFFilitre::connectWidgets()
+{
+    for (int r = 0; r < RowCount; ++r) {
         EDeger[r]->installEventFilter(this);
         EDegerS[r]->installEventFilter(this);
         connect(BtnCopy[r], &QPushButton::clicked, this, [this, r] { BtnCopyClick(r); });
         connect(EDeger[r], &QLineEdit::textEdited, EDegerAdi[r], &QLabel::clear);
         connect(EDegerS[r], &QLineEdit::textEdited, EDegerSAdi[r], &QLabel::clear);
     }
-    rows->setColumnStretch(2, 1);
-    rows->setColumnStretch(4, 1);
     connect(TableCB[0], &QComboBox::currentTextChanged, this, &TFFilitre::TableCB0Change);
-    page->addWidget(GBKosul);
-
-    ListBox1 = new QListWidget(GBKosul);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFFilitre::ListBox1DblClick);
-
-    auto *middle = new QHBoxLayout;
-    auto *sortBox = new QGroupBox(tr8("Göre &Sırala"), Rapor);
-    sortBox->setObjectName(QStringLiteral("GroupBox1"));
-    auto *sortLayout = new QGridLayout(sortBox);
-    OrderByEdit = new QComboBox(sortBox);
-    OrderByEdit->setObjectName(QStringLiteral("OrderByEdit"));
-    OrderByEdit->setEditable(true);
-    GruplaE = new QComboBox(sortBox);
-    GruplaE->setObjectName(QStringLiteral("GruplaE"));
-    sortLayout->addWidget(OrderByEdit, 0, 0, 1, 2);
-    sortLayout->addWidget(new QLabel(QStringLiteral("Göre Grupla"), sortBox), 1, 0);
-    sortLayout->addWidget(GruplaE, 1, 1);
-    sortLayout->addWidget(new QLabel(tr8("Sayfadaki Satır Sayısı"), sortBox), 2, 0);
-    ESS = new QLineEdit(sortBox);
-    ESS->setObjectName(QStringLiteral("ESS"));
-    ESS->setValidator(new QIntValidator(1, 9999, ESS));
-    ESS->setMaximumWidth(70);
-    sortLayout->addWidget(ESS, 2, 1);
-    middle->addWidget(sortBox, 1);
-
-    RGCiktiTuru = new QGroupBox(tr8("Çıktı Şekli"), Rapor);
-    RGCiktiTuru->setObjectName(QStringLiteral("RGCiktiTuru"));
-    CiktiTuruGroup = new QButtonGroup(RGCiktiTuru);
-    auto *kinds = new QGridLayout(RGCiktiTuru);
-    for (int i = 0; i < 8; ++i) {
-        auto *button = new QRadioButton(tr8(OutputCaptions[i]), RGCiktiTuru);
-        button->setObjectName(QStringLiteral("RGCiktiTuru%1").arg(i));
-        CiktiTuruGroup->addButton(button, i);
-        kinds->addWidget(button, i % 4, i / 4);
-    }
-    CiktiTuruGroup->button(0)->setChecked(true);
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TFFilitre::ListBox1DblClick);
     connect(CiktiTuruGroup, &QButtonGroup::idClicked, this, &TFFilitre::RGCiktiTuruClick);
-    middle->addWidget(RGCiktiTuru, 1);
-    page->addLayout(middle);
-
-    GroupBox7 = new QGroupBox(QStringLiteral("Ek Koşullar"), Rapor);
-    GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
-    GroupBox7->setCursor(Qt::PointingHandCursor);
-    GroupBox7->installEventFilter(this);
-    auto *extra = new QVBoxLayout(GroupBox7);
-    EkWhere = new QLineEdit(GroupBox7);
-    EkWhere->setObjectName(QStringLiteral("EkWhere"));
-    EkWhere->setCursor(Qt::IBeamCursor);
-    extra->addWidget(EkWhere);
-    auto *hint = new QLabel(tr8("Örnek : AND KODU LIKE 'AHMET*' AND YASI>21"), GroupBox7);
-    hint->setObjectName(QStringLiteral("Label3"));
-    extra->addWidget(hint);
-    page->addWidget(GroupBox7);
-
-    dsFSDMq = new db::DataSource(this);
-    dsFSDMq->setObjectName(QStringLiteral("dsFSDMq"));
-    DBG = new grid::GridView(Rapor);
-    DBG->setObjectName(QStringLiteral("DBG"));
-    DBG->hide(); // it shows its rows only for the saved Excel export
-    page->addWidget(DBG);
-    page->addStretch(1);
-
-    // ---- page "Tasarım"
-    auto *design = new QVBoxLayout(Tasarim);
-    NRaporAdi = new QLabel(QStringLiteral("Dosya Adi :"), Tasarim);
-    NRaporAdi->setObjectName(QStringLiteral("NRaporAdi"));
-    NRaporAdi->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    MMTasarim = new QTextEdit(Tasarim);
-    MMTasarim->setObjectName(QStringLiteral("MMTasarim"));
-    MMTasarim->setAcceptRichText(false);
-    MMTasarim->setLineWrapMode(QTextEdit::NoWrap);
-    MMTasarim->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    design->addWidget(NRaporAdi);
-    design->addWidget(MMTasarim, 1);
-
-    // ---- buttons
-    auto *bottom = new QHBoxLayout;
-    btnNewReportStyle = new QPushButton(tr8("Yeni Rapor Formatı"), this);
-    btnNewReportStyle->setObjectName(QStringLiteral("btnNewReportStyle"));
-    btnNewReportStyle->hide();
-    BitBtn1 = new QPushButton(tr8("&Menüye Ekle"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BDizayn = new QPushButton(QStringLiteral("&Dizayn"), this);
-    BDizayn->setObjectName(QStringLiteral("BDizayn"));
-    BDizayn->hide();
-    Raporla = new QPushButton(QStringLiteral("&Raporla"), this);
-    Raporla->setObjectName(QStringLiteral("Raporla"));
-    Raporla->setDefault(true);
-    Vazgec = new QPushButton(QStringLiteral("&Kapat"), this);
-    Vazgec->setObjectName(QStringLiteral("Vazgec"));
-    bottom->addWidget(btnNewReportStyle);
-    bottom->addWidget(BitBtn1);
-    bottom->addStretch(1);
-    bottom->addWidget(BDizayn);
-    bottom->addWidget(Raporla);
-    bottom->addWidget(Vazgec);
-    main->addLayout(bottom);
-
-    connect(PC, &QTabWidget::currentChanged, this, &TFFilitre::PCChange);
-    connect(Raporla, &QPushButton::clicked, this, &TFFilitre::RaporlaClick);
-    connect(Vazgec, &QPushButton::clicked, this, &TFFilitre::VazgecClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFFilitre::BitBtn1Click);
-    connect(BDizayn, &QPushButton::clicked, this, &TFFilitre::BDizaynClick);
-    connect(btnNewReportStyle, &QPushButton::clicked, this, &TFFilitre::btnNewReportStyleClick);
-    connect(btnDownload, &QPushButton::clicked, this, &TFFilitre::btnDownloadClick);
-    connect(btnUpload, &QPushButton::clicked, this, &TFFilitre::btnUploadClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFFilitre::SpeedButton1Click);
-    connect(cb1, &QCheckBox::toggled, this, &TFFilitre::cb1Click);
-    resize(900, 640);
+    connect(ui->PC, &QTabWidget::currentChanged, this, &TFFilitre::PCChange);
+    connect(ui->Raporla, &QPushButton::clicked, this, &TFFilitre::RaporlaClick);
+    connect(ui->Vazgec, &QPushButton::clicked, this, &TFFilitre::VazgecClick);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFFilitre::BitBtn1Click);
+    connect(ui->BDizayn, &QPushButton::clicked, this, &TFFilitre::BDizaynClick);
+    connect(ui->btnNewReportStyle, &QPushButton::clicked, this, &TFFilitre::btnNewReportStyleClick);
+    connect(ui->btnDownload, &QPushButton::clicked, this, &TFFilitre::btnDownloadClick);
+    connect(ui->btnUpload, &QPushButton::clicked, this, &TFFilitre::btnUploadClick);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TFFilitre::SpeedButton1Click);
+    connect(ui->cb1, &QCheckBox::toggled, this, &TFFilitre::cb1Click);
 }
 
 int TFFilitre::outputKind() const
@@ -827,7 +686,7 @@ void TFFilitre::RaporuOku()
             lines.removeAt(1);
         }
     }
-    BDizayn->setVisible(OutputKind == 7 && UserLevel > 5);
+    ui->BDizayn->setVisible(OutputKind == 7 && UserLevel > 5);
 
     RprSqlLine = lines.value(0);
     RprSql = RprSqlLine;
@@ -854,16 +713,16 @@ void TFFilitre::RaporuOku()
         TableCB[r]->addItems(Fields);
         TableCB[r]->setCurrentIndex(std::max(0, TableCB[r]->findText(current)));
     }
-    const QString sort = OrderByEdit->currentText();
-    OrderByEdit->clear();
-    OrderByEdit->addItem(QString());
-    OrderByEdit->addItems(Fields);
-    OrderByEdit->setCurrentText(sort);
-    const QString group = GruplaE->currentText();
-    GruplaE->clear();
-    GruplaE->addItem(QString());
-    GruplaE->addItems(Fields);
-    GruplaE->setCurrentIndex(std::max(0, GruplaE->findText(group)));
+    const QString sort = ui->OrderByEdit->currentText();
+    ui->OrderByEdit->clear();
+    ui->OrderByEdit->addItem(QString());
+    ui->OrderByEdit->addItems(Fields);
+    ui->OrderByEdit->setCurrentText(sort);
+    const QString group = ui->GruplaE->currentText();
+    ui->GruplaE->clear();
+    ui->GruplaE->addItem(QString());
+    ui->GruplaE->addItems(Fields);
+    ui->GruplaE->setCurrentIndex(std::max(0, ui->GruplaE->findText(group)));
     m_reading = false;
 
     // The branch of the company connection narrows a design that reads SUBEID.
@@ -890,13 +749,13 @@ void TFFilitre::RaporuOku()
 
     {
         QFile file(RprFilePath);
-        MMTasarim->setPlainText(file.open(QIODevice::ReadOnly)
+        ui->MMTasarim->setPlainText(file.open(QIODevice::ReadOnly)
                 ? sys::decodeUtf8OrWindows1254(file.readAll())
                 : QString());
     }
-    NRaporAdi->setText(QStringLiteral("Dosya Adi : ") + QDir::toNativeSeparators(RprFilePath));
-    Panel1->setText(RprTitle.trimmed());
-    PC->setCurrentWidget(Rapor);
+    ui->NRaporAdi->setText(QStringLiteral("Dosya Adi : ") + QDir::toNativeSeparators(RprFilePath));
+    ui->Panel1->setText(RprTitle.trimmed());
+    ui->PC->setCurrentWidget(ui->Rapor);
     showRaporPage();
     setOutputKind(OutputKind);
 
@@ -951,12 +810,12 @@ QString TFFilitre::BuildReportSql()
 
     QString extra;
     bool extraOr = false;
-    if (!EkWhere->text().trimmed().isEmpty()) {
+    if (!ui->EkWhere->text().trimmed().isEmpty()) {
         // Free SQL: only for the users who may design reports, and only as one condition.
         if (UserLevel <= 5)
             sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(
                 QStringLiteral("Ek koşul yazmak için rapor tasarım yetkisi gerekir.")));
-        const QString prepared = PrepareSqlText(EkWhere->text(), programDate, !SqlServerMode);
+        const QString prepared = PrepareSqlText(ui->EkWhere->text(), programDate, !SqlServerMode);
         const QString fault = ExtraConditionFault(prepared);
         if (!fault.isEmpty())
             sdm.ShowErrorAndAbort(sdm.TranslateOrKeep(fault));
@@ -966,8 +825,8 @@ QString TFFilitre::BuildReportSql()
     ReportConditions = criteria.conditions;
     QString sql = InsertConditionAfterEveryWhere(base, EkSQL);
 
-    QString sort = OrderByEdit->currentText().trimmed();
-    const QString group = GruplaE->currentText().trimmed();
+    QString sort = ui->OrderByEdit->currentText().trimmed();
+    const QString group = ui->GruplaE->currentText().trimmed();
     if (!group.isEmpty()) {
         if (!Fields.contains(group))
             sdm.ShowErrorAndAbort(
@@ -993,7 +852,7 @@ QString TFFilitre::BuildReportSql()
             sort = group;
         else if (!sort.contains(group))
             sort = group + QLatin1Char(',') + sort;
-        OrderByEdit->setCurrentText(sort);
+        ui->OrderByEdit->setCurrentText(sort);
     }
     if (!sort.isEmpty()) {
         QString fault;
@@ -1026,7 +885,7 @@ void TFFilitre::requireDesign()
 void TFFilitre::RaporlaClick()
 {
     TFSDM &sdm = *FSDM;
-    if (PC->currentWidget() == Tasarim) {
+    if (ui->PC->currentWidget() == ui->Tasarim) {
         saveDesign();
         return;
     }
@@ -1102,7 +961,7 @@ void TFFilitre::runReport(const QString &sql)
         return;
     }
     if (kind == 6 || kind == 7) {
-        ReportTitle = Panel1->text();
+        ReportTitle = ui->Panel1->text();
         sdm.RunFastReportForList(fastReportName(), q);
         return;
     }
@@ -1112,7 +971,7 @@ void TFFilitre::runReport(const QString &sql)
             == QLatin1String("1");
     if (!saveFirst) {
         const QString rowsKey = tr8("Windows Çıktısında Satır Sayısı");
-        sdm.WriteComputerConfig(QStringLiteral("Printer"), rowsKey, ESS->text());
+        sdm.WriteComputerConfig(QStringLiteral("Printer"), rowsKey, ui->ESS->text());
         if (!RaporAdi.toUpper().contains(QLatin1String(".SBL"))) {
             sdm.PrintList(RaporAdi, q, q);
         } else {
@@ -1121,14 +980,14 @@ void TFFilitre::runReport(const QString &sql)
             for (q->first(); !q->eof(); q->next())
                 sdm.PrintList(RaporAdi, q, nullptr, printer);
         }
-        ESS->setText(
+        ui->ESS->setText(
             sdm.ReadComputerConfig(QStringLiteral("Printer"), rowsKey, QStringLiteral("75")));
         return;
     }
 
-    ReportTitle = Panel1->text();
+    ReportTitle = ui->Panel1->text();
     dsFSDMq->setDataSet(q);
-    DBG->setDataSource(dsFSDMq);
+    ui->DBG->setDataSource(dsFSDMq);
     QString base = RaporAdi;
     const int dot = int(base.lastIndexOf(u'.'));
     if (dot > 0)
@@ -1140,7 +999,7 @@ void TFFilitre::runReport(const QString &sql)
     layout.title = ReportTitle;
     layout.companyTitle = CompanyTitle;
     output::WriteExcelWorkbook(path, *q, layout);
-    DBG->setDataSource(nullptr);
+    ui->DBG->setDataSource(nullptr);
     sys::openFile(path);
 }
 
@@ -1152,9 +1011,9 @@ void TFFilitre::saveDesign()
     if (!sdm.ConfirmMsg(
             sdm.TranslateOrKeep(tr8("Rapor Tasarımında Değişiklikleri kaydetmek İstiyor musunuz"))))
         return;
-    cb1->setChecked(false);
-    MMTasarim->setLineWrapMode(QTextEdit::NoWrap);
-    QString text = MMTasarim->toPlainText();
+    ui->cb1->setChecked(false);
+    ui->MMTasarim->setLineWrapMode(QTextEdit::NoWrap);
+    QString text = ui->MMTasarim->toPlainText();
     text.replace(u'\n', QLatin1String("\r\n"));
     QSaveFile file(designPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
@@ -1166,17 +1025,17 @@ void TFFilitre::saveDesign()
 
 void TFFilitre::showRaporPage()
 {
-    Raporla->setText(FSDM->TranslateOrKeep(QStringLiteral("&Raporla"), false));
+    ui->Raporla->setText(FSDM->TranslateOrKeep(QStringLiteral("&Raporla"), false));
     if (isMaximized())
         showNormal();
-    cb1->hide();
-    btnNewReportStyle->hide();
+    ui->cb1->hide();
+    ui->btnNewReportStyle->hide();
 }
 
 void TFFilitre::PCChange(int index)
 {
     TFSDM &sdm = *FSDM;
-    if (PC->widget(index) == Rapor) {
+    if (ui->PC->widget(index) == ui->Rapor) {
         showRaporPage();
         return;
     }
@@ -1184,23 +1043,24 @@ void TFFilitre::PCChange(int index)
             QStringLiteral("0"))
             == QLatin1String("1")
         && !sdm.AskTechnicianCode()) {
-        const QSignalBlocker block(PC);
-        PC->setCurrentWidget(Rapor);
+        const QSignalBlocker block(ui->PC);
+        ui->PC->setCurrentWidget(ui->Rapor);
         showRaporPage();
         sdm.ShowErrorAndAbort(
             sdm.TranslateOrKeep(tr8("Yetkili Değilsiniz. Bu Modulu Kullanamazsınız...")));
     }
     setWindowTitle(RaporAdi);
-    Raporla->setText(sdm.TranslateOrKeep(QStringLiteral("Kayde&t"), false));
+    ui->Raporla->setText(sdm.TranslateOrKeep(QStringLiteral("Kayde&t"), false));
     if (isVisible())
         showMaximized();
-    cb1->show();
-    btnNewReportStyle->show();
+    ui->cb1->show();
+    ui->btnNewReportStyle->show();
 }
 
 void TFFilitre::cb1Click()
 {
-    MMTasarim->setLineWrapMode(cb1->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    ui->MMTasarim->setLineWrapMode(
+        ui->cb1->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
 }
 
 // ---- shows and small handlers
@@ -1209,10 +1069,10 @@ void TFFilitre::FormShow()
 {
     TFSDM &sdm = *FSDM;
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    ESS->setText(sdm.ReadComputerConfig(
+    ui->ESS->setText(sdm.ReadComputerConfig(
         QStringLiteral("Printer"), tr8("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
-    EkWhere->setEnabled(UserLevel > 5);
-    EkWhere->setToolTip(
+    ui->EkWhere->setEnabled(UserLevel > 5);
+    ui->EkWhere->setToolTip(
         UserLevel > 5 ? QString() : QStringLiteral("Ek koşul rapor tasarım yetkisi ister."));
     RaporuOku();
     for (int r = 0; r < 2; ++r)
@@ -1239,7 +1099,7 @@ void TFFilitre::VazgecClick()
 void TFFilitre::RGCiktiTuruClick()
 {
     if (UserLevel > 5)
-        BDizayn->setVisible(outputKind() == 7);
+        ui->BDizayn->setVisible(outputKind() == 7);
 }
 
 void TFFilitre::BtnCopyClick(int row)
@@ -1310,27 +1170,27 @@ void TFFilitre::TableCB0Change()
         return;
     std::unique_ptr<db::Query> departments
         = FSDM->OpenQuery(QStringLiteral("SELECT * FROM [PDEPARTMAN]"));
-    ListBox1->clear();
+    ui->ListBox1->clear();
     for (departments->first(); !departments->eof(); departments->next())
-        ListBox1->addItem(departments->fieldByName(QStringLiteral("DEPADI"))->asString());
-    ListBox1->setGeometry(GBKosul->contentsRect().adjusted(8, 24, -8, -8));
-    ListBox1->show();
-    ListBox1->raise();
-    ListBox1->setFocus();
+        ui->ListBox1->addItem(departments->fieldByName(QStringLiteral("DEPADI"))->asString());
+    ui->ListBox1->setGeometry(ui->GBKosul->contentsRect().adjusted(8, 24, -8, -8));
+    ui->ListBox1->show();
+    ui->ListBox1->raise();
+    ui->ListBox1->setFocus();
 }
 
 void TFFilitre::ListBox1DblClick()
 {
-    if (QListWidgetItem *item = ListBox1->currentItem()) {
+    if (QListWidgetItem *item = ui->ListBox1->currentItem()) {
         EDeger[0]->setText(item->text());
         EDegerS[0]->setText(item->text() + QLatin1Char('.'));
     }
-    ListBox1->hide();
+    ui->ListBox1->hide();
 }
 
 bool TFFilitre::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == GroupBox7 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == ui->GroupBox7 && event->type() == QEvent::MouseButtonRelease) {
         GroupBox7Click();
         return true;
     }
@@ -1484,7 +1344,7 @@ void TFFilitre::btnDownloadClick()
         QString());
     QFile file(designPath());
     if (file.open(QIODevice::ReadOnly))
-        MMTasarim->setPlainText(sys::decodeUtf8OrWindows1254(file.readAll()));
+        ui->MMTasarim->setPlainText(sys::decodeUtf8OrWindows1254(file.readAll()));
 }
 
 std::function<bool(QWidget *, QString &)> &TFFilitre::UploadCodePrompt()

@@ -12,24 +12,18 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTextEdit;
-class QToolButton;
 namespace db {
 class DataSource;
 }
-namespace grid {
-class GridView;
+namespace Ui {
+class TFFilitre;
 }
 
 // The text work of the window, apart from its widgets.
@@ -127,32 +121,7 @@ public:
 
     static constexpr int RowCount = 7;
 
-    // Components
-    QLabel *Panel1 = nullptr; // the design's title
-    QToolButton *SpeedButton1 = nullptr;
-    QPushButton *btnDownload = nullptr, *btnUpload = nullptr;
-    QCheckBox *cb1 = nullptr;
-    QPushButton *btnNewReportStyle = nullptr, *Raporla = nullptr, *Vazgec = nullptr,
-                *BitBtn1 = nullptr, *BDizayn = nullptr;
-    QTabWidget *PC = nullptr;
-    QWidget *Rapor = nullptr, *Tasarim = nullptr;
-    QComboBox *OrderByEdit = nullptr, *GruplaE = nullptr;
-    QLineEdit *ESS = nullptr;
-    QGroupBox *GroupBox7 = nullptr;
-    QLineEdit *EkWhere = nullptr;
-    QGroupBox *RGCiktiTuru = nullptr;
-    QButtonGroup *CiktiTuruGroup = nullptr;
-    QGroupBox *GBKosul = nullptr;
-    std::array<QComboBox *, RowCount> TableCB {}, KosulCB {};
-    std::array<QLineEdit *, RowCount> EDeger {}, EDegerS {};
-    std::array<QPushButton *, RowCount> BtnCopy {};
-    std::array<QComboBox *, RowCount> RGBaglac {};
-    std::array<QLabel *, RowCount> EDegerAdi {}, EDegerSAdi {};
-    QListWidget *ListBox1 = nullptr; // the department list of the attendance report
-    grid::GridView *DBG = nullptr;
     db::DataSource *dsFSDMq = nullptr;
-    QLabel *NRaporAdi = nullptr;
-    QTextEdit *MMTasarim = nullptr;
 
     // Unit state of the design read last.
     QString RprFilePath, RprSqlLine, RprSql, RprDesignText, RprTitle;
@@ -194,7 +163,7 @@ protected:
 
 private:
     void buildWidgets();
-    QWidget *buildCriteriaRow(int row);
+    void connectWidgets();
     void valueKey(QLineEdit *edit, int row, int key);
     void runReport(const QString &sql);
     void saveDesign();
@@ -205,4 +174,13 @@ private:
     QString designPath() const;
     QList<filitre::CriteriaRow> criteriaRows() const;
     bool m_reading = false;
+
+    std::unique_ptr<Ui::TFFilitre> ui;
+    // The criteria rows' parts, row by row.
+    std::array<QComboBox *, RowCount> TableCB {}, KosulCB {};
+    std::array<QLineEdit *, RowCount> EDeger {}, EDegerS {};
+    std::array<QPushButton *, RowCount> BtnCopy {};
+    std::array<QComboBox *, RowCount> RGBaglac {};
+    std::array<QLabel *, RowCount> EDegerAdi {}, EDegerSAdi {};
+    QButtonGroup *CiktiTuruGroup = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "reporting/RaporTas.h"
+#include "ui_RaporTas.h"
 
 #include "core/Openers.h"
 #include "core/SDM.h"
@@ -178,27 +179,6 @@ QString structureTypeOf(const TFRaporTas::StructureField &field)
     }
 }
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text,
-    QStyle::StandardPixmap icon, const QString &hint)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
-    return b;
-}
-
-QAction *namedAction(QObject *owner, const char *name, const QString &text)
-{
-    auto *a = new QAction(text, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 // The sentence tables are made by the first writer where they are still missing.
 void ensureSentenceTables(db::Connection &connection)
 {
@@ -246,257 +226,124 @@ TFRaporTas::FileChooser &TFRaporTas::fileChooser()
 
 TFRaporTas::TFRaporTas(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFRaporTas>())
 {
-    setObjectName(QStringLiteral("FRaporTas"));
-    setWindowTitle(QStringLiteral("Rapor Tasarim "));
-    setSizeGripEnabled(true);
+    // The form's name comes from its Designer file, as its widgets' names do.
+    setObjectName(QString());
+    ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    ui->mainLayout->setMenuBar(ui->STdMenu);
+    finishToolBar();
 
-    // ---- actions ----
-    AExceleGonder = namedAction(this, "AExceleGonder", QStringLiteral("Listeyi Excel e Gonder"));
-    AYazdir = namedAction(this, "AYazdir", QStringLiteral("Yazdır"));
-    HTMLGonder = namedAction(this, "HTMLGonder", QStringLiteral("Listeyi HTML Gönder"));
-    OtoKolonGenis = namedAction(this, "OtoKolonGenis", QStringLiteral("Otomatik Kolon Genişliği"));
-    KolonTasSifirla = namedAction(this, "KolonTasSifirla", QStringLiteral("Tüm Kolonları Gizle"));
-    AKaydet = namedAction(this, "AKaydet", QStringLiteral("Tasarımı Kaydet"));
-    AYukle = namedAction(this, "AYukle", QStringLiteral("Tasarımı Aç"));
-    AVorlaneExcel = namedAction(this, "AVorlaneExcel", QStringLiteral("Vorlane Excel"));
-    ASQLRun = namedAction(this, "ASQLRun", QStringLiteral("SQL Çalıştır"));
-
-    // ---- main menu ----
-    STdMenu = new QMenuBar(this);
-    STdMenu->setObjectName(QStringLiteral("STdMenu"));
-    QMenu *sistem = STdMenu->addMenu(QStringLiteral("Sistem"));
-    sistem->setObjectName(QStringLiteral("Sistem1"));
-    auto menuEntry = [this](QMenu *menu, const char *name, const QString &text) {
-        QAction *a = namedAction(this, name, text);
-        menu->addAction(a);
-        return a;
-    };
-    YeniRaporaBasla1 = menuEntry(sistem, "YeniRaporaBasla1", QStringLiteral("Yeni Rapora Basla"));
-    SQLOlustur1 = menuEntry(sistem, "SQLOlustur1", QStringLiteral("SQL Olustur"));
-    ListeDegisiklik1
-        = menuEntry(sistem, "ListeDegisiklik1", QStringLiteral("Liste Değişiklik Yapılabilir"));
-    ListeDegisiklik1->setCheckable(true);
-    FontDegistir1 = menuEntry(sistem, "FontDegistir1", QStringLiteral("Font Degistir"));
-    CiktilariEkranda1
-        = menuEntry(sistem, "CiktilariEkranda1", QStringLiteral("Çiktilari Ekranda Göster"));
-    CiktilariDos1
-        = menuEntry(sistem, "CiktilariDos1", QStringLiteral("Çiktilari DOS Modunda Yazdir"));
-    XMLOlarakKaydet1 = menuEntry(sistem, "XMLOlarakKaydet1", QStringLiteral("XML Olarak Kaydet"));
-    sistem->addSeparator();
-    Kapat1 = menuEntry(sistem, "Kapat1", QStringLiteral("Kapat"));
-    auto keyEntry = [this](const char *name, const QString &text, Qt::Key key) {
-        QAction *a = namedAction(this, name, text);
-        a->setShortcut(QKeySequence(key));
-        a->setShortcutContext(Qt::WindowShortcut);
-        STdMenu->addAction(a);
-        addAction(a);
-        return a;
-    };
-    RaporuSec1 = keyEntry("RaporuSec1", QStringLiteral("F1 Raporu Seç"), Qt::Key_F1);
-    SQLCalistir1 = keyEntry("SQLCalistir1", QStringLiteral("F2 SQL Çalıştır"), Qt::Key_F2);
-    SablonuOlustur1 = keyEntry("SablonuOlustur1", QStringLiteral("F3 Şablonu Oluştur"), Qt::Key_F3);
-    RaporuGoster1 = keyEntry("RaporuGoster1", QStringLiteral("F4 Raporu Göster"), Qt::Key_F4);
-    TasarimiKaydet1 = keyEntry("TasarimiKaydet1", QStringLiteral("F5 Tasarımı Kaydet"), Qt::Key_F5);
-    DilDegistir1 = keyEntry("DilDegistir1", QStringLiteral("F6 Dil Değiştir (EN)"), Qt::Key_F6);
-
-    // ---- tool bar ----
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolButton6 = toolButton(ToolBar1, "ToolButton6", QStringLiteral("Yeni"), QStyle::SP_FileIcon,
-        QStringLiteral("Yeni Rapora Basla"));
-    ToolButton9 = toolButton(ToolBar1, "ToolButton9", QStringLiteral("Aç"),
-        QStyle::SP_DialogOpenButton, QStringLiteral("F1 Raporu Seç"));
-    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStringLiteral("Çalıştır"),
-        QStyle::SP_MediaPlay, QStringLiteral("F2 SQL Çalıştır"));
-    ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStringLiteral("Göster"),
-        QStyle::SP_FileDialogContentsView, QStringLiteral("F4 Raporu Göster"));
-    ToolButton7 = toolButton(ToolBar1, "ToolButton7", QStringLiteral("Kaydet"),
-        QStyle::SP_DialogSaveButton, QStringLiteral("F5 Tasarımı Kaydet"));
-    ToolButton5 = toolButton(ToolBar1, "ToolButton5", QStringLiteral("Kapat"),
-        QStyle::SP_DialogCloseButton, QStringLiteral("Kapat"));
-    ToolBar1->addSeparator();
-    auto *tableLabel = new QLabel(QStringLiteral("Tablo :"), ToolBar1);
-    tableLabel->setObjectName(QStringLiteral("Label2"));
-    ToolBar1->addWidget(tableLabel);
-    tableCB = new TRaporTasTableBox(ToolBar1);
-    tableCB->setObjectName(QStringLiteral("tableCB"));
-    tableCB->setEditable(true);
-    tableCB->setInsertPolicy(QComboBox::NoInsert);
-    tableCB->setMinimumWidth(180);
-    tableCB->installEventFilter(this);
-    if (tableCB->lineEdit())
-        tableCB->lineEdit()->installEventFilter(this);
-    ToolBar1->addWidget(tableCB);
-    BitBtn2 = new QPushButton(QStringLiteral("Tablo Yapısı "), ToolBar1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    ToolBar1->addWidget(BitBtn2);
-    BtnAlanSec = new QPushButton(QStringLiteral("Alanları Seç"), ToolBar1);
-    BtnAlanSec->setObjectName(QStringLiteral("BtnAlanSec"));
-    BtnAlanSec->setAutoDefault(false);
-    ToolBar1->addWidget(BtnAlanSec);
-    cb1 = new QCheckBox(QStringLiteral("Satır Kaydır"), ToolBar1);
-    cb1->setObjectName(QStringLiteral("cb1"));
-    ToolBar1->addWidget(cb1);
-    CBOto = new QCheckBox(QStringLiteral("Oto.Kolon Genişliği"), ToolBar1);
-    CBOto->setObjectName(QStringLiteral("CBOto"));
-    ToolBar1->addWidget(CBOto);
-    ToolBar1->addSeparator();
-    RCLABEL = new QLabel(QStringLiteral("Kayıt  : "), ToolBar1);
-    RCLABEL->setObjectName(QStringLiteral("RCLABEL"));
-    ToolBar1->addWidget(RCLABEL);
-
-    // ---- the grid over q ----
     ds = new db::DataSource(this);
     ds->setObjectName(QStringLiteral("ds"));
-    cxStdGrid = new QWidget(this);
-    cxStdGrid->setObjectName(QStringLiteral("cxStdGrid"));
-    auto *gridLayout = new QVBoxLayout(cxStdGrid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
     rebindGrid();
     newDataSet();
+    // Tab goes from the tool bar through the grid, then to the design panel.
+    for (QWidget *w : std::initializer_list<QWidget *> { ui->cxButton9, ui->cxButton10,
+             ui->cxButton1, ui->cxButton2, ui->cxButton3, ui->cxButton4, ui->cxButton8,
+             ui->cxButton7, ui->EBaslik, ui->cxButton5, ui->cxButton6, ui->MM })
+        QWidget::setTabOrder(previousInFocusChain(), w);
+    ui->Splitter1->setStretchFactor(0, 1);
+    ui->Splitter1->setStretchFactor(1, 1);
 
-    // ---- design panel ----
-    TasPanel = new QWidget(this);
-    TasPanel->setObjectName(QStringLiteral("TasPanel"));
-    auto *panel = new QHBoxLayout(TasPanel);
-    panel->setContentsMargins(4, 2, 4, 2);
-    auto panelButton = [this, panel](const char *name, const QString &text, QAction *action) {
-        auto *b = new QPushButton(text, TasPanel);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setToolTip(action ? action->text() : text);
-        panel->addWidget(b);
-        if (action)
-            connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        return b;
+    connectActions();
+    connectControls();
+    FormCreate();
+    markMemoSaved();
+}
+
+// The tool bar's icons are the style's own, and its separators stand between its widgets.
+void TFRaporTas::finishToolBar()
+{
+    const std::pair<QToolButton *, QStyle::StandardPixmap> icons[] = {
+        { ui->ToolButton6, QStyle::SP_FileIcon },
+        { ui->ToolButton9, QStyle::SP_DialogOpenButton },
+        { ui->ToolButton1, QStyle::SP_MediaPlay },
+        { ui->ToolButton2, QStyle::SP_FileDialogContentsView },
+        { ui->ToolButton7, QStyle::SP_DialogSaveButton },
+        { ui->ToolButton5, QStyle::SP_DialogCloseButton },
     };
-    cxButton9 = panelButton("cxButton9", ASQLRun->text(), ASQLRun);
-    cxButton10 = panelButton("cxButton10", QStringLiteral("Refresh Columns"), nullptr);
-    cxButton1 = panelButton("cxButton1", QStringLiteral("Oto Genişlik"), OtoKolonGenis);
-    cxButton2 = panelButton("cxButton2", QStringLiteral("Tümünü Gizle"), KolonTasSifirla);
-    cxButton3 = panelButton("cxButton3", AYazdir->text(), AYazdir);
-    cxButton4 = panelButton("cxButton4", QStringLiteral("Excel Std"), AExceleGonder);
-    cxButton8 = panelButton("cxButton8", AVorlaneExcel->text(), AVorlaneExcel);
-    cxButton7 = panelButton("cxButton7", QStringLiteral("HTML Gönder"), HTMLGonder);
-    auto *titleLabel = new QLabel(QStringLiteral("Başlık :"), TasPanel);
-    titleLabel->setObjectName(QStringLiteral("Label3"));
-    panel->addWidget(titleLabel);
-    EBaslik = new QLineEdit(TasPanel);
-    EBaslik->setObjectName(QStringLiteral("EBaslik"));
-    EBaslik->setMinimumWidth(200);
-    panel->addWidget(EBaslik, 1);
-    cxButton5 = panelButton("cxButton5", AKaydet->text(), AKaydet);
-    cxButton6 = panelButton("cxButton6", AYukle->text(), AYukle);
+    for (const auto &[button, icon] : icons)
+        button->setIcon(ui->ToolBar1->style()->standardIcon(icon));
+    const QList<QAction *> items = ui->ToolBar1->actions();
+    for (QWidget *after :
+        { static_cast<QWidget *>(ui->ToolButton5), static_cast<QWidget *>(ui->CBOto) })
+        for (qsizetype i = 0; i + 1 < items.size(); ++i)
+            if (ui->ToolBar1->widgetForAction(items[i]) == after)
+                ui->ToolBar1->insertSeparator(items[i + 1]);
+    ui->tableCB->installEventFilter(this);
+    if (ui->tableCB->lineEdit())
+        ui->tableCB->lineEdit()->installEventFilter(this);
+}
 
-    // ---- the design memo ----
-    cxGroupBox1 = new QGroupBox(this);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    auto *memoLayout = new QVBoxLayout(cxGroupBox1);
-    memoLayout->setContentsMargins(2, 2, 2, 2);
-    memoLayout->setSpacing(0);
-    Label1 = new QLabel(
-        QStringLiteral(".........1.........2.........3.........4.........5.........6.........7"
-                       ".........8.........9.........100(A4).......110"),
-        cxGroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    MM = new QPlainTextEdit(cxGroupBox1);
-    MM->setObjectName(QStringLiteral("MM"));
-    MM->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MM->setContextMenuPolicy(Qt::CustomContextMenu);
-    memoLayout->addWidget(Label1);
-    memoLayout->addWidget(MM, 1);
-
-    PPM = new QMenu(this);
-    PPM->setObjectName(QStringLiteral("PPM"));
-    SQLOlustur2 = menuEntry(PPM, "SQLOlustur2", QStringLiteral("SQL Olustur"));
-    RaporSablonunuHazirla1
-        = menuEntry(PPM, "RaporSablonunuHazirla1", QStringLiteral("Rapor Sablonunu Hazirla"));
-    SeciliSatirlariBirlestir1
-        = menuEntry(PPM, "SeciliSatirlariBirlestir1", QStringLiteral("Seçili Satirlari Birlestir"));
-    SeciliSatirlariBuyukHarfe1 = menuEntry(
-        PPM, "SeciliSatirlariBuyukHarfe1", QStringLiteral("Seçili Satirlari Büyük Harfe Çevir"));
-    connect(MM, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PPM->exec(MM->viewport()->mapToGlobal(pos)); });
-
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    split->addWidget(cxStdGrid);
-    auto *lower = new QWidget(split);
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->setSpacing(0);
-    lowerLayout->addWidget(TasPanel);
-    lowerLayout->addWidget(cxGroupBox1, 1);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(STdMenu);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(split, 1);
-    resize(1100, 760);
-
-    // ---- wiring ----
-    // A command ends at its own boundary: an abort or an error never leaves the handler.
+// A command ends at its own boundary: an abort or an error never leaves the handler.
+void TFRaporTas::connectActions()
+{
     auto on = [this](QAction *action, void (TFRaporTas::*handler)()) {
         connect(action, &QAction::triggered, this,
             [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     };
+    on(ui->AExceleGonder, &TFRaporTas::AExceleGonderExecute);
+    on(ui->AYazdir, &TFRaporTas::AYazdirExecute);
+    on(ui->HTMLGonder, &TFRaporTas::HTMLGonderExecute);
+    on(ui->OtoKolonGenis, &TFRaporTas::OtoKolonGenisExecute);
+    on(ui->KolonTasSifirla, &TFRaporTas::cxButton2Click);
+    on(ui->AKaydet, &TFRaporTas::AKaydetExecute);
+    on(ui->AYukle, &TFRaporTas::AYukleExecute);
+    on(ui->AVorlaneExcel, &TFRaporTas::AVorlaneExcelExecute);
+    on(ui->ASQLRun, &TFRaporTas::SQLCalistir);
+    on(ui->YeniRaporaBasla1, &TFRaporTas::YeniRaporaBaslaClick);
+    on(ui->SQLOlustur1, &TFRaporTas::SQLOlusturClick);
+    on(ui->ListeDegisiklik1, &TFRaporTas::ListeDegisiklikClick);
+    on(ui->FontDegistir1, &TFRaporTas::FontDegistirClick);
+    on(ui->CiktilariEkranda1, &TFRaporTas::CiktilariEkrandaClick);
+    on(ui->CiktilariDos1, &TFRaporTas::CiktilariDosClick);
+    on(ui->XMLOlarakKaydet1, &TFRaporTas::XMLOlarakKaydetClick);
+    connect(ui->Kapat1, &QAction::triggered, this, &QWidget::close);
+    on(ui->RaporuSec1, &TFRaporTas::RaporSec);
+    on(ui->SQLCalistir1, &TFRaporTas::SQLCalistir);
+    on(ui->SablonuOlustur1, &TFRaporTas::SablonOlustur);
+    on(ui->RaporuGoster1, &TFRaporTas::RaporGoster);
+    on(ui->TasarimiKaydet1, &TFRaporTas::SablonKaydet);
+    on(ui->DilDegistir1, &TFRaporTas::DilDegistir);
+    on(ui->SQLOlustur2, &TFRaporTas::SQLOlusturClick);
+    on(ui->RaporSablonunuHazirla1, &TFRaporTas::SablonOlustur);
+    on(ui->SeciliSatirlariBirlestir1, &TFRaporTas::SeciliSatirlariBirlestirClick);
+    on(ui->SeciliSatirlariBuyukHarfe1, &TFRaporTas::SeciliSatirlariBuyukHarfeClick);
+}
+
+void TFRaporTas::connectControls()
+{
     auto onClick = [this](QAbstractButton *button, void (TFRaporTas::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
             [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     };
-    on(AExceleGonder, &TFRaporTas::AExceleGonderExecute);
-    on(AYazdir, &TFRaporTas::AYazdirExecute);
-    on(HTMLGonder, &TFRaporTas::HTMLGonderExecute);
-    on(OtoKolonGenis, &TFRaporTas::OtoKolonGenisExecute);
-    on(KolonTasSifirla, &TFRaporTas::cxButton2Click);
-    on(AKaydet, &TFRaporTas::AKaydetExecute);
-    on(AYukle, &TFRaporTas::AYukleExecute);
-    on(AVorlaneExcel, &TFRaporTas::AVorlaneExcelExecute);
-    on(ASQLRun, &TFRaporTas::SQLCalistir);
-    on(YeniRaporaBasla1, &TFRaporTas::YeniRaporaBaslaClick);
-    on(SQLOlustur1, &TFRaporTas::SQLOlusturClick);
-    on(ListeDegisiklik1, &TFRaporTas::ListeDegisiklikClick);
-    on(FontDegistir1, &TFRaporTas::FontDegistirClick);
-    on(CiktilariEkranda1, &TFRaporTas::CiktilariEkrandaClick);
-    on(CiktilariDos1, &TFRaporTas::CiktilariDosClick);
-    on(XMLOlarakKaydet1, &TFRaporTas::XMLOlarakKaydetClick);
-    connect(Kapat1, &QAction::triggered, this, &QWidget::close);
-    on(RaporuSec1, &TFRaporTas::RaporSec);
-    on(SQLCalistir1, &TFRaporTas::SQLCalistir);
-    on(SablonuOlustur1, &TFRaporTas::SablonOlustur);
-    on(RaporuGoster1, &TFRaporTas::RaporGoster);
-    on(TasarimiKaydet1, &TFRaporTas::SablonKaydet);
-    on(DilDegistir1, &TFRaporTas::DilDegistir);
-    on(SQLOlustur2, &TFRaporTas::SQLOlusturClick);
-    on(RaporSablonunuHazirla1, &TFRaporTas::SablonOlustur);
-    on(SeciliSatirlariBirlestir1, &TFRaporTas::SeciliSatirlariBirlestirClick);
-    on(SeciliSatirlariBuyukHarfe1, &TFRaporTas::SeciliSatirlariBuyukHarfeClick);
-    onClick(ToolButton6, &TFRaporTas::YeniRaporaBaslaClick);
-    onClick(ToolButton9, &TFRaporTas::RaporSec);
-    onClick(ToolButton1, &TFRaporTas::SQLCalistir);
-    onClick(ToolButton2, &TFRaporTas::RaporGoster);
-    onClick(ToolButton7, &TFRaporTas::SablonKaydet);
-    onClick(ToolButton5, &TFRaporTas::ToolButton5Click);
-    onClick(BitBtn2, &TFRaporTas::BitBtn1Click);
-    onClick(BtnAlanSec, &TFRaporTas::BtnAlanSecClick);
-    onClick(cxButton10, &TFRaporTas::RefreshColumnsClick);
-    connect(tableCB, &TRaporTasTableBox::dropDown, this,
+    onClick(ui->ToolButton6, &TFRaporTas::YeniRaporaBaslaClick);
+    onClick(ui->ToolButton9, &TFRaporTas::RaporSec);
+    onClick(ui->ToolButton1, &TFRaporTas::SQLCalistir);
+    onClick(ui->ToolButton2, &TFRaporTas::RaporGoster);
+    onClick(ui->ToolButton7, &TFRaporTas::SablonKaydet);
+    onClick(ui->ToolButton5, &TFRaporTas::ToolButton5Click);
+    onClick(ui->BitBtn2, &TFRaporTas::BitBtn1Click);
+    onClick(ui->BtnAlanSec, &TFRaporTas::BtnAlanSecClick);
+    onClick(ui->cxButton10, &TFRaporTas::RefreshColumnsClick);
+    // The design panel's buttons run the window's commands.
+    const std::pair<QPushButton *, QAction *> panel[] = { { ui->cxButton9, ui->ASQLRun },
+        { ui->cxButton1, ui->OtoKolonGenis }, { ui->cxButton2, ui->KolonTasSifirla },
+        { ui->cxButton3, ui->AYazdir }, { ui->cxButton4, ui->AExceleGonder },
+        { ui->cxButton8, ui->AVorlaneExcel }, { ui->cxButton7, ui->HTMLGonder },
+        { ui->cxButton5, ui->AKaydet }, { ui->cxButton6, ui->AYukle } };
+    for (const auto &[button, action] : panel)
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(ui->MM, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { ui->PPM->exec(ui->MM->viewport()->mapToGlobal(pos)); });
+    connect(ui->tableCB, &TRaporTasTableBox::dropDown, this,
         [this] { ui::guarded([this] { TableCBDropDown(); }); });
-    connect(cb1, &QCheckBox::toggled, this, [this](bool on) {
-        MM->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    connect(ui->cb1, &QCheckBox::toggled, this, [this](bool on) {
+        ui->MM->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
-    connect(CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setAutoColumnWidth(on); });
-    FormCreate();
-    markMemoSaved();
+    connect(ui->CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setAutoColumnWidth(on); });
 }
 
 TFRaporTas::~TFRaporTas()
@@ -509,22 +356,22 @@ TFRaporTas::~TFRaporTas()
 
 QStringList TFRaporTas::memoLines() const
 {
-    return splitLines(MM->toPlainText());
+    return splitLines(ui->MM->toPlainText());
 }
 
 void TFRaporTas::setMemoLines(const QStringList &lines)
 {
-    MM->setPlainText(lines.join(u'\n'));
+    ui->MM->setPlainText(lines.join(u'\n'));
 }
 
 void TFRaporTas::markMemoSaved()
 {
-    m_savedMemo = MM->toPlainText();
+    m_savedMemo = ui->MM->toPlainText();
 }
 
 bool TFRaporTas::memoChanged() const
 {
-    return MM->toPlainText() != m_savedMemo;
+    return ui->MM->toPlainText() != m_savedMemo;
 }
 
 // ---- the rules ----
@@ -641,9 +488,9 @@ QList<TFRaporTas::TemplateColumn> TFRaporTas::GridTemplateColumns() const
 void TFRaporTas::FormShow()
 {
     ds->setDataSet(q);
-    MM->setFocus();
+    ui->MM->setFocus();
     if (FSDM) {
-        QFont font = MM->font();
+        QFont font = ui->MM->font();
         font.setFamily(FSDM->ReadComputerConfig(QStringLiteral("Printer"),
             QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
         font.setStyleHint(QFont::TypeWriter);
@@ -669,7 +516,7 @@ void TFRaporTas::FormClose()
 
 bool TFRaporTas::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == tableCB || watched == tableCB->lineEdit())
+    if ((watched == ui->tableCB || watched == ui->tableCB->lineEdit())
         && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -684,9 +531,10 @@ bool TFRaporTas::eventFilter(QObject *watched, QEvent *event)
 // The ruler counts the memo's columns only in the memo's own font.
 void TFRaporTas::setMemoFont(const QFont &font)
 {
-    MM->setFont(font);
-    Label1->setFont(font);
-    Label1->setContentsMargins(int(MM->document()->documentMargin()) + MM->frameWidth(), 0, 0, 0);
+    ui->MM->setFont(font);
+    ui->Label1->setFont(font);
+    ui->Label1->setContentsMargins(
+        int(ui->MM->document()->documentMargin()) + ui->MM->frameWidth(), 0, 0, 0);
 }
 
 // ---- the dataset ----
@@ -706,8 +554,8 @@ void TFRaporTas::newDataSet()
 // the next open makes them anew from its fields.
 void TFRaporTas::rebindGrid()
 {
-    const bool editing = ListeDegisiklik1 && ListeDegisiklik1->isChecked();
-    auto *fresh = new grid::GridView(cxStdGrid);
+    const bool editing = ui->ListeDegisiklik1->isChecked();
+    auto *fresh = new grid::GridView(ui->cxStdGrid);
     fresh->setObjectName(QStringLiteral("DBG"));
     fresh->setFilterRowVisible(true);
     fresh->setFooterVisible(true);
@@ -715,7 +563,7 @@ void TFRaporTas::rebindGrid()
     fresh->setGroupFooters(grid::GridView::Visibility::NonEmpty);
     fresh->setEditing(editing);
     fresh->setInserting(editing);
-    fresh->setAutoColumnWidth(CBOto && CBOto->isChecked());
+    fresh->setAutoColumnWidth(ui->CBOto->isChecked());
     fresh->tableView()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fresh->tableView()->setSelectionBehavior(QAbstractItemView::SelectRows);
     fresh->setNavigatorVisible(true);
@@ -723,12 +571,12 @@ void TFRaporTas::rebindGrid()
         if (QToolButton *b = fresh->navigator()->button(i))
             b->hide();
     if (DBG) {
-        cxStdGrid->layout()->replaceWidget(DBG, fresh);
+        ui->cxStdGrid->layout()->replaceWidget(DBG, fresh);
         DBG->setDataSource(nullptr);
         DBG->hide();
         DBG->deleteLater();
     } else {
-        cxStdGrid->layout()->addWidget(fresh);
+        ui->cxStdGrid->layout()->addWidget(fresh);
     }
     DBG = fresh;
     DBG->setDataSource(ds);
@@ -740,9 +588,9 @@ void TFRaporTas::rebindGrid()
 void TFRaporTas::SQLCalistir()
 {
     TFSDM &sdm = module();
-    MM->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui->MM->setLineWrapMode(QPlainTextEdit::NoWrap);
     newDataSet();
-    RCLABEL->setText(QStringLiteral("Kayıt  : "));
+    ui->RCLABEL->setText(QStringLiteral("Kayıt  : "));
     const QString line = memoLines().value(0);
     if (IsRefusedSql(line))
         sdm.ShowErrorAndAbort(QStringLiteral("Bu tablolarla bu islemler yapilamaz"));
@@ -751,8 +599,8 @@ void TFRaporTas::SQLCalistir()
         TFRaporTas *form;
         ~WrapBack()
         {
-            form->MM->setLineWrapMode(
-                form->cb1->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+            form->ui->MM->setLineWrapMode(
+                form->ui->cb1->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         }
     } wrapBack { this };
     TFSDM::WaitScope wait(&sdm);
@@ -784,13 +632,13 @@ void TFRaporTas::SQLCalistir()
         db::CommandTimeoutScope scope(connection, timeout);
         q->open();
     }
-    RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
-    if (EBaslik->text().isEmpty()) {
+    ui->RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
+    if (ui->EBaslik->text().isEmpty()) {
         // The table as its user names it, without the brackets of the SQL.
         QString table = q->TableNameFind();
         if (table.startsWith(u'[') && table.endsWith(u']'))
             table = table.mid(1, table.size() - 2);
-        EBaslik->setText(table + QStringLiteral(" Listesi"));
+        ui->EBaslik->setText(table + QStringLiteral(" Listesi"));
     }
 }
 
@@ -842,12 +690,12 @@ void TFRaporTas::RaporSec()
         = chooseFile(false, module().GetProgramFolder(QStringLiteral("Rpr")), QString());
     if (!file.isEmpty()) {
         const QStringList lines = readLines(file);
-        MM->clear();
+        ui->MM->clear();
         setMemoLines(lines);
         markMemoSaved();
         LastTemplateFile = file;
     }
-    QFont font = MM->font();
+    QFont font = ui->MM->font();
     font.setFamily(QStringLiteral("Lucida Console"));
     font.setStyleHint(QFont::TypeWriter);
     setMemoFont(font);
@@ -1009,28 +857,28 @@ void TFRaporTas::DilDegistir()
 
 QString TFRaporTas::chosenTable(bool refresh)
 {
-    if (refresh || tableCB->count() == 0)
+    if (refresh || ui->tableCB->count() == 0)
         TableCBDropDown();
-    const QString typed = tableCB->currentText().trimmed();
+    const QString typed = ui->tableCB->currentText().trimmed();
     if (typed.isEmpty())
         return QString();
-    const int index = tableCB->findText(typed, Qt::MatchFixedString);
-    return index < 0 ? QString() : tableCB->itemText(index);
+    const int index = ui->tableCB->findText(typed, Qt::MatchFixedString);
+    return index < 0 ? QString() : ui->tableCB->itemText(index);
 }
 
 void TFRaporTas::TableCBDropDown()
 {
     TFSDM &sdm = module();
-    const QString typed = tableCB->currentText();
+    const QString typed = ui->tableCB->currentText();
     if (!sdm.DB->isOpen())
         sdm.DB->open();
     QStringList names = sdm.DB->tableNames();
     names.sort(Qt::CaseInsensitive);
-    QSignalBlocker block(tableCB);
-    tableCB->clear();
-    tableCB->addItems(names);
-    tableCB->setCurrentIndex(-1);
-    tableCB->setEditText(typed);
+    QSignalBlocker block(ui->tableCB);
+    ui->tableCB->clear();
+    ui->tableCB->addItems(names);
+    ui->tableCB->setCurrentIndex(-1);
+    ui->tableCB->setEditText(typed);
 }
 
 bool TFRaporTas::chooseFields(const QString &table)
@@ -1039,7 +887,7 @@ bool TFRaporTas::chooseFields(const QString &table)
     auto *chooser = new TFAlanSec;
     chooser->TableName = table;
     chooser->Connection = sdm.DB;
-    chooser->MM = MM;
+    chooser->MM = ui->MM;
     chooser->setProperty("Modal", true);
     return sdm.ShowCreatedFormWithRights(chooser, 0, this) == mrOk;
 }
@@ -1050,10 +898,10 @@ void TFRaporTas::SQLOlusturClick()
     const QString table = chosenTable(false);
     if (table.isEmpty())
         return;
-    if (!MM->toPlainText().isEmpty()
+    if (!ui->MM->toPlainText().isEmpty()
         && !sdm.ConfirmMsg(QStringLiteral("SQL Yeniden Oluşturulacaktır ; Emin misiniz ?")))
         return;
-    MM->clear();
+    ui->MM->clear();
     if (!chooseFields(table))
         return;
     if (!sdm.ConfirmMsg(QStringLiteral("SQL Oluşturuldu, Çalıştırılacaktır ; Devam Edilsin mi ?")))
@@ -1102,7 +950,7 @@ void TFRaporTas::BitBtn1Click()
     for (db::Field *field : q->fields())
         fields << StructureField { field->fieldName(), field->dataType(), field->size() };
     setMemoLines(TableStructureLines(table, fields));
-    RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
+    ui->RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
 }
 
 // ---- stored designs ----
@@ -1110,9 +958,9 @@ void TFRaporTas::BitBtn1Click()
 void TFRaporTas::AKaydetExecute()
 {
     TFSDM &sdm = module();
-    const QString title = EBaslik->text().trimmed();
+    const QString title = ui->EBaslik->text().trimmed();
     if (title.isEmpty()) {
-        EBaslik->setFocus();
+        ui->EBaslik->setFocus();
         sdm.ShowErrorAndAbort(QStringLiteral("Lütfen Rapor Adını/Başlığını Giriniz"));
     }
     if (!sdm.ConfirmMsg(title + QStringLiteral(" Adlı Rapor Tasarımı Saklanacak ; Emin misiniz ?")))
@@ -1142,7 +990,7 @@ void TFRaporTas::AYukleExecute()
     const ini::IniFile file(path);
     setMemoLines({ file.readString(QStringLiteral("Rapor Tasarim"), QStringLiteral("SQL")) });
     markMemoSaved();
-    EBaslik->setText(QFileInfo(path).fileName());
+    ui->EBaslik->setText(QFileInfo(path).fileName());
     SQLCalistir();
     DBG->restoreLayout(file, DBG->objectName());
 }
@@ -1191,7 +1039,7 @@ void TFRaporTas::AYazdirExecute()
 {
     if (!q || !q->active())
         module().ShowErrorAndAbort(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
-    const QString title = EBaslik->text();
+    const QString title = ui->EBaslik->text();
     output::GridRows rows(*DBG);
     // The page header is the report's title, in 12 points.
     output::GridPreview preview(rows, title, this, 12);
@@ -1227,20 +1075,20 @@ void TFRaporTas::ListeDegisiklikClick()
 {
     TFSDM &sdm = module();
     // The check follows the rights, not the click.
-    const bool wanted = ListeDegisiklik1->isChecked();
-    ListeDegisiklik1->setChecked(!wanted);
+    const bool wanted = ui->ListeDegisiklik1->isChecked();
+    ui->ListeDegisiklik1->setChecked(!wanted);
     if (UserLevel <= 6)
         sdm.ShowErrorAndAbort(QStringLiteral("Yetki Seviyeni Yetersiz !"));
     if (!sdm.AskSystemPassword())
         sdm.ShowErrorAndAbort(QStringLiteral("Şifreyi Bilmiyorsunuz !"));
-    ListeDegisiklik1->setChecked(wanted);
+    ui->ListeDegisiklik1->setChecked(wanted);
     DBG->setEditing(wanted);
     DBG->setInserting(wanted);
 }
 
 void TFRaporTas::FontDegistirClick()
 {
-    QFontDialog dialog(MM->font(), this);
+    QFontDialog dialog(ui->MM->font(), this);
     dialog.setObjectName(QStringLiteral("FD"));
     dialog.setOption(QFontDialog::MonospacedFonts);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
@@ -1272,7 +1120,7 @@ void TFRaporTas::CiktilariDosClick()
 
 void TFRaporTas::SeciliSatirlariBirlestirClick()
 {
-    QTextCursor cursor = MM->textCursor();
+    QTextCursor cursor = ui->MM->textCursor();
     if (!cursor.hasSelection())
         return;
     QString text = cursor.selectedText();
@@ -1285,7 +1133,7 @@ void TFRaporTas::SeciliSatirlariBirlestirClick()
 
 void TFRaporTas::SeciliSatirlariBuyukHarfeClick()
 {
-    QTextCursor cursor = MM->textCursor();
+    QTextCursor cursor = ui->MM->textCursor();
     if (!cursor.hasSelection())
         return;
     // A paragraph separator stays one: the lines keep their breaks.
@@ -1294,7 +1142,7 @@ void TFRaporTas::SeciliSatirlariBuyukHarfeClick()
     cursor.insertText(text);
     cursor.setPosition(start);
     cursor.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
-    MM->setTextCursor(cursor);
+    ui->MM->setTextCursor(cursor);
 }
 
 void TFRaporTas::YeniRaporaBaslaClick()
@@ -1302,10 +1150,10 @@ void TFRaporTas::YeniRaporaBaslaClick()
     if (!module().ConfirmMsg(
             QStringLiteral("Değişiklikleri Kaydetmediyseniz Kaybolacaktır  ; Emin misiniz ?")))
         return;
-    MM->clear();
+    ui->MM->clear();
     if (q)
         q->close();
-    RCLABEL->setText(QStringLiteral("Kayıt  : "));
+    ui->RCLABEL->setText(QStringLiteral("Kayıt  : "));
 }
 
 void TFRaporTas::ToolButton5Click()

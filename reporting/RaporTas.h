@@ -13,25 +13,18 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
-class QAction;
-class QCheckBox;
 class QFont;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPlainTextEdit;
-class QPushButton;
-class QToolBar;
-class QToolButton;
 class TDDSet;
 namespace db {
 class DataSource;
 }
 namespace grid {
 class GridView;
+}
+namespace Ui {
+class TFRaporTas;
 }
 
 // The table box: its list is read from the database each time it drops down.
@@ -52,48 +45,9 @@ public:
     explicit TFRaporTas(QWidget *parent = nullptr);
     ~TFRaporTas() override;
 
-    QMenuBar *STdMenu = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton6 = nullptr; // new report
-    QToolButton *ToolButton9 = nullptr; // open a template file
-    QToolButton *ToolButton1 = nullptr; // run the SQL
-    QToolButton *ToolButton2 = nullptr; // show the report
-    QToolButton *ToolButton7 = nullptr; // save the template file
-    QToolButton *ToolButton5 = nullptr; // close, after a question
-    TRaporTasTableBox *tableCB = nullptr;
-    QLabel *RCLABEL = nullptr;
-    QPushButton *BitBtn2 = nullptr; // "Tablo Yapısı "
-    QPushButton *BtnAlanSec = nullptr;
-    QCheckBox *cb1 = nullptr; // memo word wrap
-    QCheckBox *CBOto = nullptr;
-    QWidget *cxStdGrid = nullptr;
     grid::GridView *DBG = nullptr; // remade with its columns by each run
-    QWidget *TasPanel = nullptr;
-    QPushButton *cxButton7 = nullptr, *cxButton1 = nullptr, *cxButton2 = nullptr,
-                *cxButton3 = nullptr, *cxButton4 = nullptr, *cxButton5 = nullptr,
-                *cxButton6 = nullptr, *cxButton8 = nullptr, *cxButton9 = nullptr,
-                *cxButton10 = nullptr;
-    QLineEdit *EBaslik = nullptr; // the report's title
-    QGroupBox *cxGroupBox1 = nullptr;
-    QLabel *Label1 = nullptr; // the ruler
-    QPlainTextEdit *MM = nullptr; // the design
-    QMenu *PPM = nullptr;
     TDDSet *q = nullptr;
     db::DataSource *ds = nullptr;
-
-    QAction *AExceleGonder = nullptr, *AYazdir = nullptr, *HTMLGonder = nullptr,
-            *OtoKolonGenis = nullptr, *KolonTasSifirla = nullptr, *AKaydet = nullptr,
-            *AYukle = nullptr, *AVorlaneExcel = nullptr, *ASQLRun = nullptr;
-    // "Sistem"
-    QAction *YeniRaporaBasla1 = nullptr, *SQLOlustur1 = nullptr, *ListeDegisiklik1 = nullptr,
-            *FontDegistir1 = nullptr, *CiktilariEkranda1 = nullptr, *CiktilariDos1 = nullptr,
-            *XMLOlarakKaydet1 = nullptr, *Kapat1 = nullptr;
-    // The function keys of the menu bar.
-    QAction *RaporuSec1 = nullptr, *SQLCalistir1 = nullptr, *SablonuOlustur1 = nullptr,
-            *RaporuGoster1 = nullptr, *TasarimiKaydet1 = nullptr, *DilDegistir1 = nullptr;
-    // The memo's popup.
-    QAction *SQLOlustur2 = nullptr, *RaporSablonunuHazirla1 = nullptr,
-            *SeciliSatirlariBirlestir1 = nullptr, *SeciliSatirlariBuyukHarfe1 = nullptr;
 
     // The template file last opened with "F1 Raporu Seç"; "F5" proposes it.
     QString LastTemplateFile;
@@ -184,6 +138,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void finishToolBar();
+    void connectActions();
+    void connectControls();
     void setMemoFont(const QFont &font);
     void newDataSet();
     void rebindGrid();
@@ -194,6 +151,7 @@ private:
     QString chooseFile(bool save, const QString &folder, const QString &proposed);
     void exportGrid(const QString &extension);
 
+    std::unique_ptr<Ui::TFRaporTas> ui;
     QHash<QString, QString> m_sameAnswers; // sentence key -> answer, for one "F6"
     QString m_savedMemo;
 };

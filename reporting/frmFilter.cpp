@@ -418,7 +418,10 @@ void TfrmFilter::fieldChosen(int row)
         orderTabs();
 }
 
-QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool first)
+namespace {
+
+// The editor a field's column asks for, else the one its type asks for.
+EditorKind editorKindOf(const TfrmFilter::FieldEntry &field)
 {
     EditorKind kind = EditorKind::Text;
     const reporting::CriterionKind byType = reporting::criterionKind(field.type);
@@ -461,43 +464,14 @@ QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool 
         }
         break;
     }
-    // A lookup column without a list to show falls back to typing the key.
-    db::DataSource *lookup = nullptr;
-    if (kind == EditorKind::Lookup) {
-        lookup = FLayout ? FLayout->LookupSource(field.name) : nullptr;
-        if (!lookup || !lookup->dataSet() || !lookup->dataSet()->active())
-            kind = EditorKind::Text;
-    }
+    return kind;
+}
 
+// Currency, whole numbers and the numbers too long for a spin box; an empty value shows blank.
+QWidget *numberEditor(EditorKind kind, QWidget *panel)
+{
     QWidget *w = nullptr;
     switch (kind) {
-    case EditorKind::Date:
-    case EditorKind::DateTime: {
-        auto *d = new QDateEdit(panel);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
-        d->setMinimumDate(emptyDate());
-        d->setSpecialValueText(QStringLiteral(" "));
-        d->setDate(emptyDate());
-        d->installEventFilter(this);
-        w = d;
-        break;
-    }
-    case EditorKind::Time: {
-        auto *t = new QTimeEdit(panel);
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setTime(QTime(0, 0));
-        w = t;
-        break;
-    }
-    case EditorKind::Check: {
-        // The third state is "no value": a Boolean row counts only once the user set it.
-        auto *c = new QCheckBox(panel);
-        c->setTristate(true);
-        c->setCheckState(Qt::PartiallyChecked);
-        w = c;
-        break;
-    }
     case EditorKind::Currency: {
         auto *s = new QDoubleSpinBox(panel);
         s->setDecimals(2);
@@ -523,38 +497,102 @@ QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool 
         w = e;
         break;
     }
-    case EditorKind::Lookup: {
-        auto *c = new QComboBox(panel);
-        c->addItem(QString());
-        db::DataSet *list = lookup->dataSet();
-        const QString keyName = field.column.KeyFieldNames.section(u';', 0, 0).trimmed();
-        const QString listName = field.column.ListFieldNames.section(u';', 0, 0).trimmed();
-        db::Field *key = list->findField(keyName);
-        db::Field *text = list->findField(listName);
-        if (!key && list->fieldCount() > 0)
-            key = list->field(0);
-        if (!text)
-            text = list->fieldCount() > 1 ? list->field(1) : key;
-        const db::Bookmark mark = list->bookmark();
-        list->disableControls();
-        for (list->first(); key && !list->eof(); list->next())
-            c->addItem(text->asString(), key->value());
-        if (list->bookmarkValid(mark))
-            list->gotoBookmark(mark);
-        list->enableControls();
-        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    default:
+        break;
+    }
+    return w;
+}
+
+// The lookup list of the field's column: its list texts over its keys, an empty choice first.
+QWidget *lookupEditor(const TfrmFilter::FieldEntry &field, db::DataSource *lookup, QWidget *panel)
+{
+    auto *c = new QComboBox(panel);
+    c->addItem(QString());
+    db::DataSet *list = lookup->dataSet();
+    const QString keyName = field.column.KeyFieldNames.section(u';', 0, 0).trimmed();
+    const QString listName = field.column.ListFieldNames.section(u';', 0, 0).trimmed();
+    db::Field *key = list->findField(keyName);
+    db::Field *text = list->findField(listName);
+    if (!key && list->fieldCount() > 0)
+        key = list->field(0);
+    if (!text)
+        text = list->fieldCount() > 1 ? list->field(1) : key;
+    const db::Bookmark mark = list->bookmark();
+    list->disableControls();
+    for (list->first(); key && !list->eof(); list->next())
+        c->addItem(text->asString(), key->value());
+    if (list->bookmarkValid(mark))
+        list->gotoBookmark(mark);
+    list->enableControls();
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return c;
+}
+
+// Every other editor; the date and text boxes pass their keys to `filter`.
+QWidget *plainEditor(
+    EditorKind kind, const TfrmFilter::FieldEntry &field, QWidget *panel, QObject *filter)
+{
+    QWidget *w = nullptr;
+    switch (kind) {
+    case EditorKind::Date:
+    case EditorKind::DateTime: {
+        auto *d = new QDateEdit(panel);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
+        d->setMinimumDate(emptyDate());
+        d->setSpecialValueText(QStringLiteral(" "));
+        d->setDate(emptyDate());
+        d->installEventFilter(filter);
+        w = d;
+        break;
+    }
+    case EditorKind::Time: {
+        auto *t = new QTimeEdit(panel);
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        t->setTime(QTime(0, 0));
+        w = t;
+        break;
+    }
+    case EditorKind::Check: {
+        // The third state is "no value": a Boolean row counts only once the user set it.
+        auto *c = new QCheckBox(panel);
+        c->setTristate(true);
+        c->setCheckState(Qt::PartiallyChecked);
         w = c;
         break;
     }
+    case EditorKind::Currency:
+    case EditorKind::Integer:
+    case EditorKind::BigInteger:
+        return numberEditor(kind, panel);
+    case EditorKind::Lookup:
     case EditorKind::Text: {
         auto *e = new QLineEdit(panel);
         // The field name lets Up and Down step through the report's own values of the field.
         e->setProperty("FieldName", field.name);
-        e->installEventFilter(this);
+        e->installEventFilter(filter);
         w = e;
         break;
     }
     }
+    return w;
+}
+
+} // namespace
+
+QWidget *TfrmFilter::createEditor(const FieldEntry &field, QWidget *panel, bool first)
+{
+    EditorKind kind = editorKindOf(field);
+    // A lookup column without a list to show falls back to typing the key.
+    db::DataSource *lookup = nullptr;
+    if (kind == EditorKind::Lookup) {
+        lookup = FLayout ? FLayout->LookupSource(field.name) : nullptr;
+        if (!lookup || !lookup->dataSet() || !lookup->dataSet()->active())
+            kind = EditorKind::Text;
+    }
+
+    QWidget *w = kind == EditorKind::Lookup ? lookupEditor(field, lookup, panel)
+                                            : plainEditor(kind, field, panel, this);
     w->setProperty(kEditorKind, int(kind));
     w->setObjectName(QStringLiteral("%1Editor").arg(panel->objectName()));
     Q_UNUSED(first);

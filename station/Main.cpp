@@ -7,6 +7,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "forms/FormMLU.h"
+#include "forms/StdAdo.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -283,6 +284,15 @@ void TFMain::closeEvent(QCloseEvent *event)
     for (QWidget *top : QApplication::topLevelWidgets())
         windows << top;
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        // The older form saves only when it closes itself; hidden, it asks here. A failed save
+        // shows it again, and the station stays open.
+        if (auto *older = qobject_cast<TFStdAdo *>(w.data())) {
+            if (!older->isVisible() && !older->SaveEditBeforeExit()) {
+                event->ignore();
+                return;
+            }
+            continue;
+        }
         auto *form = qobject_cast<TFStdDev *>(w.data());
         if (!form || form->isVisible() || !form->tGrid || !form->tGrid->active()
             || form->tGrid->state() == db::dsBrowse)

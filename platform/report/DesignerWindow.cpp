@@ -3,6 +3,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Fr3.h"
 #include "platform/ui/MessagePresenter.h"
+#include "ui_DesignerWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,9 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -447,28 +443,11 @@ private:
 
 DesignerWindow::DesignerWindow(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::DesignerWindow>())
 {
-    setObjectName(QStringLiteral("ReportDesigner"));
-    setWindowTitle(QString::fromUtf8("Rapor Tasarımı"));
-    resize(1200, 800);
+    ui->setupUi(this);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(text);
-        b->setAutoRaise(true);
-        return b;
-    };
-    QToolButton *newButton = button("btnNew", QStringLiteral("Yeni"));
-    QToolButton *openButton = button("btnOpen", QString::fromUtf8("Aç"));
-    QToolButton *saveButton = button("btnSave", QStringLiteral("Kaydet"));
-    QToolButton *saveAsButton = button("btnSaveAs", QStringLiteral("Farklı Kaydet"));
-    m_undoButton = button("btnUndo", QStringLiteral("Geri Al"));
-    m_redoButton = button("btnRedo", QStringLiteral("Yinele"));
-    QToolButton *addBandButton = button("btnAddBand", QStringLiteral("Bant Ekle"));
-    addBandButton->setPopupMode(QToolButton::InstantPopup);
-    auto *bandMenu = new QMenu(addBandButton);
+    auto *bandMenu = new QMenu(ui->btnAddBand);
     bandMenu->setObjectName(QStringLiteral("mnuAddBand"));
     for (const auto &k : bandKinds) {
         QAction *a = bandMenu->addAction(QString::fromUtf8(k.caption));
@@ -476,98 +455,24 @@ DesignerWindow::DesignerWindow(QWidget *parent)
         const BandKind kind = k.kind;
         connect(a, &QAction::triggered, this, [this, kind] { addBand(kind); });
     }
-    addBandButton->setMenu(bandMenu);
-    QToolButton *addMemo = button("btnAddMemo", QStringLiteral("Metin"));
-    QToolButton *addPicture = button("btnAddPicture", QStringLiteral("Resim"));
-    QToolButton *addLine = button("btnAddLine", QString::fromUtf8("Çizgi"));
-    QToolButton *addShape = button("btnAddShape", QString::fromUtf8("Şekil"));
-    m_deleteButton = button("btnDelete", QStringLiteral("Sil"));
-    QToolButton *previewButton = button("btnPreview", QStringLiteral("Önizle"));
-    m_pageBox = new QComboBox(this);
-    m_pageBox->setObjectName(QStringLiteral("cmbPage"));
-    // Without a window manager's title bar this is the only way out; it asks as the window's
-    // close does.
-    QToolButton *closeButton = button("btnClose", QStringLiteral("Kapat"));
-    closeButton->setToolTip(QStringLiteral("Kapat (Esc)"));
-    auto *closeAction = new QAction(QStringLiteral("Kapat"), this);
-    closeAction->setObjectName(QStringLiteral("actClose"));
-    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    closeAction->setShortcutContext(Qt::WindowShortcut);
-    addAction(closeAction);
-    connect(closeAction, &QAction::triggered, this, &QWidget::close);
-    connect(closeButton, &QToolButton::clicked, closeAction, &QAction::trigger);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 4, 4, 4);
-    bar->setSpacing(2);
-    for (QWidget *w : std::initializer_list<QWidget *> { newButton, openButton, saveButton,
-             saveAsButton, m_undoButton, m_redoButton, addBandButton, addMemo, addPicture, addLine,
-             addShape, m_deleteButton, previewButton, m_pageBox })
-        bar->addWidget(w);
-    bar->addStretch();
-    bar->addWidget(closeButton);
+    ui->btnAddBand->setMenu(bandMenu);
 
     m_canvas = new DesignCanvas(this);
-    m_area = new QScrollArea(this);
-    m_area->setObjectName(QStringLiteral("designArea"));
-    m_area->setWidget(m_canvas);
-    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ui->designArea->setWidget(m_canvas);
+    // Tab goes from the page to the field list, then through the panel.
+    QWidget::setTabOrder(ui->designArea, m_canvas);
+    QWidget::setTabOrder(m_canvas, ui->lstFields);
+    ui->sideSplitter->setStretchFactor(0, 3);
+    ui->sideSplitter->setStretchFactor(1, 1);
+    ui->mainSplitter->setStretchFactor(0, 1);
 
-    m_fieldList = new QListWidget(this);
-    m_fieldList->setObjectName(QStringLiteral("lstFields"));
-    m_fieldList->setToolTip(QString::fromUtf8("Bir alanı seçili banda eklemek için çift tıklayın"));
-
-    auto *panel = new QWidget;
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(4, 4, 4, 4);
-    buildPanel();
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             m_objectBox, m_memoBox, m_frameBox, m_pictureBox, m_bandBox, m_pageSetup })
-        panelLayout->addWidget(w);
-    panelLayout->addStretch();
-    auto *panelArea = new QScrollArea(this);
-    panelArea->setObjectName(QStringLiteral("propertyPanel"));
-    panelArea->setWidget(panel);
-    panelArea->setWidgetResizable(true);
-    panelArea->setMinimumWidth(300);
-
-    auto *side = new QSplitter(Qt::Vertical, this);
-    side->addWidget(panelArea);
-    side->addWidget(m_fieldList);
-    side->setStretchFactor(0, 3);
-    side->setStretchFactor(1, 1);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(m_area);
-    split->addWidget(side);
-    split->setStretchFactor(0, 1);
-
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(split, 1);
-    layout->addWidget(m_status);
-
-    connect(newButton, &QToolButton::clicked, this, &DesignerWindow::newDesign);
-    connect(openButton, &QToolButton::clicked, this, &DesignerWindow::openDesign);
-    connect(saveButton, &QToolButton::clicked, this, [this] { save(); });
-    connect(saveAsButton, &QToolButton::clicked, this, &DesignerWindow::saveDesignAs);
-    connect(m_undoButton, &QToolButton::clicked, this, &DesignerWindow::undo);
-    connect(m_redoButton, &QToolButton::clicked, this, &DesignerWindow::redo);
-    connect(addMemo, &QToolButton::clicked, this, [this] { addObject(ReportObject::Kind::Memo); });
-    connect(addPicture, &QToolButton::clicked, this,
-        [this] { addObject(ReportObject::Kind::Picture); });
-    connect(addLine, &QToolButton::clicked, this, [this] { addObject(ReportObject::Kind::Line); });
-    connect(
-        addShape, &QToolButton::clicked, this, [this] { addObject(ReportObject::Kind::Shape); });
-    connect(m_deleteButton, &QToolButton::clicked, this, &DesignerWindow::deleteSelected);
-    connect(
-        previewButton, &QToolButton::clicked, this, [this] { emit previewRequested(m_design); });
-    connect(
-        m_pageBox, qOverload<int>(&QComboBox::activated), this, &DesignerWindow::setCurrentPage);
-    connect(m_fieldList, &QListWidget::itemDoubleClicked, this, &DesignerWindow::fieldActivated);
+    connectToolBar();
+    connectObjectEdits();
+    connectMemoEdits();
+    connectFormatEdits();
+    connectFrameEdits();
+    connectBandEdits();
+    connectPageEdits();
 
     chooseOpenFile = [this](const QString &caption, const QString &filter) {
         return QFileDialog::getOpenFileName(this, caption, QFileInfo(m_path).path(), filter);
@@ -581,161 +486,46 @@ DesignerWindow::DesignerWindow(QWidget *parent)
 
 DesignerWindow::~DesignerWindow() = default;
 
-void DesignerWindow::buildPanel()
+void DesignerWindow::connectToolBar()
 {
-    auto spin = [this](const char *name, double max, double step = 1) {
-        auto *s = new QDoubleSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, max);
-        s->setDecimals(2);
-        s->setSingleStep(step);
-        s->setKeyboardTracking(false);
-        return s;
-    };
-    auto check = [this](const char *name, const QString &text) {
-        auto *c = new QCheckBox(text, this);
-        c->setObjectName(QLatin1String(name));
-        return c;
-    };
-    auto line = [this](const char *name) {
-        auto *l = new QLineEdit(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto combo = [this](const char *name, const QStringList &items) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->addItems(items);
-        return c;
-    };
+    // Without a window manager's title bar this is the only way out; it asks as the window's
+    // close does.
+    connect(ui->actClose, &QAction::triggered, this, &QWidget::close);
+    connect(ui->btnClose, &QToolButton::clicked, ui->actClose, &QAction::trigger);
+    connect(ui->btnNew, &QToolButton::clicked, this, &DesignerWindow::newDesign);
+    connect(ui->btnOpen, &QToolButton::clicked, this, &DesignerWindow::openDesign);
+    connect(ui->btnSave, &QToolButton::clicked, this, [this] { save(); });
+    connect(ui->btnSaveAs, &QToolButton::clicked, this, &DesignerWindow::saveDesignAs);
+    connect(ui->btnUndo, &QToolButton::clicked, this, &DesignerWindow::undo);
+    connect(ui->btnRedo, &QToolButton::clicked, this, &DesignerWindow::redo);
+    connect(ui->btnAddMemo, &QToolButton::clicked, this,
+        [this] { addObject(ReportObject::Kind::Memo); });
+    connect(ui->btnAddPicture, &QToolButton::clicked, this,
+        [this] { addObject(ReportObject::Kind::Picture); });
+    connect(ui->btnAddLine, &QToolButton::clicked, this,
+        [this] { addObject(ReportObject::Kind::Line); });
+    connect(ui->btnAddShape, &QToolButton::clicked, this,
+        [this] { addObject(ReportObject::Kind::Shape); });
+    connect(ui->btnDelete, &QToolButton::clicked, this, &DesignerWindow::deleteSelected);
+    connect(
+        ui->btnPreview, &QToolButton::clicked, this, [this] { emit previewRequested(m_design); });
+    connect(
+        ui->cmbPage, qOverload<int>(&QComboBox::activated), this, &DesignerWindow::setCurrentPage);
+    connect(ui->lstFields, &QListWidget::itemDoubleClicked, this, &DesignerWindow::fieldActivated);
+}
 
-    m_objectBox = new QGroupBox(QStringLiteral("Nesne"), this);
-    auto *of = new QFormLayout(m_objectBox);
-    m_objectName = line("txtObjectName");
-    m_left = spin("spnLeft", 5000);
-    m_top = spin("spnTop", 5000);
-    m_width = spin("spnWidth", 5000);
-    m_height = spin("spnHeight", 5000);
-    m_visible = check("chkVisible", QString::fromUtf8("Görünür"));
-    of->addRow(QStringLiteral("Ad"), m_objectName);
-    of->addRow(QStringLiteral("Sol"), m_left);
-    of->addRow(QString::fromUtf8("Üst"), m_top);
-    of->addRow(QString::fromUtf8("Genişlik"), m_width);
-    of->addRow(QString::fromUtf8("Yükseklik"), m_height);
-    of->addRow(m_visible);
-
-    m_memoBox = new QGroupBox(QStringLiteral("Metin"), this);
-    auto *mf = new QFormLayout(m_memoBox);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("txtText"));
-    m_text->setMaximumHeight(80);
-    m_fontName = new QFontComboBox(this);
-    m_fontName->setObjectName(QStringLiteral("cmbFont"));
-    m_fontSize = spin("spnFontSize", 200, 0.5);
-    m_fontSize->setMinimum(1);
-    m_bold = check("chkBold", QStringLiteral("Kalın"));
-    m_italic = check("chkItalic", QString::fromUtf8("Eğik"));
-    m_underline = check("chkUnderline", QString::fromUtf8("Altı Çizili"));
-    m_fontColor = line("txtFontColor");
-    m_fontColor->setPlaceholderText(QStringLiteral("#000000"));
-    m_fill = line("txtFill");
-    m_fill->setPlaceholderText(QStringLiteral("saydam"));
-    m_hAlign = combo("cmbHAlign",
-        { QStringLiteral("Sol"), QString::fromUtf8("Sağ"), QStringLiteral("Orta"),
-            QStringLiteral("İki Yana") });
-    m_vAlign = combo(
-        "cmbVAlign", { QString::fromUtf8("Üst"), QStringLiteral("Alt"), QStringLiteral("Orta") });
-    m_wordWrap = check("chkWordWrap", QStringLiteral("Satır Kaydır"));
-    m_stretch = combo("cmbStretch",
-        { QStringLiteral("Sabit"), QStringLiteral("Metin Kadar"), QStringLiteral("Bant Kadar") });
-    m_formatKind = combo("cmbFormatKind",
-        { QStringLiteral("Metin"), QString::fromUtf8("Sayı"), QStringLiteral("Tarih/Saat"),
-            QString::fromUtf8("Mantıksal") });
-    m_formatStr = line("txtFormat");
-    m_formatStr->setPlaceholderText(QStringLiteral("%2.2n, #,##0.00, dd.mm.yyyy"));
-    m_highlight = line("txtHighlight");
-    m_highlight->setPlaceholderText(QStringLiteral("<Line> mod 2 = 0"));
-    auto *styles = new QHBoxLayout;
-    styles->addWidget(m_bold);
-    styles->addWidget(m_italic);
-    styles->addWidget(m_underline);
-    mf->addRow(m_text);
-    mf->addRow(QStringLiteral("Yazı"), m_fontName);
-    mf->addRow(QStringLiteral("Boyut"), m_fontSize);
-    mf->addRow(styles);
-    mf->addRow(QStringLiteral("Renk"), m_fontColor);
-    mf->addRow(QStringLiteral("Zemin"), m_fill);
-    mf->addRow(QStringLiteral("Yatay"), m_hAlign);
-    mf->addRow(QStringLiteral("Dikey"), m_vAlign);
-    mf->addRow(m_wordWrap);
-    mf->addRow(QString::fromUtf8("Uzama"), m_stretch);
-    mf->addRow(QString::fromUtf8("Biçim"), m_formatKind);
-    mf->addRow(QString::fromUtf8("Biçim Metni"), m_formatStr);
-    mf->addRow(QString::fromUtf8("Vurgu Koşulu"), m_highlight);
-
-    m_frameBox = new QGroupBox(QStringLiteral("Çerçeve"), this);
-    auto *ff = new QHBoxLayout(m_frameBox);
-    m_frameLeft = check("chkFrameLeft", QStringLiteral("Sol"));
-    m_frameTop = check("chkFrameTop", QString::fromUtf8("Üst"));
-    m_frameRight = check("chkFrameRight", QString::fromUtf8("Sağ"));
-    m_frameBottom = check("chkFrameBottom", QStringLiteral("Alt"));
-    m_frameWidth = spin("spnFrameWidth", 20, 0.5);
-    m_frameWidth->setMinimum(0.1);
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             m_frameLeft, m_frameTop, m_frameRight, m_frameBottom, m_frameWidth })
-        ff->addWidget(w);
-
-    m_pictureBox = new QGroupBox(QStringLiteral("Resim"), this);
-    auto *pf = new QFormLayout(m_pictureBox);
-    m_pictureFile = line("txtPictureFile");
-    m_pictureField = line("txtPictureField");
-    m_pictureField->setPlaceholderText(QStringLiteral("frDB.RESIM"));
-    pf->addRow(QStringLiteral("Dosya"), m_pictureFile);
-    pf->addRow(QStringLiteral("Alan"), m_pictureField);
-
-    m_bandBox = new QGroupBox(QStringLiteral("Bant"), this);
-    auto *bf = new QFormLayout(m_bandBox);
-    m_bandName = line("txtBandName");
-    m_bandDataSet = combo("cmbBandDataSet", {});
-    m_bandDataSet->setEditable(true);
-    m_bandCondition = line("txtBandCondition");
-    m_bandCondition->setPlaceholderText(QStringLiteral("frDB.\"GRUP\""));
-    m_bandHeight = spin("spnBandHeight", 2000);
-    m_bandHeight->setMinimum(1);
-    m_bandStretched = check("chkBandStretched", QStringLiteral("Uzayabilir"));
-    m_bandNewPage = check("chkBandNewPage", QStringLiteral("Yeni Sayfada Başlar"));
-    m_bandVisible = check("chkBandVisible", QString::fromUtf8("Görünür"));
-    bf->addRow(QStringLiteral("Ad"), m_bandName);
-    bf->addRow(QString::fromUtf8("Veri Kümesi"), m_bandDataSet);
-    bf->addRow(QString::fromUtf8("Koşul"), m_bandCondition);
-    bf->addRow(QString::fromUtf8("Yükseklik"), m_bandHeight);
-    bf->addRow(m_bandStretched);
-    bf->addRow(m_bandNewPage);
-    bf->addRow(m_bandVisible);
-
-    m_pageSetup = new QGroupBox(QStringLiteral("Sayfa"), this);
-    auto *gf = new QFormLayout(m_pageSetup);
-    m_landscape = check("chkLandscape", QStringLiteral("Yatay"));
-    m_marginLeft = spin("spnMarginLeft", 100);
-    m_marginTop = spin("spnMarginTop", 100);
-    m_marginRight = spin("spnMarginRight", 100);
-    m_marginBottom = spin("spnMarginBottom", 100);
-    gf->addRow(m_landscape);
-    gf->addRow(QStringLiteral("Sol (mm)"), m_marginLeft);
-    gf->addRow(QString::fromUtf8("Üst (mm)"), m_marginTop);
-    gf->addRow(QString::fromUtf8("Sağ (mm)"), m_marginRight);
-    gf->addRow(QStringLiteral("Alt (mm)"), m_marginBottom);
-
-    // Edits of the panel: each one undoable, typing in one box one step.
-    connect(m_objectName, &QLineEdit::editingFinished, this, [this] {
+// Edits of the panel: each one undoable, typing in one box one step.
+void DesignerWindow::connectObjectEdits()
+{
+    connect(ui->txtObjectName, &QLineEdit::editingFinished, this, [this] {
         ReportObject *o = selectedObject();
-        const QString name = m_objectName->text().trimmed();
+        const QString name = ui->txtObjectName->text().trimmed();
         if (!o || name == o->name)
             return;
         if (name.isEmpty() || m_design.findObject(name) || m_design.findBand(name)) {
             ui::showMessage(
                 ui::MsgKind::Warning, QString::fromUtf8("Bu ad kullanılamaz: %1").arg(name));
-            m_objectName->setText(o->name);
+            ui->txtObjectName->setText(o->name);
             return;
         }
         applyObjectEdit(QString(), [&](ReportObject &object) { object.name = name; });
@@ -758,51 +548,61 @@ void DesignerWindow::buildPanel()
                 });
             });
     };
-    geometryEdit(m_left, 0);
-    geometryEdit(m_top, 1);
-    geometryEdit(m_width, 2);
-    geometryEdit(m_height, 3);
-    connect(m_visible, &QCheckBox::toggled, this,
+    geometryEdit(ui->spnLeft, 0);
+    geometryEdit(ui->spnTop, 1);
+    geometryEdit(ui->spnWidth, 2);
+    geometryEdit(ui->spnHeight, 3);
+    connect(ui->chkVisible, &QCheckBox::toggled, this,
         [this](bool on) { applyObjectEdit(QString(), [&](ReportObject &o) { o.visible = on; }); });
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_text->toPlainText();
+}
+
+void DesignerWindow::connectMemoEdits()
+{
+    connect(ui->txtText, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = ui->txtText->toPlainText();
         applyMemoEdit(QStringLiteral("text"), [&](Memo &m) { m.text = text; });
     });
-    connect(m_fontName, &QFontComboBox::currentFontChanged, this, [this](const QFont &f) {
+    connect(ui->cmbFont, &QFontComboBox::currentFontChanged, this, [this](const QFont &f) {
         applyMemoEdit(QString(), [&](Memo &m) { m.font.name = f.family(); });
     });
-    connect(m_fontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        applyMemoEdit(QStringLiteral("fontSize"), [&](Memo &m) { m.font.size = v; });
-    });
-    connect(m_bold, &QCheckBox::toggled, this,
+    connect(
+        ui->spnFontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
+            applyMemoEdit(QStringLiteral("fontSize"), [&](Memo &m) { m.font.size = v; });
+        });
+    connect(ui->chkBold, &QCheckBox::toggled, this,
         [this](bool on) { applyMemoEdit(QString(), [&](Memo &m) { m.font.bold = on; }); });
-    connect(m_italic, &QCheckBox::toggled, this,
+    connect(ui->chkItalic, &QCheckBox::toggled, this,
         [this](bool on) { applyMemoEdit(QString(), [&](Memo &m) { m.font.italic = on; }); });
-    connect(m_underline, &QCheckBox::toggled, this,
+    connect(ui->chkUnderline, &QCheckBox::toggled, this,
         [this](bool on) { applyMemoEdit(QString(), [&](Memo &m) { m.font.underline = on; }); });
-    connect(m_fontColor, &QLineEdit::editingFinished, this, [this] {
-        const QColor c = colorFrom(m_fontColor->text(), Qt::black);
+    connect(ui->txtFontColor, &QLineEdit::editingFinished, this, [this] {
+        const QColor c = colorFrom(ui->txtFontColor->text(), Qt::black);
         applyMemoEdit(
             QString(), [&](Memo &m) { m.font.color = c.isValid() ? c : QColor(Qt::black); });
     });
-    connect(m_fill, &QLineEdit::editingFinished, this, [this] {
-        const QColor c = colorFrom(m_fill->text(), QColor());
+    connect(ui->txtFill, &QLineEdit::editingFinished, this, [this] {
+        const QColor c = colorFrom(ui->txtFill->text(), QColor());
         applyMemoEdit(QString(), [&](Memo &m) { m.fill = c; });
     });
-    connect(m_hAlign, qOverload<int>(&QComboBox::activated), this,
+    connect(ui->cmbHAlign, qOverload<int>(&QComboBox::activated), this,
         [this](int i) { applyMemoEdit(QString(), [&](Memo &m) { m.hAlign = HAlign(i); }); });
-    connect(m_vAlign, qOverload<int>(&QComboBox::activated), this,
+    connect(ui->cmbVAlign, qOverload<int>(&QComboBox::activated), this,
         [this](int i) { applyMemoEdit(QString(), [&](Memo &m) { m.vAlign = VAlign(i); }); });
-    connect(m_wordWrap, &QCheckBox::toggled, this,
+    connect(ui->chkWordWrap, &QCheckBox::toggled, this,
         [this](bool on) { applyMemoEdit(QString(), [&](Memo &m) { m.wordWrap = on; }); });
-    connect(m_stretch, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+    connect(ui->cmbStretch, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         applyMemoEdit(QString(), [&](Memo &m) { m.stretch = Memo::Stretch(i); });
     });
-    connect(m_formatKind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+}
+
+// The memo's display format and its highlight.
+void DesignerWindow::connectFormatEdits()
+{
+    connect(ui->cmbFormatKind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         applyMemoEdit(QString(), [&](Memo &m) { m.displayFormat.kind = DisplayFormat::Kind(i); });
     });
-    connect(m_formatStr, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_formatStr->text();
+    connect(ui->txtFormat, &QLineEdit::editingFinished, this, [this] {
+        const QString text = ui->txtFormat->text();
         applyMemoEdit(QString(), [&](Memo &m) {
             m.displayFormat.formatStr = text;
             if (!text.isEmpty() && m.displayFormat.kind == DisplayFormat::Text)
@@ -810,8 +610,8 @@ void DesignerWindow::buildPanel()
         });
         refreshPanel();
     });
-    connect(m_highlight, &QLineEdit::editingFinished, this, [this] {
-        const QString condition = m_highlight->text().trimmed();
+    connect(ui->txtHighlight, &QLineEdit::editingFinished, this, [this] {
+        const QString condition = ui->txtHighlight->text().trimmed();
         applyMemoEdit(QString(), [&](Memo &m) {
             if (condition.isEmpty()) {
                 m.highlights.clear();
@@ -826,6 +626,10 @@ void DesignerWindow::buildPanel()
             m.highlights.first().condition = condition;
         });
     });
+}
+
+void DesignerWindow::connectFrameEdits()
+{
     auto frameEdit = [this](QCheckBox *box, int side) {
         connect(box, &QCheckBox::toggled, this, [this, side](bool on) {
             applyObjectEdit(QString(), [&](ReportObject &o) {
@@ -837,37 +641,38 @@ void DesignerWindow::buildPanel()
             });
         });
     };
-    frameEdit(m_frameLeft, Frame::Left);
-    frameEdit(m_frameTop, Frame::Top);
-    frameEdit(m_frameRight, Frame::Right);
-    frameEdit(m_frameBottom, Frame::Bottom);
-    connect(m_frameWidth, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        applyObjectEdit(QStringLiteral("frameWidth"), [&](ReportObject &o) {
-            switch (o.kind()) {
-            case ReportObject::Kind::Memo:
-                static_cast<Memo &>(o).frame.width = v;
-                break;
-            case ReportObject::Kind::Picture:
-                static_cast<Picture &>(o).frame.width = v;
-                break;
-            case ReportObject::Kind::Line:
-                static_cast<Line &>(o).frame.width = v;
-                break;
-            case ReportObject::Kind::Shape:
-                static_cast<Shape &>(o).frame.width = v;
-                break;
-            }
+    frameEdit(ui->chkFrameLeft, Frame::Left);
+    frameEdit(ui->chkFrameTop, Frame::Top);
+    frameEdit(ui->chkFrameRight, Frame::Right);
+    frameEdit(ui->chkFrameBottom, Frame::Bottom);
+    connect(ui->spnFrameWidth, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+        [this](double v) {
+            applyObjectEdit(QStringLiteral("frameWidth"), [&](ReportObject &o) {
+                switch (o.kind()) {
+                case ReportObject::Kind::Memo:
+                    static_cast<Memo &>(o).frame.width = v;
+                    break;
+                case ReportObject::Kind::Picture:
+                    static_cast<Picture &>(o).frame.width = v;
+                    break;
+                case ReportObject::Kind::Line:
+                    static_cast<Line &>(o).frame.width = v;
+                    break;
+                case ReportObject::Kind::Shape:
+                    static_cast<Shape &>(o).frame.width = v;
+                    break;
+                }
+            });
         });
-    });
-    connect(m_pictureFile, &QLineEdit::editingFinished, this, [this] {
-        const QString file = m_pictureFile->text().trimmed();
+    connect(ui->txtPictureFile, &QLineEdit::editingFinished, this, [this] {
+        const QString file = ui->txtPictureFile->text().trimmed();
         applyObjectEdit(QString(), [&](ReportObject &o) {
             if (o.kind() == ReportObject::Kind::Picture)
                 static_cast<Picture &>(o).fileLink = file;
         });
     });
-    connect(m_pictureField, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_pictureField->text().trimmed();
+    connect(ui->txtPictureField, &QLineEdit::editingFinished, this, [this] {
+        const QString text = ui->txtPictureField->text().trimmed();
         const int dot = text.indexOf(QLatin1Char('.'));
         applyObjectEdit(QString(), [&](ReportObject &o) {
             if (o.kind() != ReportObject::Kind::Picture)
@@ -877,15 +682,19 @@ void DesignerWindow::buildPanel()
             p.dataField = dot > 0 ? text.mid(dot + 1).remove(QLatin1Char('"')) : text;
         });
     });
-    connect(m_bandName, &QLineEdit::editingFinished, this, [this] {
+}
+
+void DesignerWindow::connectBandEdits()
+{
+    connect(ui->txtBandName, &QLineEdit::editingFinished, this, [this] {
         Band *b = selectedBand();
-        const QString name = m_bandName->text().trimmed();
+        const QString name = ui->txtBandName->text().trimmed();
         if (!b || name == b->name)
             return;
         if (name.isEmpty() || m_design.findBand(name) || m_design.findObject(name)) {
             ui::showMessage(
                 ui::MsgKind::Warning, QString::fromUtf8("Bu ad kullanılamaz: %1").arg(name));
-            m_bandName->setText(b->name);
+            ui->txtBandName->setText(b->name);
             return;
         }
         const QString old = b->name;
@@ -898,29 +707,34 @@ void DesignerWindow::buildPanel()
         });
         m_selBand = name;
     });
-    connect(m_bandDataSet, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+    connect(ui->cmbBandDataSet, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         applyBandEdit(QStringLiteral("dataSet"), [&](Band &b) {
             b.dataSet = text.trimmed();
             if (!b.dataSet.isEmpty() && !m_design.dataSets.contains(b.dataSet, Qt::CaseInsensitive))
                 m_design.dataSets.append(b.dataSet);
         });
     });
-    connect(m_bandCondition, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_bandCondition->text().trimmed();
+    connect(ui->txtBandCondition, &QLineEdit::editingFinished, this, [this] {
+        const QString text = ui->txtBandCondition->text().trimmed();
         applyBandEdit(QString(), [&](Band &b) { b.condition = text; });
     });
-    connect(m_bandHeight, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        applyBandEdit(QStringLiteral("bandHeight"), [&](Band &b) { b.height = v; });
-        restack();
-        m_canvas->updateSize();
-    });
-    connect(m_bandStretched, &QCheckBox::toggled, this,
+    connect(ui->spnBandHeight, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+        [this](double v) {
+            applyBandEdit(QStringLiteral("bandHeight"), [&](Band &b) { b.height = v; });
+            restack();
+            m_canvas->updateSize();
+        });
+    connect(ui->chkBandStretched, &QCheckBox::toggled, this,
         [this](bool on) { applyBandEdit(QString(), [&](Band &b) { b.stretched = on; }); });
-    connect(m_bandNewPage, &QCheckBox::toggled, this,
+    connect(ui->chkBandNewPage, &QCheckBox::toggled, this,
         [this](bool on) { applyBandEdit(QString(), [&](Band &b) { b.startNewPage = on; }); });
-    connect(m_bandVisible, &QCheckBox::toggled, this,
+    connect(ui->chkBandVisible, &QCheckBox::toggled, this,
         [this](bool on) { applyBandEdit(QString(), [&](Band &b) { b.visible = on; }); });
-    connect(m_landscape, &QCheckBox::toggled, this, [this](bool on) {
+}
+
+void DesignerWindow::connectPageEdits()
+{
+    connect(ui->chkLandscape, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating || !page())
             return;
         beginChange();
@@ -939,10 +753,10 @@ void DesignerWindow::buildPanel()
                 endChange();
             });
     };
-    marginEdit(m_marginLeft, &Page::leftMargin);
-    marginEdit(m_marginTop, &Page::topMargin);
-    marginEdit(m_marginRight, &Page::rightMargin);
-    marginEdit(m_marginBottom, &Page::bottomMargin);
+    marginEdit(ui->spnMarginLeft, &Page::leftMargin);
+    marginEdit(ui->spnMarginTop, &Page::topMargin);
+    marginEdit(ui->spnMarginRight, &Page::rightMargin);
+    marginEdit(ui->spnMarginBottom, &Page::bottomMargin);
 }
 
 Page *DesignerWindow::page() const
@@ -1497,12 +1311,12 @@ void DesignerWindow::keyPressEvent(QKeyEvent *event)
 void DesignerWindow::refreshAll()
 {
     {
-        QSignalBlocker block(m_pageBox);
-        m_pageBox->clear();
+        QSignalBlocker block(ui->cmbPage);
+        ui->cmbPage->clear();
         for (const auto &p : m_design.pages)
-            m_pageBox->addItem(p->name);
-        m_pageBox->setCurrentIndex(m_pageIndex);
-        m_pageBox->setVisible(m_design.pages.size() > 1);
+            ui->cmbPage->addItem(p->name);
+        ui->cmbPage->setCurrentIndex(m_pageIndex);
+        ui->cmbPage->setVisible(m_design.pages.size() > 1);
     }
     m_canvas->updateSize();
     refreshFields();
@@ -1512,10 +1326,10 @@ void DesignerWindow::refreshAll()
 
 void DesignerWindow::refreshFields()
 {
-    m_fieldList->clear();
+    ui->lstFields->clear();
     for (auto it = m_fields.constBegin(); it != m_fields.constEnd(); ++it) {
         for (const QString &field : it.value()) {
-            auto *item = new QListWidgetItem(it.key() + QLatin1Char('.') + field, m_fieldList);
+            auto *item = new QListWidgetItem(it.key() + QLatin1Char('.') + field, ui->lstFields);
             item->setData(Qt::UserRole, it.key());
             item->setData(Qt::UserRole + 1, field);
         }
@@ -1524,9 +1338,9 @@ void DesignerWindow::refreshFields()
 
 void DesignerWindow::refreshActions()
 {
-    m_undoButton->setEnabled(canUndo());
-    m_redoButton->setEnabled(canRedo());
-    m_deleteButton->setEnabled(selectedBand() != nullptr);
+    ui->btnUndo->setEnabled(canUndo());
+    ui->btnRedo->setEnabled(canRedo());
+    ui->btnDelete->setEnabled(selectedBand() != nullptr);
     QString status = m_path.isEmpty() ? QString::fromUtf8("(yeni tasarım)") : m_path;
     if (m_modified)
         status += QStringLiteral(" *");
@@ -1534,7 +1348,7 @@ void DesignerWindow::refreshActions()
         status += QStringLiteral(" — ") + o->name;
     else if (Band *b = selectedBand())
         status += QStringLiteral(" — ") + b->name;
-    m_status->setText(status);
+    ui->lblStatus->setText(status);
 }
 
 void DesignerWindow::refreshPanel()
@@ -1542,48 +1356,48 @@ void DesignerWindow::refreshPanel()
     m_updating = true;
     ReportObject *o = selectedObject();
     Band *b = selectedBand();
-    m_objectBox->setVisible(o);
-    m_memoBox->setVisible(o && o->kind() == ReportObject::Kind::Memo);
-    m_frameBox->setVisible(o);
-    m_pictureBox->setVisible(o && o->kind() == ReportObject::Kind::Picture);
-    m_bandBox->setVisible(b && !o);
-    m_pageSetup->setVisible(!b);
+    ui->grpObject->setVisible(o);
+    ui->grpMemo->setVisible(o && o->kind() == ReportObject::Kind::Memo);
+    ui->grpFrame->setVisible(o);
+    ui->grpPicture->setVisible(o && o->kind() == ReportObject::Kind::Picture);
+    ui->grpBand->setVisible(b && !o);
+    ui->grpPage->setVisible(!b);
     if (o) {
-        m_objectName->setText(o->name);
-        m_left->setValue(o->geometry.left());
-        m_top->setValue(o->geometry.top());
-        m_width->setValue(o->geometry.width());
-        m_height->setValue(o->geometry.height());
-        m_visible->setChecked(o->visible);
+        ui->txtObjectName->setText(o->name);
+        ui->spnLeft->setValue(o->geometry.left());
+        ui->spnTop->setValue(o->geometry.top());
+        ui->spnWidth->setValue(o->geometry.width());
+        ui->spnHeight->setValue(o->geometry.height());
+        ui->chkVisible->setChecked(o->visible);
         const Frame *frame = nullptr;
         switch (o->kind()) {
         case ReportObject::Kind::Memo: {
             const auto &m = static_cast<const Memo &>(*o);
             frame = &m.frame;
-            if (m_text->toPlainText() != m.text)
-                m_text->setPlainText(m.text);
-            m_fontName->setCurrentFont(QFont(m.font.name));
-            m_fontSize->setValue(m.font.size);
-            m_bold->setChecked(m.font.bold);
-            m_italic->setChecked(m.font.italic);
-            m_underline->setChecked(m.font.underline);
-            m_fontColor->setText(colorText(m.font.color));
-            m_fill->setText(colorText(m.fill));
-            m_hAlign->setCurrentIndex(int(m.hAlign));
-            m_vAlign->setCurrentIndex(int(m.vAlign));
-            m_wordWrap->setChecked(m.wordWrap);
-            m_stretch->setCurrentIndex(int(m.stretch));
-            m_formatKind->setCurrentIndex(int(m.displayFormat.kind));
-            m_formatStr->setText(m.displayFormat.formatStr);
-            m_highlight->setText(
+            if (ui->txtText->toPlainText() != m.text)
+                ui->txtText->setPlainText(m.text);
+            ui->cmbFont->setCurrentFont(QFont(m.font.name));
+            ui->spnFontSize->setValue(m.font.size);
+            ui->chkBold->setChecked(m.font.bold);
+            ui->chkItalic->setChecked(m.font.italic);
+            ui->chkUnderline->setChecked(m.font.underline);
+            ui->txtFontColor->setText(colorText(m.font.color));
+            ui->txtFill->setText(colorText(m.fill));
+            ui->cmbHAlign->setCurrentIndex(int(m.hAlign));
+            ui->cmbVAlign->setCurrentIndex(int(m.vAlign));
+            ui->chkWordWrap->setChecked(m.wordWrap);
+            ui->cmbStretch->setCurrentIndex(int(m.stretch));
+            ui->cmbFormatKind->setCurrentIndex(int(m.displayFormat.kind));
+            ui->txtFormat->setText(m.displayFormat.formatStr);
+            ui->txtHighlight->setText(
                 m.highlights.isEmpty() ? QString() : m.highlights.first().condition);
             break;
         }
         case ReportObject::Kind::Picture: {
             const auto &p = static_cast<const Picture &>(*o);
             frame = &p.frame;
-            m_pictureFile->setText(p.fileLink);
-            m_pictureField->setText(
+            ui->txtPictureFile->setText(p.fileLink);
+            ui->txtPictureField->setText(
                 p.dataField.isEmpty() ? QString() : p.dataSet + QLatin1Char('.') + p.dataField);
             break;
         }
@@ -1596,37 +1410,38 @@ void DesignerWindow::refreshPanel()
         }
         const bool sides
             = o->kind() == ReportObject::Kind::Memo || o->kind() == ReportObject::Kind::Picture;
-        for (QCheckBox *c : { m_frameLeft, m_frameTop, m_frameRight, m_frameBottom })
+        for (QCheckBox *c :
+            { ui->chkFrameLeft, ui->chkFrameTop, ui->chkFrameRight, ui->chkFrameBottom })
             c->setVisible(sides);
-        m_frameLeft->setChecked(frame->sides & Frame::Left);
-        m_frameTop->setChecked(frame->sides & Frame::Top);
-        m_frameRight->setChecked(frame->sides & Frame::Right);
-        m_frameBottom->setChecked(frame->sides & Frame::Bottom);
-        m_frameWidth->setValue(frame->width);
+        ui->chkFrameLeft->setChecked(frame->sides & Frame::Left);
+        ui->chkFrameTop->setChecked(frame->sides & Frame::Top);
+        ui->chkFrameRight->setChecked(frame->sides & Frame::Right);
+        ui->chkFrameBottom->setChecked(frame->sides & Frame::Bottom);
+        ui->spnFrameWidth->setValue(frame->width);
     } else if (b) {
-        m_bandName->setText(b->name);
-        m_bandDataSet->clear();
+        ui->txtBandName->setText(b->name);
+        ui->cmbBandDataSet->clear();
         QStringList sets = m_design.dataSets;
         for (auto it = m_fields.constBegin(); it != m_fields.constEnd(); ++it)
             if (!sets.contains(it.key(), Qt::CaseInsensitive))
                 sets.append(it.key());
-        m_bandDataSet->addItem(QString());
-        m_bandDataSet->addItems(sets);
-        m_bandDataSet->setCurrentText(b->dataSet);
-        m_bandDataSet->setEnabled(isDataBand(b->kind));
-        m_bandCondition->setText(b->condition);
-        m_bandCondition->setEnabled(b->kind == BandKind::GroupHeader);
-        m_bandHeight->setValue(b->height);
-        m_bandStretched->setChecked(b->stretched);
-        m_bandNewPage->setChecked(b->startNewPage);
-        m_bandVisible->setChecked(b->visible);
+        ui->cmbBandDataSet->addItem(QString());
+        ui->cmbBandDataSet->addItems(sets);
+        ui->cmbBandDataSet->setCurrentText(b->dataSet);
+        ui->cmbBandDataSet->setEnabled(isDataBand(b->kind));
+        ui->txtBandCondition->setText(b->condition);
+        ui->txtBandCondition->setEnabled(b->kind == BandKind::GroupHeader);
+        ui->spnBandHeight->setValue(b->height);
+        ui->chkBandStretched->setChecked(b->stretched);
+        ui->chkBandNewPage->setChecked(b->startNewPage);
+        ui->chkBandVisible->setChecked(b->visible);
     }
     if (Page *p = page()) {
-        m_landscape->setChecked(p->landscape);
-        m_marginLeft->setValue(p->leftMargin);
-        m_marginTop->setValue(p->topMargin);
-        m_marginRight->setValue(p->rightMargin);
-        m_marginBottom->setValue(p->bottomMargin);
+        ui->chkLandscape->setChecked(p->landscape);
+        ui->spnMarginLeft->setValue(p->leftMargin);
+        ui->spnMarginTop->setValue(p->topMargin);
+        ui->spnMarginRight->setValue(p->rightMargin);
+        ui->spnMarginBottom->setValue(p->bottomMargin);
     }
     m_updating = false;
 }

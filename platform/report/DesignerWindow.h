@@ -12,21 +12,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
-class QScrollArea;
-class QSpinBox;
-class QToolButton;
-class QFontComboBox;
+
+namespace Ui {
+class DesignerWindow;
+}
 
 namespace report {
 
@@ -127,7 +120,13 @@ private:
     void refreshPanel();
     void refreshFields();
     void refreshActions();
-    void buildPanel();
+    void connectToolBar();
+    void connectObjectEdits();
+    void connectMemoEdits();
+    void connectFormatEdits();
+    void connectFrameEdits();
+    void connectBandEdits();
+    void connectPageEdits();
     void applyMemoEdit(const QString &key, const std::function<void(Memo &)> &edit);
     void applyObjectEdit(const QString &key, const std::function<void(ReportObject &)> &edit);
     void applyBandEdit(const QString &key, const std::function<void(Band &)> &edit);
@@ -147,61 +146,8 @@ private:
     bool m_updating = false;
     QMap<QString, QStringList> m_fields;
 
+    std::unique_ptr<Ui::DesignerWindow> ui;
     DesignCanvas *m_canvas = nullptr;
-    QScrollArea *m_area = nullptr;
-    QToolButton *m_undoButton = nullptr;
-    QToolButton *m_redoButton = nullptr;
-    QToolButton *m_deleteButton = nullptr;
-    QComboBox *m_pageBox = nullptr;
-    QLabel *m_status = nullptr;
-    QListWidget *m_fieldList = nullptr;
-
-    QGroupBox *m_objectBox = nullptr;
-    QLineEdit *m_objectName = nullptr;
-    QDoubleSpinBox *m_left = nullptr;
-    QDoubleSpinBox *m_top = nullptr;
-    QDoubleSpinBox *m_width = nullptr;
-    QDoubleSpinBox *m_height = nullptr;
-    QCheckBox *m_visible = nullptr;
-    QGroupBox *m_memoBox = nullptr;
-    QPlainTextEdit *m_text = nullptr;
-    QFontComboBox *m_fontName = nullptr;
-    QDoubleSpinBox *m_fontSize = nullptr;
-    QCheckBox *m_bold = nullptr;
-    QCheckBox *m_italic = nullptr;
-    QCheckBox *m_underline = nullptr;
-    QLineEdit *m_fontColor = nullptr;
-    QLineEdit *m_fill = nullptr;
-    QComboBox *m_hAlign = nullptr;
-    QComboBox *m_vAlign = nullptr;
-    QCheckBox *m_wordWrap = nullptr;
-    QComboBox *m_stretch = nullptr;
-    QComboBox *m_formatKind = nullptr;
-    QLineEdit *m_formatStr = nullptr;
-    QLineEdit *m_highlight = nullptr;
-    QGroupBox *m_frameBox = nullptr;
-    QCheckBox *m_frameLeft = nullptr;
-    QCheckBox *m_frameTop = nullptr;
-    QCheckBox *m_frameRight = nullptr;
-    QCheckBox *m_frameBottom = nullptr;
-    QDoubleSpinBox *m_frameWidth = nullptr;
-    QGroupBox *m_pictureBox = nullptr;
-    QLineEdit *m_pictureFile = nullptr;
-    QLineEdit *m_pictureField = nullptr;
-    QGroupBox *m_bandBox = nullptr;
-    QLineEdit *m_bandName = nullptr;
-    QComboBox *m_bandDataSet = nullptr;
-    QLineEdit *m_bandCondition = nullptr;
-    QDoubleSpinBox *m_bandHeight = nullptr;
-    QCheckBox *m_bandStretched = nullptr;
-    QCheckBox *m_bandNewPage = nullptr;
-    QCheckBox *m_bandVisible = nullptr;
-    QGroupBox *m_pageSetup = nullptr;
-    QCheckBox *m_landscape = nullptr;
-    QDoubleSpinBox *m_marginLeft = nullptr;
-    QDoubleSpinBox *m_marginTop = nullptr;
-    QDoubleSpinBox *m_marginRight = nullptr;
-    QDoubleSpinBox *m_marginBottom = nullptr;
 };
 
 } // namespace report

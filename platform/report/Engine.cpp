@@ -306,6 +306,9 @@ struct Engine::Private : public Scope
     QHash<QString, int> imageByPath;
     QHash<QByteArray, int> imageByData;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    // One line's width by font and text: a column's dates, amounts and notes repeat row after
+    // row, and shaping a text costs far more than finding it.
+    std::vector<QHash<QString, double>> widths;
     QImage measureDevice;
     bool store = true;
     int pass = 1;
@@ -862,6 +865,7 @@ struct Engine::Private : public Scope
         imageByPath.clear();
         imageByData.clear();
         metrics.clear();
+        widths.clear();
         for (const Variable &v : design.variables) {
             if (v.name.startsWith(QLatin1Char(' ')) || v.name.trimmed().isEmpty())
                 continue;
@@ -919,6 +923,26 @@ struct Engine::Private : public Scope
             slot = std::make_unique<QFontMetricsF>(f, &measureDevice);
         }
         return *slot;
+    }
+
+    // The width of one line of `text` in `font`, as QFontMetricsF gives it. A text met before
+    // comes back sharing the characters kept then, so a column's repeated values are held once.
+    double lineWidth(quint16 font, QString &text)
+    {
+        if (widths.size() < result.fonts.size())
+            widths.resize(result.fonts.size());
+        QHash<QString, double> &known = widths[font];
+        const auto found = known.constFind(text);
+        if (found != known.constEnd()) {
+            text = found.key();
+            return *found;
+        }
+        const double width = metricsFor(font).horizontalAdvance(text);
+        // Bounded, so texts that never repeat (codes, names) cannot grow it without end.
+        if (known.size() >= 50000)
+            known.clear();
+        known.insert(text, width);
+        return width;
     }
 
     // Measured once for each text a memo shows, not again for each row that shows it.
@@ -1320,12 +1344,14 @@ struct Engine::Private : public Scope
                         && ((o.measured.constData() == p.text.constData()
                                 && o.measured.size() == p.text.size())
                             || o.measured == p.text);
-                    if (!same) {
-                        o.measured = p.text;
+                    if (same) {
+                        p.text = o.measured;
+                    } else {
                         o.measuredFont = p.font;
                         o.measuredOneLine = !p.text.contains(QLatin1Char('\n'));
                         o.measuredWidth
-                            = o.measuredOneLine ? metricsFor(p.font).horizontalAdvance(p.text) : -1;
+                            = o.measuredOneLine ? lineWidth(p.font, p.text) : -1;
+                        o.measured = p.text;
                     }
                     const bool oneLine = o.measuredOneLine;
                     double width = o.measuredWidth;
@@ -1470,6 +1496,12 @@ struct Engine::Private : public Scope
             pg.heightMm = p.paperHeight;
             pg.landscape = p.landscape;
             pg.dotMatrix = p.dotMatrix;
+            // Pages of a list hold about as much as the one before: room for that at once,
+            // rather than growing item by item and keeping the slack.
+            if (!result.pages.empty()) {
+                pg.items.reserve(result.pages.back().items.size());
+                pg.bands.reserve(result.pages.back().bands.size());
+            }
             result.pages.push_back(std::move(pg));
         }
         y = p.topMargin * pxPerMm;
@@ -1775,7 +1807,7 @@ struct Engine::Private : public Scope
             }
             t.text = bounded(text);
             if (t.textWidth >= 0)
-                t.textWidth = float(metricsFor(t.font).horizontalAdvance(t.text));
+                t.textWidth = float(lineWidth(t.font, t.text));
         }
         pageNo = keepPage;
     }
@@ -1831,6 +1863,14 @@ struct Engine::Private : public Scope
         if (!result.stopped)
             fillTotals();
         deferred.clear();
+        // A page that outgrew the room it was given (or the last, given a full page's) keeps
+        // what it holds, not the slack.
+        for (PreparedPage &pg : result.pages) {
+            if (pg.items.capacity() > pg.items.size() + pg.items.size() / 8)
+                pg.items.shrink_to_fit();
+            if (pg.bands.capacity() > pg.bands.size() + pg.bands.size() / 8)
+                pg.bands.shrink_to_fit();
+        }
         PreparedReport out = std::move(result);
         result = PreparedReport();
         return out;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+#include <string>
 
 namespace report {
 
@@ -17,44 +18,49 @@ namespace {
 void splitDecimal(double value, int decimals, QString &intDigits, QString &fracDigits)
 {
     const QString e = QString::number(std::fabs(value), 'e', 14);
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    int point = e.mid(ePos + 1).toInt() + 1;
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    // Worked on as Latin-1 bytes: a report formats every number of every row through here.
+    std::string digits;
+    digits.reserve(std::size_t(e.size()) + std::size_t(std::max(0, decimals)) + 2);
+    for (qsizetype i = 0; i < (ePos < 0 ? e.size() : ePos); ++i)
+        if (e.at(i) != QLatin1Char('.'))
+            digits.push_back(char(e.at(i).toLatin1()));
+    int point = (ePos < 0 ? e : e.mid(ePos + 1)).toInt() + 1;
+    if (ePos < 0)
+        point = 1;
     if (point <= 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
+        digits.insert(0, std::size_t(-point), '0');
         point = 0;
     }
-    if (digits.size() < point)
-        digits.append(QString(point - digits.size(), QLatin1Char('0')));
+    if (int(digits.size()) < point)
+        digits.append(std::size_t(point) - digits.size(), '0');
     const int keep = point + decimals;
-    if (digits.size() > keep) {
-        const bool up = digits.at(keep) >= QLatin1Char('5');
-        digits.truncate(keep);
+    if (int(digits.size()) > keep) {
+        const bool up = digits[std::size_t(keep)] >= '5';
+        digits.resize(std::size_t(keep));
         if (up) {
             int i = keep - 1;
             for (; i >= 0; --i) {
-                if (digits.at(i) == QLatin1Char('9')) {
-                    digits[i] = QLatin1Char('0');
+                if (digits[std::size_t(i)] == '9') {
+                    digits[std::size_t(i)] = '0';
                 } else {
-                    digits[i] = QChar(digits.at(i).unicode() + 1);
+                    digits[std::size_t(i)] = char(digits[std::size_t(i)] + 1);
                     break;
                 }
             }
             if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
+                digits.insert(digits.begin(), '1');
                 ++point;
             }
         }
     } else {
-        digits.append(QString(keep - digits.size(), QLatin1Char('0')));
+        digits.append(std::size_t(keep) - digits.size(), '0');
     }
-    intDigits = digits.left(point);
     int lead = 0;
-    while (lead < intDigits.size() && intDigits.at(lead) == QLatin1Char('0'))
+    while (lead < point && digits[std::size_t(lead)] == '0')
         ++lead;
-    intDigits.remove(0, lead);
-    fracDigits = digits.mid(point);
+    intDigits = QString::fromLatin1(digits.data() + lead, point - lead);
+    fracDigits = QString::fromLatin1(digits.data() + point, qsizetype(digits.size()) - point);
 }
 
 QString groupThousands(const QString &digits, QChar separator)

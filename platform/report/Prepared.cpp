@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace report {
 
@@ -102,7 +103,11 @@ private:
         if (item.text.isEmpty() || item.font >= m_fonts.size())
             return;
         const FontEntry &f = font(item.font);
-        m_painter.setFont(f.font);
+        // Texts in a row mostly share a font: QPainter resolves a font anew at every setFont.
+        if (m_painterFont != item.font) {
+            m_painter.setFont(f.font);
+            m_painterFont = item.font;
+        }
         m_painter.setPen(QColor::fromRgba(item.color));
         const int h = item.flags & Primitive::HAlignMask;
         const int v = item.flags & Primitive::VAlignMask;
@@ -253,6 +258,7 @@ private:
     QPainter &m_painter;
     const PreparedReport &m_report;
     std::vector<std::optional<FontEntry>> m_fonts;
+    int m_painterFont = -1; // the font last set on the painter, an index in fonts
     int m_dpi = 96;
 };
 
@@ -372,11 +378,14 @@ std::size_t PreparedReport::memoryBytes() const
 {
     std::size_t bytes = sizeof(*this) + pages.capacity() * sizeof(PreparedPage)
         + fonts.capacity() * sizeof(Font) + formats.capacity() * sizeof(DisplayFormat);
+    // Texts that share their characters (a column's repeated values) count once.
+    std::unordered_set<const QChar *> shared;
     for (const PreparedPage &page : pages) {
         bytes += page.items.capacity() * sizeof(Primitive)
             + page.bands.capacity() * sizeof(PreparedBand);
         for (const Primitive &item : page.items)
-            if (!item.text.isEmpty())
+            if (!item.text.isEmpty()
+                && (item.text.isDetached() || shared.insert(item.text.constData()).second))
                 bytes += std::size_t(item.text.capacity()) * sizeof(QChar) + 16;
     }
     for (const QImage &image : images)

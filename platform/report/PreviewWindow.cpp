@@ -5,13 +5,13 @@
 #include "platform/report/Export.h"
 #include "platform/report/RunProgress.h"
 #include "platform/ui/MessagePresenter.h"
+#include "ui_PreviewWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace report {
@@ -114,49 +113,15 @@ private:
 
 PreviewWindow::PreviewWindow(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::PreviewWindow>())
 {
-    setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(QString::fromUtf8("Önizleme"));
-    resize(900, 700);
-
-    auto button = [this](const char *name, const QString &text, const QString &tip = {}) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(tip.isEmpty() ? text : tip);
-        b->setAutoRaise(true);
-        return b;
-    };
-    m_first = button("btnFirstPage", QStringLiteral("|<"), QString::fromUtf8("İlk Sayfa"));
-    m_prior = button("btnPriorPage", QStringLiteral("<"), QString::fromUtf8("Önceki Sayfa"));
-    m_pageNo = new QLineEdit(this);
-    m_pageNo->setObjectName(QStringLiteral("FRPageNo"));
-    m_pageNo->setToolTip(QString::fromUtf8("Görüntülenen Sayfa"));
-    m_pageNo->setMaximumWidth(60);
-    m_pageNo->setValidator(new QIntValidator(1, 1000000, m_pageNo));
-    m_pageCount = new QLabel(this);
-    m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
-    m_next = button("btnNextPage", QStringLiteral(">"), QStringLiteral("Sonraki Sayfa"));
-    m_last = button("btnLastPage", QStringLiteral(">|"), QStringLiteral("Son Sayfa"));
-    m_zoomOut = button("btnZoomOut", QString::fromUtf8("Küçült"));
-    m_zoomBox = new QComboBox(this);
-    m_zoomBox->setObjectName(QStringLiteral("ZoomCB"));
-    m_zoomBox->setEditable(true);
+    ui->setupUi(this);
+    ui->FRPageNo->setValidator(new QIntValidator(1, 1000000, ui->FRPageNo));
     for (const char *item : zoomItems)
-        m_zoomBox->addItem(QLatin1String(item));
-    m_zoomBox->addItem(QString::fromUtf8("Sayfa Genişliği"));
-    m_zoomBox->addItem(QStringLiteral("Tam Sayfa"));
-    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
-    m_zoomIn = button("btnZoomIn", QString::fromUtf8("Büyüt"));
-    m_findText = new QLineEdit(this);
-    m_findText->setObjectName(QStringLiteral("txtFind"));
-    m_findText->setPlaceholderText(QStringLiteral("Bul"));
-    m_findText->setMaximumWidth(160);
-    m_find = button("btnFind", QStringLiteral("Bul"));
-    m_print = button("btnPrint", QString::fromUtf8("Yazdır"));
-    m_export = button("btnExport", QString::fromUtf8("Dışa Aktar"));
-    m_export->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(m_export);
+        ui->ZoomCB->addItem(QLatin1String(item));
+    ui->ZoomCB->addItem(QString::fromUtf8("Sayfa Genişliği"));
+    ui->ZoomCB->addItem(QStringLiteral("Tam Sayfa"));
+    auto *menu = new QMenu(ui->btnExport);
     menu->setObjectName(QStringLiteral("mnuExport"));
     for (const ExportKind &k : exportKinds) {
         QAction *a = menu->addAction(QString::fromUtf8(k.caption));
@@ -164,63 +129,27 @@ PreviewWindow::PreviewWindow(QWidget *parent)
         const QString format = QLatin1String(k.format);
         connect(a, &QAction::triggered, this, [this, format] { exportReport(format); });
     }
-    m_export->setMenu(menu);
-    m_design = button("btnDesign", QString::fromUtf8("Tasarla"));
-    m_stop = button("btnStop", QStringLiteral("Durdur"));
-    m_stop->setEnabled(false);
-    m_close = button("btnClose", QStringLiteral("Kapat"));
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 4, 4, 4);
-    bar->setSpacing(2);
-    for (QWidget *w : std::initializer_list<QWidget *> { m_first, m_prior, m_pageNo, m_pageCount,
-             m_next, m_last, m_zoomOut, m_zoomBox, m_zoomIn, m_findText, m_find, m_print, m_export,
-             m_design, m_stop })
-        bar->addWidget(w);
-    bar->addStretch();
-    bar->addWidget(m_close);
+    ui->btnExport->setMenu(menu);
 
     m_view = new PageView(this);
-    m_area = new QScrollArea(this);
-    m_area->setObjectName(QStringLiteral("pageArea"));
-    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_area->setBackgroundRole(QPalette::Dark);
-    m_area->setWidget(m_view);
+    ui->pageArea->setBackgroundRole(QPalette::Dark);
+    ui->pageArea->setWidget(m_view);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("progressBar"));
-    m_progress->setRange(0, 0);
-    m_progress->setMaximumWidth(200);
-    m_progress->hide();
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    auto *statusBar = new QHBoxLayout;
-    statusBar->setContentsMargins(4, 2, 4, 2);
-    statusBar->addWidget(m_status, 1);
-    statusBar->addWidget(m_progress);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(m_area, 1);
-    layout->addLayout(statusBar);
-
-    connect(m_first, &QToolButton::clicked, this, &PreviewWindow::firstPage);
-    connect(m_prior, &QToolButton::clicked, this, &PreviewWindow::priorPage);
-    connect(m_next, &QToolButton::clicked, this, &PreviewWindow::nextPage);
-    connect(m_last, &QToolButton::clicked, this, &PreviewWindow::lastPage);
-    connect(m_zoomIn, &QToolButton::clicked, this, &PreviewWindow::zoomIn);
-    connect(m_zoomOut, &QToolButton::clicked, this, &PreviewWindow::zoomOut);
-    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, &PreviewWindow::zoomChosen);
-    connect(m_zoomBox->lineEdit(), &QLineEdit::editingFinished, this, &PreviewWindow::zoomTyped);
-    connect(m_pageNo, &QLineEdit::editingFinished, this, &PreviewWindow::pageTyped);
-    connect(m_find, &QToolButton::clicked, this, &PreviewWindow::findNext);
-    connect(m_findText, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
-    connect(m_print, &QToolButton::clicked, this, &PreviewWindow::printReport);
-    connect(m_design, &QToolButton::clicked, this, &PreviewWindow::designRequested);
-    connect(m_stop, &QToolButton::clicked, this, &PreviewWindow::stop);
-    connect(m_close, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->btnFirstPage, &QToolButton::clicked, this, &PreviewWindow::firstPage);
+    connect(ui->btnPriorPage, &QToolButton::clicked, this, &PreviewWindow::priorPage);
+    connect(ui->btnNextPage, &QToolButton::clicked, this, &PreviewWindow::nextPage);
+    connect(ui->btnLastPage, &QToolButton::clicked, this, &PreviewWindow::lastPage);
+    connect(ui->btnZoomIn, &QToolButton::clicked, this, &PreviewWindow::zoomIn);
+    connect(ui->btnZoomOut, &QToolButton::clicked, this, &PreviewWindow::zoomOut);
+    connect(ui->ZoomCB, qOverload<int>(&QComboBox::activated), this, &PreviewWindow::zoomChosen);
+    connect(ui->ZoomCB->lineEdit(), &QLineEdit::editingFinished, this, &PreviewWindow::zoomTyped);
+    connect(ui->FRPageNo, &QLineEdit::editingFinished, this, &PreviewWindow::pageTyped);
+    connect(ui->btnFind, &QToolButton::clicked, this, &PreviewWindow::findNext);
+    connect(ui->txtFind, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
+    connect(ui->btnPrint, &QToolButton::clicked, this, &PreviewWindow::printReport);
+    connect(ui->btnDesign, &QToolButton::clicked, this, &PreviewWindow::designRequested);
+    connect(ui->btnStop, &QToolButton::clicked, this, &PreviewWindow::stop);
+    connect(ui->btnClose, &QToolButton::clicked, this, &QWidget::close);
 
     chooseSaveFile
         = [this](const QString &caption, const QString &filter, const QString &suggested) {
@@ -266,8 +195,8 @@ void PreviewWindow::prepare(Engine &engine)
     m_report = PreparedReport();
     m_page = 0;
     refresh();
-    m_progress->show();
-    m_status->setText(QString::fromUtf8("Hazırlanıyor..."));
+    ui->progressBar->show();
+    ui->lblStatus->setText(QString::fromUtf8("Hazırlanıyor..."));
     QElapsedTimer slice;
     slice.start();
     engine.setProgress([this, &engine, &slice](const Progress &p) {
@@ -276,7 +205,7 @@ void PreviewWindow::prepare(Engine &engine)
         const bool firstPage = m_shownWhileBusy == 0 && finished > 0;
         if (finished != m_shownWhileBusy) {
             m_shownWhileBusy = finished;
-            m_status->setText(QString::fromUtf8("Hazırlanıyor... %1 sayfa").arg(finished));
+            ui->lblStatus->setText(QString::fromUtf8("Hazırlanıyor... %1 sayfa").arg(finished));
             refresh();
         }
         emit progressed(p);
@@ -303,7 +232,7 @@ void PreviewWindow::prepare(Engine &engine)
             w->m_engine = nullptr;
             w->m_shownWhileBusy = 0;
             w->m_page = std::clamp(w->m_page, 0, std::max(0, w->m_report.pageCount() - 1));
-            w->m_progress->hide();
+            w->ui->progressBar->hide();
             w->refresh();
         }
     } done { this, engine };
@@ -348,7 +277,8 @@ void PreviewWindow::fitZoom()
     if (m_zoomMode == ZoomMode::Free)
         return;
     const QSizeF page = m_view->pageSize() * m_view->screenScale();
-    const QSize room = m_area->viewport()->size() - QSize(2 * pageMargin + 4, 2 * pageMargin + 4);
+    const QSize room
+        = ui->pageArea->viewport()->size() - QSize(2 * pageMargin + 4, 2 * pageMargin + 4);
     if (page.width() <= 0 || page.height() <= 0 || room.width() <= 0 || room.height() <= 0)
         return;
     double zoom = room.width() / page.width();
@@ -365,7 +295,7 @@ bool PreviewWindow::find(const QString &text)
     if (found < 0)
         found = m_report.findText(text, 0);
     if (found < 0) {
-        m_status->setText(QString::fromUtf8("\"%1\" bulunamadı").arg(text));
+        ui->lblStatus->setText(QString::fromUtf8("\"%1\" bulunamadı").arg(text));
         return false;
     }
     setCurrentPage(found);
@@ -375,11 +305,11 @@ bool PreviewWindow::find(const QString &text)
 void PreviewWindow::setButtons(int buttons)
 {
     m_buttons = buttons;
-    m_print->setVisible(buttons & PrintButton);
-    m_export->setVisible(buttons & ExportButton);
-    m_find->setVisible(buttons & FindButton);
-    m_findText->setVisible(buttons & FindButton);
-    m_design->setVisible(buttons & DesignButton);
+    ui->btnPrint->setVisible(buttons & PrintButton);
+    ui->btnExport->setVisible(buttons & ExportButton);
+    ui->btnFind->setVisible(buttons & FindButton);
+    ui->txtFind->setVisible(buttons & FindButton);
+    ui->btnDesign->setVisible(buttons & DesignButton);
 }
 
 void PreviewWindow::firstPage()
@@ -432,9 +362,9 @@ void PreviewWindow::zoomChosen(int index)
 // "150 %", "150%" and "150" all mean 1.5; an empty or unreadable text leaves the zoom.
 void PreviewWindow::zoomTyped()
 {
-    QString text = m_zoomBox->currentText();
-    if (text == m_zoomBox->itemText(int(std::size(zoomItems)))
-        || text == m_zoomBox->itemText(int(std::size(zoomItems)) + 1))
+    QString text = ui->ZoomCB->currentText();
+    if (text == ui->ZoomCB->itemText(int(std::size(zoomItems)))
+        || text == ui->ZoomCB->itemText(int(std::size(zoomItems)) + 1))
         return;
     text.replace(QLatin1Char('%'), QLatin1Char(' '));
     text.remove(QLatin1Char(' '));
@@ -449,7 +379,7 @@ void PreviewWindow::zoomTyped()
 
 void PreviewWindow::pageTyped()
 {
-    const QString text = m_pageNo->text().trimmed();
+    const QString text = ui->FRPageNo->text().trimmed();
     if (text.isEmpty()) {
         refresh();
         return;
@@ -459,7 +389,7 @@ void PreviewWindow::pageTyped()
 
 void PreviewWindow::findNext()
 {
-    find(m_findText->text());
+    find(ui->txtFind->text());
 }
 
 void PreviewWindow::printReport()
@@ -475,7 +405,7 @@ void PreviewWindow::printReport()
 
 void PreviewWindow::print(QPrinter &printer)
 {
-    m_status->setText(QString::fromUtf8("Yazdırılıyor..."));
+    ui->lblStatus->setText(QString::fromUtf8("Yazdırılıyor..."));
     RunProgress progress(QString::fromUtf8("Yazdırılıyor"), this);
     try {
         m_report.print(printer, progress.pages(QString::fromUtf8("Yazdırılıyor")));
@@ -514,7 +444,7 @@ void PreviewWindow::exportReport(const QString &format)
 
 void PreviewWindow::exportTo(const QString &format, const QString &path)
 {
-    m_status->setText(QString::fromUtf8("Dışa Aktarılıyor..."));
+    ui->lblStatus->setText(QString::fromUtf8("Dışa Aktarılıyor..."));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     struct Restore
     {
@@ -577,8 +507,8 @@ void PreviewWindow::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_F:
         if (event->modifiers() & Qt::ControlModifier) {
-            m_findText->setFocus();
-            m_findText->selectAll();
+            ui->txtFind->setFocus();
+            ui->txtFind->selectAll();
             return;
         }
         break;
@@ -608,23 +538,23 @@ void PreviewWindow::refresh()
     const int count = shownPageCount();
     const bool idle = !m_busy;
     // The pages made can be turned while the others are prepared.
-    m_first->setEnabled(m_page > 0);
-    m_prior->setEnabled(m_page > 0);
-    m_next->setEnabled(m_page + 1 < count);
-    m_last->setEnabled(m_page + 1 < count);
-    m_pageNo->setEnabled(count > 0);
-    if (!m_pageNo->hasFocus() || idle)
-        m_pageNo->setText(count ? QString::number(m_page + 1) : QString());
-    m_pageCount->setText(idle ? QStringLiteral("/ %1").arg(count)
-                              : QStringLiteral("/ %1%2").arg(count).arg(QChar(0x2026)));
-    m_zoomIn->setEnabled(m_zoom < maxZoom);
-    m_zoomOut->setEnabled(m_zoom > minZoom);
-    m_print->setEnabled(idle && count > 0);
-    m_export->setEnabled(idle && count > 0);
-    m_find->setEnabled(idle && count > 0);
-    m_design->setEnabled(idle);
-    m_stop->setEnabled(m_busy);
-    m_close->setEnabled(idle);
+    ui->btnFirstPage->setEnabled(m_page > 0);
+    ui->btnPriorPage->setEnabled(m_page > 0);
+    ui->btnNextPage->setEnabled(m_page + 1 < count);
+    ui->btnLastPage->setEnabled(m_page + 1 < count);
+    ui->FRPageNo->setEnabled(count > 0);
+    if (!ui->FRPageNo->hasFocus() || idle)
+        ui->FRPageNo->setText(count ? QString::number(m_page + 1) : QString());
+    ui->lblPageCount->setText(idle ? QStringLiteral("/ %1").arg(count)
+                                   : QStringLiteral("/ %1%2").arg(count).arg(QChar(0x2026)));
+    ui->btnZoomIn->setEnabled(m_zoom < maxZoom);
+    ui->btnZoomOut->setEnabled(m_zoom > minZoom);
+    ui->btnPrint->setEnabled(idle && count > 0);
+    ui->btnExport->setEnabled(idle && count > 0);
+    ui->btnFind->setEnabled(idle && count > 0);
+    ui->btnDesign->setEnabled(idle);
+    ui->btnStop->setEnabled(m_busy);
+    ui->btnClose->setEnabled(idle);
     if (m_zoomMode != ZoomMode::Free)
         fitZoom();
     updateZoomBox();
@@ -635,13 +565,13 @@ void PreviewWindow::refresh()
 
 void PreviewWindow::updateZoomBox()
 {
-    QSignalBlocker block(m_zoomBox);
+    QSignalBlocker block(ui->ZoomCB);
     if (m_zoomMode == ZoomMode::PageWidth)
-        m_zoomBox->setCurrentIndex(int(std::size(zoomItems)));
+        ui->ZoomCB->setCurrentIndex(int(std::size(zoomItems)));
     else if (m_zoomMode == ZoomMode::WholePage)
-        m_zoomBox->setCurrentIndex(int(std::size(zoomItems)) + 1);
+        ui->ZoomCB->setCurrentIndex(int(std::size(zoomItems)) + 1);
     else
-        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
+        ui->ZoomCB->setEditText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
 }
 
 void PreviewWindow::updateStatus()
@@ -653,7 +583,7 @@ void PreviewWindow::updateStatus()
                        .arg(m_report.pageCount());
     if (m_report.stopped)
         text += QString::fromUtf8(" (durduruldu)");
-    m_status->setText(text);
+    ui->lblStatus->setText(text);
 }
 
 } // namespace report

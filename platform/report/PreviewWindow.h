@@ -8,14 +8,13 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPrinter;
-class QProgressBar;
-class QScrollArea;
-class QToolButton;
+
+namespace Ui {
+class PreviewWindow;
+}
 
 namespace report {
 
@@ -121,25 +120,7 @@ private:
     Engine *m_engine = nullptr;
     int m_shownWhileBusy = 0;
 
-    QToolButton *m_first = nullptr;
-    QToolButton *m_prior = nullptr;
-    QLineEdit *m_pageNo = nullptr;
-    QLabel *m_pageCount = nullptr;
-    QToolButton *m_next = nullptr;
-    QToolButton *m_last = nullptr;
-    QToolButton *m_zoomOut = nullptr;
-    QComboBox *m_zoomBox = nullptr;
-    QToolButton *m_zoomIn = nullptr;
-    QLineEdit *m_findText = nullptr;
-    QToolButton *m_find = nullptr;
-    QToolButton *m_print = nullptr;
-    QToolButton *m_export = nullptr;
-    QToolButton *m_design = nullptr;
-    QToolButton *m_stop = nullptr;
-    QToolButton *m_close = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_status = nullptr;
-    QScrollArea *m_area = nullptr;
+    std::unique_ptr<Ui::PreviewWindow> ui;
     PageView *m_view = nullptr;
 };
 

@@ -43,16 +43,18 @@ TEST_F(ManualForm, APastedPictureIsStoredAndDeleteEmptiesIt)
     form->show();
     QApplication::processEvents();
     ASSERT_TRUE(company().tableExists("MANUAL"));
-    EXPECT_EQ(form->BitBtn22->text(), "Hafızadan Al");
+    auto *BitBtn22 = form->findChild<QPushButton *>("BitBtn22");
+    ASSERT_TRUE(BitBtn22);
+    EXPECT_EQ(BitBtn22->text(), "Hafızadan Al");
 
     QApplication::clipboard()->clear();
-    form->BitBtn22->click();
+    BitBtn22->click();
     EXPECT_EQ(recorder().texts(), QStringList { "Hafızada resim yok." });
 
     QImage image(16, 12, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QApplication::clipboard()->setImage(image);
-    form->BitBtn22->click(); // an empty list: a new topic with the picture
+    BitBtn22->click(); // an empty list: a new topic with the picture
     form->tDBG->fieldByName("KONU")->setAsString("Giriş");
     form->tDBG->post();
     const QByteArray stored = company().scalar("SELECT RESIM FROM MANUAL").toByteArray();

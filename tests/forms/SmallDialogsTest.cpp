@@ -140,10 +140,11 @@ TEST_F(SmallDialogs, TemplateChooserAnswersElevenOrTenAndEditsOnlyAfterThePasswo
         dialog->LB->setCurrentRow(1);
         dialog->BtnPost->click();
     });
-    EXPECT_TRUE(TFStdAdo::templateChooser()(nullptr, { "Fatura", "İrsaliye" }, index));
+    EXPECT_TRUE(TFStdAdo::templateChooser()(
+        nullptr, { "Fatura", "İrsaliye" }, { path("Tsr/FATURA.Rpf"), QString() }, index));
     EXPECT_EQ(index, 1);
     onModalAs<TFRPFSec>([](TFRPFSec *dialog) { dialog->BtnVazgec->click(); });
-    EXPECT_FALSE(TFStdAdo::templateChooser()(nullptr, { "Fatura" }, index));
+    EXPECT_FALSE(TFStdAdo::templateChooser()(nullptr, { "Fatura" }, {}, index));
 
     // A refused password opens nothing.
     run("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES "

@@ -19,7 +19,7 @@ TTestAdo::TTestAdo(QWidget *parent)
 {
     setObjectName(QStringLiteral("FKartListe"));
     setWindowTitle(QStringLiteral("Kart Listesi"));
-    EADI = new QLineEdit(Panel3);
+    EADI = new QLineEdit(ui->Panel3);
     EADI->setObjectName(QStringLiteral("EADI"));
     EADI->setGeometry(120, 20, 250, 22);
     // The descendant's own binding: the edit shows and writes ADI of the list record.
@@ -54,7 +54,7 @@ void TTestAdo::addDetail()
     tDetay->seteOrder(QStringLiteral("HARID"));
     dsDetay = new db::DataSource(this);
     dsDetay->setDataSet(tDetay);
-    DBD->setDataSource(dsDetay);
+    ui->DBD->setDataSource(dsDetay);
 }
 
 void StdAdoFixture::SetUp()
@@ -102,7 +102,7 @@ TDDSet *StdAdoFixture::addRecordDetail(TTestAdo &form)
         cards, QStringLiteral("KODU"), QStringLiteral("ADI"));
     auto *source = new db::DataSource(&form);
     source->setDataSet(moves);
-    form.RDBD->setDataSource(source);
+    form.ui->RDBD->setDataSource(source);
     return cards;
 }
 

@@ -7,6 +7,7 @@
 //   TEST_F(MyTest, X) { writeLayout(layoutText()); auto f = newAdo(); show(*f); }
 
 #include "forms/StdAdo.h"
+#include "forms/StdAdoUi.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ class TTestAdo : public TFStdAdo
     Q_OBJECT
 public:
     explicit TTestAdo(QWidget *parent = nullptr);
+    using TFStdAdo::ui; // the tests reach the form's widgets
     QLineEdit *EADI = nullptr; // bound by hand to ADI
     // A detail grid over KARTHAR (rows of the current card), when asked for.
     void addDetail();

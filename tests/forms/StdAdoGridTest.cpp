@@ -78,7 +78,7 @@ protected:
 TEST_F(StdAdoGrid, ListShowsLookupTextsBooleanWordsAndTheDateMask)
 {
     auto form = shown();
-    grid::GridView *g = form->DBG;
+    grid::GridView *g = form->ui->DBG;
     const int city = g->columnOf(QStringLiteral("SEHIRADI"));
     const int active = g->columnOf(QStringLiteral("AKTIF"));
     ASSERT_GE(city, 0);
@@ -95,7 +95,7 @@ TEST_F(StdAdoGrid, ListShowsLookupTextsBooleanWordsAndTheDateMask)
 TEST_F(StdAdoGrid, BooleanWordsAndTheDateMaskEditTheStoredValues)
 {
     auto form = shown();
-    grid::GridView *g = form->DBG;
+    grid::GridView *g = form->ui->DBG;
     QTableView *t = g->tableView();
     // The Boolean edits with its two words and stores the Boolean.
     focusCell(g, 0, QStringLiteral("AKTIF"));
@@ -142,7 +142,7 @@ TEST_F(StdAdoGrid, BooleanWordsAndTheDateMaskEditTheStoredValues)
 TEST_F(StdAdoGrid, EscapeInACellEditorLeavesTheCellNotTheForm)
 {
     auto form = shown();
-    grid::GridView *g = form->DBG;
+    grid::GridView *g = form->ui->DBG;
     QTableView *t = g->tableView();
     focusCell(g, 0, QStringLiteral("ADI"));
     t->edit(t->currentIndex());
@@ -163,7 +163,7 @@ TEST_F(StdAdoGrid, EscapeInACellEditorLeavesTheCellNotTheForm)
 TEST_F(StdAdoGrid, ListLookupChoiceIsStoredAsTheKeyAndDeleteEmptiesIt)
 {
     auto form = shown();
-    grid::GridView *g = form->DBG;
+    grid::GridView *g = form->ui->DBG;
     // Entering the lookup column of an edited record drops its list by itself.
     focusCell(g, 0, QStringLiteral("KODU"));
     form->tDBG->edit();
@@ -201,7 +201,7 @@ TEST_F(StdAdoGrid, FieldDownColumnDropsItsListOnlyWhenEmpty)
     EXPECT_EQ(form->FieldDown, u"KARTADI");
     form->EditRecClick();
     QApplication::processEvents();
-    grid::GridView *rd = form->RDBD;
+    grid::GridView *rd = form->ui->RDBD;
     db::DataSet *moves = form->recordDetailSet();
     ASSERT_TRUE(moves && moves->active());
     EXPECT_EQ(rd->displayText(0, rd->columnOf(QStringLiteral("KARTADI"))), u"ALİ");
@@ -237,7 +237,7 @@ TEST_F(StdAdoGrid, FieldDownColumnDropsItsListOnlyWhenEmpty)
 TEST_F(StdAdoGrid, RowsAreStripedAndSpecialColumnsKeepTheirColour)
 {
     auto form = shown();
-    grid::GridView *g = form->DBG;
+    grid::GridView *g = form->ui->DBG;
     g->tableView()->clearSelection();
     g->tableView()->setCurrentIndex({});
     QApplication::processEvents();
@@ -261,7 +261,7 @@ TEST_F(StdAdoGrid, RowsAreStripedAndSpecialColumnsKeepTheirColour)
     // The record-detail grid: odd records in the window colour, the others lilac.
     form->EditRecClick();
     QApplication::processEvents();
-    grid::GridView *rd = form->RDBD;
+    grid::GridView *rd = form->ui->RDBD;
     rd->tableView()->clearSelection();
     rd->tableView()->setCurrentIndex({});
     QApplication::processEvents();
@@ -299,15 +299,15 @@ TEST_F(StdAdoGrid, NumberColumnsTitlesStandRightOverTheirCells)
         bool right;
     };
     const Case cases[] = {
-        { form->DBG, "FIYAT", true },
-        { form->DBG, "ADET", true },
-        { form->DBG, "KODU", false },
-        { form->DBG, "ADI", false },
-        { form->DBG, "TARIH", false },
-        { form->DBG, "SEHIRADI", false },
-        { form->DBG, "AKTIF", false }, // a Boolean shows words
-        { form->RDBD, "HARID", true },
-        { form->RDBD, "ACIKLAMA", false },
+        { form->ui->DBG, "FIYAT", true },
+        { form->ui->DBG, "ADET", true },
+        { form->ui->DBG, "KODU", false },
+        { form->ui->DBG, "ADI", false },
+        { form->ui->DBG, "TARIH", false },
+        { form->ui->DBG, "SEHIRADI", false },
+        { form->ui->DBG, "AKTIF", false }, // a Boolean shows words
+        { form->ui->RDBD, "HARID", true },
+        { form->ui->RDBD, "ACIKLAMA", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);

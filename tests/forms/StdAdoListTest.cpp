@@ -241,11 +241,11 @@ TEST_F(StdAdoList, EnterInAFilterBoxFilters)
 TEST_F(StdAdoList, CountLabelShowsTheExactNumber)
 {
     auto form = shown();
-    EXPECT_EQ(form->LCount->text(), QString::fromUtf8("Toplam : 6 Kayıt"));
+    EXPECT_EQ(form->ui->LCount->text(), QString::fromUtf8("Toplam : 6 Kayıt"));
     for (int i = 7; i <= 1300; ++i)
         run("INSERT INTO KARTLAR (ID, KODU) VALUES (?, ?)", { i, QStringLiteral("Z%1").arg(i) });
     filtered(*form, "KODU", "%");
-    EXPECT_EQ(form->LCount->text(), QString::fromUtf8("Toplam : 1.300 Kayıt"));
+    EXPECT_EQ(form->ui->LCount->text(), QString::fromUtf8("Toplam : 1.300 Kayıt"));
 }
 
 TEST_F(StdAdoList, UnchangedTextDoesNotReopen)
@@ -268,17 +268,17 @@ TEST_F(StdAdoList, FixedTabsFilterWithBoundValues)
     writeLayout(layoutText().replace("Tab de kullanilacak Alan=\n",
         "Tab de kullanilacak Alan=SEHIR\n1=ANKARA\n2=O'NEIL\n4=İZMİR\n"));
     form->AlanlariOku();
-    ASSERT_TRUE(form->TabG->isVisibleTo(form.get()));
-    EXPECT_EQ(form->TabG->count(), 4);
-    EXPECT_EQ(form->TabG->tabText(3), QString::fromUtf8("&4 İZMİR"));
-    form->TabG->setCurrentIndex(1);
+    ASSERT_TRUE(form->ui->TabG->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ui->TabG->count(), 4);
+    EXPECT_EQ(form->ui->TabG->tabText(3), QString::fromUtf8("&4 İZMİR"));
+    form->ui->TabG->setCurrentIndex(1);
     EXPECT_EQ(codes(*form), QStringList({ "K01", "K03", "K05" }));
     EXPECT_FALSE(form->tDBG->commandText().contains("ANKARA"));
-    form->TabG->setCurrentIndex(2);
+    form->ui->TabG->setCurrentIndex(2);
     EXPECT_TRUE(codes(*form).isEmpty()); // the quote is a value, not SQL
-    form->TabG->setCurrentIndex(3);
+    form->ui->TabG->setCurrentIndex(3);
     EXPECT_EQ(codes(*form), QStringList({ "K04" }));
-    form->TabG->setCurrentIndex(0);
+    form->ui->TabG->setCurrentIndex(0);
     EXPECT_EQ(codes(*form).size(), 6);
     EXPECT_TRUE(form->TabFilitresi.isEmpty());
 }
@@ -290,27 +290,27 @@ TEST_F(StdAdoList, TabQueryMustBeASingleSelect)
         "Tab de kullanilacak Alan=ADET\nSQL=SELECT DISTINCT ADET FROM KARTLAR WHERE ADET IS NOT "
         "NULL ORDER BY ADET\n"));
     form->AlanlariOku();
-    EXPECT_EQ(form->TabG->count(), 6); // HEPSI and the five counts
-    EXPECT_EQ(form->TabG->tabText(1), QStringLiteral("&1 1"));
+    EXPECT_EQ(form->ui->TabG->count(), 6); // HEPSI and the five counts
+    EXPECT_EQ(form->ui->TabG->tabText(1), QStringLiteral("&1 1"));
 
     writeLayout(layoutText().replace("Tab de kullanilacak Alan=\n",
         "Tab de kullanilacak Alan=ADET\nSQL=SELECT 1; DELETE FROM KARTLAR\n"));
     form->AlanlariOku();
-    EXPECT_FALSE(form->TabG->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->ui->TabG->isVisibleTo(form.get()));
     EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR").toInt(), 6);
 }
 
 TEST_F(StdAdoList, TitleClickSortsAndASecondClickRemovesIt)
 {
     auto form = shown();
-    form->DBGTitleClick(form->DBG->columnOf("ADI"));
+    form->DBGTitleClick(form->ui->DBG->columnOf("ADI"));
     EXPECT_EQ(form->SortField(), QStringLiteral("ADI"));
     EXPECT_EQ(form->ColumnColour("ADI"), QColor(0xFF, 0xFF, 0xBB));
     EXPECT_TRUE(form->tDBG->commandText().endsWith(" ORDER BY ADI "));
-    form->DBGTitleClick(form->DBG->columnOf("ADET"));
+    form->DBGTitleClick(form->ui->DBG->columnOf("ADET"));
     EXPECT_EQ(form->ColumnColour("ADI"), QColor(Qt::white));
     EXPECT_EQ(codes(*form), QStringList({ "K05", "K06", "K01", "K02", "K03", "K04" }));
-    form->DBGTitleClick(form->DBG->columnOf("ADET"));
+    form->DBGTitleClick(form->ui->DBG->columnOf("ADET"));
     EXPECT_TRUE(form->SortField().isEmpty());
     EXPECT_TRUE(form->tDBG->commandText().endsWith(" ORDER BY ID "));
 }
@@ -343,19 +343,19 @@ TEST_F(StdAdoList, ExtraFilterNeedsAPasswordAndStaysOneCondition)
     };
     typed = QStringLiteral("ADET > 4 OR 1=1");
     form->SBEkFilitreClick();
-    EXPECT_EQ(form->EkFilitre->text(), typed);
-    EXPECT_TRUE(form->EkFilitre->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ui->EkFilitre->text(), typed);
+    EXPECT_TRUE(form->ui->EkFilitre->isVisibleTo(form.get()));
     EXPECT_TRUE(form->tDBG->commandText().contains("WHERE (ADET > 4 OR 1=1)"));
     EXPECT_EQ(codes(*form).size(), 6); // the OR stays inside its own brackets; no other filter
 
     typed = QStringLiteral("1=1; DELETE FROM KARTLAR");
     EXPECT_THROW(form->SBEkFilitreClick(), ui::SilentAbort);
-    EXPECT_EQ(form->EkFilitre->text(), QStringLiteral("ADET > 4 OR 1=1"));
+    EXPECT_EQ(form->ui->EkFilitre->text(), QStringLiteral("ADET > 4 OR 1=1"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR").toInt(), 6);
 
     typed = QStringLiteral("NOSUCHCOLUMN = 1");
     EXPECT_ANY_THROW(form->SBEkFilitreClick());
-    EXPECT_EQ(form->EkFilitre->text(), QStringLiteral("ADET > 4 OR 1=1"));
+    EXPECT_EQ(form->ui->EkFilitre->text(), QStringLiteral("ADET > 4 OR 1=1"));
     EXPECT_EQ(codes(*form).size(), 6); // the list is back on the condition it had
     TFormML::inputQuery() = saved;
     openers::PasswordPrompt() = savedPrompt;
@@ -364,8 +364,8 @@ TEST_F(StdAdoList, ExtraFilterNeedsAPasswordAndStaysOneCondition)
 TEST_F(StdAdoList, SearchFindsTheFirstMatchWithTurkishLetters)
 {
     auto form = shown();
-    EXPECT_EQ(form->LBul->text(), QStringLiteral("KODU"));
-    form->LBul->setText("ADI");
+    EXPECT_EQ(form->ui->LBul->text(), QStringLiteral("KODU"));
+    form->ui->LBul->setText("ADI");
     struct Case
     {
         const char *text;
@@ -373,13 +373,13 @@ TEST_F(StdAdoList, SearchFindsTheFirstMatchWithTurkishLetters)
     };
     const Case cases[] = { { "ber", "K03" }, { "ali", "K01" }, { "mer", "K06" }, { "o'n", "K05" } };
     for (const Case &c : cases) {
-        form->EAra->setText(QString::fromUtf8(c.text));
+        form->ui->EAra->setText(QString::fromUtf8(c.text));
         form->Bul();
         EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QString::fromLatin1(c.code))
             << c.text;
-        EXPECT_EQ(form->DBG->selectedRows(), QList<int>({ form->tDBG->recNo() - 1 }));
+        EXPECT_EQ(form->ui->DBG->selectedRows(), QList<int>({ form->tDBG->recNo() - 1 }));
     }
-    form->EAra->setText("zzz");
+    form->ui->EAra->setText("zzz");
     form->Bul();
     EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QStringLiteral("K05")); // stays
 }
@@ -387,11 +387,11 @@ TEST_F(StdAdoList, SearchFindsTheFirstMatchWithTurkishLetters)
 TEST_F(StdAdoList, SearchOnADateNeedsAWholeDate)
 {
     auto form = shown();
-    form->LBul->setText("TARIH");
-    form->EAra->setText("16.05.2024");
+    form->ui->LBul->setText("TARIH");
+    form->ui->EAra->setText("16.05.2024");
     form->Bul();
     EXPECT_EQ(form->tDBG->fieldByName("KODU")->asString(), QStringLiteral("K06"));
-    form->EAra->setText("99.99.9999");
+    form->ui->EAra->setText("99.99.9999");
     EXPECT_THROW(form->Bul(), ui::SilentAbort);
     EXPECT_TRUE(
         takeMessages().join("\n").contains(QString::fromUtf8("Tarihi Lütfen Tam Giriniz !")));
@@ -403,29 +403,29 @@ TEST_F(StdAdoList, DetailSearchFindsOnTheDetailsFirstColumn)
     auto form = newAdo();
     form->addDetail();
     show(*form);
-    EXPECT_TRUE(form->BtnDetay->isEnabled());
-    form->BtnDetay->click();
+    EXPECT_TRUE(form->ui->BtnDetay->isEnabled());
+    form->ui->BtnDetay->click();
     QApplication::processEvents();
     ASSERT_TRUE(form->tDetay->active());
     // "Bul" and Enter in the box both search; a text that is found nowhere leaves the row.
-    form->EAraD->setText(QString::fromUtf8("öd"));
-    form->SpeedButton2->click();
+    form->ui->EAraD->setText(QString::fromUtf8("öd"));
+    form->ui->SpeedButton2->click();
     EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 2);
-    EXPECT_EQ(form->DBD->selectedRows(), QList<int>({ 1 }));
-    form->EAraD->setText(QStringLiteral("fat"));
+    EXPECT_EQ(form->ui->DBD->selectedRows(), QList<int>({ 1 }));
+    form->ui->EAraD->setText(QStringLiteral("fat"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form->EAraD, &enter);
+    QApplication::sendEvent(form->ui->EAraD, &enter);
     EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 3);
-    form->EAraD->setText(QStringLiteral("zzz"));
-    form->SpeedButton2->click();
+    form->ui->EAraD->setText(QStringLiteral("zzz"));
+    form->ui->SpeedButton2->click();
     EXPECT_EQ(form->tDetay->fieldByName("HARID")->asInteger(), 3);
     EXPECT_TRUE(takeMessages().isEmpty());
 
     // A form without a detail page keeps its detail button shut.
     auto plain = newAdo();
     show(*plain);
-    EXPECT_FALSE(plain->TSD);
-    EXPECT_FALSE(plain->BtnDetay->isEnabled());
+    EXPECT_FALSE(plain->ui->TSD);
+    EXPECT_FALSE(plain->ui->BtnDetay->isEnabled());
 }
 
 } // namespace

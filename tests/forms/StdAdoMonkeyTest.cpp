@@ -61,7 +61,8 @@ protected:
         TFormML::inputQuery()
             = [](QWidget *, const QString &, const QString &, QString &) { return false; };
         m_savedChooser = TFStdAdo::templateChooser();
-        TFStdAdo::templateChooser() = [](QWidget *, const QStringList &, int &) { return false; };
+        TFStdAdo::templateChooser()
+            = [](QWidget *, const QStringList &, const QStringList &, int &) { return false; };
         m_savedPrinting = openers::Printing();
         openers::Printing().printList
             = [this](TFSDM &, const QString &name, db::DataSet *, db::DataSet *, const QString &) {
@@ -76,11 +77,13 @@ protected:
             printed << QStringLiteral("excel:") + title;
             return QString();
         };
-        // A window that would wait on the user is closed and noted.
+        // A window that would wait on the user is closed and noted; the lira converter is the
+        // window its menu entry opens.
         m_watch = new QTimer;
         QObject::connect(m_watch, &QTimer::timeout, [this] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                stray << modal->metaObject()->className();
+                if (modal->objectName() != QLatin1String("FYTLCevir"))
+                    stray << modal->metaObject()->className();
                 modal->close();
             }
         });
@@ -156,7 +159,7 @@ protected:
 
 private:
     TFormML::InputQuery m_savedInput;
-    std::function<bool(QWidget *, const QStringList &, int &)> m_savedChooser;
+    TFStdAdo::TemplateChooserFn m_savedChooser;
     openers::PrintingFns m_savedPrinting;
     openers::PasswordPromptFn m_savedPrompt;
     QTimer *m_watch = nullptr;
@@ -187,7 +190,7 @@ TEST_F(StdAdoMonkey, EveryButtonAndPopupEntryInEveryState)
         for (QAbstractButton *b : probe->findChildren<QAbstractButton *>())
             if (!b->objectName().isEmpty() && !b->objectName().startsWith("qt_"))
                 buttons << b->objectName();
-        for (QAction *a : probe->PupM->actions())
+        for (QAction *a : probe->ui->PupM->actions())
             if (!a->objectName().isEmpty())
                 entries << a->objectName();
     }
@@ -250,15 +253,15 @@ TEST_F(StdAdoMonkey, EveryKeyInEveryState)
                 auto form = formIn(state);
                 QWidget *w = nullptr;
                 if (QLatin1String(target) == QLatin1String("DBG"))
-                    w = form->DBG->tableView();
+                    w = form->ui->DBG->tableView();
                 else if (QLatin1String(target) == QLatin1String("ADI"))
                     w = form->FilterBox("ADI");
                 else if (QLatin1String(target) == QLatin1String("EAraD")) {
-                    if (form->TSD && form->PC->currentWidget() == form->TSD) {
-                        w = form->EAraD;
-                        form->EAraD->setText("Ö");
+                    if (form->ui->TSD && form->ui->PC->currentWidget() == form->ui->TSD) {
+                        w = form->ui->EAraD;
+                        form->ui->EAraD->setText("Ö");
                     }
-                } else if (form->TSR && form->PC->currentWidget() == form->TSR)
+                } else if (form->ui->TSR && form->ui->PC->currentWidget() == form->ui->TSR)
                     w = form->EADI;
                 if (!w)
                     continue;

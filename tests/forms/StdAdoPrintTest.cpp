@@ -6,7 +6,9 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
+#include "forms/RPFSec.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -15,10 +17,13 @@
 #include "tests/support/WindowWatch.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -128,16 +133,17 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     show(*form);
     int asked = 0;
     auto saved = TFStdAdo::templateChooser();
-    TFStdAdo::templateChooser() = [&asked](QWidget *, const QStringList &titles, int &index) {
-        ++asked;
-        index = int(titles.size()) - 1;
-        return true;
-    };
+    TFStdAdo::templateChooser()
+        = [&asked](QWidget *, const QStringList &titles, const QStringList &, int &index) {
+              ++asked;
+              index = int(titles.size()) - 1;
+              return true;
+          };
     form->PrintRecClick();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" })); // one template: the form's own name
     // The list's "Yaz" prints the selected record the same way.
-    form->PrintRec->click();
+    form->ui->PrintRec->click();
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf", "FKartListe.Rpf" }));
     printed.removeLast();
 
@@ -190,8 +196,8 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         memos << d->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
     });
     // No password stored: the picture and the popup entry open the designer on the list's SELECT.
-    form->RapImg->click();
-    form->RaporTasarm1->trigger();
+    form->ui->RapImg->click();
+    form->ui->RaporTasarm1->trigger();
     EXPECT_EQ(memos, QStringList({ select, select }));
     EXPECT_TRUE(takeMessages().isEmpty());
 
@@ -203,7 +209,7 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         typed = QStringLiteral("yanlis");
         return true;
     };
-    form->RapImg->click();
+    form->ui->RapImg->click();
     EXPECT_EQ(designer.shown, 2);
     EXPECT_EQ(
         takeMessages(), QStringList({ QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !") }));
@@ -211,9 +217,85 @@ TEST_F(StdAdoPrint, ReportDesignOpensTheSqlDesignerOverTheFilteredListAfterItsPa
         typed = QStringLiteral("gizli");
         return true;
     };
-    form->RapImg->click();
+    form->ui->RapImg->click();
     openers::PasswordPrompt() = savedPrompt;
     EXPECT_EQ(designer.shown, 3);
+}
+
+// The record print's chooser names the file each template prints from, and its "+" opens that
+// file in the editor after the system password; a text template not written yet is started.
+TEST_F(StdAdoPrint, TemplateChooserShowsEachFileAndItsPlusEditsIt)
+{
+    writeLayout(
+        layoutText("[Yazdır]\nFRF Dizaynı Kullan=0\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"
+                   "Yanlış=../KARTYAZ\n"));
+    QDir().mkpath(sdm().GetTsrFolder());
+    QFile existing(sdm().GetTsrFolder() + "KARTYAZ.Rpf");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("KODU : [KODU]\r\n");
+    existing.close();
+    auto form = newAdo();
+    show(*form);
+    OpenCommandRecorder editor(folder());
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
+    openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
+    QStringList shownFiles;
+    onModalAs<TFRPFSec>([&](TFRPFSec *chooser) {
+        ASSERT_NE(chooser, nullptr);
+        for (int row = 0; row < chooser->LB->count(); ++row) {
+            chooser->LB->setCurrentRow(row);
+            shownFiles << QFileInfo(QDir::fromNativeSeparators(chooser->LDosya->text())).fileName();
+        }
+        chooser->LB->setCurrentRow(1);
+        chooser->SpeedButton1->click();
+        chooser->BtnVazgec->click();
+    });
+    form->PrintRecClick();
+    openers::PasswordPrompt() = savedPrompt;
+    // A name that leaves the template folder names no file.
+    EXPECT_EQ(shownFiles, QStringList({ "KARTYAZ.Rpf", "FATYAZ.Rpf", "" }));
+    const QString started = sdm().GetTsrFolder() + "FATYAZ.Rpf";
+    EXPECT_TRUE(QFileInfo::exists(started));
+    EXPECT_EQ(editor.waitForArguments().trimmed(), started.toUtf8());
+    EXPECT_TRUE(printed.isEmpty()); // "Vazgeç" prints nothing
+    EXPECT_TRUE(takeMessages().isEmpty());
+
+    // With the report designs in use, the chooser names the design files.
+    writeLayout(layoutText("[Yazdır]\nFRF Dizaynı Kullan=1\n[Raporlar]\nKart Formu=KARTYAZ\n"
+                           "Fatura=FATYAZ\n"));
+    QString design;
+    onModalAs<TFRPFSec>([&](TFRPFSec *chooser) {
+        ASSERT_NE(chooser, nullptr);
+        design = QDir::fromNativeSeparators(chooser->LDosya->text());
+        chooser->BtnPost->click();
+    });
+    form->PrintRecClick();
+    EXPECT_EQ(design, QDir(sdm().GetFr3Folder()).filePath("KARTYAZ.FR3"));
+    EXPECT_EQ(printed, QStringList({ "KARTYAZ.FR3" }));
+}
+
+// The lira converter is reached from the form's menu and from its hidden title-bar button.
+TEST_F(StdAdoPrint, LiraConverterOpensFromTheMenuAndTheTitleButton)
+{
+    writeLayout(layoutText());
+    auto form = newAdo();
+    show(*form);
+    auto *button = form->findChild<QPushButton *>("btncevir");
+    QAction *entry = form->findChild<QAction *>("TLYTLDnsm1");
+    ASSERT_TRUE(button && entry);
+    EXPECT_FALSE(button->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->ui->PupM->actions().contains(entry));
+    EXPECT_EQ(entry->text(), QString::fromUtf8("TL-YTL Dönüsüm"));
+    QStringList titles;
+    WindowWatch converter(
+        QStringLiteral("FYTLCevir"), [&titles](QDialog *d) { titles << d->windowTitle(); });
+    entry->trigger();
+    button->click();
+    EXPECT_EQ(titles, QStringList({ "TL-YTL Dönüsüm", "TL-YTL Dönüsüm" }));
+    EXPECT_TRUE(takeMessages().isEmpty());
+    // The converter's scratch row goes with it.
+    const auto q = sdm().OpenQuery("SELECT COUNT(*) FROM DOVIZISL WHERE KODU='XXX'");
+    EXPECT_EQ(q->field(0)->asInteger(), 0);
 }
 
 } // namespace

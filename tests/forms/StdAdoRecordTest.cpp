@@ -73,7 +73,7 @@ TEST_F(StdAdoRecord, CopyLeavesKeysAndCountersEmpty)
     show(*form);
     form->CloneRecClick();
     EXPECT_EQ(form->IslemMode, QStringLiteral("COGALT"));
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     db::DataSet *t = form->tDBG;
     EXPECT_EQ(t->state(), db::dsInsert);
     EXPECT_NE(t->fieldByName("KAYITID")->asInteger(), 7); // a new key, never the copied one
@@ -87,9 +87,9 @@ TEST_F(StdAdoRecord, DeleteAsksForTheSelectedRowsAndDeletesThemAll)
 {
     auto form = shown();
     form->tDBG->setRecNo(2);
-    QItemSelectionModel *selection = form->DBG->tableView()->selectionModel();
+    QItemSelectionModel *selection = form->ui->DBG->tableView()->selectionModel();
     for (int row : { 3, 4 })
-        selection->select(form->DBG->viewModel()->index(row, 0),
+        selection->select(form->ui->DBG->viewModel()->index(row, 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     recorder().answer(mrNo);
     form->KayitSil();
@@ -98,7 +98,7 @@ TEST_F(StdAdoRecord, DeleteAsksForTheSelectedRowsAndDeletesThemAll)
     EXPECT_EQ(recorder().messages.last().text,
         QString::fromUtf8("3 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
     for (int row : { 3, 4 })
-        selection->select(form->DBG->viewModel()->index(row, 0),
+        selection->select(form->ui->DBG->viewModel()->index(row, 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     recorder().answer(mrYes);
     form->KayitSil();
@@ -137,7 +137,7 @@ TEST_F(StdAdoRecord, SaveAndNewKeepsTheFormOnANewRecord)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->KaydetYeni);
     EXPECT_EQ(form->tDBG->state(), db::dsInsert);
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR WHERE KODU='K20'").toInt(), 1);
 }
 
@@ -163,12 +163,12 @@ TEST_F(StdAdoRecord, FailedSavesStopSaveAndNewAndSaveAndPrint)
     form->KYazClick();
     EXPECT_TRUE(prints.printed.isEmpty());
     EXPECT_TRUE(takeMessages().join("\n").contains(QString::fromUtf8("Kayıt yapılamadı : ")));
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
 
     form->tDBG->fieldByName("ID")->setValue(22);
     form->KYazClick();
     EXPECT_EQ(prints.printed, QStringList({ "FKartListe.Rpf" }));
-    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSG);
 }
 
 TEST_F(StdAdoRecord, ClosingWithARecordThatCannotBeSavedKeepsTheForm)
@@ -192,15 +192,15 @@ TEST_F(StdAdoRecord, EscapeOnTheRecordPageReturnsToTheList)
     auto form = shown();
     QApplication::setActiveWindow(form.get());
     form->EditRecClick();
-    ASSERT_EQ(form->PC->currentWidget(), form->TSR);
+    ASSERT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     form->BtnVazgecClick(); // back to browsing
     form->EditRecClick();
     form->tDBG->cancel();
     form->EADI->setFocus();
     press(form->EADI, Qt::Key_Escape);
-    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSG);
     EXPECT_TRUE(form->isVisible());
-    press(form->DBG->tableView(), Qt::Key_Escape);
+    press(form->ui->DBG->tableView(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -212,7 +212,7 @@ TEST_F(StdAdoRecord, EnterPastTheLastDetailColumnAppendsARow)
     show(*form);
     QApplication::setActiveWindow(form.get());
     form->BtnDetayClick();
-    QTableView *table = form->DBD->tableView();
+    QTableView *table = form->ui->DBD->tableView();
     table->setFocus();
     const int last
         = table->horizontalHeader()->logicalIndex(table->horizontalHeader()->count() - 1);
@@ -225,7 +225,7 @@ TEST_F(StdAdoRecord, EnterPastTheLastDetailColumnAppendsARow)
     table->setCurrentIndex(table->model()->index(0, last));
     press(table, Qt::Key_Return);
     EXPECT_EQ(form->tDetay->state(), db::dsBrowse);
-    EXPECT_EQ(table->currentIndex().column(), form->DBD->firstVisibleColumn());
+    EXPECT_EQ(table->currentIndex().column(), form->ui->DBD->firstVisibleColumn());
 }
 
 TEST_F(StdAdoRecord, LogRowOfAnEditShowsTheChange)

@@ -6,6 +6,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "forms/FormLinks.h"
+#include "forms/KolonD.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -46,10 +48,10 @@ protected:
         }
         return names;
     }
-    static QStringList boxNames(TFStdAdo &form)
+    static QStringList boxNames(TTestAdo &form)
     {
         QStringList names;
-        for (QObject *child : form.PFilter->children())
+        for (QObject *child : form.ui->PFilter->children())
             if (auto *edit = qobject_cast<QLineEdit *>(child))
                 names << edit->objectName();
         return names;
@@ -65,13 +67,13 @@ TEST_F(StdAdo, WindowsLayoutFileOpensWithItsColumnsAndIsLeftByteEqual)
     {
         auto form = newAdo();
         show(*form);
-        EXPECT_EQ(shownColumns(form->DBG),
+        EXPECT_EQ(shownColumns(form->ui->DBG),
             QStringList({ "KODU=Kodu,60", "ADI=Adı Soyadı,150", "SEHIR=Şehir,90", "TARIH=Tarih,80",
                 "FIYAT=Fiyat,70", "ADET=Adet,50" }));
         EXPECT_EQ(
             boxNames(*form), QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
         EXPECT_EQ(form->CTSG, QStringLiteral("Kart Listesi"));
-        EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Kart Listesi"));
+        EXPECT_EQ(form->ui->Panel1Caption->text(), QStringLiteral("Kart Listesi"));
         EXPECT_EQ(codes(*form), QStringList({ "K01", "K02", "K03", "K04", "K05", "K06" }));
         form->close();
     }
@@ -83,7 +85,8 @@ TEST_F(StdAdo, ChangedWindowsLayoutIsWrittenBackInItsCodePageAndLineEnds)
     writeLayout(layoutText());
     auto form = newAdo();
     show(*form);
-    form->DBG->tableView()->horizontalHeader()->resizeSection(form->DBG->columnOf("ADI"), 200);
+    form->ui->DBG->tableView()->horizontalHeader()->resizeSection(
+        form->ui->DBG->columnOf("ADI"), 200);
     const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
     form->ListeAlanlarnKaydet1Click();
@@ -151,27 +154,70 @@ TEST_F(StdAdo, ChooserWidthsShareTheGrid)
     EXPECT_EQ(seventeen.last(), 30);
 }
 
-TEST_F(StdAdo, ChoosingColumnsRewritesTheListSection)
+// The column designer offers the fields without a column on the left and the columns in their
+// order on the right; what is chosen, in the order given there, becomes the list's columns.
+TEST_F(StdAdo, ColumnDesignerChoosesAndOrdersTheListColumns)
 {
-    writeLayout(layoutText());
+    writeLayout(layoutText("[Zorunlu Alanlar]\nADI=Adı Soyadı\n"));
     auto form = newAdo();
     show(*form);
-    form->DBG->resize(639, 300);
+    form->ui->DBG->setFixedWidth(639); // the designer's event loop lays the form out again
     const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
     openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
-    LinkGuard<links::FieldChoiceFn> choice(links::FieldChoiceOpener(),
-        [](QWidget *, const QString &, const QStringList &items, QStringList &ticked) {
-            EXPECT_TRUE(items.contains("AKTIF"));
-            ticked = QStringList({ "ADI", "KODU", "AKTIF" });
-            return true;
-        });
+    auto texts = [](QListWidget *list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    };
+    auto select = [](QListWidget *list, const QStringList &names) {
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSelected(names.contains(list->item(i)->text()));
+    };
+    QStringList offered, columns;
+    // "Vazgeç" leaves the file as it was.
+    const QByteArray before = layoutBytes();
+    onModalAs<TFKolonD>([&](TFKolonD *design) {
+        ASSERT_NE(design, nullptr);
+        offered = texts(design->SrcList);
+        columns = texts(design->DstList);
+        EXPECT_TRUE(design->ExcludeBtn->isEnabled());
+        EXPECT_TRUE(design->ExAllBtn->isEnabled());
+        design->BtnVazgec->click();
+    });
+    form->AlanlarListedenSe1Click();
+    EXPECT_TRUE(offered.contains("AKTIF"));
+    EXPECT_FALSE(offered.contains("KODU"));
+    EXPECT_EQ(columns, QStringList({ "KODU", "ADI", "SEHIR", "TARIH", "FIYAT", "ADET" }));
+    EXPECT_EQ(layoutBytes(), before);
+
+    onModalAs<TFKolonD>([&](TFKolonD *design) {
+        ASSERT_NE(design, nullptr);
+        select(design->DstList, { "SEHIR", "TARIH", "FIYAT", "ADET" });
+        design->ExcludeBtn->click();
+        select(design->SrcList, { "AKTIF" });
+        design->IncludeBtn->click();
+        select(design->DstList, { "ADI" });
+        design->UpBtn->click();
+        columns = texts(design->DstList);
+        design->OkBtn->click();
+    });
     form->AlanlarListedenSe1Click();
     openers::PasswordPrompt() = savedPrompt;
+    EXPECT_EQ(columns, QStringList({ "ADI", "KODU", "AKTIF" }));
     ini::IniFile file(layoutPath());
-    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "KODU", "ADI", "AKTIF" }));
+    EXPECT_EQ(file.readSection("Alanlar"), QStringList({ "ADI", "KODU", "AKTIF" }));
     EXPECT_EQ(file.readString("Alanlar", "ADI"), QString::fromUtf8("Adı Soyadı,200"));
     EXPECT_EQ(file.readString("Alanlar", "KODU"), QStringLiteral("Kodu,200"));
     EXPECT_EQ(file.readString("Alanlar", "AKTIF"), QStringLiteral("AKTIF,194"));
+    // The section stays where it was in the file.
+    const QStringList sections = file.readSections();
+    EXPECT_EQ(sections.indexOf("Alanlar") + 1, sections.indexOf("Zorunlu Alanlar"));
+    EXPECT_EQ(shownColumns(form->ui->DBG),
+        QStringList({ "ADI=Adı Soyadı,200", "KODU=Kodu,200", "AKTIF=AKTIF,194" }));
+    // The search follows the new first column.
+    EXPECT_EQ(form->ui->LBul->text(), QStringLiteral("ADI"));
 }
 
 TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)
@@ -179,10 +225,10 @@ TEST_F(StdAdo, SavingWidthsDropsNarrowColumnsAndKeepsTitles)
     writeLayout(layoutText());
     auto form = newAdo();
     show(*form);
-    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    QHeaderView *header = form->ui->DBG->tableView()->horizontalHeader();
     header->setMinimumSectionSize(1);
-    header->resizeSection(form->DBG->columnOf("SEHIR"), 10);
-    header->resizeSection(form->DBG->columnOf("ADET"), 11);
+    header->resizeSection(form->ui->DBG->columnOf("SEHIR"), 10);
+    header->resizeSection(form->ui->DBG->columnOf("ADET"), 11);
     form->ListeAlanlarnKaydet1Click();
     ini::IniFile file(layoutPath());
     EXPECT_EQ(
@@ -198,7 +244,7 @@ TEST_F(StdAdo, LayoutWithoutColumnsShowsAnEmptyGridAndFilterRow)
     writeLayout(text + "[Alanlar]\n");
     auto form = newAdo();
     show(*form);
-    EXPECT_TRUE(shownColumns(form->DBG).isEmpty());
+    EXPECT_TRUE(shownColumns(form->ui->DBG).isEmpty());
     EXPECT_TRUE(boxNames(*form).isEmpty());
 }
 
@@ -213,30 +259,30 @@ TEST_F(StdAdo, DateColumnsWiderThan55GetADateBox)
     EXPECT_EQ(form->FilterBox("TARIH")->property("Tag").toInt(), 99);
     EXPECT_EQ(form->FilterBox("TARIH2")->property("Tag").toInt(), 0);
     // Each box stands over its column, after the row numbers, and moves as the grid scrolls.
-    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    QHeaderView *header = form->ui->DBG->tableView()->horizontalHeader();
     auto columnLeft = [&](const char *field) {
         return header->mapTo(form.get(), QPoint(0, 0)).x()
-            - form->PFilter->mapTo(form.get(), QPoint(0, 0)).x()
-            + header->sectionViewportPosition(form->DBG->columnOf(field));
+            - form->ui->PFilter->mapTo(form.get(), QPoint(0, 0)).x()
+            + header->sectionViewportPosition(form->ui->DBG->columnOf(field));
     };
-    EXPECT_GT(columnLeft("KODU"), form->SBSil->geometry().right());
+    EXPECT_GT(columnLeft("KODU"), form->ui->SBSil->geometry().right());
     for (const char *field : { "KODU", "ADI", "SEHIR", "TARIH" }) {
         SCOPED_TRACE(field);
         EXPECT_EQ(form->FilterBox(field)->x(), columnLeft(field));
-        EXPECT_EQ(
-            form->FilterBox(field)->width(), header->sectionSize(form->DBG->columnOf(field)) - 1);
+        EXPECT_EQ(form->FilterBox(field)->width(),
+            header->sectionSize(form->ui->DBG->columnOf(field)) - 1);
     }
     form->resize(300, form->height());
     QApplication::processEvents();
-    QTableView *table = form->DBG->tableView();
-    table->scrollTo(table->model()->index(0, form->DBG->columnOf("SEHIR")),
+    QTableView *table = form->ui->DBG->tableView();
+    table->scrollTo(table->model()->index(0, form->ui->DBG->columnOf("SEHIR")),
         QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
     ASSERT_GT(table->horizontalScrollBar()->value(), 0);
     EXPECT_FALSE(form->FilterBox("KODU")->isVisible()); // scrolled out with its column
     EXPECT_EQ(form->FilterBox("SEHIR")->x(), columnLeft("SEHIR"));
     // Widening a column moves the boxes after it.
-    header->resizeSection(form->DBG->columnOf("SEHIR"), 150);
+    header->resizeSection(form->ui->DBG->columnOf("SEHIR"), 150);
     QApplication::processEvents();
     EXPECT_EQ(form->FilterBox("TARIH")->x(), columnLeft("TARIH"));
 }
@@ -250,12 +296,12 @@ TEST_F(StdAdo, DateFilterPutsAPickerOverTheDateBox)
     show(*form);
     ASSERT_TRUE(form->DatePicker());
     EXPECT_EQ(form->DatePicker()->objectName(), QStringLiteral("dtpTARIH"));
-    EXPECT_TRUE(form->cbTarihFiltreVar->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->ui->cbTarihFiltreVar->isVisibleTo(form.get()));
     // Today is the business date; K04 is of that day at 08:00.
     form->DatePicker()->setDate(QDate(2024, 5, 17));
     form->dtpEFiltreCloseUp();
     EXPECT_EQ(codes(*form), QStringList({ "K04" }));
-    form->cbTarihFiltreVar->setChecked(false);
+    form->ui->cbTarihFiltreVar->setChecked(false);
     form->cbTarihFiltreVarClick();
     EXPECT_EQ(codes(*form).size(), 6);
 }
@@ -266,9 +312,9 @@ TEST_F(StdAdo, PagesWithoutContentAreRemoved)
     {
         auto form = newAdo();
         show(*form);
-        EXPECT_TRUE(form->TSR);
-        EXPECT_FALSE(form->TSD); // no detail data source
-        EXPECT_EQ(form->PC->count(), 2);
+        EXPECT_TRUE(form->ui->TSR);
+        EXPECT_FALSE(form->ui->TSD); // no detail data source
+        EXPECT_EQ(form->ui->PC->count(), 2);
     }
     {
         auto form = newAdo();
@@ -276,9 +322,9 @@ TEST_F(StdAdo, PagesWithoutContentAreRemoved)
         form->EADI = nullptr;
         form->addDetail();
         show(*form);
-        EXPECT_FALSE(form->TSR); // Panel3 holds only its own parts
-        EXPECT_TRUE(form->TSD);
-        EXPECT_EQ(form->PC->count(), 2);
+        EXPECT_FALSE(form->ui->TSR); // Panel3 holds only its own parts
+        EXPECT_TRUE(form->ui->TSD);
+        EXPECT_EQ(form->ui->PC->count(), 2);
     }
 }
 
@@ -291,7 +337,7 @@ TEST_F(StdAdo, OneFormsRecordLimitBecomesEveryFormsLimit)
         show(*form);
         EXPECT_EQ(StdListRecordLimit, 3);
         EXPECT_EQ(codes(*form).size(), 3);
-        EXPECT_EQ(form->LCount->text(),
+        EXPECT_EQ(form->ui->LCount->text(),
             QString::fromUtf8("İlk 3 Kayıt ... Hepsi İçin % İle Filitreleyiniz... "));
     }
     auto other = newAdo("FOther");
@@ -311,11 +357,11 @@ TEST_F(StdAdo, RecordPageOnAnInsertingListStartsAnAdd)
     for (QVariant &v : form->OldRecord)
         v = QStringLiteral("x");
     show(*form);
-    EXPECT_EQ(form->PC->currentWidget(), form->TSR);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSR);
     EXPECT_EQ(form->IslemMode, QStringLiteral("EKLE"));
     for (const QVariant &v : form->OldRecord)
         ASSERT_TRUE(v.isNull());
-    EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Kart Bilgisi"));
+    EXPECT_EQ(form->ui->Panel1Caption->text(), QStringLiteral("Kart Bilgisi"));
 }
 
 TEST_F(StdAdo, RightsWithoutARowFollowTheUserLevel)
@@ -325,9 +371,9 @@ TEST_F(StdAdo, RightsWithoutARowFollowTheUserLevel)
     auto form = newAdo();
     form->addDetail();
     show(*form);
-    EXPECT_FALSE(form->DeleteRec->isEnabled());
-    for (QPushButton *b : { form->NewRec, form->EditRec, form->SelectRec, form->CloneRec,
-             form->PrintRec, form->Report, form->BtnDetay })
+    EXPECT_FALSE(form->ui->DeleteRec->isEnabled());
+    for (QPushButton *b : { form->ui->NewRec, form->ui->EditRec, form->ui->SelectRec,
+             form->ui->CloneRec, form->ui->PrintRec, form->ui->Report, form->ui->BtnDetay })
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
@@ -340,15 +386,15 @@ TEST_F(StdAdo, RightsRowOfTheFoldedCaptionSetsTheButtonsAndMenus)
         "DETAY) VALUES ('TEST','KART LISTESI MENU',0,1,0,0,0,0,0,0,0)");
     auto form = newAdo();
     form->setWindowTitle(QString::fromUtf8("Kart &Listesi"));
-    QAction *first = form->StdMenu->addMenu("Bir")->menuAction();
-    QAction *second = form->StdMenu->addMenu("İki")->menuAction();
+    QAction *first = form->ui->StdMenu->addMenu("Bir")->menuAction();
+    QAction *second = form->ui->StdMenu->addMenu("İki")->menuAction();
     show(*form);
-    EXPECT_FALSE(form->NewRec->isEnabled());
-    EXPECT_TRUE(form->EditRec->isEnabled());
-    EXPECT_TRUE(form->DeleteRec->isEnabled());
-    EXPECT_FALSE(form->SelectRec->isEnabled());
-    EXPECT_TRUE(form->Report->isEnabled());
-    EXPECT_FALSE(form->BtnDetay->isEnabled());
+    EXPECT_FALSE(form->ui->NewRec->isEnabled());
+    EXPECT_TRUE(form->ui->EditRec->isEnabled());
+    EXPECT_TRUE(form->ui->DeleteRec->isEnabled());
+    EXPECT_FALSE(form->ui->SelectRec->isEnabled());
+    EXPECT_TRUE(form->ui->Report->isEnabled());
+    EXPECT_FALSE(form->ui->BtnDetay->isEnabled());
     EXPECT_FALSE(first->isEnabled()); // LISTE of the menu row
     EXPECT_TRUE(second->isEnabled()); // EKLE
 }
@@ -360,7 +406,7 @@ TEST_F(StdAdo, RightsQuoteTheGroupAndTheFormKey)
     auto form = newAdo();
     form->setWindowTitle(QStringLiteral("Kart'lar"));
     show(*form); // a quote in either value must not break the query
-    EXPECT_TRUE(form->NewRec->isEnabled());
+    EXPECT_TRUE(form->ui->NewRec->isEnabled());
     EXPECT_FALSE(takeMessages().join("\n").contains("SQL"));
 }
 
@@ -373,9 +419,9 @@ TEST_F(StdAdo, TranslationShowsPelvanButRightsUseTheDesignCaption)
     auto form = newAdo();
     show(*form);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("PELVAN"));
-    EXPECT_FALSE(form->NewRec->isEnabled());
-    EXPECT_TRUE(form->BBul->text().startsWith("&Find "));
-    EXPECT_TRUE(form->LCount->text().startsWith("Total : 6 Records"));
+    EXPECT_FALSE(form->ui->NewRec->isEnabled());
+    EXPECT_TRUE(form->ui->BBul->text().startsWith("&Find "));
+    EXPECT_TRUE(form->ui->LCount->text().startsWith("Total : 6 Records"));
 }
 
 TEST_F(StdAdo, DetailTitleReplacesEachFieldOnce)
@@ -414,12 +460,12 @@ TEST_F(StdAdo, DetailPageShowsItsTitleAndBalance)
     form->tDetay->seteFilter("KODU='K01'");
     show(*form);
     form->BtnDetayClick();
-    EXPECT_EQ(form->PC->currentWidget(), form->TSD);
-    EXPECT_EQ(form->Panel1Caption->text(), QString::fromUtf8("Hareketler K01 ADI ALİ"));
-    EXPECT_FALSE(form->DBakiye->text().isEmpty());
-    EXPECT_NE(form->DBakiye->text(), QString::fromUtf8("Bakiye Hesaplanamadı "));
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSD);
+    EXPECT_EQ(form->ui->Panel1Caption->text(), QString::fromUtf8("Hareketler K01 ADI ALİ"));
+    EXPECT_FALSE(form->ui->DBakiye->text().isEmpty());
+    EXPECT_NE(form->ui->DBakiye->text(), QString::fromUtf8("Bakiye Hesaplanamadı "));
     form->BitBtn1Click();
-    EXPECT_EQ(form->PC->currentWidget(), form->TSG);
+    EXPECT_EQ(form->ui->PC->currentWidget(), form->ui->TSG);
     EXPECT_FALSE(form->tDetay->active());
 }
 
@@ -431,7 +477,7 @@ TEST_F(StdAdo, BaseFormDoesNotTranslateOrSaveSizesForThisForm)
     show(*form);
     form->close();
     EXPECT_EQ(value("SELECT COUNT(*) FROM FORMLAR WHERE UPPER(FORMADI)='TTESTADO'").toInt(), 0);
-    EXPECT_EQ(form->NewRec->text(), QStringLiteral("&Ekle"));
+    EXPECT_EQ(form->ui->NewRec->text(), QStringLiteral("&Ekle"));
 }
 
 } // namespace

@@ -288,6 +288,42 @@ const QByteArray GuestDesign
       " KNO    ODA   AD          SOYAD        GIRIS\r\n"
       "{[KNO:N] [ODA ] [AD         ] [SOYAD       ] [CITARIHI:D]}\r\n";
 
+// The parts of the window by their component names.
+template <class T, class W> T *part(const W &w, const QString &name)
+{
+    T *p = w->template findChild<T *>(name);
+    EXPECT_TRUE(p) << name.toStdString();
+    return p;
+}
+template <class W> QComboBox *fieldBox(const W &w, int row)
+{
+    return part<QComboBox>(w, QStringLiteral("TableCB%1").arg(row));
+}
+template <class W> QLineEdit *firstValue(const W &w, int row)
+{
+    return part<QLineEdit>(w, QStringLiteral("EDeger%1").arg(row));
+}
+template <class W> QLineEdit *lastValue(const W &w, int row)
+{
+    return part<QLineEdit>(w, QString::asprintf(row < 2 ? "Edeger%ds" : "EDeger%ds", row));
+}
+template <class W> QLabel *firstValueName(const W &w, int row)
+{
+    return part<QLabel>(w, QStringLiteral("EDeger%1adi").arg(row));
+}
+template <class W> QComboBox *joinBox(const W &w, int row)
+{
+    return part<QComboBox>(w, QStringLiteral("RGBaglac%1").arg(row));
+}
+template <class W> QPushButton *copyButton(const W &w, int row)
+{
+    return part<QPushButton>(w, QStringLiteral("BtnCopy%1").arg(row));
+}
+template <class W> QRadioButton *outputButton(const W &w, int kind)
+{
+    return part<QRadioButton>(w, QStringLiteral("RGCiktiTuru%1").arg(kind));
+}
+
 class FilitreWindow : public HotelFixture
 {
 protected:
@@ -393,10 +429,10 @@ protected:
     static void setRow(TFFilitre &w, int row, const QString &field, const QString &first,
         const QString &last = {}, bool orJoin = false)
     {
-        w.TableCB[row]->setCurrentText(field);
-        w.EDeger[row]->setText(first);
-        w.EDegerS[row]->setText(last);
-        w.RGBaglac[row]->setCurrentIndex(orJoin ? 1 : 0);
+        fieldBox(&w, row)->setCurrentText(field);
+        firstValue(&w, row)->setText(first);
+        lastValue(&w, row)->setText(last);
+        joinBox(&w, row)->setCurrentIndex(orJoin ? 1 : 0);
     }
     // Runs the report; false when it stopped with a message.
     bool run(TFFilitre &w)
@@ -434,16 +470,16 @@ TEST_F(FilitreWindow, ShowingReadsTheDesignIntoTheWindow)
 {
     auto w = window("C:\\Darvo\\RPR\\KONUK.RPR");
     EXPECT_EQ(w->RaporAdi, "KONUK.RPR");
-    EXPECT_EQ(w->Panel1->text(), QString::fromUtf8("KONUK LİSTESİ"));
+    EXPECT_EQ(part<QLabel>(w, "Panel1")->text(), QString::fromUtf8("KONUK LİSTESİ"));
     EXPECT_EQ(w->Fields, QStringList({ "KNO", "ODA", "AD", "SOYAD", "CITARIHI" }));
-    EXPECT_EQ(w->TableCB[3]->findText("SOYAD"), 4); // after the empty choice
-    EXPECT_EQ(w->OrderByEdit->findText("CITARIHI"), 5);
+    EXPECT_EQ(fieldBox(w, 3)->findText("SOYAD"), 4); // after the empty choice
+    EXPECT_EQ(part<QComboBox>(w, "OrderByEdit")->findText("CITARIHI"), 5);
     EXPECT_EQ(OutputKind, 3);
-    EXPECT_TRUE(w->CiktiTuruGroup->button(3)->isChecked());
-    EXPECT_EQ(w->ESS->text(), "75");
-    EXPECT_TRUE(w->PC->currentWidget() == w->Rapor);
-    EXPECT_TRUE(w->MMTasarim->toPlainText().startsWith("SELECT R.KNO"));
-    EXPECT_TRUE(w->NRaporAdi->text().endsWith("KONUK.RPR"));
+    EXPECT_TRUE(outputButton(w, 3)->isChecked());
+    EXPECT_EQ(part<QLineEdit>(w, "ESS")->text(), "75");
+    EXPECT_TRUE(part<QTabWidget>(w, "PC")->currentWidget() == part<QWidget>(w, "Rapor"));
+    EXPECT_TRUE(part<QTextEdit>(w, "MMTasarim")->toPlainText().startsWith("SELECT R.KNO"));
+    EXPECT_TRUE(part<QLabel>(w, "NRaporAdi")->text().endsWith("KONUK.RPR"));
     // The working copy is the design without its SQL and output lines; every design read is kept.
     const QString tsr = QString::fromUtf8(folder().readFile("TSR/KONUK.RPR"));
     EXPECT_TRUE(tsr.startsWith(QString::fromUtf8("                 KONUK LİSTESİ\r\n")))
@@ -465,7 +501,7 @@ TEST_F(FilitreWindow, AMissingDesignIsToldWithItsPath)
 TEST_F(FilitreWindow, TheCriteriaListOnlyTheMatchingGuests)
 {
     auto w = window();
-    w->CiktiTuruGroup->button(0)->setChecked(true);
+    outputButton(w, 0)->setChecked(true);
     setRow(*w, 0, "SOYAD", "O'Brien", "O'Brien");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(printed, QStringList({ "KONUK.RPR:0" }));
@@ -476,14 +512,14 @@ TEST_F(FilitreWindow, TheCriteriaListOnlyTheMatchingGuests)
     // "Veya": either guest; the design's own condition still holds for both.
     setRow(*w, 0, "AD", "Ahmet", "Ahmet");
     setRow(*w, 1, "AD", "Mehmet", "Mehmet", true);
-    w->OrderByEdit->setCurrentText("AD");
+    part<QComboBox>(w, "OrderByEdit")->setCurrentText("AD");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(rows, QStringList({ "Ahmet Yılmaz" })); // Mehmet Demir has left
 
     // A number and a date on the fixed stays: they arrived two days before the business date.
     setRow(*w, 0, "KNO", "1001", "1003");
     setRow(*w, 1, "CITARIHI", "15.05.2024");
-    w->OrderByEdit->setCurrentText("KNO DESC");
+    part<QComboBox>(w, "OrderByEdit")->setCurrentText("KNO DESC");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(rows,
         QStringList({ "Liam O'Brien", "Şükrü Çağlar", "Ahmet Yılmaz", "Ayşe Yılmaz" })
@@ -504,20 +540,20 @@ TEST_F(FilitreWindow, TheConnectionsBranchFillsAndLocksTheFirstRow)
         "[SUBEID:N]}\r\n");
     sdm().DB->setESUBEID("1");
     auto w = window("SUBE.RPR");
-    EXPECT_EQ(w->TableCB[0]->currentText(), "SUBEID");
-    EXPECT_EQ(w->EDeger[0]->text(), "1");
-    EXPECT_EQ(w->EDegerS[0]->text(), "1");
-    EXPECT_FALSE(w->TableCB[0]->isEnabled());
-    EXPECT_FALSE(w->EDegerS[0]->isEnabled());
-    EXPECT_TRUE(w->TableCB[1]->isEnabled());
-    EXPECT_TRUE(w->TableCB[1]->hasFocus() || !QApplication::focusWidget());
+    EXPECT_EQ(fieldBox(w, 0)->currentText(), "SUBEID");
+    EXPECT_EQ(firstValue(w, 0)->text(), "1");
+    EXPECT_EQ(lastValue(w, 0)->text(), "1");
+    EXPECT_FALSE(fieldBox(w, 0)->isEnabled());
+    EXPECT_FALSE(lastValue(w, 0)->isEnabled());
+    EXPECT_TRUE(fieldBox(w, 1)->isEnabled());
+    EXPECT_TRUE(fieldBox(w, 1)->hasFocus() || !QApplication::focusWidget());
     sdm().DB->setESUBEID("");
 }
 
 TEST_F(FilitreWindow, TypedTextNeverChangesWhatTheStatementDoes)
 {
     auto w = window();
-    w->CiktiTuruGroup->button(0)->setChecked(true);
+    outputButton(w, 0)->setChecked(true);
     const qint64 guests = sdm().DB->scalar("SELECT COUNT(*) FROM REZKISI").toLongLong();
     // A text value is a literal, whatever it holds.
     setRow(*w, 0, "AD", "x\" OR \"1\"=\"1", "x' OR '1'='1");
@@ -528,12 +564,12 @@ TEST_F(FilitreWindow, TypedTextNeverChangesWhatTheStatementDoes)
     EXPECT_FALSE(run(*w));
     EXPECT_EQ(lastMessage(), "'1; DELETE FROM REZKISI' geçerli bir sayı değil.");
     setRow(*w, 0, "", "");
-    w->OrderByEdit->setCurrentText("AD; DELETE FROM REZKISI");
+    part<QComboBox>(w, "OrderByEdit")->setCurrentText("AD; DELETE FROM REZKISI");
     EXPECT_FALSE(run(*w));
-    w->OrderByEdit->setCurrentText("");
-    w->EkWhere->setText("AND 1=1; DELETE FROM REZKISI");
+    part<QComboBox>(w, "OrderByEdit")->setCurrentText("");
+    part<QLineEdit>(w, "EkWhere")->setText("AND 1=1; DELETE FROM REZKISI");
     EXPECT_FALSE(run(*w));
-    w->EkWhere->setText("OR 1=1");
+    part<QLineEdit>(w, "EkWhere")->setText("OR 1=1");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM REZKISI").toLongLong(), guests);
     // The extra condition is one bracketed condition beside the design's own.
@@ -567,7 +603,7 @@ TEST_F(FilitreWindow, AReportFilesSqlRunsOnlyWhenItReads)
         SCOPED_TRACE(c.sql);
         folder().writeFile("RPR/OKU.RPR", QByteArray(c.sql) + "\r\n" + lines);
         auto w = window("OKU.RPR");
-        w->CiktiTuruGroup->button(0)->setChecked(true);
+        outputButton(w, 0)->setChecked(true);
         rows.clear();
         recorder().clear();
         const bool ran = ui::guarded([&] { w->RaporlaClick(); });
@@ -585,13 +621,13 @@ TEST_F(FilitreWindow, TheExtraConditionNeedsTheDesignLevel)
 {
     UserLevel = 3;
     auto w = window();
-    EXPECT_FALSE(w->EkWhere->isEnabled());
-    w->CiktiTuruGroup->button(0)->setChecked(true);
-    w->EkWhere->setText("AND K.AD = 'Liam'");
+    EXPECT_FALSE(part<QLineEdit>(w, "EkWhere")->isEnabled());
+    outputButton(w, 0)->setChecked(true);
+    part<QLineEdit>(w, "EkWhere")->setText("AND K.AD = 'Liam'");
     EXPECT_FALSE(run(*w));
     EXPECT_TRUE(printed.isEmpty());
     UserLevel = 7;
-    w->EkWhere->setText("AND K.AD LIKE \"Lia*\"");
+    part<QLineEdit>(w, "EkWhere")->setText("AND K.AD LIKE \"Lia*\"");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(rows, QStringList({ "Liam O'Brien" }));
 }
@@ -599,10 +635,10 @@ TEST_F(FilitreWindow, TheExtraConditionNeedsTheDesignLevel)
 TEST_F(FilitreWindow, GroupingMarksTheDetailLineAndSortsByTheGroupFirst)
 {
     auto w = window();
-    w->GruplaE->setCurrentText("ODA");
-    w->OrderByEdit->setCurrentText("AD");
+    part<QComboBox>(w, "GruplaE")->setCurrentText("ODA");
+    part<QComboBox>(w, "OrderByEdit")->setCurrentText("AD");
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
-    EXPECT_EQ(w->OrderByEdit->currentText(), "ODA,AD");
+    EXPECT_EQ(part<QComboBox>(w, "OrderByEdit")->currentText(), "ODA,AD");
     EXPECT_TRUE(w->RprSql.endsWith(" ORDER BY R.ODANO,AD")) << w->RprSql.toStdString();
     const QString tsr = QString::fromUtf8(folder().readFile("TSR/KONUK.RPR"));
     EXPECT_TRUE(tsr.contains("{[KNO:N] [^ODA ]")) << tsr.toStdString();
@@ -622,7 +658,7 @@ TEST_F(FilitreWindow, EachOutputKindGoesWhereItShould)
         { 3, "KONUK.RPR:3" }, { 5, "KONUK.RPR:5" }, { 6, "fr:KONUK.FR3" }, { 7, "fr:KONUK.FR3" } };
     for (const auto &c : cases) {
         printed.clear();
-        w->CiktiTuruGroup->button(c.kind)->setChecked(true);
+        outputButton(w, c.kind)->setChecked(true);
         ASSERT_TRUE(run(*w)) << c.kind << lastMessage().toStdString();
         EXPECT_EQ(printed, QStringList({ c.printed })) << c.kind;
         EXPECT_FALSE(sdm().q->active()) << c.kind;
@@ -630,12 +666,12 @@ TEST_F(FilitreWindow, EachOutputKindGoesWhereItShould)
     // Excel saved first: the file in the export folder, opened afterwards.
     sdm().WriteComputerConfig("Excel", "Excel Ciktisini Once Kaydedip Sonra Goster", "1");
     printed.clear();
-    w->CiktiTuruGroup->button(2)->setChecked(true);
+    outputButton(w, 2)->setChecked(true);
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_TRUE(QFile::exists(sdm().GetExportFolder() + "KONUK.xlsx"));
     // The chart window opens modally on the result (closed here by the watcher).
-    w->CiktiTuruGroup->button(4)->setChecked(true);
+    outputButton(w, 4)->setChecked(true);
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(stray, QStringList({ "TFGrafik" }));
 }
@@ -643,15 +679,15 @@ TEST_F(FilitreWindow, EachOutputKindGoesWhereItShould)
 TEST_F(FilitreWindow, TheDesignPageSavesTheTextAfterAQuestion)
 {
     auto w = window();
-    w->PC->setCurrentWidget(w->Tasarim);
-    EXPECT_EQ(w->Raporla->text(), "Kayde&t");
-    EXPECT_TRUE(w->cb1->isVisible());
-    EXPECT_TRUE(w->btnNewReportStyle->isVisible());
-    w->cb1->setChecked(true);
-    EXPECT_EQ(w->MMTasarim->lineWrapMode(), QTextEdit::WidgetWidth);
-    QString text = w->MMTasarim->toPlainText();
+    part<QTabWidget>(w, "PC")->setCurrentWidget(part<QWidget>(w, "Tasarim"));
+    EXPECT_EQ(part<QPushButton>(w, "Raporla")->text(), "Kayde&t");
+    EXPECT_TRUE(part<QCheckBox>(w, "cb1")->isVisible());
+    EXPECT_TRUE(part<QPushButton>(w, "btnNewReportStyle")->isVisible());
+    part<QCheckBox>(w, "cb1")->setChecked(true);
+    EXPECT_EQ(part<QTextEdit>(w, "MMTasarim")->lineWrapMode(), QTextEdit::WidgetWidth);
+    QString text = part<QTextEdit>(w, "MMTasarim")->toPlainText();
     text.replace("KONUK", "MISAFIR");
-    w->MMTasarim->setPlainText(text);
+    part<QTextEdit>(w, "MMTasarim")->setPlainText(text);
     recorder().answer(mrNo);
     ASSERT_TRUE(run(*w));
     EXPECT_TRUE(folder().readFile("RPR/KONUK.RPR").contains("KONUK"));
@@ -659,10 +695,10 @@ TEST_F(FilitreWindow, TheDesignPageSavesTheTextAfterAQuestion)
     ASSERT_TRUE(run(*w));
     EXPECT_EQ(lastMessage(), QString::fromUtf8("Yaptığınız Değişiklikler Kaydedildi."));
     EXPECT_TRUE(folder().readFile("RPR/KONUK.RPR").contains("MISAFIR"));
-    EXPECT_EQ(w->Panel1->text(), QString::fromUtf8("MISAFIR LİSTESİ"));
-    EXPECT_TRUE(w->PC->currentWidget() == w->Rapor);
-    EXPECT_EQ(w->Raporla->text(), "&Raporla");
-    EXPECT_FALSE(w->cb1->isVisible());
+    EXPECT_EQ(part<QLabel>(w, "Panel1")->text(), QString::fromUtf8("MISAFIR LİSTESİ"));
+    EXPECT_TRUE(part<QTabWidget>(w, "PC")->currentWidget() == part<QWidget>(w, "Rapor"));
+    EXPECT_EQ(part<QPushButton>(w, "Raporla")->text(), "&Raporla");
+    EXPECT_FALSE(part<QCheckBox>(w, "cb1")->isVisible());
 }
 
 TEST_F(FilitreWindow, ALockedDesignPageNeedsTheTechniciansCode)
@@ -670,9 +706,10 @@ TEST_F(FilitreWindow, ALockedDesignPageNeedsTheTechniciansCode)
     sdm().WriteConfig("Yetkilendirme", "Raporlama Sistemi Sifreli", "1");
     auto w = window();
     password.clear(); // the challenge is cancelled
-    EXPECT_THROW(w->PC->setCurrentWidget(w->Tasarim), ui::SilentAbort);
-    EXPECT_TRUE(w->PC->currentWidget() == w->Rapor);
-    EXPECT_EQ(w->Raporla->text(), "&Raporla");
+    EXPECT_THROW(
+        part<QTabWidget>(w, "PC")->setCurrentWidget(part<QWidget>(w, "Tasarim")), ui::SilentAbort);
+    EXPECT_TRUE(part<QTabWidget>(w, "PC")->currentWidget() == part<QWidget>(w, "Rapor"));
+    EXPECT_EQ(part<QPushButton>(w, "Raporla")->text(), "&Raporla");
     EXPECT_EQ(lastMessage(), QString::fromUtf8("Yetkili Değilsiniz. Bu Modulu Kullanamazsınız..."));
 }
 
@@ -681,36 +718,36 @@ TEST_F(FilitreWindow, MenuRightsAndTheFtpSite)
     folder().writeFile("MNU/DEMO.MNU", "Eski=ESKI.RPR");
     auto w = window();
     recorder().answer(mrYes);
-    w->BitBtn1->click();
+    part<QPushButton>(w, "BitBtn1")->click();
     EXPECT_EQ(QString::fromUtf8(folder().readFile("MNU/DEMO.MNU")),
         QString::fromUtf8("Eski=ESKI.RPR\r\nKONUK LİSTESİ=KONUK.RPR\r\n"));
     EXPECT_EQ(lastMessage(), QString::fromUtf8("Seçtiğiniz Rapor Raporlar Menüsüne Eklendi."));
 
     sdm().WriteConfig("Sistem", QString::fromUtf8("Sistem Şifresi"), "4321");
     password = "1111";
-    w->SpeedButton1->click();
+    part<QToolButton>(w, "SpeedButton1")->click();
     EXPECT_TRUE(rights.isEmpty());
     password = "4321";
-    w->SpeedButton1->click();
+    part<QToolButton>(w, "SpeedButton1")->click();
     EXPECT_EQ(rights, QStringList({ "FORM='KONUK.RPR'" }));
     EXPECT_EQ(RightsEditorFormCaption, "KONUK.RPR");
 
     recorder().answer(mrNo);
-    w->btnDownload->click();
+    part<QPushButton>(w, "btnDownload")->click();
     EXPECT_TRUE(ftp.isEmpty());
     recorder().answer(mrYes);
-    w->btnDownload->click();
+    part<QPushButton>(w, "btnDownload")->click();
     EXPECT_EQ(ftp, QStringList({ "down:RPR\\KONUK.RPR;FR3\\KONUK.FR3" }));
 
     ftp.clear();
     folder().writeFile("Ftp.Ini", "[ftp params]\r\nupload code=2468\r\n");
     uploadCode = "1357";
-    w->btnUpload->click();
+    part<QPushButton>(w, "btnUpload")->click();
     EXPECT_TRUE(ftp.isEmpty());
     uploadCode = "2468";
-    w->btnUpload->click();
+    part<QPushButton>(w, "btnUpload")->click();
     folder().writeFile("FR3/KONUK.FR3", "<TfrxReport/>");
-    w->btnUpload->click();
+    part<QPushButton>(w, "btnUpload")->click();
     EXPECT_EQ(ftp, QStringList({ "up:RPR\\KONUK.RPR", "up:RPR\\KONUK.RPR;FR3\\KONUK.FR3" }));
 }
 
@@ -719,23 +756,23 @@ TEST_F(FilitreWindow, ValueKeysStepThroughDatesAndValues)
     auto w = window();
     setRow(*w, 0, "CITARIHI", "");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(w->EDeger[0], &down);
-    EXPECT_EQ(w->EDeger[0]->text(), "17.05.2024");
-    EXPECT_EQ(w->EDegerAdi[0]->text(), "17.05.2024 Cuma");
-    QApplication::sendEvent(w->EDeger[0], &down);
-    EXPECT_EQ(w->EDeger[0]->text(), "18.05.2024");
-    EXPECT_EQ(w->EDegerAdi[0]->text(), "18.05.2024 Cumartesi");
+    QApplication::sendEvent(firstValue(w, 0), &down);
+    EXPECT_EQ(firstValue(w, 0)->text(), "17.05.2024");
+    EXPECT_EQ(firstValueName(w, 0)->text(), "17.05.2024 Cuma");
+    QApplication::sendEvent(firstValue(w, 0), &down);
+    EXPECT_EQ(firstValue(w, 0)->text(), "18.05.2024");
+    EXPECT_EQ(firstValueName(w, 0)->text(), "18.05.2024 Cumartesi");
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(w->EDeger[0], &up);
-    QApplication::sendEvent(w->EDeger[0], &up);
-    EXPECT_EQ(w->EDegerAdi[0]->text(), "16.05.2024 Perşembe");
+    QApplication::sendEvent(firstValue(w, 0), &up);
+    QApplication::sendEvent(firstValue(w, 0), &up);
+    EXPECT_EQ(firstValueName(w, 0)->text(), "16.05.2024 Perşembe");
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QApplication::sendEvent(w->EDeger[0], &other);
-    EXPECT_TRUE(w->EDegerAdi[0]->text().isEmpty());
+    QApplication::sendEvent(firstValue(w, 0), &other);
+    EXPECT_TRUE(firstValueName(w, 0)->text().isEmpty());
 
     // A text field steps to the next value the design's SQL gives, apostrophes and all.
     setRow(*w, 1, "SOYAD", "", "Kaya");
-    QApplication::sendEvent(w->EDegerS[1], &down);
+    QApplication::sendEvent(lastValue(w, 1), &down);
     const QString next
         = sdm()
               .DB
@@ -743,14 +780,14 @@ TEST_F(FilitreWindow, ValueKeysStepThroughDatesAndValues)
                   "SELECT MIN(K.SOYAD) FROM RES R, REZKISI K WHERE R.KNO=K.KNO AND R.DURUM='I' AND "
                   "K.SOYAD > 'Kaya'")
               .toString();
-    EXPECT_EQ(w->EDegerS[1]->text(), next);
-    w->EDegerS[1]->setText("O'Brien");
-    QApplication::sendEvent(w->EDegerS[1], &up);
-    EXPECT_LT(w->EDegerS[1]->text(), QString("O'Brien"));
+    EXPECT_EQ(lastValue(w, 1)->text(), next);
+    lastValue(w, 1)->setText("O'Brien");
+    QApplication::sendEvent(lastValue(w, 1), &up);
+    EXPECT_LT(lastValue(w, 1)->text(), QString("O'Brien"));
 
-    w->EDeger[2]->setText("101");
-    w->BtnCopy[2]->click();
-    EXPECT_EQ(w->EDegerS[2]->text(), "101");
+    firstValue(w, 2)->setText("101");
+    copyButton(w, 2)->click();
+    EXPECT_EQ(lastValue(w, 2)->text(), "101");
 }
 
 TEST_F(FilitreWindow, EveryButtonInEveryState)
@@ -768,13 +805,13 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
                     QString("%1 page %2 kind %3").arg(design).arg(page).arg(kind).toStdString());
                 recorder().clear();
                 auto w = window(design);
-                w->CiktiTuruGroup->button(kind)->click();
-                EXPECT_EQ(w->BDizayn->isVisible(), kind == 7);
-                w->PC->setCurrentIndex(page);
+                outputButton(w, kind)->click();
+                EXPECT_EQ(part<QPushButton>(w, "BDizayn")->isVisible(), kind == 7);
+                part<QTabWidget>(w, "PC")->setCurrentIndex(page);
                 setRow(*w, 0, "AD", "A", "Z");
                 const QList<QAbstractButton *> buttons = w->findChildren<QAbstractButton *>();
                 for (QAbstractButton *b : buttons) {
-                    if (!b->isVisible() || !b->isEnabled() || b == w->Vazgec)
+                    if (!b->isVisible() || !b->isEnabled() || b == part<QPushButton>(w, "Vazgec"))
                         continue;
                     recorder().answer(mrYes);
                     try {
@@ -789,7 +826,7 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
                 QMouseEvent press(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                 try {
-                    QApplication::sendEvent(w->GroupBox7, &press);
+                    QApplication::sendEvent(part<QGroupBox>(w, "GroupBox7"), &press);
                 } catch (const ui::SilentAbort &) {
                 }
                 for (const QString &t : recorder().texts()) {
@@ -798,7 +835,7 @@ TEST_F(FilitreWindow, EveryButtonInEveryState)
                     EXPECT_FALSE(t.contains("std::")) << t.toStdString();
                     EXPECT_FALSE(t.contains("no such", Qt::CaseInsensitive)) << t.toStdString();
                 }
-                w->Vazgec->click();
+                part<QPushButton>(w, "Vazgec")->click();
                 EXPECT_FALSE(w->isVisible());
                 EXPECT_TRUE(ReportConditions.isEmpty());
                 stray.clear();
@@ -818,7 +855,7 @@ TEST_F(FilitreWindow, TheExtraConditionsBoxOpensTheDesignInTheSqlDesigner)
     });
     QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w->GroupBox7, &click);
+    QApplication::sendEvent(part<QGroupBox>(w, "GroupBox7"), &click);
     ASSERT_EQ(shown.size(), 5);
     EXPECT_TRUE(shown.at(0).startsWith("SELECT R.KNO AS KNO"));
     EXPECT_EQ(shown.at(4), "{[KNO:N] [ODA ] [AD         ] [SOYAD       ] [CITARIHI:D]}");
@@ -827,16 +864,16 @@ TEST_F(FilitreWindow, TheExtraConditionsBoxOpensTheDesignInTheSqlDesigner)
 TEST_F(FilitreWindow, ANewReportFormatIsMadeFromTheDesignWhenNoneExists)
 {
     auto w = window();
-    w->PC->setCurrentWidget(w->Tasarim);
-    ASSERT_TRUE(w->btnNewReportStyle->isVisible());
-    w->btnNewReportStyle->click();
+    part<QTabWidget>(w, "PC")->setCurrentWidget(part<QWidget>(w, "Tasarim"));
+    ASSERT_TRUE(part<QPushButton>(w, "btnNewReportStyle")->isVisible());
+    part<QPushButton>(w, "btnNewReportStyle")->click();
     // No definition of that RPR name here or centrally: the design window opened on a new one.
     EXPECT_EQ(stray, QStringList({ "TFReportingToolMain" }));
     // The maker's store out of reach: the definition is still made from the design.
     stray.clear();
     sdm().dbVORLANE->close();
     sdm().dbVORLANE->setConnectionString("Provider=SQLOLEDB.1;Data Source=;Initial Catalog=YOK");
-    w->btnNewReportStyle->click();
+    part<QPushButton>(w, "btnNewReportStyle")->click();
     EXPECT_EQ(stray, QStringList({ "TFReportingToolMain" }));
     EXPECT_EQ(sdm()
                   .DB
@@ -863,7 +900,7 @@ TEST_F(FilitreWindow, ATemplateDesignPrintsOncePerRecordOnItsPrinter)
     // Every line of a template design is a line of fields.
     EXPECT_EQ(w->Fields, QStringList({ "ODANO", "KNO" }));
     setRow(*w, 0, "KNO", "1002");
-    w->CiktiTuruGroup->button(0)->setChecked(true);
+    outputButton(w, 0)->setChecked(true);
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(printers, QStringList({ "ETIKET.SBL:1002:Etiket", "ETIKET.SBL:1003:Etiket" }));
 }

@@ -49,6 +49,14 @@ namespace {
 
 using Column = TFRaporTas::TemplateColumn;
 
+// A part of the window by its component name.
+template <class T> T *part(const std::unique_ptr<TFRaporTas> &form, const char *name)
+{
+    T *p = form->findChild<T *>(QLatin1String(name));
+    EXPECT_TRUE(p) << name;
+    return p;
+}
+
 class RaporTasTest : public OutputFormFixture
 {
 protected:
@@ -246,7 +254,8 @@ TEST_F(RaporTasTest, FirstLineRunsRefusedOrAsAStatementOrAsAQuery)
         } else {
             ASSERT_TRUE(form->q->active());
             EXPECT_EQ(form->q->recordCount(), c.rows);
-            EXPECT_EQ(form->RCLABEL->text(), " Listelenen  : " + QString::number(c.rows));
+            EXPECT_EQ(
+                part<QLabel>(form, "RCLABEL")->text(), " Listelenen  : " + QString::number(c.rows));
         }
     }
     EXPECT_EQ(sdm().DB->scalar("SELECT ADI FROM KARTLAR WHERE ID=2").toString(), "YENİ");
@@ -302,8 +311,7 @@ TEST_F(RaporTasTest, AStatementRunsOnlyAboveLevelSixAndLeavesItsTraceFirst)
         if (c.message) {
             ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
             // An engine's reason is a detail of the message, not its text.
-            const QString said
-                = texts.first() + u' ' + recorder().messages.first().details;
+            const QString said = texts.first() + u' ' + recorder().messages.first().details;
             EXPECT_TRUE(said.contains(QString::fromUtf8(c.message))) << said.toStdString();
         } else {
             EXPECT_EQ(texts, QStringList {});
@@ -330,7 +338,7 @@ TEST_F(RaporTasTest, OnlyTheFirstLineRunsAndAFailureKeepsTheDesign)
     form->setMemoLines({ "SELECT KODU FROM KARTLAR WHERE ID=1", "SELECT * FROM YOKTABLO" });
     ASSERT_TRUE(act([&] { form->SQLCalistir(); }));
     EXPECT_EQ(form->q->recordCount(), 1);
-    EXPECT_EQ(form->EBaslik->text(), "KARTLAR Listesi");
+    EXPECT_EQ(part<QLineEdit>(form, "EBaslik")->text(), "KARTLAR Listesi");
 
     form->setMemoLines({ "SELECT * FROM YOKTABLO", "x" });
     recorder().clear();
@@ -341,7 +349,7 @@ TEST_F(RaporTasTest, OnlyTheFirstLineRunsAndAFailureKeepsTheDesign)
         << recorder().messages.first().details.toStdString();
     EXPECT_EQ(form->memoLines(), QStringList({ "SELECT * FROM YOKTABLO", "x" }));
     EXPECT_FALSE(form->q->active());
-    EXPECT_EQ(form->EBaslik->text(), "KARTLAR Listesi");
+    EXPECT_EQ(part<QLineEdit>(form, "EBaslik")->text(), "KARTLAR Listesi");
 }
 
 TEST_F(RaporTasTest, TodayMacroBecomesTheDateOnlyWhereItStandsAsAValue)
@@ -372,14 +380,14 @@ TEST_F(RaporTasTest, TableStructureReplacesTheDesignWithTheFieldsAndTheirTypes)
             "N               :  AutoNumber" }));
 
     auto form = designer("SELECT 1");
-    form->tableCB->setEditText("kartlar");
+    part<QComboBox>(form, "tableCB")->setEditText("kartlar");
     recorder().answer(mrNo);
-    ASSERT_TRUE(act([&] { form->BitBtn2->click(); }));
+    ASSERT_TRUE(act([&] { part<QPushButton>(form, "BitBtn2")->click(); }));
     EXPECT_EQ(recorder().texts(),
         QStringList { "Tablo Yapısı Tasarım Alanına Yazdırılacaktır ; Emin misiniz ?" });
     EXPECT_EQ(form->memoLines(), QStringList { "SELECT 1" });
     recorder().clear();
-    ASSERT_TRUE(act([&] { form->BitBtn2->click(); }));
+    ASSERT_TRUE(act([&] { part<QPushButton>(form, "BitBtn2")->click(); }));
     const QStringList shown = form->memoLines();
     ASSERT_EQ(shown.size(), 10) << shown.join('\n').toStdString();
     EXPECT_EQ(shown[0], "KARTLAR");
@@ -389,7 +397,7 @@ TEST_F(RaporTasTest, TableStructureReplacesTheDesignWithTheFieldsAndTheirTypes)
     EXPECT_EQ(form->q->recordCount(), 3);
 
     // A name that is no table of the database never reaches the SQL.
-    form->tableCB->setEditText("KARTLAR; DROP TABLE KARTLAR");
+    part<QComboBox>(form, "tableCB")->setEditText("KARTLAR; DROP TABLE KARTLAR");
     recorder().clear();
     EXPECT_FALSE(act([&] { form->BitBtn1Click(); }));
     EXPECT_EQ(recorder().texts(), QStringList { "Lütfen Listeden Bir Tablo Seçiniz" });
@@ -407,16 +415,16 @@ TEST_F(RaporTasTest, DesignStoresTheSqlAndTheGridAndOpensThemAgain)
         ASSERT_TRUE(act([&] { form->SQLCalistir(); }));
         form->DBG->setColumnVisible(form->DBG->columnOf("ID"), false);
         setWidth(*form, "ADI", 222);
-        form->EBaslik->clear();
+        part<QLineEdit>(form, "EBaslik")->clear();
         EXPECT_FALSE(act([&] { form->AKaydetExecute(); }));
         EXPECT_EQ(recorder().texts().value(0), "Lütfen Rapor Adını/Başlığını Giriniz");
 
-        form->EBaslik->setText("Kart/../../Listesi");
+        part<QLineEdit>(form, "EBaslik")->setText("Kart/../../Listesi");
         recorder().clear();
-        ASSERT_TRUE(act([&] { form->AKaydet->trigger(); }));
+        ASSERT_TRUE(act([&] { part<QAction>(form, "AKaydet")->trigger(); }));
         EXPECT_EQ(recorder().texts(),
             QStringList { "Kart/../../Listesi Adlı Rapor Tasarımı Saklanacak ; Emin misiniz ?" });
-        path = form->DesignPath(form->EBaslik->text());
+        path = form->DesignPath(part<QLineEdit>(form, "EBaslik")->text());
         EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(this->path("RprX")).absolutePath());
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(ini::IniFile(path).readString("Rapor Tasarim", "SQL"), sql);
@@ -426,25 +434,25 @@ TEST_F(RaporTasTest, DesignStoresTheSqlAndTheGridAndOpensThemAgain)
         recorder().clear();
         recorder().answer(mrYes);
         recorder().answer(mrNo);
-        ASSERT_TRUE(act([&] { form->AKaydet->trigger(); }));
+        ASSERT_TRUE(act([&] { part<QAction>(form, "AKaydet")->trigger(); }));
         EXPECT_EQ(recorder().texts().value(1),
             "Kart/../../Listesi Eski Tasarımın Üzerine Kopyalanacak ; Emin misiniz ?");
         EXPECT_EQ(ini::IniFile(path).readString("Rapor Tasarim", "SQL"), sql);
     }
     auto form = designer();
     files << path;
-    ASSERT_TRUE(act([&] { form->AYukle->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "AYukle")->trigger(); }));
     EXPECT_TRUE(asked.value(0).startsWith("open|" + this->path("RprX")))
         << asked.value(0).toStdString();
     EXPECT_EQ(form->memoLines(), QStringList { sql });
-    EXPECT_EQ(form->EBaslik->text(), QFileInfo(path).fileName());
+    EXPECT_EQ(part<QLineEdit>(form, "EBaslik")->text(), QFileInfo(path).fileName());
     ASSERT_TRUE(form->q->active());
     EXPECT_EQ(form->q->recordCount(), 3);
     EXPECT_FALSE(form->DBG->columnVisible(form->DBG->columnOf("ID")));
     EXPECT_TRUE(form->DBG->columnVisible(form->DBG->columnOf("KODU")));
     EXPECT_EQ(form->DBG->columnWidth(form->DBG->columnOf("ADI")), 222);
     // Cancelled: nothing changes.
-    ASSERT_TRUE(act([&] { form->AYukle->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "AYukle")->trigger(); }));
     EXPECT_EQ(form->memoLines(), QStringList { sql });
 }
 
@@ -456,18 +464,18 @@ TEST_F(RaporTasTest, TemplateFilesSaveAndOpenAsTheirLines)
     const QString file = path("Rpr/KARTLAR.RPR");
     QDir().mkpath(path("Rpr"));
     files << file;
-    ASSERT_TRUE(act([&] { form->TasarimiKaydet1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "TasarimiKaydet1")->trigger(); }));
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), design.join("\r\n") + "\r\n");
 
     auto other = designer("eski");
     files << file;
-    ASSERT_TRUE(act([&] { other->RaporuSec1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(other, "RaporuSec1")->trigger(); }));
     EXPECT_EQ(other->memoLines(), design);
-    EXPECT_EQ(other->MM->font().family(), "Lucida Console");
+    EXPECT_EQ(part<QPlainTextEdit>(other, "MM")->font().family(), "Lucida Console");
     // F5 proposes the file F1 opened, in the user's report folder.
-    ASSERT_TRUE(act([&] { other->TasarimiKaydet1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(other, "TasarimiKaydet1")->trigger(); }));
     EXPECT_EQ(asked.last(), "save|" + sdm().GetRprFolder() + "|KARTLAR.RPR");
 }
 
@@ -495,7 +503,7 @@ TEST_F(RaporTasTest, ReportWritesTheDesignUnderTheUserAndShowsTheReportWindow)
         QString shownName;
         WindowWatch report("FFilitre",
             [&shownName](QDialog *d) { shownName = static_cast<TFFilitre *>(d)->RaporAdi; });
-        ASSERT_TRUE(act([&] { form->RaporuGoster1->trigger(); }));
+        ASSERT_TRUE(act([&] { part<QAction>(form, "RaporuGoster1")->trigger(); }));
         EXPECT_EQ(report.shown, 1);
         if (c.user.isEmpty())
             EXPECT_EQ(sdm().User, "Rapor");
@@ -543,7 +551,7 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
         }
     });
     answerer.start(5);
-    ASSERT_TRUE(act([&] { form->DilDegistir1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "DilDegistir1")->trigger(); }));
     EXPECT_EQ(prompts, QStringList({ "Adı", "Kodu", "Kart Listesi", "Kart", "Raporu" }));
     const QStringList shown = form->memoLines();
     EXPECT_EQ(shown[5], "  Code   Name      ");
@@ -564,7 +572,7 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
     prompts.clear();
     sameForAll = true;
     form->setMemoLines({ "SELECT 1", "  Adı   Adı   ", "  ----- -----" });
-    ASSERT_TRUE(act([&] { form->DilDegistir1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "DilDegistir1")->trigger(); }));
     EXPECT_EQ(prompts, QStringList { "Adı" });
     EXPECT_EQ(form->memoLines().value(1), "  Name  Name  ");
     sameForAll = false;
@@ -572,7 +580,7 @@ TEST_F(RaporTasTest, EnglishTextsReplaceCaptionsAndWordsAndAreRemembered)
     // No rule line: nothing is asked and nothing changes.
     prompts.clear();
     form->setMemoLines({ "SELECT 1", "Kodu Adı", "= = =" });
-    ASSERT_TRUE(act([&] { form->DilDegistir1->trigger(); }));
+    ASSERT_TRUE(act([&] { part<QAction>(form, "DilDegistir1")->trigger(); }));
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_EQ(form->memoLines(), QStringList({ "SELECT 1", "Kodu Adı", "= = =" }));
 }
@@ -589,10 +597,10 @@ TEST_F(RaporTasTest, EnterInTheTableBoxBuildsRunsAndShowsTheReportStepByStep)
         d->findChild<QPushButton *>("OkBtn")->click();
     };
     whenDialogShows("FAlanSec", takeAll);
-    form->tableCB->setEditText("KARTLAR");
-    form->tableCB->lineEdit()->setFocus();
+    part<QComboBox>(form, "tableCB")->setEditText("KARTLAR");
+    part<QComboBox>(form, "tableCB")->lineEdit()->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form->tableCB->lineEdit(), &enter);
+    QApplication::sendEvent(part<QComboBox>(form, "tableCB")->lineEdit(), &enter);
     QApplication::processEvents();
     EXPECT_EQ(recorder().texts(),
         QStringList({ "SQL Yeniden Oluşturulacaktır ; Emin misiniz ?",
@@ -610,14 +618,14 @@ TEST_F(RaporTasTest, EnterInTheTableBoxBuildsRunsAndShowsTheReportStepByStep)
     recorder().answer(mrYes);
     recorder().answer(mrNo);
     whenDialogShows("FAlanSec", takeAll);
-    QApplication::sendEvent(form->tableCB->lineEdit(), &enter);
+    QApplication::sendEvent(part<QComboBox>(form, "tableCB")->lineEdit(), &enter);
     QApplication::processEvents();
     EXPECT_EQ(recorder().texts().size(), 2);
     EXPECT_EQ(form->memoLines(), QStringList { "SELECT * FROM KARTLAR WHERE 1=1 " });
     // A name the list does not have does nothing.
     recorder().clear();
-    form->tableCB->setEditText("YOKTABLO");
-    QApplication::sendEvent(form->tableCB->lineEdit(), &enter);
+    part<QComboBox>(form, "tableCB")->setEditText("YOKTABLO");
+    QApplication::sendEvent(part<QComboBox>(form, "tableCB")->lineEdit(), &enter);
     QApplication::processEvents();
     EXPECT_TRUE(recorder().texts().isEmpty());
 }
@@ -739,9 +747,9 @@ TEST_F(RaporTasTest, EveryControlMenuEntryAndKeyInEveryState)
     watch.start(20);
     auto formIn = [&](State state) {
         auto form = designer("SELECT ID, KODU, FIYAT FROM KARTLAR");
-        form->tableCB->setEditText("KARTLAR");
+        part<QComboBox>(form, "tableCB")->setEditText("KARTLAR");
         if (state == State::Empty)
-            form->MM->clear();
+            part<QPlainTextEdit>(form, "MM")->clear();
         if (state == State::Run || state == State::Template)
             EXPECT_TRUE(act([&] { form->SQLCalistir(); }));
         if (state == State::Template)
@@ -800,13 +808,13 @@ TEST_F(RaporTasTest, EveryControlMenuEntryAndKeyInEveryState)
         for (int key : keys) {
             auto form = formIn(state);
             QApplication::setActiveWindow(form.get());
-            form->MM->setFocus();
+            part<QPlainTextEdit>(form, "MM")->setFocus();
             int fired = 0;
             for (QAction *a : form->findChildren<QAction *>())
                 if (a->shortcut() == QKeySequence(key))
                     QObject::connect(a, &QAction::triggered, [&fired] { ++fired; });
             QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(form->MM, &down);
+            QApplication::sendEvent(part<QPlainTextEdit>(form, "MM"), &down);
             QApplication::processEvents();
             EXPECT_EQ(fired, 1);
             check(*form, name + " key F" + QString::number(key - Qt::Key_F1 + 1));

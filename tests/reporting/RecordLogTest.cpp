@@ -233,7 +233,7 @@ TEST_F(RecordLogTest, ALoggedStatementGoesToTheReportDesigner)
     ASSERT_EQ(log.tDBG->fieldByName("ISLEM")->asString(), "SQLTEST") << "newest first";
     QString memo;
     whenModalIs("TFRaporTas", [&](QWidget *m) {
-        memo = static_cast<TFRaporTas *>(m)->MM->toPlainText();
+        memo = m->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
         static_cast<TFRaporTas *>(m)->markMemoSaved();
         m->close();
     });

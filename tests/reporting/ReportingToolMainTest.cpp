@@ -60,6 +60,14 @@
 
 namespace {
 
+// A part of the window by its component name.
+template <class T> T *part(const QWidget *w, const char *name)
+{
+    T *p = w->findChild<T *>(QLatin1String(name));
+    EXPECT_TRUE(p) << name;
+    return p;
+}
+
 const char *const kCategory = "{11111111-1111-1111-1111-111111111111}";
 const char *const kReport = "{22222222-2222-2222-2222-222222222222}";
 const char *const kNoSql = "{33333333-3333-3333-3333-333333333333}";
@@ -217,15 +225,16 @@ TEST_F(ReportingToolTest, TheTreeShowsTheModulesReportsTheUserMaySee)
 {
     TFReportingToolMain *w = open();
     EXPECT_EQ(w->windowTitle(), "Raporlama Aracı");
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Satış Raporları");
     EXPECT_EQ(tree->topLevelItem(1)->text(0), "Diğer");
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2); // the hidden one is left out
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Günlük Satış");
-    EXPECT_TRUE(w->isTabShown(w->rTabTreeMain));
-    for (QToolBar *hidden :
-        { w->rTabDesign, w->rTabGridTasarim, w->rTabTree, w->rTabTreeDesign, w->rTabServis })
+    EXPECT_TRUE(w->isTabShown(part<QToolBar>(w, "rTabTreeMain")));
+    for (QToolBar *hidden : { part<QToolBar>(w, "rTabDesign"), part<QToolBar>(w, "rTabGridTasarim"),
+             part<QToolBar>(w, "rTabTree"), part<QToolBar>(w, "rTabTreeDesign"),
+             part<QToolBar>(w, "rTabServis") })
         EXPECT_FALSE(w->isTabShown(hidden)) << hidden->objectName().toStdString();
     // A second call only brings it forward.
     EXPECT_EQ(TFReportingToolMain::ShowReports(db, 7, "STD_REPORTS", nullptr, "X"), w);
@@ -237,7 +246,7 @@ TEST_F(ReportingToolTest, TheTreeShowsTheModulesReportsTheUserMaySee)
 TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
 {
     TFReportingToolMain *w = open();
-    TfrmTree *t = w->frmTree1;
+    TfrmTree *t = part<TfrmTree>(w, "frmTree1");
     QTreeWidget *tree = t->TTree;
 
     // Move the second report up, then out of its category.
@@ -296,14 +305,14 @@ TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
 TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
 
     tree->setCurrentItem(node(tree, kCategory));
-    w->mnuRaporla->trigger(); // a category runs nothing
+    part<QAction>(w, "mnuRaporla")->trigger(); // a category runs nothing
     EXPECT_TRUE(recorder().messages.isEmpty());
 
     tree->setCurrentItem(node(tree, kNoSql));
-    w->cxButton1->click();
+    part<QPushButton>(w, "cxButton1")->click();
     EXPECT_EQ(recorder().texts().value(0), "Raporun Sql i yok!");
 
     bool asked = false;
@@ -330,7 +339,7 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
         dialog->btnClose->click();
     });
     tree->setCurrentItem(node(tree, kReport));
-    w->mnuRaporla->trigger();
+    part<QAction>(w, "mnuRaporla")->trigger();
     EXPECT_TRUE(asked);
     TFReportingToolPreview *preview = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -354,11 +363,12 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
     whenModal("FReportingToolMain", [&](QWidget *m) {
         auto *w = static_cast<TFReportingToolMain *>(m);
         shown = true;
-        TfrmDesign *d = w->frmDesign1;
-        EXPECT_TRUE(w->isTabShown(w->rTabDesign));
-        EXPECT_FALSE(w->isTabShown(w->rTabTreeMain));
-        EXPECT_FALSE(w->isTabShown(w->rTabGridTasarim)) << "only while the grid has the focus";
-        EXPECT_EQ(w->PC->currentWidget(), w->shtDesign);
+        TfrmDesign *d = part<TfrmDesign>(w, "frmDesign1");
+        EXPECT_TRUE(w->isTabShown(part<QToolBar>(w, "rTabDesign")));
+        EXPECT_FALSE(w->isTabShown(part<QToolBar>(w, "rTabTreeMain")));
+        EXPECT_FALSE(w->isTabShown(part<QToolBar>(w, "rTabGridTasarim")))
+            << "only while the grid has the focus";
+        EXPECT_EQ(part<QStackedWidget>(w, "PC")->currentWidget(), part<QWidget>(w, "shtDesign"));
         EXPECT_EQ(d->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS");
         EXPECT_FALSE(d->ASaveReport->isEnabled());
 
@@ -369,13 +379,13 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
         typeText(d->txtReportTitle, " Özet");
         // The grid's own tab comes with the grid's focus.
         d->GridView()->tableView()->setFocus();
-        w->frmDesign1->OnGridEnter();
-        EXPECT_TRUE(w->isTabShown(w->rTabGridTasarim));
+        part<TfrmDesign>(w, "frmDesign1")->OnGridEnter();
+        EXPECT_TRUE(w->isTabShown(part<QToolBar>(w, "rTabGridTasarim")));
         d->AFocusNextColumn->trigger();
         d->AFocusNextColumn->trigger();
         EXPECT_EQ(d->FocusedColumn(), 1);
-        w->txtColumnCaption->setText({});
-        typeText(w->txtColumnCaption, "Müşteri Adı");
+        part<QLineEdit>(w, "txtColumnCaption")->setText({});
+        typeText(part<QLineEdit>(w, "txtColumnCaption"), "Müşteri Adı");
         EXPECT_EQ(d->ColumnCaption(1), "Müşteri Adı");
         w->findChild<QAction *>("mnuDefaultType5")->trigger();
         EXPECT_EQ(d->GetDefatulReportType(), 5);
@@ -432,18 +442,18 @@ TEST_F(ReportingToolTest, TheCentralStoreOpensOnlyThroughItsGate)
     TFReportingToolMain *w = open();
     QPointer<TFReportingToolMain> local(w);
     centralAllowed = false;
-    w->Action1->trigger();
+    part<QAction>(w, "Action1")->trigger();
     EXPECT_EQ(TFReportingToolMain::Instance(), w);
     EXPECT_TRUE(local && local->isVisible());
 
     centralAllowed = true;
-    w->Action1->trigger();
+    part<QAction>(w, "Action1")->trigger();
     QCoreApplication::processEvents();
     TFReportingToolMain *central = TFReportingToolMain::Instance();
     ASSERT_TRUE(central);
     EXPECT_NE(central, local.data());
     EXPECT_EQ(central->windowTitle(), "Raporlama Aracı (Server Mod)");
-    EXPECT_EQ(central->frmTree1->TTree->topLevelItemCount(), 2);
+    EXPECT_EQ(part<TfrmTree>(central, "frmTree1")->TTree->topLevelItemCount(), 2);
 }
 
 TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
@@ -475,12 +485,14 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
     int pressed = 0;
     TFReportingToolMain *first = open();
     QList<QAction *> actions;
-    for (QToolBar *bar : { first->rTabTreeMain, first->rTabDesign, first->rTabGridTasarim,
-             first->rTabTree, first->rTabTreeDesign, first->rTabServis })
+    for (QToolBar *bar :
+        { part<QToolBar>(first, "rTabTreeMain"), part<QToolBar>(first, "rTabDesign"),
+            part<QToolBar>(first, "rTabGridTasarim"), part<QToolBar>(first, "rTabTree"),
+            part<QToolBar>(first, "rTabTreeDesign"), part<QToolBar>(first, "rTabServis") })
         for (QAction *a : TFReportingToolMain::RibbonActions(bar))
             if (!actions.contains(a))
                 actions << a;
-    actions << first->Action1;
+    actions << part<QAction>(first, "Action1");
     const int actionCount = int(actions.size());
     first->close();
     for (int i = 0; i < actionCount; ++i) {
@@ -495,17 +507,20 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             TFReportingToolMain *w = open();
             QPointer<TFReportingToolMain> alive(w);
             QList<QAction *> mine;
-            for (QToolBar *bar : { w->rTabTreeMain, w->rTabDesign, w->rTabGridTasarim, w->rTabTree,
-                     w->rTabTreeDesign, w->rTabServis })
+            for (QToolBar *bar :
+                { part<QToolBar>(w, "rTabTreeMain"), part<QToolBar>(w, "rTabDesign"),
+                    part<QToolBar>(w, "rTabGridTasarim"), part<QToolBar>(w, "rTabTree"),
+                    part<QToolBar>(w, "rTabTreeDesign"), part<QToolBar>(w, "rTabServis") })
                 for (QAction *a : TFReportingToolMain::RibbonActions(bar))
                     if (!mine.contains(a))
                         mine << a;
-            mine << w->Action1;
+            mine << part<QAction>(w, "Action1");
             ASSERT_EQ(mine.size(), actionCount);
             QAction *a = mine[i];
             SCOPED_TRACE(a->objectName().toStdString() + " on " + state.toStdString());
-            w->frmTree1->TTree->setCurrentItem(
-                state.isEmpty() ? nullptr : node(w->frmTree1->TTree, state));
+            part<TfrmTree>(w, "frmTree1")
+                ->TTree->setCurrentItem(
+                    state.isEmpty() ? nullptr : node(part<TfrmTree>(w, "frmTree1")->TTree, state));
             recorder().clear();
             recorder().answer(mrNo);
             inputs = { "Kopya" };
@@ -518,7 +533,7 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             for (const ui::MessageRequest &m : recorder().messages)
                 if (state != kBroken || !m.text.contains("no such table: YOKTABLO"))
                     EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
-            if (a != w->Action1 && alive) {
+            if (a != part<QAction>(w, "Action1") && alive) {
                 EXPECT_TRUE(alive->isVisible());
                 alive->close();
             }
@@ -533,10 +548,11 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
     QList<QAction *> design;
     {
         TFReportingToolMain probe;
-        for (QToolBar *bar : { probe.rTabDesign, probe.rTabGridTasarim })
+        for (QToolBar *bar :
+            { part<QToolBar>(&probe, "rTabDesign"), part<QToolBar>(&probe, "rTabGridTasarim") })
             for (QAction *a : TFReportingToolMain::RibbonActions(bar))
                 design << a;
-        design << probe.frmDesign1->ASaveToServer;
+        design << part<TfrmDesign>(&probe, "frmDesign1")->ASaveToServer;
     }
     const int designCount = int(design.size());
     for (int i = 0; i < designCount; ++i) {
@@ -549,17 +565,24 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
         whenModal("FReportingToolMain", [&](QWidget *m) {
             auto *w = static_cast<TFReportingToolMain *>(m);
             QList<QAction *> mine;
-            for (QToolBar *bar : { w->rTabDesign, w->rTabGridTasarim })
+            for (QToolBar *bar :
+                { part<QToolBar>(w, "rTabDesign"), part<QToolBar>(w, "rTabGridTasarim") })
                 for (QAction *a : TFReportingToolMain::RibbonActions(bar))
                     mine << a;
-            mine << w->frmDesign1->ASaveToServer;
+            mine << part<TfrmDesign>(w, "frmDesign1")->ASaveToServer;
             QAction *a = mine.value(i);
             name = a ? a->objectName() : QString();
             recorder().clear();
             recorder().answer(mrNo);
             inputs = { "Kopya" };
-            w->frmDesign1->GridView()->tableView()->setCurrentIndex(
-                w->frmDesign1->GridView()->tableView()->model()->index(0, 1));
+            part<TfrmDesign>(w, "frmDesign1")
+                ->GridView()
+                ->tableView()
+                ->setCurrentIndex(part<TfrmDesign>(w, "frmDesign1")
+                                      ->GridView()
+                                      ->tableView()
+                                      ->model()
+                                      ->index(0, 1));
             if (a && a->isEnabled()) {
                 ui::guarded([&] { a->trigger(); });
                 ++pressed;
@@ -599,7 +622,8 @@ TEST_F(ReportingToolTest, TheStationOpensTheToolOnlyWithItsListRight)
     OpenLocalReportingTool();
     ASSERT_TRUE(TFReportingToolMain::Instance());
     EXPECT_EQ(TFReportingToolMain::Instance()->DatabaseName(), "DARVOSETUP");
-    EXPECT_EQ(TFReportingToolMain::Instance()->frmTree1->TTree->topLevelItemCount(), 2);
+    EXPECT_EQ(
+        part<TfrmTree>(TFReportingToolMain::Instance(), "frmTree1")->TTree->topLevelItemCount(), 2);
 }
 
 } // namespace
@@ -639,14 +663,14 @@ namespace {
 TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
     const QString rights = "DARVOSETUP..RT_USERRIGHTS";
     const int id
         = db->scalar("SELECT REPORTID FROM DARVOSETUP..RT_REPORTS WHERE GUID = ?", { kReport })
               .toInt();
 
     tree->setCurrentItem(node(tree, kCategory));
-    w->mnuYetkilendirme->trigger();
+    part<QAction>(w, "mnuYetkilendirme")->trigger();
     EXPECT_EQ(recorder().texts().value(0), "Yetki vermek için kayıtlı bir rapor seçiniz.");
 
     // A row without a user is refused and nothing is stored; then G1 is hidden from it.
@@ -662,7 +686,7 @@ TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
         d->addRow("DEMO", 3);
         d->btnTamam->click();
     });
-    w->mnuYetkilendirme->trigger();
+    part<QAction>(w, "mnuYetkilendirme")->trigger();
     EXPECT_EQ(
         db->scalar("SELECT COUNT(*) FROM " + rights + " WHERE REPORTID = ?", { id }).toInt(), 2);
     EXPECT_FALSE(node(tree, kReport)) << "the tree is read again without the hidden report";
@@ -708,7 +732,7 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             { kBroken, kCategory, c.sql });
         const QString before = storedRows(db);
         TFReportingToolMain *w = open();
-        QTreeWidget *tree = w->frmTree1->TTree;
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
         bool dialogOpened = false;
         QTimer closer;
         closer.setInterval(10);
@@ -733,9 +757,9 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
         // From the tree: choosing it says nothing, running it says why.
         recorder().clear();
         tree->setCurrentItem(node(tree, kBroken));
-        EXPECT_TRUE(ui::guarded([&] { w->frmTree1->APrepare->trigger(); }));
+        EXPECT_TRUE(ui::guarded([&] { part<TfrmTree>(w, "frmTree1")->APrepare->trigger(); }));
         EXPECT_TRUE(recorder().messages.isEmpty());
-        ui::guarded([&] { w->mnuRaporla->trigger(); });
+        ui::guarded([&] { part<QAction>(w, "mnuRaporla")->trigger(); });
         expectOneError("tree");
         // Through the station's entry routine.
         recorder().clear();
@@ -754,7 +778,7 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             static_cast<TFReportingToolFilter *>(m)->btnClose->click();
         });
         tree->setCurrentItem(node(tree, kReport));
-        EXPECT_TRUE(ui::guarded([&] { w->mnuRaporla->trigger(); }));
+        EXPECT_TRUE(ui::guarded([&] { part<QAction>(w, "mnuRaporla")->trigger(); }));
         EXPECT_TRUE(recorder().messages.isEmpty());
         int shown = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -770,7 +794,7 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
 {
     // Sound when the dialog prepares it; the free condition breaks it, then the table goes.
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
     tree->setCurrentItem(node(tree, kReport));
     const QString before = storedRows(db);
     QStringList texts, details;
@@ -794,7 +818,7 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
         db->execute("ALTER TABLE SATIS_ESKI RENAME TO SATIS");
         dialog->btnClose->click();
     });
-    ui::guarded([&] { w->mnuRaporla->trigger(); });
+    ui::guarded([&] { part<QAction>(w, "mnuRaporla")->trigger(); });
     ASSERT_EQ(texts.size(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(texts[i].startsWith("Rapor çalıştırılamadı: ")) << texts[i].toStdString();
@@ -837,9 +861,9 @@ QStringList titles(QTreeWidget *tree, QTreeWidgetItem *parent = nullptr)
 TEST_F(ReportingToolTest, EnterAfterANewReportsNameStoresTheNameAndRunsNothing)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
     tree->setCurrentItem(node(tree, kCategory));
-    w->frmTree1->ATreeNewReport->trigger();
+    part<TfrmTree>(w, "frmTree1")->ATreeNewReport->trigger();
     QTreeWidgetItem *fresh = tree->currentItem();
     ASSERT_TRUE(fresh && fresh->parent() == node(tree, kCategory));
     auto *editor = qobject_cast<QLineEdit *>(tree->indexWidget(tree->currentIndex()));
@@ -867,13 +891,13 @@ TEST_F(ReportingToolTest, EnterAfterANewReportsNameStoresTheNameAndRunsNothing)
 TEST_F(ReportingToolTest, AReportSavedFromTheDesignFrameShowsInTheTreeAtOnce)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = w->frmTree1->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
     tree->setCurrentItem(node(tree, kOther));
     bool newReport = false;
-    w->frmTree1->OnNewReport = [&](TVorReportDesigner *) { newReport = true; };
-    w->frmTree1->ANewReport->trigger();
+    part<TfrmTree>(w, "frmTree1")->OnNewReport = [&](TVorReportDesigner *) { newReport = true; };
+    part<TfrmTree>(w, "frmTree1")->ANewReport->trigger();
     EXPECT_TRUE(newReport);
-    TfrmDesign *d = w->frmDesign1;
+    TfrmDesign *d = part<TfrmDesign>(w, "frmDesign1");
     ASSERT_TRUE(d->Designer());
     EXPECT_EQ(d->txtReportTitle->text(), "Yeni Rapor");
     d->FMemo->setPlainText("SELECT ID, ADI FROM SATIS");
@@ -890,8 +914,8 @@ TEST_F(ReportingToolTest, AReportSavedFromTheDesignFrameShowsInTheTreeAtOnce)
     EXPECT_EQ(value("MASTERGUID", guid.toUtf8()), kOther);
 
     // Back on the tree's tab the tree shows again.
-    w->Ribbon->setCurrentWidget(w->rTabTreeMain);
-    EXPECT_EQ(w->PC->currentWidget(), w->cxTabSheet1);
+    part<QTabWidget>(w, "Ribbon")->setCurrentWidget(part<QToolBar>(w, "rTabTreeMain"));
+    EXPECT_EQ(part<QStackedWidget>(w, "PC")->currentWidget(), part<QWidget>(w, "cxTabSheet1"));
 }
 
 TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
@@ -903,21 +927,23 @@ TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
     // At 1280x800 no tool bar of the tree or the design hides a command in its overflow.
     w->resize(1280, 800);
     w->layout()->activate();
-    w->Ribbon->setTabVisible(w->tabOf(w->rTabDesign), true);
-    for (QToolBar *bar : { w->rTabTreeMain, w->rTabDesign, w->rTabGridTasarim }) {
+    part<QTabWidget>(w, "Ribbon")->setTabVisible(w->tabOf(part<QToolBar>(w, "rTabDesign")), true);
+    for (QToolBar *bar : { part<QToolBar>(w, "rTabTreeMain"), part<QToolBar>(w, "rTabDesign"),
+             part<QToolBar>(w, "rTabGridTasarim") }) {
         SCOPED_TRACE(bar->objectName().toStdString());
-        EXPECT_LE(bar->sizeHint().width(), w->Ribbon->width() - 8);
+        EXPECT_LE(bar->sizeHint().width(), part<QTabWidget>(w, "Ribbon")->width() - 8);
     }
-    ASSERT_TRUE(w->btnDefaultType);
-    EXPECT_EQ(w->btnDefaultType->defaultAction(), w->mnuDefaultTypeMenu);
-    EXPECT_EQ(w->mnuDefaultTypeMenu->menu()->actions().size(), 6);
+    ASSERT_TRUE(part<QToolButton>(w, "btnDefaultType"));
+    EXPECT_EQ(part<QToolButton>(w, "btnDefaultType")->defaultAction(),
+        part<QAction>(w, "mnuDefaultTypeMenu"));
+    EXPECT_EQ(part<QAction>(w, "mnuDefaultTypeMenu")->menu()->actions().size(), 6);
 }
 
 TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
 {
     TVorReportDesigner::CanDesignReports = [] { return false; };
     TFReportingToolMain *w = open();
-    TfrmTree *t = w->frmTree1;
+    TfrmTree *t = part<TfrmTree>(w, "frmTree1");
     QTreeWidget *tree = t->TTree;
     tree->setCurrentItem(node(tree, kReport));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeNewReport, t->ATreeDeleteNode,
@@ -963,7 +989,7 @@ TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
         EXPECT_TRUE(dialog->isVisible());
         dialog->btnClose->click();
     });
-    w->mnuRaporla->trigger();
+    part<QAction>(w, "mnuRaporla")->trigger();
     EXPECT_TRUE(asked);
 }
 
@@ -1009,7 +1035,7 @@ TEST_F(ReportingToolTest, TreeCommandsKeepEveryReportAndTheOrderShown)
                 "MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Üçüncü','SELECT 3 AS C',0,9,0)",
         { kBroken, kCategory });
     TFReportingToolMain *w = open();
-    TfrmTree *t = w->frmTree1;
+    TfrmTree *t = part<TfrmTree>(w, "frmTree1");
     QTreeWidget *tree = t->TTree;
     const QStringList reports = storedReports(db);
     const auto reloaded = [&] {
@@ -1110,7 +1136,7 @@ TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
 {
     TFReportingToolMain *w = open();
     w->resize(900, 600);
-    TfrmTree *t = w->frmTree1;
+    TfrmTree *t = part<TfrmTree>(w, "frmTree1");
     QTreeWidget *tree = t->TTree;
     tree->expandAll();
     // A new category is bold at once, a report is not.
@@ -1156,7 +1182,7 @@ TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
 {
     db->execute("UPDATE DARVOSETUP..RT_REPORTS SET DEFAULTFORMAT = 1 WHERE GUID = ?", { kReport });
     TFReportingToolMain *w = open();
-    TfrmTree *t = w->frmTree1;
+    TfrmTree *t = part<TfrmTree>(w, "frmTree1");
     t->TTree->setCurrentItem(node(t->TTree, kReport));
     t->APrepare->trigger();
     EXPECT_TRUE(t->btnRType2->isChecked()) << "the report's own type";
@@ -1180,12 +1206,13 @@ TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
     t->OnStartDesign = [&](TVorReportDesigner *d) { started = d; };
     t->AEditReport->trigger();
     ASSERT_TRUE(started);
-    EXPECT_EQ(w->frmDesign1->Designer(), started);
-    EXPECT_EQ(w->frmDesign1->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS");
+    EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->Designer(), started);
+    EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->FMemo->toPlainText(),
+        "SELECT ID, TARIH, ADI, ADET FROM SATIS");
     // Running another report meanwhile leaves the design alone.
     t->TTree->setCurrentItem(node(t->TTree, kNoSql));
     t->APrepare->trigger();
-    EXPECT_EQ(w->frmDesign1->Designer(), started);
+    EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->Designer(), started);
     EXPECT_EQ(GuidText(started->ReportId()), kReport);
 }
 
@@ -1447,7 +1474,8 @@ TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
     recorder().clear();
     ASSERT_TRUE(frame->ACreateFRDesing->isEnabled());
     frame->ACreateFRDesing->trigger();
-    EXPECT_GT(designer.FastReportDesign().size(), 10) << recorder().texts().join('\n').toStdString();
+    EXPECT_GT(designer.FastReportDesign().size(), 10)
+        << recorder().texts().join('\n').toStdString();
     EXPECT_TRUE(designer.FastReportDesign().contains("ADI"));
     recorder().answer(mrYes);
     frame->AClearFRDesign->trigger();

@@ -3,6 +3,7 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdAdo.h"
 #include "forms/StdDev.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -1139,6 +1140,65 @@ TEST_F(MainWindowInEnglish, WordCollectorReachesTheMainWindowAndClosesItsWaitWin
     EXPECT_EQ(recorder().messages.size(), 1);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("FBekle") && w->isVisible());
+}
+
+// The older standard form saves only when it closes itself: hidden with an edit, it is asked as
+// the station closes. A save that fails keeps the station open and shows the form on its record.
+TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAnOlderFormThatWasOnlyHidden)
+{
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
+    const QString question
+        = QStringLiteral("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?");
+    const struct
+    {
+        const char *what;
+        int answer;
+        const char *typed;
+        bool refused; // the database refuses the change
+        bool closes;
+        const char *stored;
+    } cases[] = {
+        { "stored", mrYes, "Değişen", false, true, "Değişen" },
+        { "let go", mrNo, "Değişen", false, true, "Ayşe Kaya" },
+        { "refused by the database", mrYes, "Değişen", true, false, "Ayşe Kaya" },
+        { "required field empty", mrYes, "", false, false, "Ayşe Kaya" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refused)
+            sdm().DB->execute(QStringLiteral("CREATE TRIGGER KILIT BEFORE UPDATE ON RESGIRISCIKIS "
+                                             "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"));
+        window = std::make_unique<TFMain>();
+        window->OpenGirisCikis();
+        auto *form = new TFStdAdo;
+        form->setObjectName(QStringLiteral("FResListe"));
+        form->tDBG->seteTableName(QStringLiteral("RESGIRISCIKIS"));
+        form->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->tDBG->active());
+        form->ZorunluAlanlar = QStringList { QStringLiteral("MISAFIR") };
+        form->tDBG->edit();
+        form->tDBG->fieldByName(QStringLiteral("MISAFIR"))
+            ->setAsString(QString::fromUtf8(c.typed));
+        form->hide();
+        recorder().clear();
+        recorder().answer(c.answer);
+        EXPECT_EQ(window->close(), c.closes);
+        const QStringList texts = recorder().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), question);
+        EXPECT_EQ(texts.size(), c.closes ? 1 : 2) << texts.join('\n').toStdString();
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_EQ(form->tDBG->state() != db::dsBrowse, !c.closes);
+        EXPECT_EQ(sdm().DB->scalar(QStringLiteral("SELECT MISAFIR FROM RESGIRISCIKIS")).toString(),
+            QString::fromUtf8(c.stored));
+        if (c.refused)
+            sdm().DB->execute(QStringLiteral("DROP TRIGGER KILIT"));
+        sdm().DB->execute(QStringLiteral("UPDATE RESGIRISCIKIS SET MISAFIR='Ayşe Kaya'"));
+        form->tDBG->cancel();
+        delete form;
+        window.reset();
+    }
 }
 
 TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)

@@ -221,10 +221,12 @@ void BM_CardCheck_Window(benchmark::State &state)
 {
     Hotel &h = hotel();
     int i = 0;
+    auto *card = h.window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
+    auto *room = h.window->findChild<QLineEdit *>(QStringLiteral("txtOdaNo"));
     bench::measure(state, "card check (window)", [&] {
-        h.window->txtKartNo->setText(h.card(WindowCards, i++));
+        card->setText(h.card(WindowCards, i++));
         h.window->btnKartOkuClick();
-        if (h.window->txtOdaNo->text().isEmpty())
+        if (room->text().isEmpty())
             state.SkipWithError("the window found no stay");
     });
 }
@@ -293,7 +295,8 @@ sqlite3_stmt *prepareDayList(Hotel &h)
 void BM_Pass(benchmark::State &state)
 {
     Hotel &h = hotel();
-    auto *model = qobject_cast<db::DataSetModel *>(h.window->dbgGirisCikis->model());
+    auto *model = h.window->dbgGirisCikisModel;
+    auto *card = h.window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(h.raw,
         "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
@@ -309,7 +312,7 @@ void BM_Pass(benchmark::State &state)
         },
         [&] {
             held = h.window->tGirisCikis->fetchedCount();
-            h.window->txtKartNo->setText(h.card(PassCards, i++));
+            card->setText(h.card(PassCards, i++));
             h.window->btnKartOkuClick();
         } };
     bench::Side raw { "pass (raw)", [&] {
@@ -335,7 +338,7 @@ void BM_DayList(benchmark::State &state)
         { { "day's list (window)",
               [&] {
                   h.window->OpenGirisCikis();
-                  benchmark::DoNotOptimize(h.window->dbgGirisCikis->model()->rowCount());
+                  benchmark::DoNotOptimize(h.window->dbgGirisCikisModel->rowCount());
               },
               [&] { held = h.window->tGirisCikis->fetchedCount(); } },
             { "day's list (raw)", [&] {

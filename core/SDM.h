@@ -136,6 +136,10 @@ public:
     // failed statement, when there is one, is never part of the shown text: it goes to the
     // message's details and to the error log.
     void HandleError(const QString &text, const QString &statement = {});
+    // The same for a caught failure: `text` says what failed in the user's words
+    // (FailureInWords); the engine's text, the file and `statement` are the message's details
+    // and go to the error log, never into the text.
+    void HandleError(const QString &text, const std::exception &error, const QString &statement);
     // Never raises.
     void WriteErrorLog(const QString &text);
     // "dd.mm.yyyy"; anything else raises std::invalid_argument.
@@ -211,7 +215,8 @@ public:
     bool OpenReportQuery4(const QString &text);
     bool OpenDateQuery(const QString &text);
     bool TryOpenReportQuery(const QString &text);
-    std::function<void(const std::exception &)> reportErrorPolicy(db::Connection *c);
+    std::function<void(const std::exception &)> reportErrorPolicy(
+        db::Connection *c, const QString &text);
     // A null dataset gets a new query owned by the module.
     bool OpenQueryInto(db::DataSet *&dataset, const QString &text,
                        db::Connection *connection = nullptr);
@@ -230,6 +235,8 @@ public:
     static bool IsConnectionLost(const std::exception &error);
     // The server's text of a database error, what() of any other.
     static QString ErrorText(const std::exception &error);
+    // What failed, in a desk user's words: a message's text, where ErrorText is its details.
+    static QString FailureInWords(const std::exception &error);
 
     // The SQL of the company connection's engine; before it has a text, of the engine the
     // connection settings name.
@@ -359,7 +366,13 @@ public:
     // `details`: shown only on request (a failed statement), never in the message itself.
     [[noreturn]] void ShowErrorMsg(const QString &message, const QString &details = {});
     void ShowMsg(const QString &message);
+    // An information message about a caught failure; its details and the error log get what
+    // HandleError gives them.
+    void ShowMsg(
+        const QString &message, const std::exception &error, const QString &statement = {});
     void ShowWarningMsg(const QString &message);
+    void ShowWarningMsg(
+        const QString &message, const std::exception &error, const QString &statement = {});
     bool ConfirmMsg(const QString &question);
     // True only for Yes: Cancel answers the same as No.
     bool AskYesNoCancel(const QString &question);
@@ -407,6 +420,9 @@ public:
 
 private:
     TWaitState m_waitState { *this };
+    // `kind`: a ui::MsgKind.
+    void ShowFailure(
+        int kind, const QString &message, const std::exception &error, const QString &statement);
 
 public:
     // ---- end Wait ----

@@ -359,6 +359,19 @@ void TFSDM::HandleError(const QString &text, const QString &statement)
         ShowErrorMsg(text, statement);
 }
 
+void TFSDM::HandleError(const QString &text, const std::exception &error, const QString &statement)
+{
+    const QString details = db::failureDetails(error, statement);
+    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
+            QStringLiteral("1"))
+        == QLatin1String("1"))
+        WriteErrorLog(details.isEmpty() ? text : text + QLatin1Char(' ') + details);
+    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"),
+            QStringLiteral("1"))
+        == QLatin1String("1"))
+        ShowErrorMsg(text, details);
+}
+
 void TFSDM::WriteErrorLog(const QString &text)
 {
     try {

@@ -82,7 +82,7 @@ void TFSDM::WriteLog(
         throw;
     } catch (const std::exception &e) {
         // The caller's operation goes on without its log row.
-        ShowMsg(ErrorText(e) + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        ShowMsg(QStringLiteral("Log Kaydedilemedi; ") + FailureInWords(e), e, sql);
     }
 }
 
@@ -143,7 +143,7 @@ void TFSDM::TrackUserAccess(const QString &status)
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        HandleError(ErrorText(e), sql);
+        HandleError(FailureInWords(e), e, sql);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
+#include "platform/db/Error.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
@@ -89,6 +90,28 @@ void TFSDM::ShowErrorMsg(const QString &message, const QString &details)
 void TFSDM::ShowMsg(const QString &message)
 {
     ui::showMessage(ui::MsgKind::Information, message, messageCaption());
+}
+
+void TFSDM::ShowFailure(
+    int kind, const QString &message, const std::exception &error, const QString &statement)
+{
+    const QString details = db::failureDetails(error, statement);
+    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
+            QStringLiteral("1"))
+        == QLatin1String("1"))
+        WriteErrorLog(details.isEmpty() ? message : message + QLatin1Char(' ') + details);
+    ui::showDetailedMessage(ui::MsgKind(kind), message, details, messageCaption());
+}
+
+void TFSDM::ShowMsg(const QString &message, const std::exception &error, const QString &statement)
+{
+    ShowFailure(int(ui::MsgKind::Information), message, error, statement);
+}
+
+void TFSDM::ShowWarningMsg(
+    const QString &message, const std::exception &error, const QString &statement)
+{
+    ShowFailure(int(ui::MsgKind::Warning), message, error, statement);
 }
 
 void TFSDM::ShowWarningMsg(const QString &message)

@@ -79,6 +79,11 @@ QString TFSDM::ErrorText(const std::exception &error)
     return db::errorText(error);
 }
 
+QString TFSDM::FailureInWords(const std::exception &error)
+{
+    return db::failureInWords(error);
+}
+
 bool TFSDM::IsConnectionLost(const std::exception &error)
 {
     return db::isConnectionLost(error);
@@ -137,8 +142,8 @@ void TFSDM::RunSql(const QString &text, db::Connection *connection)
             if (lost)
                 c->close(); // the next use reconnects
             HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                    + ErrorText(e),
-                text);
+                    + FailureInWords(e),
+                e, text);
             // A caller must never read a lost query's rows as an empty result.
             if (lost)
                 ui::abortSilently();
@@ -149,7 +154,7 @@ void TFSDM::RunSql(const QString &text, db::Connection *connection)
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            HandleError(ErrorText(e), text);
+            HandleError(FailureInWords(e), e, text);
         }
     }
 }
@@ -184,9 +189,9 @@ void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
                 c->close();
             else
                 HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi"))
-                        + QStringLiteral(" : ") + ErrorText(e),
-                    text);
-            HandleError(ErrorText(e), text);
+                        + QStringLiteral(" : ") + FailureInWords(e),
+                    e, text);
+            HandleError(FailureInWords(e), e, text);
         }
     } else {
         try {
@@ -194,7 +199,7 @@ void TFSDM::OpenLookupQuery(const QString &text, db::Connection *connection)
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            HandleError(ErrorText(e), text);
+            HandleError(FailureInWords(e), e, text);
         }
     }
 }
@@ -234,37 +239,39 @@ bool openReport(db::Query *query, db::Connection *connection, const QString &tex
 
 // The report queries' policy: a lost connection is closed (the caller sees false); any other
 // failure goes through the error handling.
-std::function<void(const std::exception &)> TFSDM::reportErrorPolicy(db::Connection *c)
+std::function<void(const std::exception &)> TFSDM::reportErrorPolicy(
+    db::Connection *c, const QString &text)
 {
-    return [this, c](const std::exception &e) {
+    return [this, c, text](const std::exception &e) {
         if (IsConnectionLost(e))
             c->close();
         else
             HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + ErrorText(e));
+                    + FailureInWords(e),
+                e, text);
     };
 }
 
 bool TFSDM::OpenReportQuery(const QString &text, db::Connection *connection)
 {
     db::Connection *c = connection ? connection : DB;
-    return openReport(qRapor, c, text, reportErrorPolicy(c));
+    return openReport(qRapor, c, text, reportErrorPolicy(c, text));
 }
 
 bool TFSDM::OpenReportQuery4(const QString &text)
 {
-    return openReport(qRapor4, DB, text, reportErrorPolicy(DB));
+    return openReport(qRapor4, DB, text, reportErrorPolicy(DB, text));
 }
 
 bool TFSDM::OpenDateQuery(const QString &text)
 {
-    return openReport(qRaporTarih, DB, text, reportErrorPolicy(DB));
+    return openReport(qRaporTarih, DB, text, reportErrorPolicy(DB, text));
 }
 
 bool TFSDM::TryOpenReportQuery(const QString &text)
 {
     return openReport(
-        qRapor, DB, text, [this](const std::exception &e) { SetStatusText(ErrorText(e), 0); });
+        qRapor, DB, text, [this](const std::exception &e) { SetStatusText(FailureInWords(e), 0); });
 }
 
 bool TFSDM::OpenQueryInto(db::DataSet *&dataset, const QString &text, db::Connection *connection)
@@ -285,7 +292,7 @@ bool TFSDM::OpenQueryInto(db::DataSet *&dataset, const QString &text, db::Connec
     } catch (const std::exception &e) {
         if (dataset->connection())
             dataset->connection()->close();
-        HandleError(ErrorText(e));
+        HandleError(FailureInWords(e), e, text);
         return false;
     }
 }
@@ -309,7 +316,8 @@ struct ShowingRun
                 throw;
             } catch (const std::exception &e) {
                 sdm->ShowMsg(sdm->TranslateOrKeep(QStringLiteral("Query Calismadi"))
-                    + QStringLiteral(" : ") + TFSDM::ErrorText(e));
+                        + QStringLiteral(" : ") + TFSDM::FailureInWords(e),
+                    e, text);
             }
         } else {
             executeOn(sdm->DB, text, timeout); // statement errors reach the caller
@@ -352,9 +360,12 @@ QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
         throw;
     } catch (const std::exception &e) {
         qL->close();
-        HandleError(QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
-                + QStringLiteral(" SQLLookup: ") + ErrorText(e),
-            text);
+        // The database and the lookup's name are for whoever reads the log.
+        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + FailureInWords(e),
+            e,
+            QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
+                + QStringLiteral(" SQLLookup: ") + text);
         return {};
     }
     qL->close();
@@ -374,7 +385,9 @@ QDateTime TFSDM::SqlLookupDate(const QString &text, db::Connection *connection)
         throw;
     } catch (const std::exception &e) {
         qL->close();
-        HandleError(QStringLiteral("SQLLookup: ") + ErrorText(e), text);
+        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
+                + FailureInWords(e),
+            e, QStringLiteral("SQLLookup: ") + text);
         return sys::fromDateTimeValue(0);
     }
     qL->close();
@@ -394,7 +407,7 @@ int TFSDM::SqlLookupInt(const QString &text)
         throw;
     } catch (const std::exception &e) {
         qL->close();
-        ShowMsg(ErrorText(e));
+        ShowMsg(FailureInWords(e), e, text);
         return 0;
     }
     qL->close();

@@ -523,7 +523,7 @@ void TFSDM::RemoveFormTab(QWidget *form)
         if (index >= 0)
             OpenFormsTabBar->removeTab(index);
     } catch (const std::exception &e) {
-        ShowMsg(db::errorText(e));
+        ShowMsg(db::failureInWords(e), e);
     }
 }
 

@@ -352,7 +352,7 @@ bool TFSDM::RunSchemaStatement(const QString &sql, db::Connection *connection, b
         throw;
     } catch (const std::exception &e) {
         if (report)
-            HandleError(ErrorText(e), sql);
+            HandleError(FailureInWords(e), e, sql);
         else
             SqlMonitorTrace(ErrorText(e) + QLatin1Char(' ') + sql, true);
         return false;
@@ -587,7 +587,7 @@ void TFSDM::CreateTableFromDataSet(TDDSet *dataset)
     } catch (const std::exception &e) {
         const QString text = ErrorText(e);
         if (!text.contains(QLatin1String("expecting:"), Qt::CaseInsensitive))
-            ShowMsg(text);
+            ShowMsg(FailureInWords(e), e);
     }
 }
 
@@ -632,7 +632,8 @@ qint64 TFSDM::NextCounterValue(const QString &name, db::Connection *connection)
     } catch (const std::exception &e) {
         HandleError(QStringLiteral("Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım "
                                    "Yaptırınız.(")
-            + ErrorText(e) + QLatin1Char(')'));
+                + FailureInWords(e) + QLatin1Char(')'),
+            e, {});
         // Recorded instead of shown: the caller still must not go on with a number.
         ui::abortSilently();
     }

@@ -83,7 +83,7 @@ QString TFSDM::ReadConfigFor(
                                            "VALUESTR) VALUES (?,?,?,?)"),
                     { boundText(prog), boundText(section), boundText(key), boundText(def) });
             } catch (const std::exception &e) {
-                SetStatusText(QStringLiteral("Config tablosuna yazilamadi: ") + ErrorText(e));
+                SetStatusText(QStringLiteral("Config tablosuna yazilamadi: ") + FailureInWords(e));
             }
         } else {
             result = qConfig->fieldByName(QStringLiteral("VALUESTR"))->asString();
@@ -129,7 +129,7 @@ void TFSDM::WriteConfigFor(
         }
         CacheConfigValue(section, key, value, prog);
     } catch (const std::exception &e) {
-        ShowMsg(ErrorText(e));
+        ShowMsg(FailureInWords(e), e);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sys/HostInfo.h"
 #include "platform/sys/SystemLocale.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
@@ -19,13 +20,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QRandomGenerator>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTranslator>
 
 #include <memory>
 
@@ -77,7 +76,6 @@ const Skin Skins[] = {
     { "Xmas2008Blue", 0xcfe0f5, 0xf7fbff, 0xb9d1ef, 0x1f5fa8 },
 };
 
-std::unique_ptr<QTranslator> interfaceTranslator;
 QString defaultStyleName;
 
 } // namespace
@@ -596,17 +594,9 @@ void TFSDM::PrepareInterfaceLocalizer()
             QStringLiteral("Genel"), QStringLiteral("Formlarda Turkce Aktif"), QStringLiteral("1")))
         || !QFileInfo::exists(ProgramFolderPath() + QStringLiteral("DB/Turkce.ini")))
         return;
-    if (interfaceTranslator) {
-        QCoreApplication::removeTranslator(interfaceTranslator.get());
-        interfaceTranslator.reset();
-    }
     // Qt's own Turkish texts stand for the pack's localizer file: dialog buttons and the like.
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
-            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator.get());
-        interfaceTranslator = std::move(translator);
-    }
+    // They are the station's language until a login names the user's, which replaces them.
+    ui::setQtLanguage(QStringLiteral("tr"));
 }
 
 int TFSDM::ReadEInvoiceWorkingMode()

@@ -120,7 +120,8 @@ public:
                     sdm.DB->execute(QStringLiteral("CREATE DATABASE DARVOSETUP"));
                 } catch (const std::exception &e) {
                     sdm.ShowMsg(QStringLiteral("Can not create DARVOSETUP Database. ")
-                        + TFSDM::ErrorText(e));
+                            + TFSDM::FailureInWords(e),
+                        e);
                 }
             }
         }
@@ -128,7 +129,7 @@ public:
         try {
             sdm.DBSetup->execute(TFSDM::SetupCounterTableSql());
         } catch (const std::exception &e) {
-            sdm.ShowMsg(TFSDM::ErrorText(e)); // usually: the table is there already
+            sdm.ShowMsg(TFSDM::FailureInWords(e), e); // usually: the table is there already
         }
         return true;
     }

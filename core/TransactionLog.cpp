@@ -64,7 +64,8 @@ bool TTransactionLog::isLongStatement(qint64 elapsedMs, int minSeconds)
 void TTransactionLog::warnNotLogged(const std::exception &error)
 {
     m_sdm.ShowWarningMsg(m_sdm.TranslateOrKeep(QStringLiteral("İşlem Logu Kaydedilemedi"))
-        + QStringLiteral("; ") + TFSDM::ErrorText(error));
+            + QStringLiteral("; ") + TFSDM::FailureInWords(error),
+        error);
 }
 
 void TTransactionLog::transactionBegun(int depth)
@@ -202,7 +203,8 @@ void TTransactionLog::setupStatementFinished(const QString &sql, qint64 elapsedM
     } catch (const std::exception &e) {
         m_writingLongSql = false;
         m_sdm.ShowMsg(m_sdm.TranslateOrKeep(QStringLiteral("SQL Loga Kaydedilemedi"))
-            + QStringLiteral("; ") + longStatementSql() + QLatin1Char('\r') + TFSDM::ErrorText(e));
+                + QStringLiteral("; ") + TFSDM::FailureInWords(e),
+            e, longStatementSql());
         return;
     }
     m_writingLongSql = false;

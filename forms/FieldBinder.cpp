@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -174,6 +175,12 @@ void TFieldBinder::bind(QWidget *editor, const QString &field)
         connect(check, &QCheckBox::toggled, this, changed);
     else if (auto *spin = qobject_cast<QSpinBox *>(editor))
         connect(spin, &QSpinBox::valueChanged, this, changed);
+    else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // A choice from the list, or a text typed into an editable box.
+        connect(combo, &QComboBox::activated, this, changed);
+        if (QLineEdit *typed = combo->lineEdit())
+            connect(typed, &QLineEdit::textEdited, this, changed);
+    }
 }
 
 void TFieldBinder::setReadOnly(const QString &field, bool readOnly)
@@ -236,6 +243,8 @@ void TFieldBinder::write(const Binding &binding, bool finished)
         field->setAsInteger(check->isChecked() != binding.negated ? 1 : 0);
     else if (auto *spin = qobject_cast<QSpinBox *>(editor))
         field->setAsInteger(spin->value());
+    else if (auto *combo = qobject_cast<QComboBox *>(editor))
+        field->setAsString(combo->currentText());
 }
 
 void TFieldBinder::refresh()
@@ -260,6 +269,11 @@ void TFieldBinder::refresh()
                                         : field && !field->isNull() && field->asInteger() != 0);
         } else if (auto *spin = qobject_cast<QSpinBox *>(b.editor.data())) {
             spin->setValue(field && !field->isNull() ? int(field->asInteger()) : 0);
+        } else if (auto *combo = qobject_cast<QComboBox *>(b.editor.data())) {
+            // A value that is not one of the choices still shows in an editable box.
+            combo->setCurrentIndex(combo->findText(text));
+            if (combo->isEditable())
+                combo->setEditText(text);
         }
     }
     m_showing = false;

@@ -36,8 +36,8 @@ class TFieldBinder : public QObject
 public:
     TFieldBinder(db::DataSource *source, QObject *parent);
 
-    // A QLineEdit, QPlainTextEdit, QCheckBox or QSpinBox for `field`. Its objectName becomes the
-    // field's name unless it has one already.
+    // A QLineEdit, QPlainTextEdit, QCheckBox, QSpinBox or QComboBox (its text is the value) for
+    // `field`. Its objectName becomes the field's name unless it has one already.
     void bind(QWidget *editor, const QString &field);
     // A check box that says the opposite of its field ("... Yapılamasın" over a field that is 1
     // when it may): checked unless the field is 1; checking it stores 0, clearing it 1.

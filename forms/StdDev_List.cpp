@@ -626,9 +626,6 @@ void TFStdDev::tDBGAfterOpen()
         const QString caption = FieldCaptions.value(field->fieldName().toUpper());
         if (!caption.isEmpty() && field->displayLabel() == field->fieldName())
             field->setDisplayLabel(caption);
-        // A yes/no column reads as a ticked or empty box, not as "True" and "False".
-        if (field->dataType() == db::ftBoolean && field->property("DisplayValues").isNull())
-            field->setProperty("DisplayValues", QStringLiteral("\u2611;\u2610"));
     }
 }
 

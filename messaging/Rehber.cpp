@@ -1,16 +1,17 @@
 #include "messaging/Rehber.h"
 
-#include "forms/StdDevUi.h"
-#include "platform/net/MailAddress.h"
-
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/FieldBinder.h"
+#include "forms/StdDevUi.h"
 #include "messaging/SendSMS.h"
+#include "messaging/ui_Rehber.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
+#include "platform/net/MailAddress.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -22,8 +23,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,14 +71,6 @@ bool editOptionFile(QWidget *parent, const QString &file)
     return true;
 }
 
-QPushButton *smallButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 std::function<int(TFSendSMS &form)> &TFRehber::SmsWindowRunner()
@@ -95,6 +87,7 @@ std::function<bool(QWidget *, const QString &)> &TFRehber::OptionFileEditor()
 
 TFRehber::TFRehber(QWidget *parent)
     : TFStdDev(parent)
+    , recordUi(std::make_unique<Ui::TFRehberRecord>())
 {
     setObjectName(QStringLiteral("FRehber"));
     setWindowTitle(QStringLiteral("Rehber"));
@@ -135,52 +128,42 @@ TFRehber::TFRehber(QWidget *parent)
         menu->addActions({ F2SMSGnder1, MCari, F4EMailAt1 });
     }
 
-    // The group, sex and address buttons sit above the list.
-    auto *strip = new QWidget(ui->TSG);
-    strip->setObjectName(QStringLiteral("pnlRehber"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    DBGrup = new QComboBox(strip);
-    DBGrup->setObjectName(QStringLiteral("DBGrup"));
-    DBCins = new QComboBox(strip);
-    DBCins->setObjectName(QStringLiteral("DBCins"));
-    SpeedButton1 = smallButton(strip, "SpeedButton1", QStringLiteral("..."));
-    btnWeb = smallButton(strip, "btnWeb", QStringLiteral("Web"));
-    btnEmail = smallButton(strip, "btnEmail", QStringLiteral("e-mail"));
-    row->addWidget(new QLabel(QStringLiteral("Grubu"), strip));
-    row->addWidget(DBGrup, 1);
-    row->addWidget(SpeedButton1);
-    row->addWidget(new QLabel(QStringLiteral("Cins."), strip));
-    row->addWidget(DBCins);
-    row->addStretch();
-    row->addWidget(btnWeb);
-    row->addWidget(btnEmail);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(ui->TSG->layout()))
-        layout->insertWidget(0, strip);
-    connect(SpeedButton1, &QPushButton::clicked, this,
-        [this] { ui::guarded([this] { SpeedButton1Click(); }); });
-    connect(
-        btnWeb, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnWebClick(); }); });
-    connect(btnEmail, &QPushButton::clicked, this,
-        [this] { ui::guarded([this] { btnEmailClick(); }); });
-    // A choice goes into the row being edited; browsing shows the row's own values.
-    auto choose = [this](QComboBox *combo, const char *field) {
-        connect(combo, &QComboBox::activated, this, [this, combo, field] {
-            if (tDBG->state() == db::dsBrowse)
-                return;
-            if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(field)))
-                f->setValue(combo->currentText());
-        });
-    };
-    choose(DBGrup, "GRUBU");
-    choose(DBCins, "CINSIYETI");
-    connect(dsDBG, &db::DataSource::dataChanged, this, [this] { showCurrentChoices(); });
+    buildRecordPage();
     auto opened = tDBG->AfterOpen;
     tDBG->AfterOpen = [this, opened](db::DataSet &set) {
         if (opened)
             opened(set);
         applyLabels();
     };
+}
+
+TFRehber::~TFRehber() = default;
+
+void TFRehber::buildRecordPage()
+{
+    auto *record = new QWidget(ui->TSR);
+    recordUi->setupUi(record);
+    static_cast<QVBoxLayout *>(ui->TSR->layout())->insertWidget(0, record, 1);
+    ui->Panel3->setVisible(false); // the phone book has no record-detail grid
+    // Every box shows the current entry, whichever way the list moves, and typing into one
+    // edits it.
+    Binder = new TFieldBinder(dsDBG, this);
+    for (QLineEdit *edit : record->findChildren<QLineEdit *>()) {
+        const QString name = edit->objectName();
+        if (name.startsWith(QLatin1String("ed")))
+            Binder->bind(edit, name.mid(2));
+    }
+    Binder->bind(recordUi->DBGrup, QStringLiteral("GRUBU"));
+    Binder->bind(recordUi->DBCins, QStringLiteral("CINSIYETI"));
+    Binder->bind(recordUi->DBYazisma, QStringLiteral("YAZISMA"));
+    Binder->bind(recordUi->memNOTLAR, QStringLiteral("NOTLAR"));
+    const auto click = [this](QPushButton *button, void (TFRehber::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    click(recordUi->SpeedButton1, &TFRehber::SpeedButton1Click);
+    click(recordUi->btnWeb, &TFRehber::btnWebClick);
+    click(recordUi->btnEmail, &TFRehber::btnEmailClick);
 }
 
 void TFRehber::applyLabels()
@@ -211,29 +194,10 @@ void TFRehber::FormShow()
 
 void TFRehber::loadChoiceLists()
 {
-    DBGrup->clear();
-    DBGrup->addItems({ QStringLiteral("VIP"), QStringLiteral("TOP VIP"), QStringLiteral("BASIN"),
-        QStringLiteral("PROTOKOL"), QStringLiteral("YURTDISI"), QStringLiteral("YONETICI"),
-        QStringLiteral("BLACK"), QStringLiteral("SAHIBI"), QStringLiteral("ÖĞRENCİ"),
-        QStringLiteral("ÖĞRETMEN"), QStringLiteral("İŞADAMI"), QStringLiteral("MÜHENDİS"),
-        QStringLiteral("AKADEMISYEN") });
-    DBCins->clear();
-    DBCins->addItems({ QStringLiteral("Bay"), QStringLiteral("Bayan") });
-    FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
-    FSDM->LoadComboItems(DBCins, QStringLiteral("Cins.txt"));
-    showCurrentChoices();
-}
-
-void TFRehber::showCurrentChoices()
-{
-    if (!tDBG->active() || tDBG->isEmpty()) {
-        DBGrup->setCurrentIndex(-1);
-        DBCins->setCurrentIndex(-1);
-        return;
-    }
-    for (auto [combo, field] : { std::pair { DBGrup, "GRUBU" }, std::pair { DBCins, "CINSIYETI" } })
-        if (db::Field *f = tDBG->fieldByName(QString::fromLatin1(field)))
-            combo->setCurrentIndex(combo->findText(f->asString()));
+    // The files start from the design's choices (the .ui's items) when they are missing.
+    FSDM->LoadComboItems(recordUi->DBGrup, QStringLiteral("TelGrup.txt"));
+    FSDM->LoadComboItems(recordUi->DBCins, QStringLiteral("Cins.txt"));
+    Binder->refresh();
 }
 
 QString TFRehber::CariImportSql()
@@ -398,9 +362,11 @@ void TFRehber::SpeedButton1Click()
 {
     const QString file = FSDM->GetOptFolder() + QStringLiteral("TelGrup.txt");
     if (!QFileInfo::exists(file))
-        FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
-    if (OptionFileEditor()(this, file))
-        FSDM->LoadComboItems(DBGrup, QStringLiteral("TelGrup.txt"));
+        FSDM->LoadComboItems(recordUi->DBGrup, QStringLiteral("TelGrup.txt"));
+    if (OptionFileEditor()(this, file)) {
+        FSDM->LoadComboItems(recordUi->DBGrup, QStringLiteral("TelGrup.txt"));
+        Binder->refresh();
+    }
 }
 
 int ShowPhoneBook(QWidget *opener, int mode, const QString &filter)

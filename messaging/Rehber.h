@@ -7,17 +7,22 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
-class QComboBox;
-class QPushButton;
+class TFieldBinder;
 class TFSendSMS;
+
+namespace Ui {
+class TFRehberRecord;
+}
 
 class TFRehber : public TFStdDev
 {
     Q_OBJECT
 public:
     explicit TFRehber(QWidget *parent = nullptr);
+    ~TFRehber() override;
 
     QAction *EtiketBastr1 = nullptr;
     QAction *ekEtiketBas1 = nullptr;
@@ -26,11 +31,6 @@ public:
     QAction *F2SMSGnder1 = nullptr;
     QAction *MCari = nullptr;
     QAction *F4EMailAt1 = nullptr;
-    QComboBox *DBGrup = nullptr;
-    QComboBox *DBCins = nullptr;
-    QPushButton *SpeedButton1 = nullptr; // edits the group list
-    QPushButton *btnWeb = nullptr;
-    QPushButton *btnEmail = nullptr;
 
     // The customer-card copy; a name already in the book, even beside a nameless row, is
     // not copied again.
@@ -67,7 +67,11 @@ private:
     void loadChoiceLists();
     // The columns' captions, for a list without a field layout of its own.
     void applyLabels();
-    void showCurrentChoices();
+    void buildRecordPage();
+
+    // The record page: the entry's summary, its addresses and its notes.
+    std::unique_ptr<Ui::TFRehberRecord> recordUi;
+    TFieldBinder *Binder = nullptr;
 };
 
 int ShowPhoneBook(QWidget *opener, int mode, const QString &filter);

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerFolder.h"
@@ -10,12 +11,8 @@
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
 #include "station/Login2.h"
+#include "station/ui_DYSec.h"
 
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +23,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -95,9 +91,9 @@ struct IniSnapshot
 
 TFDYSec::TFDYSec(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFDYSec>())
 {
     setObjectName(QStringLiteral("FDYSec"));
-    setWindowTitle(QStringLiteral("Database Operations"));
     DBC = new db::Connection(this);
     DBC->setObjectName(QStringLiteral("DBC"));
     DBC->setLoginTimeout(50);
@@ -106,108 +102,47 @@ TFDYSec::TFDYSec(QWidget *parent)
     qSec->setObjectName(QStringLiteral("qSec"));
     qSec->setConnection(DBC);
 
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    tsAccess = new QWidget;
-    tsAccess->setObjectName(QStringLiteral("tsAccess"));
-    FLB = new QListWidget(tsAccess);
-    FLB->setObjectName(QStringLiteral("FLB"));
-    (new QVBoxLayout(tsAccess))->addWidget(FLB);
-    PC->addTab(tsAccess, QStringLiteral("MS Access"));
+    ui->setupUi(this);
+    connectControls();
+    applySystemLanguage();
+    FormCreate();
+}
 
-    tsSqlServer = new QWidget;
-    tsSqlServer->setObjectName(QStringLiteral("tsSqlServer"));
-    auto *params = new QGroupBox(QStringLiteral("MS SQL Server Params"), tsSqlServer);
-    auto *form = new QFormLayout(params);
-    lblServerName = new QLabel(QStringLiteral("SQL Server Name / IP"), params);
-    lblServerUser = new QLabel(QStringLiteral("SQL User Name"), params);
-    lblServerPsd = new QLabel(QStringLiteral("SQL User Password"), params);
-    ESQLServerName = new QLineEdit(params);
-    ESQLServerName->setObjectName(QStringLiteral("ESQLServerName"));
-    ESQLServerUser = new QLineEdit(params);
-    ESQLServerUser->setObjectName(QStringLiteral("ESQLServerUser"));
-    ESQLServerPsd = new QLineEdit(params);
-    ESQLServerPsd->setObjectName(QStringLiteral("ESQLServerPsd"));
-    ESQLServerPsd->setEchoMode(QLineEdit::Password);
-    RServer = new QPushButton(QStringLiteral("Show &DBs "), params);
-    RServer->setObjectName(QStringLiteral("RServer"));
-    form->addRow(lblServerName, ESQLServerName);
-    form->addRow(lblServerUser, ESQLServerUser);
-    form->addRow(lblServerPsd, ESQLServerPsd);
-    form->addRow(QString(), RServer);
-    dbg = new QTableWidget(0, 1, tsSqlServer);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setHorizontalHeaderLabels({ QStringLiteral("NAME") });
-    dbg->horizontalHeader()->setStretchLastSection(true);
-    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbg->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gbCreateNewDatabase = new QGroupBox(QStringLiteral("Create A New Database"), tsSqlServer);
-    gbCreateNewDatabase->setObjectName(QStringLiteral("gbCreateNewDatabase"));
-    lblYeniDBAdi = new QLabel(QStringLiteral("Name"), gbCreateNewDatabase);
-    lblYeniDBAdi->setObjectName(QStringLiteral("lblYeniDBAdi"));
-    EDBName = new QLineEdit(gbCreateNewDatabase);
-    EDBName->setObjectName(QStringLiteral("EDBName"));
-    EDBName->setMaxLength(64);
-    YSKur = new QPushButton(QStringLiteral("Create"), gbCreateNewDatabase);
-    YSKur->setObjectName(QStringLiteral("YSKur"));
-    PB = new QProgressBar(gbCreateNewDatabase);
-    PB->setObjectName(QStringLiteral("PB"));
-    PB->setRange(0, 3);
-    PB->setValue(0);
-    auto *create = new QGridLayout(gbCreateNewDatabase);
-    create->addWidget(lblYeniDBAdi, 0, 0);
-    create->addWidget(EDBName, 0, 1);
-    create->addWidget(YSKur, 0, 2);
-    create->addWidget(PB, 1, 0, 1, 3);
-    auto *serverLayout = new QVBoxLayout(tsSqlServer);
-    serverLayout->addWidget(params);
-    serverLayout->addWidget(gbCreateNewDatabase);
-    serverLayout->addWidget(dbg);
-    PC->addTab(tsSqlServer, QStringLiteral("MS SQL Server"));
-
-    BtnPost = new QPushButton(QStringLiteral("&Select"), this);
-    BtnPost->setObjectName(QStringLiteral("BtnPost"));
-    BtnVazgec = new QPushButton(QStringLiteral("&Cancel"), this);
-    BtnVazgec->setObjectName(QStringLiteral("BtnVazgec"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnPost);
-    buttons->addWidget(BtnVazgec);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PC);
-    layout->addLayout(buttons);
-
-    connect(
-        RServer, &QPushButton::clicked, this, [this] { ui::guarded([this] { RServerClick(); }); });
-    ESQLServerName->installEventFilter(new EventHook(this, QEvent::KeyPress, [this](QEvent *e) {
+void TFDYSec::connectControls()
+{
+    connect(ui->RServer, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { RServerClick(); }); });
+    ui->ESQLServerName->installEventFilter(new EventHook(this, QEvent::KeyPress, [this](QEvent *e) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         ui::guarded([this, key] { ESQLServerNameKeyDown(key); });
         return key == Qt::Key_Return || key == Qt::Key_Enter;
     }));
-    connect(YSKur, &QPushButton::clicked, this, [this] { ui::guarded([this] { YSKurClick(); }); });
+    connect(
+        ui->YSKur, &QPushButton::clicked, this, [this] { ui::guarded([this] { YSKurClick(); }); });
     // Typing and pasting both pass through the same filter.
-    connect(EDBName, &QLineEdit::textEdited, this, &TFDYSec::EDBNameKeyUp);
-    lblYeniDBAdi->installEventFilter(
+    connect(ui->EDBName, &QLineEdit::textEdited, this, &TFDYSec::EDBNameKeyUp);
+    ui->lblYeniDBAdi->installEventFilter(
         new EventHook(this, QEvent::MouseButtonRelease, [this](QEvent *) {
             ui::guarded([this] { lblYeniDBAdiClick(); });
             return true;
         }));
-    connect(
-        BtnPost, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnPostClick(); }); });
-    connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->BtnPost, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { BtnPostClick(); }); });
+    connect(ui->BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    if (TFSDM::IsSystemLanguageTurkish()) {
-        lblServerName->setText(QStringLiteral("SQL Server Adı"));
-        lblServerUser->setText(QStringLiteral("SQL Kullanıcı Adı"));
-        lblServerPsd->setText(QStringLiteral("SQL Kullanıcı Şifresi"));
-        RServer->setText(QStringLiteral("Göster"));
-        gbCreateNewDatabase->setTitle(QStringLiteral("Yeni bir veritabanı yarat"));
-        lblYeniDBAdi->setText(QStringLiteral("Adı"));
-        BtnPost->setText(QStringLiteral("&Seç"));
-        BtnVazgec->setText(QStringLiteral("&Vazgeç"));
-    }
-    FormCreate();
+void TFDYSec::applySystemLanguage()
+{
+    if (!TFSDM::IsSystemLanguageTurkish())
+        return;
+    ui->lblServerName->setText(QStringLiteral("SQL Server Adı"));
+    ui->lblServerUser->setText(QStringLiteral("SQL Kullanıcı Adı"));
+    ui->lblServerPsd->setText(QStringLiteral("SQL Kullanıcı Şifresi"));
+    ui->RServer->setText(QStringLiteral("Göster"));
+    ui->gbCreateNewDatabase->setTitle(QStringLiteral("Yeni bir veritabanı yarat"));
+    ui->lblYeniDBAdi->setText(QStringLiteral("Adı"));
+    ui->BtnPost->setText(QStringLiteral("&Seç"));
+    ui->BtnVazgec->setText(QStringLiteral("&Vazgeç"));
 }
 
 TFDYSec::~TFDYSec() = default;
@@ -228,10 +163,10 @@ QStringList TFDYSec::DatabaseFiles()
 
 void TFDYSec::RGDBClick()
 {
-    FLB->clear();
-    FLB->addItems(DatabaseFiles());
-    if (FLB->count() > 0)
-        FLB->setCurrentRow(0);
+    ui->FLB->clear();
+    ui->FLB->addItems(DatabaseFiles());
+    if (ui->FLB->count() > 0)
+        ui->FLB->setCurrentRow(0);
 }
 
 void TFDYSec::FormShow()
@@ -240,54 +175,54 @@ void TFDYSec::FormShow()
     RGDBClick();
     const QString page = FSDM->ReadDatabaseIni(
         QStringLiteral("Database"), QStringLiteral("SQL Server 2000"), QStringLiteral("1"));
-    ESQLServerName->setText(FSDM->ReadDatabaseIni(kParams, QStringLiteral("Server Name")));
-    ESQLServerUser->setText(FSDM->ReadDatabaseIni(kParams, QStringLiteral("Login Name")));
-    ESQLServerPsd->setText(
+    ui->ESQLServerName->setText(FSDM->ReadDatabaseIni(kParams, QStringLiteral("Server Name")));
+    ui->ESQLServerUser->setText(FSDM->ReadDatabaseIni(kParams, QStringLiteral("Login Name")));
+    ui->ESQLServerPsd->setText(
         TFSDM::DecodePassword(FSDM->ReadDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"))));
     bool ok = false;
     const int index = page.toInt(&ok);
-    PC->setCurrentIndex(ok && index == 0 ? 0 : 1);
-    if (PC->currentIndex() == 0) {
+    ui->PC->setCurrentIndex(ok && index == 0 ? 0 : 1);
+    if (ui->PC->currentIndex() == 0) {
         const QString file
             = FSDM->ReadDatabaseIni(QStringLiteral("XXX"), QStringLiteral("Veri Tabanı Dosyası"));
         const auto found
-            = FLB->findItems(file.section(QLatin1Char('\\'), -1), Qt::MatchFixedString);
+            = ui->FLB->findItems(file.section(QLatin1Char('\\'), -1), Qt::MatchFixedString);
         if (!found.isEmpty())
-            FLB->setCurrentItem(found.first());
+            ui->FLB->setCurrentItem(found.first());
     }
-    if (ESQLServerName->text().isEmpty())
-        ESQLServerName->setFocus();
+    if (ui->ESQLServerName->text().isEmpty())
+        ui->ESQLServerName->setFocus();
 }
 
 QString TFDYSec::serverText(const QString &database) const
 {
-    const QString password = ESQLServerPsd->text();
+    const QString password = ui->ESQLServerPsd->text();
     return QStringLiteral("Provider=SQLOLEDB;User ID=")
-        + TFSDM::ConnectionTextValue(ESQLServerUser->text())
+        + TFSDM::ConnectionTextValue(ui->ESQLServerUser->text())
         + (password.isEmpty() ? QStringLiteral(";Persist Security Info=False;")
                               : QStringLiteral(";Password=") + TFSDM::ConnectionTextValue(password)
                     + QStringLiteral(";Persist Security Info=True;"))
         + QStringLiteral("Initial Catalog=") + TFSDM::ConnectionTextValue(database)
-        + QStringLiteral(";Data Source=") + TFSDM::ConnectionTextValue(ESQLServerName->text());
+        + QStringLiteral(";Data Source=") + TFSDM::ConnectionTextValue(ui->ESQLServerName->text());
 }
 
 void TFDYSec::RServerClick()
 {
     // The step stops on an empty server: there is nothing to connect to.
-    if (ESQLServerName->text().trimmed().isEmpty()) {
-        ESQLServerName->setFocus();
+    if (ui->ESQLServerName->text().trimmed().isEmpty()) {
+        ui->ESQLServerName->setFocus();
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(TFSDM::IsSystemLanguageTurkish()
                 ? QStringLiteral("Lütfen SQL Server Adını veya IP Adresini Giriniz")
                 : QStringLiteral("Please Enter Server Name or IP Address")));
     }
-    if (ESQLServerUser->text().isEmpty()) {
-        ESQLServerUser->setFocus();
+    if (ui->ESQLServerUser->text().isEmpty()) {
+        ui->ESQLServerUser->setFocus();
         FSDM->ShowErrorAndAbort(FSDM->TranslateOrKeep(TFSDM::IsSystemLanguageTurkish()
                 ? QStringLiteral("Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz.")
                 : QStringLiteral("Please Enter SQL User Name and Password")));
     }
     m_listLoaded = false;
-    dbg->setRowCount(0);
+    ui->dbg->setRowCount(0);
     QStringList names;
     try {
         DBC->close();
@@ -308,23 +243,23 @@ void TFDYSec::RServerClick()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         return;
     }
-    dbg->setRowCount(int(names.size()));
+    ui->dbg->setRowCount(int(names.size()));
     for (int i = 0; i < names.size(); ++i)
-        dbg->setItem(i, 0, new QTableWidgetItem(names.at(i)));
+        ui->dbg->setItem(i, 0, new QTableWidgetItem(names.at(i)));
     m_listLoaded = true;
     const QString configured
         = FSDM->ReadDatabaseIni(kParams, QStringLiteral("Database Name"), QStringLiteral("SERVER"));
     const int at = int(names.indexOf(configured));
-    dbg->setCurrentCell(at >= 0 ? at : 0, 0);
-    dbg->setFocus();
+    ui->dbg->setCurrentCell(at >= 0 ? at : 0, 0);
+    ui->dbg->setFocus();
 }
 
 QString TFDYSec::storablePassword() const
 {
-    const QString password = ESQLServerPsd->text();
+    const QString password = ui->ESQLServerPsd->text();
     const qsizetype at = TFSDM::UnstorablePasswordChar(password);
     if (at < 0)
         return TFSDM::EncodePassword(password);
@@ -332,7 +267,7 @@ QString TFDYSec::storablePassword() const
     const qsizetype length = password.at(at).isHighSurrogate() && at + 1 < password.size() ? 2 : 1;
     const QString character = password.mid(at, length);
     const int position = int(QStringView(password).left(at).toUcs4().size()) + 1;
-    ESQLServerPsd->setFocus();
+    ui->ESQLServerPsd->setFocus();
     FSDM->ShowErrorFmtAndAbort(
         QStringLiteral("Şifrenin %d. karakteri \"%s\" (U+%.4x) Database.Ini dosyasında "
                        "saklanamaz; lütfen bu karakteri içermeyen bir şifre giriniz."),
@@ -356,32 +291,32 @@ void TFDYSec::ProveConnectionText(const QString &text)
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
+        FSDM->ShowErrorMsg(TFSDM::FailureInWords(e), db::failureDetails(e));
     }
 }
 
 void TFDYSec::BtnPostClick()
 {
-    const bool server = PC->currentIndex() == 1;
+    const bool server = ui->PC->currentIndex() == 1;
     QString name;
     QString scrambled;
     if (server) {
-        if (ESQLServerName->text().isEmpty())
+        if (ui->ESQLServerName->text().isEmpty())
             FSDM->ShowErrorAndAbort(
                 FSDM->TranslateOrKeep(QStringLiteral("Önce Server Adını Yazınız")));
-        if (ESQLServerUser->text().isEmpty())
+        if (ui->ESQLServerUser->text().isEmpty())
             FSDM->ShowErrorAndAbort(
                 FSDM->TranslateOrKeep(QStringLiteral("Önce User Adını Yazınız")));
-        if (!m_listLoaded || dbg->currentRow() < 0 || !dbg->item(dbg->currentRow(), 0))
+        if (!m_listLoaded || ui->dbg->currentRow() < 0 || !ui->dbg->item(ui->dbg->currentRow(), 0))
             FSDM->ShowErrorAndAbort(
                 FSDM->TranslateOrKeep(QStringLiteral("Önce Databaseleri Seçiniz")));
-        name = dbg->item(dbg->currentRow(), 0)->text();
+        name = ui->dbg->item(ui->dbg->currentRow(), 0)->text();
         scrambled = storablePassword();
     } else {
-        if (!FLB->currentItem())
+        if (!ui->FLB->currentItem())
             FSDM->ShowErrorAndAbort(
                 FSDM->TranslateOrKeep(QStringLiteral("Önce Databaseleri Seçiniz")));
-        name = FLB->currentItem()->text();
+        name = ui->FLB->currentItem()->text();
     }
     if (!FSDM->AskYesNoCancel(
             FSDM->TranslateOrKeep(QStringLiteral("Açılıştaki Varsayılan Olarak Seçilen Şirket : "))
@@ -402,10 +337,10 @@ void TFDYSec::BtnPostClick()
     SqlServerMode = server;
     DatabaseOverride.clear();
     if (server) {
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ESQLServerName->text());
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ui->ESQLServerName->text());
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Database Name"), name);
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), scrambled);
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ESQLServerUser->text());
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ui->ESQLServerUser->text());
         FSDM->WriteActionLog(QStringLiteral("Sistem.Act"),
             FSDM->User + QStringLiteral(" Db:") + name + QStringLiteral(" Degistirdi."));
     } else {
@@ -430,16 +365,16 @@ void TFDYSec::EDBNameKeyUp()
 {
     // The name becomes a database or a file name: letters A-Z, a-z and digits only.
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9]"));
-    const QString text = EDBName->text();
+    const QString text = ui->EDBName->text();
     QString kept = text;
     kept.remove(other);
     if (kept == text)
         return;
-    const int cursor = EDBName->cursorPosition();
+    const int cursor = ui->EDBName->cursorPosition();
     QString before = text.left(cursor);
     before.remove(other);
-    EDBName->setText(kept);
-    EDBName->setCursorPosition(int(before.size()));
+    ui->EDBName->setText(kept);
+    ui->EDBName->setCursorPosition(int(before.size()));
 }
 
 void TFDYSec::lblYeniDBAdiClick()
@@ -459,16 +394,16 @@ void TFDYSec::YSKurClick()
     RServerClick();
     if (!m_listLoaded)
         return;
-    const QString name = EDBName->text().trimmed();
+    const QString name = ui->EDBName->text().trimmed();
     if (name.isEmpty()) {
-        EDBName->setFocus();
+        ui->EDBName->setFocus();
         FSDM->ShowErrorAndAbort(QStringLiteral("Please Enter New Database Name"));
     }
-    for (int row = 0; row < dbg->rowCount(); ++row) {
-        if (dbg->item(row, 0)
-            && dbg->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0) {
-            EDBName->clear();
-            EDBName->setFocus();
+    for (int row = 0; row < ui->dbg->rowCount(); ++row) {
+        if (ui->dbg->item(row, 0)
+            && ui->dbg->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0) {
+            ui->EDBName->clear();
+            ui->EDBName->setFocus();
             FSDM->ShowErrorAndAbort(QStringLiteral("Please Enter A Different Database Name"));
         }
     }
@@ -476,25 +411,25 @@ void TFDYSec::YSKurClick()
     const QString scrambled = storablePassword();
     const QString password = Target ? QString() : LoggedInUserPassword();
     const IniSnapshot before;
-    PB->setValue(0);
+    ui->PB->setValue(0);
     try {
         FSDM->WriteDatabaseIni(
             QStringLiteral("Database"), QStringLiteral("SQL Server 2000"), QStringLiteral("1"));
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ESQLServerName->text());
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Server Name"), ui->ESQLServerName->text());
         FSDM->WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), scrambled);
-        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ESQLServerUser->text());
+        FSDM->WriteDatabaseIni(kParams, QStringLiteral("Login Name"), ui->ESQLServerUser->text());
         SqlServerMode = true;
         FSDM->ClearConfigCache();
-        PB->setValue(PB->value() + 1);
+        ui->PB->setValue(ui->PB->value() + 1);
         DatabaseOverride = name;
         // Version and module stay unknown for a database made here.
         FSDM->DMDatabaseYarat(name, 0, 0);
-        PB->setValue(PB->value() + 1);
+        ui->PB->setValue(ui->PB->value() + 1);
     } catch (...) {
         // The station stays on the server and database it had.
         DatabaseOverride.clear();
         before.restore();
-        PB->setValue(0);
+        ui->PB->setValue(0);
         if (!Target && !FSDM->DB->isOpen())
             ui::guarded([] { FSDM->DB->open(); });
         throw;
@@ -507,7 +442,7 @@ void TFDYSec::YSKurClick()
         FSDM->PrepareLanguageTables();
         FSDM->ShowLoginInfo();
     }
-    PB->setValue(PB->maximum());
+    ui->PB->setValue(ui->PB->maximum());
     accept();
     FSDM->DatabaseGenelBakimYapilmali = true;
     if (!Target)

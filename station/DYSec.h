@@ -4,19 +4,14 @@
 
 #include "forms/FormMLU.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QWidget;
+#include <memory>
 
 namespace db {
 class Connection;
 class Query;
+}
+namespace Ui {
+class TFDYSec;
 }
 
 class TFDYSec : public TFormML
@@ -29,20 +24,6 @@ public:
     // Installs the window as TFSDM::ShowDatabaseSelection.
     static void InstallAsDatabaseSelection();
 
-    QTabWidget *PC = nullptr;
-    QWidget *tsAccess = nullptr;
-    QWidget *tsSqlServer = nullptr;
-    QListWidget *FLB = nullptr;
-    QLabel *lblServerName = nullptr, *lblServerUser = nullptr, *lblServerPsd = nullptr;
-    QLineEdit *ESQLServerName = nullptr, *ESQLServerUser = nullptr, *ESQLServerPsd = nullptr;
-    QPushButton *RServer = nullptr;
-    QGroupBox *gbCreateNewDatabase = nullptr;
-    QLabel *lblYeniDBAdi = nullptr;
-    QLineEdit *EDBName = nullptr;
-    QPushButton *YSKur = nullptr;
-    QProgressBar *PB = nullptr;
-    QTableWidget *dbg = nullptr;
-    QPushButton *BtnPost = nullptr, *BtnVazgec = nullptr;
     db::Connection *DBC = nullptr;
     db::Query *qSec = nullptr;
 
@@ -74,6 +55,11 @@ public slots:
     void lblYeniDBAdiClick();
 
 private:
+    void connectControls();
+    // The server page's captions in Turkish on a Turkish system.
+    void applySystemLanguage();
+
+    std::unique_ptr<Ui::TFDYSec> ui;
     bool m_listLoaded = false;
     // The typed password in the form Database.Ini keeps; a character the scrambling cannot hold
     // ends the operation with a message naming it, before anything was changed.

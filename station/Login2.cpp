@@ -121,7 +121,7 @@ void CreateCompanyTable()
         setup->execute(TFLogin2::CompanyInsertSql(TFSDM::ConnectionDatabaseName(FSDM->DB),
             TFSDM::ConnectionTextWithoutPassword(FSDM->DB->connectionString())));
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
     }
 }
 
@@ -171,7 +171,7 @@ void TFLogin2::OpenCompanyList()
                 tSIRKETLER->fieldByName(QStringLiteral("SIRKETCS"))->asString(), CompanyTextRole);
         }
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
     }
     DBLSIRKET->setCurrentIndex(chosen.isValid() ? DBLSIRKET->findData(chosen) : -1);
     DBLSIRKET->blockSignals(false);

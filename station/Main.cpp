@@ -24,31 +24,23 @@
 #include "reporting/FReportingToolMain.h"
 #include "station/DM.h"
 #include "station/Login.h"
+#include "station/ui_Main.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
-
-#include <iterator>
 
 TFMain *FMain = nullptr;
 
@@ -129,41 +121,6 @@ private:
     bool m_timeOnly;
 };
 
-QDateEdit *makeDateEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    // A day has no time of day to place in a zone; a local one costs a zone lookup per change.
-    edit->setTimeSpec(Qt::UTC);
-    edit->setMinimumDate(NoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDisplayFormat(sys::FormatSettings::current().shortDateFormat.isEmpty()
-            ? QStringLiteral("dd.MM.yyyy")
-            : sys::FormatSettings::current().shortDateFormat);
-    clearDate(edit);
-    return edit;
-}
-
-QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // A click leaves the focus with the card reader; Tab still reaches the button, which then
-    // shows its focus and takes Space or Enter.
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setAutoDefault(true);
-    return button;
-}
-
 // Hands the card field back to the reader when an action ends, however it ends: the next card
 // typed replaces the last one instead of being appended to it.
 class CardFieldReady
@@ -194,10 +151,8 @@ TFMain::TFMain(QWidget *parent, Build build)
     setWindowTitle(QStringLiteral("Vorlane Giriş Çıkış Kontrol"));
     if (!FMain)
         FMain = this;
-    if (build == Build::Now) {
+    if (build == Build::Now)
         buildWindow();
-        buildMenuBar();
-    }
 }
 
 TFMain::~TFMain()
@@ -214,86 +169,33 @@ TFMain::~TFMain()
 
 void TFMain::buildWindow()
 {
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pnlMain"));
-    setCentralWidget(central);
+    ui = std::make_unique<Ui::TFMain>();
+    ui->setupUi(this);
+    prepareStayFields();
+    createPassList();
+    connectCommands();
+}
 
-    pnlKartOku = new QGroupBox(QStringLiteral("Kartı Okutunuz"), central);
-    pnlKartOku->setObjectName(QStringLiteral("pnlKartOku"));
-    txtKartNo = new QLineEdit(pnlKartOku);
-    txtKartNo->setObjectName(QStringLiteral("txtKartNo"));
-    txtKartNo->setPlaceholderText(QStringLiteral("Kartı okutunuz..."));
-    txtKartNo->installEventFilter(this);
-    btnKartOku
-        = makeButton(QStringLiteral("btnKartOku"), QStringLiteral("Kart Kontrol"), pnlKartOku);
-    auto *cardRow = new QHBoxLayout(pnlKartOku);
-    cardRow->addWidget(txtKartNo, 1);
-    cardRow->addWidget(btnKartOku);
-
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Kart Bilgileri"), central);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    LOdaNo = makeLabel(QStringLiteral("LOdaNo"), QStringLiteral("Oda No :"), cxGroupBox1);
-    txtOdaNo = new QLineEdit(cxGroupBox1);
-    txtOdaNo->setObjectName(QStringLiteral("txtOdaNo"));
-    txtOdaNo->setReadOnly(true);
-    txtOdaNo->installEventFilter(this);
-    connect(txtOdaNo, &QLineEdit::textEdited, this, &TFMain::txtOdaNoEdited);
-    cxLabel1 = makeLabel(QStringLiteral("cxLabel1"), QStringLiteral("Misafir :"), cxGroupBox1);
-    txtMisafir = new QLineEdit(cxGroupBox1);
-    txtMisafir->setObjectName(QStringLiteral("txtMisafir"));
-    txtMisafir->setReadOnly(true);
-    txtMisafir->setPlaceholderText(QStringLiteral("Misafir Bilgileri"));
-    cxLabel2 = makeLabel(QStringLiteral("cxLabel2"), QStringLiteral("Geliş :"), cxGroupBox1);
-    txtCiTarihi = makeDateEdit(QStringLiteral("txtCiTarihi"), cxGroupBox1);
-    cxLabel3 = makeLabel(QStringLiteral("cxLabel3"), QStringLiteral("Ayrılış :"), cxGroupBox1);
-    txtCoutTarihi = makeDateEdit(QStringLiteral("txtCoutTarihi"), cxGroupBox1);
-    LKno = makeLabel(QStringLiteral("LKno"), QString(), cxGroupBox1);
+void TFMain::prepareStayFields()
+{
+    ui->txtKartNo->installEventFilter(this);
+    ui->txtOdaNo->installEventFilter(this);
+    connect(ui->txtOdaNo, &QLineEdit::textEdited, this, &TFMain::txtOdaNoEdited);
+    const QString dayFormat = sys::FormatSettings::current().shortDateFormat;
+    for (QDateEdit *edit : { ui->txtCiTarihi, ui->txtCoutTarihi }) {
+        // The minimum date stands for "no date" and shows as a blank.
+        edit->setSpecialValueText(QStringLiteral(" "));
+        edit->setDisplayFormat(dayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : dayFormat);
+        clearDate(edit);
+    }
     // Room for a reservation number, so the fields beside it stay put when one appears.
-    LKno->setMinimumWidth(LKno->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
-    LKno->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    btnGiris = makeButton(QStringLiteral("btnGiris"), QStringLiteral("GİRİŞ"), cxGroupBox1);
-    btnCikis = makeButton(QStringLiteral("btnCikis"), QStringLiteral("ÇIKIŞ"), cxGroupBox1);
-    btnBul = makeButton(QStringLiteral("btnBul"), QStringLiteral("Oda No İle Bul"), cxGroupBox1);
-    for (QPushButton *b : { btnGiris, btnCikis })
-        b->setMinimumHeight(48);
+    ui->LKno->setMinimumWidth(
+        ui->LKno->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+}
 
-    auto *stay = new QGridLayout(cxGroupBox1);
-    stay->addWidget(LOdaNo, 0, 0);
-    stay->addWidget(txtOdaNo, 0, 1);
-    stay->addWidget(btnBul, 0, 2);
-    stay->addWidget(LKno, 0, 3);
-    stay->addWidget(cxLabel1, 1, 0);
-    stay->addWidget(txtMisafir, 1, 1, 1, 3);
-    stay->addWidget(cxLabel2, 2, 0);
-    stay->addWidget(txtCiTarihi, 2, 1);
-    stay->addWidget(cxLabel3, 3, 0);
-    stay->addWidget(txtCoutTarihi, 3, 1);
-    auto *passButtons = new QHBoxLayout;
-    passButtons->addWidget(btnGiris);
-    passButtons->addWidget(btnCikis);
-    stay->addLayout(passButtons, 4, 0, 1, 4);
-    stay->setColumnStretch(1, 1);
-
-    pnlGirisCikis = new QGroupBox(QStringLiteral("Giriş Çıkış Zamanları"), central);
-    pnlGirisCikis->setObjectName(QStringLiteral("pnlGirisCikis"));
-    cxGrid1 = new QWidget(pnlGirisCikis);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    dbgGirisCikis = new QTableView(cxGrid1);
-    dbgGirisCikis->setObjectName(QStringLiteral("dbgGirisCikis"));
-    dbgGirisCikis->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgGirisCikis->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgGirisCikis->verticalHeader()->hide();
-    dbgGirisCikis->setWordWrap(false);
-    dbgGirisCikis->horizontalHeader()->setStretchLastSection(true);
-    grid::applyListContentFont(dbgGirisCikis);
-    // Looking at a row with the mouse must not leave the next card's digits in the grid.
-    dbgGirisCikis->setFocusPolicy(Qt::TabFocus);
-    auto *gridBox = new QVBoxLayout(cxGrid1);
-    gridBox->setContentsMargins(0, 0, 0, 0);
-    gridBox->addWidget(dbgGirisCikis);
-    auto *passes = new QVBoxLayout(pnlGirisCikis);
-    passes->addWidget(cxGrid1);
-
+void TFMain::createPassList()
+{
+    grid::applyListContentFont(ui->dbgGirisCikis);
     tGirisCikis = new TDDSet(this);
     tGirisCikis->setObjectName(QStringLiteral("tGirisCikis"));
     tGirisCikis->seteTableName(QStringLiteral("RESGIRISCIKIS"));
@@ -304,54 +206,31 @@ void TFMain::buildWindow()
     dbgGirisCikisModel = new db::DataSetModel(this);
     new grid::ReadProgress(dbgGirisCikisModel);
     dbgGirisCikisModel->setDataSource(dsGirisCikis);
-    dbgGirisCikis->setModel(dbgGirisCikisModel);
+    ui->dbgGirisCikis->setModel(dbgGirisCikisModel);
     connect(dbgGirisCikisModel, &QAbstractItemModel::modelReset, this, &TFMain::arrangeGridColumns);
-
-    auto *left = new QVBoxLayout;
-    left->addWidget(pnlKartOku);
-    left->addWidget(cxGroupBox1);
-    left->addStretch(1);
-    auto *top = new QHBoxLayout(central);
-    top->addLayout(left, 2);
-    top->addWidget(pnlGirisCikis, 3);
-
-    connect(btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
-    connect(btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
-    connect(btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
-    connect(btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
-
-    // From the card field one Tab reaches "GİRİŞ", two "ÇIKIŞ".
-    QWidget *const tabOrder[] = { txtKartNo, btnGiris, btnCikis, btnKartOku, txtOdaNo, btnBul,
-        txtMisafir, txtCiTarihi, txtCoutTarihi, dbgGirisCikis };
-    for (size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    resize(1100, 620);
 }
 
-void TFMain::buildMenuBar()
+void TFMain::connectCommands()
 {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    GirikListesi1 = MainMenu1->addAction(QStringLiteral("Giriş Çıkış Listesi"));
-    GirikListesi1->setObjectName(QStringLiteral("GirikListesi1"));
+    connect(ui->btnKartOku, &QPushButton::clicked, this, &TFMain::btnKartOkuClick);
+    connect(ui->btnBul, &QPushButton::clicked, this, &TFMain::btnBulClick);
+    connect(ui->btnGiris, &QPushButton::clicked, this, &TFMain::btnGirisClick);
+    connect(ui->btnCikis, &QPushButton::clicked, this, &TFMain::btnCikisClick);
+    connect(ui->GirikListesi1, &QAction::triggered, this, &TFMain::GirikListesi1Click);
     // The reporting tool, for users with its right (shown once the login has said who it is).
-    QAction *reportingTool = MainMenu1->addAction(ReportingToolCaption());
-    reportingTool->setObjectName(QStringLiteral("mnuRaporlamaAraci"));
-    reportingTool->setVisible(false);
-    connect(reportingTool, &QAction::triggered, this, [] { OpenLocalReportingTool(); });
+    ui->mnuRaporlamaAraci->setText(ReportingToolCaption());
+    connect(ui->mnuRaporlamaAraci, &QAction::triggered, this, [] { OpenLocalReportingTool(); });
+    connectDefinitions();
+}
+
+void TFMain::connectDefinitions()
+{
     // The framework's own tables; each editor checks the administrator's level itself.
-    QMenu *definitions = MainMenu1->addMenu(QStringLiteral("Tanımlar"));
-    definitions->setObjectName(QStringLiteral("mnuTanimlar"));
-    auto definition = [this, definitions](
-                          const char *name, const QString &caption, std::function<void()> open) {
-        QAction *item = definitions->addAction(caption);
-        item->setObjectName(QLatin1String(name));
+    const auto definition = [this](QAction *item, std::function<void()> open) {
         connect(item, &QAction::triggered, this, [open] { ui::guarded(open); });
     };
-    definition(
-        "mnuDilSozlugu", QStringLiteral("Dil Sözlüğü"), [this] { ShowDictionaryEditor(this); });
-    definition("mnuYetkiTanimlama", QStringLiteral("Yetki Tanımlama"), [this] {
+    definition(ui->mnuDilSozlugu, [this] { ShowDictionaryEditor(this); });
+    definition(ui->mnuYetkiTanimlama, [this] {
         if (!FSDM->AskSystemPassword() || !RightsEditorOpener())
             return;
         RightsEditorFormCaption = windowTitle();
@@ -359,17 +238,15 @@ void TFMain::buildMenuBar()
             QStringLiteral("(FORM=") + TFSDM::SqlQuoted(windowTitle()) + QStringLiteral(" OR FORM=")
                 + TFSDM::SqlQuoted(windowTitle() + QStringLiteral(" Menu")) + QLatin1Char(')'));
     });
-    definition("mnuKonfigurasyon", QStringLiteral("Konfigürasyon Tablosu"), [this] {
+    definition(ui->mnuKonfigurasyon, [this] {
         if (FSDM->AskSystemPassword())
             links::OpenConfig(this, 0, QString());
     });
-    definition("mnuFormListesi", QStringLiteral("Form Listesi"), [this] {
+    definition(ui->mnuFormListesi, [this] {
         if (FSDM->AskSystemPassword())
             links::OpenFormList(this, 0, QString());
     });
-    definition("mnuManual", QStringLiteral("Manual"), [this] { links::OpenManual(this, 0); });
-    setMenuBar(MainMenu1);
-    connect(GirikListesi1, &QAction::triggered, this, &TFMain::GirikListesi1Click);
+    definition(ui->mnuManual, [this] { links::OpenManual(this, 0); });
 }
 
 void TFMain::arrangeGridColumns()
@@ -377,7 +254,7 @@ void TFMain::arrangeGridColumns()
     static const char *const order[]
         = { "ID", "KNO", "GECISTURU", "TARIH", "SAAT", "ODANO", "MISAFIR" };
     static const int widths[] = { 48, 64, 88, 96, 60, 64, 160 };
-    QHeaderView *header = dbgGirisCikis->horizontalHeader();
+    QHeaderView *header = ui->dbgGirisCikis->horizontalHeader();
     int visual = 0;
     for (const char *name : order) {
         const int column = dbgGirisCikisModel->columnOf(QString::fromLatin1(name));
@@ -388,9 +265,9 @@ void TFMain::arrangeGridColumns()
         const bool isDate = qstrcmp(name, "TARIH") == 0;
         const bool isTime = qstrcmp(name, "SAAT") == 0;
         if ((isDate || isTime)
-            && !dynamic_cast<MomentDelegate *>(dbgGirisCikis->itemDelegateForColumn(column)))
-            dbgGirisCikis->setItemDelegateForColumn(
-                column, new MomentDelegate(isTime, dbgGirisCikis));
+            && !dynamic_cast<MomentDelegate *>(ui->dbgGirisCikis->itemDelegateForColumn(column)))
+            ui->dbgGirisCikis->setItemDelegateForColumn(
+                column, new MomentDelegate(isTime, ui->dbgGirisCikis));
     }
 }
 
@@ -430,14 +307,14 @@ void TFMain::closeEvent(QCloseEvent *event)
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtKartNo && event->type() == QEvent::KeyPress) {
+    if (watched == ui->txtKartNo && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             txtKartNoKeyPress(13);
             return true;
         }
     }
-    if (watched == txtOdaNo && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui->txtOdaNo && event->type() == QEvent::MouseButtonDblClick) {
         txtOdaNoDblClick();
         return true;
     }
@@ -462,21 +339,18 @@ void TFMain::FormShow()
     // Qt's own dialogs (print, page set-up, files, buttons) in the user's language.
     ui::setQtLanguage(TranslationOn ? UserLanguage : QStringLiteral("tr"));
     // The login translated what existed of the window then; what is built now is translated here.
-    const bool builtNow = !centralWidget() || !MainMenu1;
-    if (!centralWidget())
+    const bool builtNow = !ui;
+    if (!ui)
         buildWindow();
     OpenGirisCikis();
-    if (!MainMenu1)
-        buildMenuBar();
     if (builtNow)
         FSDM->TranslateComponentTree(this);
-    if (QAction *tool = findChild<QAction *>(QStringLiteral("mnuRaporlamaAraci")))
-        tool->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
+    ui->mnuRaporlamaAraci->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
     // The next card read must land in the card field, with or without a window manager.
     show();
     raise();
     activateWindow();
-    txtKartNo->setFocus();
+    ui->txtKartNo->setFocus();
 }
 
 void TFMain::OpenGirisCikis()
@@ -512,16 +386,16 @@ void TFMain::tGirisCikisBeforeOpen()
 void TFMain::txtKartNoKeyPress(int key)
 {
     if (key == 13)
-        btnKartOku->click();
+        ui->btnKartOku->click();
 }
 
 void TFMain::btnKartOkuClick()
 {
-    const CardFieldReady ready(txtKartNo);
+    const CardFieldReady ready(ui->txtKartNo);
     // A reader or a paste may add blanks around the number; no card number holds one.
-    const QString card = txtKartNo->text().trimmed();
-    if (card != txtKartNo->text())
-        txtKartNo->setText(card);
+    const QString card = ui->txtKartNo->text().trimmed();
+    if (card != ui->txtKartNo->text())
+        ui->txtKartNo->setText(card);
     BilgileriTemizle();
     if (card.isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Kartı Okutunuz"));
@@ -570,23 +444,23 @@ std::optional<TFMain::Stay> TFMain::FindStay(const QString &card)
 
 void TFMain::showStay(const Stay &stay)
 {
-    txtOdaNo->setText(stay.room);
-    txtMisafir->setText(stay.guest);
+    ui->txtOdaNo->setText(stay.room);
+    ui->txtMisafir->setText(stay.guest);
     const auto setDate = [](QDateEdit *edit, const QDate &day) {
         if (day.isValid())
             edit->setDate(day);
         else
             clearDate(edit);
     };
-    setDate(txtCiTarihi, stay.arrival);
-    setDate(txtCoutTarihi, stay.departure);
-    LKno->setText(QString::number(stay.kno));
+    setDate(ui->txtCiTarihi, stay.arrival);
+    setDate(ui->txtCoutTarihi, stay.departure);
+    ui->LKno->setText(QString::number(stay.kno));
 }
 
 void TFMain::btnBulClick()
 {
-    const CardFieldReady ready(txtKartNo);
-    const QString room = txtOdaNo->text();
+    const CardFieldReady ready(ui->txtKartNo);
+    const QString room = ui->txtOdaNo->text();
     // Whatever the search finds, the guest on screen is no longer the one of this room.
     forgetStay();
     if (room.isEmpty())
@@ -594,27 +468,27 @@ void TFMain::btnBulClick()
     if (!FSDM->OpenReportQuery4(RoomCardSql(room)))
         FSDM->ShowErrorAndAbort(QStringLiteral("Oda Bulunamadı!"));
     const QString card = FSDM->qRapor4->fieldByName(QStringLiteral("KARTNO"))->asString();
-    txtKartNo->setText(card);
+    ui->txtKartNo->setText(card);
     if (card.isEmpty())
         FSDM->ShowErrorAndAbort(room + QStringLiteral(" Nolu Odaya Tanımlı Kart Bulunmamaktadır."));
-    btnKartOku->click();
+    ui->btnKartOku->click();
 }
 
 void TFMain::btnGirisClick()
 {
-    const CardFieldReady ready(txtKartNo);
+    const CardFieldReady ready(ui->txtKartNo);
     GirisCikisIsle(QStringLiteral("GIRIS"));
 }
 
 void TFMain::btnCikisClick()
 {
-    const CardFieldReady ready(txtKartNo);
+    const CardFieldReady ready(ui->txtKartNo);
     GirisCikisIsle(QStringLiteral("CIKIS"));
 }
 
 void TFMain::GirisCikisIsle(const QString &kind)
 {
-    const QString room = txtOdaNo->text();
+    const QString room = ui->txtOdaNo->text();
     if (!m_stay || m_stay->room != room) {
         if (room.isEmpty())
             FSDM->ShowErrorAndAbort(QStringLiteral("Oda Kartını Okutunuz."));
@@ -687,27 +561,27 @@ void TFMain::readDayList(int passId)
     while (row >= dbgGirisCikisModel->rowCount() && dbgGirisCikisModel->canFetchMore({}))
         dbgGirisCikisModel->fetchMore({});
     const QModelIndex index = dbgGirisCikisModel->index(
-        row, qMax(0, dbgGirisCikis->horizontalHeader()->logicalIndex(0)));
+        row, qMax(0, ui->dbgGirisCikis->horizontalHeader()->logicalIndex(0)));
     if (!index.isValid())
         return;
-    dbgGirisCikis->selectionModel()->setCurrentIndex(
+    ui->dbgGirisCikis->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    dbgGirisCikis->scrollTo(index);
+    ui->dbgGirisCikis->scrollTo(index);
 }
 
 void TFMain::BilgileriTemizle()
 {
-    txtOdaNo->clear();
+    ui->txtOdaNo->clear();
     forgetStay();
 }
 
 void TFMain::forgetStay()
 {
     m_stay.reset();
-    txtMisafir->clear();
-    clearDate(txtCiTarihi);
-    clearDate(txtCoutTarihi);
-    LKno->clear();
+    ui->txtMisafir->clear();
+    clearDate(ui->txtCiTarihi);
+    clearDate(ui->txtCoutTarihi);
+    ui->LKno->clear();
 }
 
 void TFMain::txtOdaNoEdited()
@@ -719,7 +593,7 @@ void TFMain::txtOdaNoEdited()
 
 void TFMain::txtOdaNoDblClick()
 {
-    txtOdaNo->setReadOnly(!txtOdaNo->isReadOnly());
+    ui->txtOdaNo->setReadOnly(!ui->txtOdaNo->isReadOnly());
 }
 
 void TFMain::GirikListesi1Click()

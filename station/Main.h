@@ -10,14 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenuBar;
-class QPushButton;
-class QTableView;
 class TDDSet;
 class TFDM;
 class TFSDM;
@@ -26,6 +18,9 @@ class Connection;
 class DataSetModel;
 class DataSource;
 class Query;
+}
+namespace Ui {
+class TFMain;
 }
 
 class TFMain : public QMainWindow
@@ -68,30 +63,10 @@ public:
     // Creates the pass table (with its date index) when it is missing.
     static void CreateGirisCikisTable(db::Connection &connection);
 
-    QGroupBox *pnlKartOku = nullptr;
-    QLineEdit *txtKartNo = nullptr;
-    QPushButton *btnKartOku = nullptr;
-    QGroupBox *cxGroupBox1 = nullptr;
-    QLabel *LOdaNo = nullptr;
-    QLineEdit *txtOdaNo = nullptr;
-    QLabel *cxLabel1 = nullptr;
-    QLineEdit *txtMisafir = nullptr;
-    QLabel *cxLabel2 = nullptr;
-    QDateEdit *txtCiTarihi = nullptr;
-    QLabel *cxLabel3 = nullptr;
-    QDateEdit *txtCoutTarihi = nullptr;
-    QLabel *LKno = nullptr;
-    QPushButton *btnGiris = nullptr;
-    QPushButton *btnCikis = nullptr;
-    QPushButton *btnBul = nullptr;
-    QGroupBox *pnlGirisCikis = nullptr;
-    QWidget *cxGrid1 = nullptr;
-    QTableView *dbgGirisCikis = nullptr;
+    // The pass list's data; the widgets are the window's own (found by name).
     db::DataSetModel *dbgGirisCikisModel = nullptr;
     db::DataSource *dsGirisCikis = nullptr;
     TDDSet *tGirisCikis = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
-    QAction *GirikListesi1 = nullptr;
 
 public slots:
     void FormShow();
@@ -123,7 +98,10 @@ protected:
 
 private:
     void buildWindow();
-    void buildMenuBar();
+    void prepareStayFields();
+    void createPassList();
+    void connectCommands();
+    void connectDefinitions();
     void arrangeGridColumns();
     void showStay(const Stay &stay);
     // Drops the found stay and clears its fields except the room, which keeps what was typed.
@@ -132,6 +110,7 @@ private:
     // Reads the day's list again and makes the pass with this ID current and visible.
     void readDayList(int passId);
 
+    std::unique_ptr<Ui::TFMain> ui;
     bool m_loginAsked = false;
     // The stay of the last successful card check, until a pass, a new check, a failed room
     // search or an edit of the room field drops it.

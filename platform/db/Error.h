@@ -35,6 +35,13 @@ private:
 // The text a user is shown for an error: a database error's server message (its whole text when
 // it has none), what() of any other.
 QString errorText(const std::exception &error);
+// What failed, in a desk user's words: for a database error, words chosen by its code (the data
+// layer's own texts as they are, less the dataset's internal name they start with); what() of
+// any other error.
+QString failureInWords(const std::exception &error);
+// What lies behind a failure, for a message's details and the error log: a database error's
+// engine text, file, code and statement, then `statement` when the error does not carry it.
+QString failureDetails(const std::exception &error, const QString &statement = {});
 // A lost or missing link: "Bağlantı " in the text (the connection's and the Turkish provider's
 // marker) or an SQLSTATE of class 08.
 bool isConnectionLost(const std::exception &error);

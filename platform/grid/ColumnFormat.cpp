@@ -217,10 +217,19 @@ bool booleanWords(const db::Field *field, QString &trueWord, QString &falseWord)
     return true;
 }
 
+bool isCheckBoxField(const db::Field *field)
+{
+    return field && field->dataType() == db::ftBoolean
+        && field->property("DisplayValues").toString().isEmpty();
+}
+
 QString cellText(const db::Field *field, const QVariant &value)
 {
     if (!field)
         return value.toString();
+    if (isCheckBoxField(field))
+        return !value.isNull() && field->typed(value).toBool() ? QStringLiteral("\u2611")
+                                                               : QStringLiteral("\u2610");
     if (value.isNull())
         return {};
     QString yes, no;

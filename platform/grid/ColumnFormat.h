@@ -39,8 +39,10 @@ QString unmaskedText(const QString &editMask, const QString &displayText, QChar 
 
 // The words of a Boolean field's display values ("Evet;Hayır"); false when it has none.
 bool booleanWords(const db::Field *field, QString &trueWord, QString &falseWord);
+// A Boolean without display values: its cells are check boxes, a null one unchecked.
+bool isCheckBoxField(const db::Field *field);
 // The text a cell of the field shows for a value of a row: its display values, its display
-// format, else the field's own text.
+// format, else the field's own text; a check box's cell reads "☑" or "☐" (prints, copies).
 QString cellText(const db::Field *field, const QVariant &value);
 
 struct LookupDefinition

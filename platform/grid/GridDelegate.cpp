@@ -14,6 +14,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTableView>
 #include <algorithm>
 
@@ -101,6 +103,88 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     option->palette.setColor(QPalette::Text, option->palette.color(QPalette::WindowText));
 }
 
+db::Field *GridDelegate::checkBoxField(const QModelIndex &index, bool *checked) const
+{
+    int row = -1;
+    db::Field *f = dataField(index, &row);
+    if (!isCheckBoxField(f))
+        return nullptr;
+    if (checked) {
+        const QVariant value = m_grid->dataSet()->rowValue(row, f->index());
+        *checked = !value.isNull() && f->typed(value).toBool();
+    }
+    return f;
+}
+
+QRect GridDelegate::checkBoxRect(const QStyleOptionViewItem &option)
+{
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
+        style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
+
+void GridDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    bool checked = false;
+    if (!checkBoxField(index, &checked)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The cell's background, selection and focus as any cell's; then the box over it.
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionViewItem box = cell;
+    box.rect = checkBoxRect(cell);
+    box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    bool checked = false;
+    db::Field *f = checkBoxField(index, &checked);
+    if (!f)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    bool toggle = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The release ticks; the press and a double click only keep the view from editing.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        return mouse->button() == Qt::LeftButton
+            && checkBoxRect(option).contains(mouse->position().toPoint());
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        toggle = mouse->button() == Qt::LeftButton
+            && checkBoxRect(option).contains(mouse->position().toPoint());
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        toggle = (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        break;
+    }
+    default:
+        break;
+    }
+    if (!toggle)
+        return false;
+    if (!m_grid->editing() || f->readOnly() || !(index.flags() & Qt::ItemIsEditable))
+        return true; // a box of a cell that cannot be edited stays as it is
+    model->setData(index, !checked);
+    return true;
+}
+
 GridDelegate::GridDelegate(GridView *grid)
     : QStyledItemDelegate(grid)
     , m_grid(grid)
@@ -111,6 +195,9 @@ QWidget *GridDelegate::createEditor(
     QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     db::Field *f = dataField(index);
+    // A check box is ticked in place; it has no editor of its own.
+    if (isCheckBoxField(f))
+        return nullptr;
     QString yes, no;
     QWidget *editor = nullptr;
     if (const auto lookup = lookupOf(f)) {

@@ -24,7 +24,8 @@ void applyListContentFont(QAbstractItemView *view);
 // Cells show their field's display values and format, the column's colour or the rows' stripes;
 // a lookup column edits with a list of its lookup set ("lookupEditor"), a Boolean with display
 // values with a list of its two words ("booleanEditor"), a field with an edit mask with a masked
-// line ("maskedEditor").
+// line ("maskedEditor"). A Boolean without display values is the style's check box, centred in
+// its cell; a click on it or Space on its cell ticks or clears it where the field may be edited.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -38,6 +39,12 @@ public:
         QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     // The editor open now, if any.
     QWidget *currentEditor() const { return m_editor; }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    // Where a check box cell draws its box.
+    static QRect checkBoxRect(const QStyleOptionViewItem &option);
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
@@ -45,6 +52,8 @@ protected:
 
 private:
     db::Field *dataField(const QModelIndex &index, int *row = nullptr) const;
+    // The check box field of a cell, and whether it is ticked; null for other cells.
+    db::Field *checkBoxField(const QModelIndex &index, bool *checked = nullptr) const;
 
     GridView *m_grid;
     mutable QPointer<QWidget> m_editor;

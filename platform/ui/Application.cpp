@@ -9,58 +9,11 @@
 
 #include <QDebug>
 #include <QEvent>
-#include <QRegularExpression>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace ui {
 
 namespace {
-
-// What failed, in the desk user's words, decided by the engine's code; the engine's own text,
-// the statement and the file go to the details.
-QString databaseFailureText(const db::Error &e)
-{
-    const QString code = e.nativeCode();
-    const bool ownCode
-        = std::none_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
-    // The data layer's own failures (no code, or a code of letters) carry texts written for the
-    // user; the dataset's internal name they start with ("tDBG: ") is left to the details.
-    if (ownCode && !e.serverMessage().trimmed().isEmpty()) {
-        static const QRegularExpression internalName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*: "));
-        return e.serverMessage().trimmed().remove(internalName);
-    }
-    if (e.engine() == db::Engine::SQLite) {
-        switch (code.toInt() & 0xff) {
-        case 5: // busy
-        case 6: // locked
-            return QStringLiteral("Veritabanı şu anda başka bir işlem tarafından kullanılıyor; "
-                                  "biraz sonra yeniden deneyiniz.");
-        case 8:
-            return QStringLiteral("Veritabanına yazılamıyor: dosya salt okunur.");
-        case 10:
-        case 13:
-            return QStringLiteral("Veritabanı dosyasına yazılamadı (disk dolu ya da erişilemiyor).");
-        case 11:
-        case 26:
-            return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil.");
-        case 14:
-            return QStringLiteral("Veritabanı dosyası açılamadı.");
-        case 19:
-            return QStringLiteral("Kayıt kaydedilemedi: aynı bilgilerle bir kayıt var ya da "
-                                  "zorunlu bir alan boş.");
-        default:
-            break;
-        }
-    } else if (code.startsWith(QLatin1String("08"))) {
-        return QStringLiteral("Veritabanı sunucusuyla bağlantı kurulamadı.");
-    } else if (code.startsWith(QLatin1String("23"))) {
-        return QStringLiteral("Kayıt kaydedilemedi: aynı bilgilerle bir kayıt var ya da "
-                              "zorunlu bir alan boş.");
-    }
-    return QStringLiteral("Veritabanı işlemi yapılamadı.");
-}
 
 std::function<void(const QString &)> &errorLogWriter()
 {
@@ -108,8 +61,8 @@ void Application::handleException(std::exception_ptr error)
     } catch (const db::Error &e) {
         // The desk user reads what failed; the engine's text, the file and the statement are
         // details, for whoever looks into it.
-        text = databaseFailureText(e);
-        details = e.text();
+        text = db::failureInWords(e);
+        details = db::failureDetails(e);
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {

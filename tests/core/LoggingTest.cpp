@@ -58,7 +58,10 @@ TEST_F(LoggingTest, WriteLogStoresTheChangeWithoutQuotesAndCut)
     db().execute("DROP TABLE LOG");
     sdm().WriteLog("RES", "1", "SIL", "x");
     ASSERT_EQ(recorder().texts().size(), 1);
-    EXPECT_TRUE(recorder().texts().first().contains("INSERT INTO LOG"));
+    EXPECT_TRUE(recorder().texts().first().startsWith("Log Kaydedilemedi; "));
+    // The statement is for whoever looks into it, not for the desk.
+    EXPECT_FALSE(recorder().texts().first().contains("INSERT INTO LOG"));
+    EXPECT_TRUE(recorder().messages.first().details.contains("INSERT INTO LOG"));
 }
 
 TEST_F(LoggingTest, EditAndDeleteThroughADatasetLeaveAuditRowsUnderTheLabel)

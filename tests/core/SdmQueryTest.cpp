@@ -99,6 +99,68 @@ TEST_F(SdmQuery, RunSqlErrorsGoToHandleError)
     EXPECT_TRUE(errorLog().contains(QStringLiteral(" UPDATE YOKTABLO SET A=1")));
 }
 
+// A desk user reads what failed in words; the engine's text, the file and the statement are
+// the message's details and go to the error log.
+TEST_F(SdmQuery, FailedQueriesSpeakTheUsersWordsAndKeepTheEngineTextInTheDetails)
+{
+    const QString select = QStringLiteral("SELECT * FROM YOKTABLO");
+    const QString statement = QStringLiteral("UPDATE YOKTABLO SET A=1");
+    const struct
+    {
+        const char *name;
+        std::function<void(TFSDM &)> run;
+        QString statement;
+        const char *lead;
+        const char *table = "YOKTABLO"; // the one the engine finds missing
+    } cases[] = {
+        { "RunSql query", [&](TFSDM &m) { m.RunSql(select); }, select, "Query Calismadi : " },
+        { "RunSql statement", [&](TFSDM &m) { m.RunSql(statement); }, statement, "" },
+        { "lookup query", [&](TFSDM &m) { m.OpenLookupQuery(select); }, select,
+            "Query Calismadi : " },
+        { "report query", [&](TFSDM &m) { m.OpenReportQuery(select); }, select,
+            "Query Calismadi : " },
+        { "numbered run", [&](TFSDM &m) { m.RunSql2(select); }, select, "Query Calismadi : " },
+        { "whole-number lookup", [&](TFSDM &m) { m.SqlLookupInt(select); }, select, "" },
+        { "query into a dataset",
+            [&](TFSDM &m) {
+                db::DataSet *dataset = nullptr;
+                m.OpenQueryInto(dataset, select);
+            },
+            select, "" },
+        { "audit row",
+            [&](TFSDM &m) {
+                m.ExecQuery(QStringLiteral("DROP TABLE LOG"));
+                m.WriteLog(QStringLiteral("RES"), QStringLiteral("1"), QStringLiteral("SIL"), {});
+            },
+            QStringLiteral("INSERT INTO LOG"), "Log Kaydedilemedi; ", "LOG" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        QFile::remove(path("Errors/ErrorLog.Txt"));
+        try {
+            c.run(sdm());
+        } catch (const ui::SilentAbort &) {
+        }
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        const ui::MessageRequest &m = recorder().messages.first();
+        EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.lead))) << m.text.toStdString();
+        const QString table = QString::fromLatin1(c.table);
+        // The missing table is named in words.
+        EXPECT_TRUE(m.text.endsWith(table + QStringLiteral(" tablosu bulunamadı.")))
+            << m.text.toStdString();
+        for (const QString &hidden : { QStringLiteral("no such table"), QStringLiteral(".sqlite"),
+                 QStringLiteral("SQLite") })
+            EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+        const QString engineText = QStringLiteral("no such table: ") + table;
+        EXPECT_TRUE(m.details.contains(engineText)) << m.details.toStdString();
+        EXPECT_TRUE(m.details.contains(c.statement)) << m.details.toStdString();
+        EXPECT_TRUE(m.details.contains(QStringLiteral(".sqlite"))) << m.details.toStdString();
+        EXPECT_TRUE(errorLog().contains(engineText)) << errorLog().toStdString();
+        EXPECT_TRUE(errorLog().contains(c.statement)) << errorLog().toStdString();
+    }
+}
+
 TEST_F(SdmQuery, LostConnectionEndsTheOperation)
 {
     // A company connection that cannot be made reads as lost: the caller must not go on with

@@ -109,7 +109,9 @@ TEST_F(SdmSettings, FailedInsertKeepsTheOldValue)
     sdm().WriteConfig("Sistem", "Korunan", "yeni");
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Information);
-    EXPECT_TRUE(recorder().messages.at(0).text.contains(QStringLiteral("yazma reddedildi")));
+    // The engine's refusal is a detail of the message.
+    EXPECT_FALSE(recorder().messages.at(0).text.contains(QStringLiteral("yazma reddedildi")));
+    EXPECT_TRUE(recorder().messages.at(0).details.contains(QStringLiteral("yazma reddedildi")));
     EXPECT_EQ(rows("Sistem", "Korunan"), 1);
     EXPECT_EQ(stored("Sistem", "Korunan"), QStringLiteral("eski"));
     EXPECT_FALSE(sdm().DB->inTransaction());

@@ -3,12 +3,15 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/QtLanguage.h"
 #include "support/HotelFixture.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -172,11 +175,11 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     EXPECT_FALSE(SolarCalendarOn);
     ASSERT_FALSE(recorder().messages.isEmpty());
     EXPECT_EQ(recorder().messages.last().kind, ui::MsgKind::Error);
-    // The engine's text naming the table is a detail for whoever looks into it.
-    EXPECT_TRUE(recorder().messages.last().details.contains("PTARIH"))
+    // The missing table is named in words; the engine's text is a detail for whoever looks into
+    // it.
+    EXPECT_TRUE(recorder().messages.last().details.contains("no such table: PTARIH"))
         << recorder().messages.last().details.toStdString();
-    EXPECT_FALSE(recorder().messages.last().text.contains("PTARIH"))
-        << recorder().messages.last().text.toStdString();
+    EXPECT_EQ(recorder().messages.last().text, u"Veritabanında PTARIH tablosu bulunamadı.");
 
     // A guarded step's own error does not stop the sequence.
     sdm().DB->execute("DROP TABLE DOVIZ");
@@ -259,6 +262,31 @@ TEST_F(StartupTest, SkinsFollowTheThemeOrTheDay)
     EXPECT_FALSE(TFSDM::SkinsForm("TfrxPreviewForm"));
     EXPECT_FALSE(TFSDM::SkinsForm("TFGirisCikis"));
     EXPECT_TRUE(TFSDM::SkinsForm("TFMain"));
+}
+
+// The grid pack's Turkish file gives Qt's own texts in Turkish until a login names its user's
+// language; an English user then reads Qt's dialogs in English.
+TEST_F(StartupTest, QtsOwnTextsFollowTheLoggedInUsersLanguageOverTheTurkishFormsFile)
+{
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    ui::setQtLanguage(QString());
+    const QString english = cancelText();
+    QDir().mkpath(path("DB"));
+    QFile file(path("DB/Turkce.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool translationOn = TranslationOn;
+    TranslationOn = false;
+    sdm().PrepareInterfaceLocalizer();
+    TranslationOn = translationOn;
+    EXPECT_EQ(cancelText(), QStringLiteral("İptal"));
+    // What the entry/exit window does once an English user has logged in.
+    ui::setQtLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(cancelText(), english);
+    ui::setQtLanguage(QString());
 }
 
 TEST(StartupLanguage, TurkishSystemLanguageNames)

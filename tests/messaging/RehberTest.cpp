@@ -19,7 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -96,6 +101,74 @@ TEST_F(Rehber, CustomerCardsAreCopiedOnceEvenBesideANamelessEntry)
     EXPECT_EQ(form.tDBG->recordCount(), 4);
 }
 
+// The record page shows the entry the list stands on, wherever the list moves: its summary,
+// its addresses and its notes; a choice in "Grubu" or "Cins." is an edit of that entry.
+TEST_F(Rehber, TheRecordPageFollowsTheCurrentEntryAndItsChoicesEditIt)
+{
+    run(QStringLiteral(
+        "INSERT INTO REHBER (ADISOYADI, GRUBU, CINSIYETI, EVADRES, WEB, NOTLAR) VALUES "
+        "('Ali', 'VIP', 'Bay', 'Ev 1', 'ali.example', 'Ali not'), "
+        "('Ayşe', 'BASIN', 'Bayan', 'Ev 2', NULL, NULL), "
+        "('Can', 'KULÜP', NULL, NULL, NULL, NULL)"));
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.tDBG->recordCount(), 3);
+    auto *groups = form.findChild<QComboBox *>(QStringLiteral("DBGrup"));
+    auto *sexes = form.findChild<QComboBox *>(QStringLiteral("DBCins"));
+    auto *home = form.findChild<QLineEdit *>(QStringLiteral("edEVADRES"));
+    auto *notes = form.findChild<QPlainTextEdit *>(QStringLiteral("memNOTLAR"));
+    ASSERT_TRUE(groups && sexes && home && notes);
+
+    // The pages the entry is read on.
+    auto *summary = form.findChild<QGroupBox *>(QStringLiteral("GBOzet"));
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PCRehber"));
+    ASSERT_TRUE(summary && pages);
+    EXPECT_EQ(summary->title(), u"Özet Bilgi");
+    EXPECT_TRUE(summary->isAncestorOf(groups) && summary->isAncestorOf(sexes));
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), u"Adresler");
+    EXPECT_EQ(pages->tabText(1), u"Notlar");
+    for (const char *name : { "btnWeb", "btnEmail", "edEVADRES", "edISADRES" })
+        EXPECT_TRUE(pages->widget(0)->isAncestorOf(form.findChild<QWidget *>(QLatin1String(name))))
+            << name;
+    EXPECT_TRUE(pages->widget(1)->isAncestorOf(notes));
+
+    const struct
+    {
+        const char *name;
+        const char *group;
+        const char *sex;
+        const char *home;
+        const char *notes;
+    } rows[] = { { "Ali", "VIP", "Bay", "Ev 1", "Ali not" },
+        { "Ayşe", "BASIN", "Bayan", "Ev 2", "" }, { "Can", "KULÜP", "", "", "" } };
+    QTableView *list = form.ui->DBG->tableView();
+    const int nameColumn = form.ui->DBG->columnOf(QStringLiteral("ADISOYADI"));
+    for (int row : { 1, 2, 0 }) {
+        SCOPED_TRACE(rows[row].name);
+        // The user moves the list to the row, as with a click or the arrow keys.
+        list->setCurrentIndex(list->model()->index(row, nameColumn));
+        QApplication::processEvents();
+        ASSERT_EQ(form.tDBG->fieldByName(QStringLiteral("ADISOYADI"))->asString(),
+            QString::fromUtf8(rows[row].name));
+        EXPECT_EQ(groups->currentText(), QString::fromUtf8(rows[row].group));
+        EXPECT_EQ(sexes->currentText(), QString::fromUtf8(rows[row].sex));
+        EXPECT_EQ(home->text(), QString::fromUtf8(rows[row].home));
+        EXPECT_EQ(notes->toPlainText(), QString::fromUtf8(rows[row].notes));
+    }
+    EXPECT_EQ(form.tDBG->state(), db::dsBrowse);
+
+    // Choosing "Bayan" for Ali edits his entry, and the save stores it.
+    sexes->setCurrentIndex(sexes->findText(QStringLiteral("Bayan")));
+    emit sexes->activated(sexes->currentIndex());
+    EXPECT_EQ(form.tDBG->state(), db::dsEdit);
+    form.tDBG->post();
+    EXPECT_EQ(
+        sdm().SqlLookupText(QStringLiteral("SELECT CINSIYETI FROM REHBER WHERE ADISOYADI='Ali'")),
+        u"Bayan");
+}
+
 TEST_F(Rehber, MailAndWebLinksTakeOnlyPlainAddresses)
 {
     EXPECT_EQ(TFRehber::MailtoFor({ QStringLiteral("a@otel.example"), QString(),
@@ -159,8 +232,11 @@ TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)
         form.show();
         QApplication::processEvents();
         EXPECT_FALSE(form.MCari->isVisible());
-        EXPECT_EQ(form.DBCins->count(), 2);
-        EXPECT_EQ(form.DBGrup->itemText(8), u"ÖĞRENCİ");
+        auto *groups = form.findChild<QComboBox *>(QStringLiteral("DBGrup"));
+        auto *sexes = form.findChild<QComboBox *>(QStringLiteral("DBCins"));
+        ASSERT_TRUE(groups && sexes);
+        EXPECT_EQ(sexes->count(), 2);
+        EXPECT_EQ(groups->itemText(8), u"ÖĞRENCİ");
         EXPECT_TRUE(QFileInfo::exists(sdm().GetOptFolder() + QStringLiteral("TelGrup.txt")));
         auto previous = TFRehber::OptionFileEditor();
         TFRehber::OptionFileEditor() = [](QWidget *, const QString &file) {
@@ -169,10 +245,10 @@ TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)
             f.write("MISAFIR\nPERSONEL\n");
             return true;
         };
-        form.SpeedButton1->click();
+        form.findChild<QPushButton *>(QStringLiteral("SpeedButton1"))->click();
         TFRehber::OptionFileEditor() = previous;
-        EXPECT_EQ(form.DBGrup->count(), 2);
-        EXPECT_EQ(form.DBGrup->itemText(1), u"PERSONEL");
+        EXPECT_EQ(groups->count(), 2);
+        EXPECT_EQ(groups->itemText(1), u"PERSONEL");
     }
     ActiveModuleNo = before;
     TFRehber form;
@@ -252,8 +328,8 @@ TEST_F(Rehber, EveryButtonOfTheMessagingWindowsAnswersWithoutHarm)
             recorder().answer(mrNo);
             action->trigger();
         }
-        for (QPushButton *button : { form.btnWeb, form.btnEmail })
-            button->click();
+        for (const char *name : { "btnWeb", "btnEmail" })
+            form.findChild<QPushButton *>(QLatin1String(name))->click();
         EXPECT_TRUE(form.isVisible());
         // A label design that is not there is said, not printed blank.
         recorder().clear();

@@ -21,8 +21,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProxyStyle>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -260,6 +264,111 @@ TEST_F(GridColumnFormat, BooleanWordsFormatsAndMasks)
     QApplication::sendEvent(masked, &enter);
     QApplication::processEvents();
     EXPECT_EQ(ds.state(), db::dsBrowse);
+}
+
+// Records the check boxes the style is asked to draw, by the row of the cell they fall in.
+class CheckBoxRecorder : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorItemViewItemCheck)
+            drawn.append({ option->rect, bool(option->state & State_On) });
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    struct Box
+    {
+        QRect rect;
+        bool ticked;
+    };
+    mutable QList<Box> drawn;
+};
+
+TEST_F(GridColumnFormat, BooleansAreCheckBoxesTickedByClickAndSpaceWhereEditable)
+{
+    CheckBoxRecorder style;
+    QTableView *t = list.tableView();
+    t->setStyle(&style);
+    const struct StyleBack
+    {
+        QTableView *view;
+        ~StyleBack() { view->setStyle(nullptr); }
+    } styleBack { t };
+    const int aktif = col("AKTIF");
+    auto boxOf = [&](int row) -> std::optional<CheckBoxRecorder::Box> {
+        style.drawn.clear();
+        t->viewport()->grab();
+        const QRect cell = t->visualRect(t->model()->index(row, aktif));
+        for (const auto &b : std::as_const(style.drawn))
+            if (cell.contains(b.rect.center()))
+                return b;
+        return std::nullopt;
+    };
+    // Ticked, clear, null (clear) and ticked; the cell's text reads as its box.
+    const bool ticked[] = { true, false, false, true };
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const auto box = boxOf(row);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->ticked, ticked[row]);
+        EXPECT_EQ(list.displayText(row, aktif), ticked[row] ? u"\u2611" : u"\u2610");
+    }
+    // No box in a column of another type.
+    style.drawn.clear();
+    t->viewport()->grab();
+    for (const auto &b : std::as_const(style.drawn))
+        EXPECT_EQ(t->indexAt(b.rect.center()).column(), aktif);
+
+    auto click = [&](int row, QPoint offset = {}) {
+        const QPoint at = boxOf(row)->rect.center() + offset;
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, at, t->viewport()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(t->viewport(), &event);
+        }
+        QApplication::processEvents();
+    };
+    db::Field *active = ds.fieldByName(QStringLiteral("AKTIF"));
+    // A click on the box of the null row ticks it, and the edit is stored like any other.
+    click(2);
+    EXPECT_EQ(ds.currentRow(), 2);
+    EXPECT_EQ(ds.state(), db::dsEdit);
+    EXPECT_TRUE(active->asBoolean());
+    ds.post();
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT AKTIF FROM KONUK WHERE ID = 3")).toInt(), 1);
+    EXPECT_TRUE(boxOf(2)->ticked);
+    // A click beside the box only moves to the cell; no editor opens on a check box.
+    click(2, QPoint(boxOf(2)->rect.width() + 8, 0));
+    EXPECT_TRUE(active->asBoolean());
+    t->edit(t->model()->index(2, aktif));
+    for (QWidget *editor : t->viewport()->findChildren<QWidget *>())
+        EXPECT_FALSE(editor->isVisible()) << editor->metaObject()->className();
+    // Space on the current cell clears it again.
+    focusCell(0, "AKTIF");
+    key(t, Qt::Key_Space);
+    EXPECT_FALSE(active->asBoolean());
+    ds.cancel();
+
+    // Where the grid or the field is not edited, the box stays as it is.
+    const struct
+    {
+        const char *name;
+        bool gridEditing;
+        bool fieldReadOnly;
+    } locked[] = { { "grid read-only", false, false }, { "field read-only", true, true } };
+    for (const auto &c : locked) {
+        SCOPED_TRACE(c.name);
+        list.setEditing(c.gridEditing);
+        active->setReadOnly(c.fieldReadOnly);
+        click(0);
+        focusCell(0, "AKTIF");
+        key(t, Qt::Key_Space);
+        EXPECT_TRUE(active->asBoolean());
+        EXPECT_EQ(ds.state(), db::dsBrowse);
+        list.setEditing(true);
+        active->setReadOnly(false);
+    }
 }
 
 TEST_F(GridColumnFormat, StripesAndColumnColoursAreDrawn)

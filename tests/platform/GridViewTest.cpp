@@ -601,8 +601,8 @@ TEST_F(GridViewTest, SelectionCopyAndFocus)
     grid.copyToClipboard(false);
     EXPECT_EQ(QApplication::clipboard()->text(),
         QStringLiteral("ID\tSEHIR\tADI\tODANO\tTUTAR\tAKTIF\tGIRIS\n"
-                       "1\tANKARA\tALİ\t101\t100,5\tTrue\t05.01.2024\n"
-                       "3\tANKARA\tCAN KAYA\t101\t50\tTrue\t01.02.2024\n"));
+                       "1\tANKARA\tALİ\t101\t100,5\t\u2611\t05.01.2024\n"
+                       "3\tANKARA\tCAN KAYA\t101\t50\t\u2611\t01.02.2024\n"));
     EXPECT_EQ(grid.rowsText(true).count(u'\n'), 1001);
 
     // Focus follows the dataset and moves it.

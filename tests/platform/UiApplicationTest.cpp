@@ -127,7 +127,10 @@ TEST_F(UiApplication, DatabaseFailuresSpeakTheUsersWordsAndKeepTheEngineTextInTh
         const char *shown;
     } cases[] = {
         { "missing table", db::Engine::SQLite, "1", "no such table: CARI",
-            "Veritabanı işlemi yapılamadı." },
+            "Veritabanında CARI tablosu bulunamadı." },
+        { "missing table on the server", db::Engine::SqlServer, "42S02",
+            "[Microsoft][ODBC Driver 18 for SQL Server]Invalid object name 'dbo.CARI'.",
+            "Veritabanında CARI tablosu bulunamadı." },
         { "syntax", db::Engine::SQLite, "1", "near \")\": syntax error",
             "Veritabanı işlemi yapılamadı." },
         { "locked file", db::Engine::SQLite, "5", "database is locked",

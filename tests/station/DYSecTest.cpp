@@ -29,6 +29,12 @@
 
 namespace {
 
+// A control of the window, found by its name as the dictionary and the rights find it.
+template <class W> W *part(QWidget &form, const char *name)
+{
+    return form.findChild<W *>(QLatin1String(name));
+}
+
 class DYSec : public HotelFixture
 {
 protected:
@@ -47,13 +53,13 @@ protected:
     int choose(TFDYSec &form, const QString &file)
     {
         form.FormShow();
-        form.PC->setCurrentIndex(0);
-        const auto items = form.FLB->findItems(file, Qt::MatchExactly);
+        part<QTabWidget>(form, "PC")->setCurrentIndex(0);
+        const auto items = part<QListWidget>(form, "FLB")->findItems(file, Qt::MatchExactly);
         if (items.isEmpty()) {
             ADD_FAILURE() << "no file " << qPrintable(file);
             return -1;
         }
-        form.FLB->setCurrentItem(items.first());
+        part<QListWidget>(form, "FLB")->setCurrentItem(items.first());
         ui::guarded([&] { form.BtnPostClick(); });
         return form.result();
     }
@@ -153,17 +159,20 @@ TEST_F(DYSec, ServerPageStopsOnMissingInputsAndListsTheSqliteFolder)
 {
     TFDYSec form;
     form.FormShow();
-    EXPECT_EQ(form.PC->currentIndex(), 1);
-    EXPECT_EQ(form.ESQLServerName->text(), QStringLiteral("sqlite:DB"));
+    EXPECT_EQ(part<QTabWidget>(form, "PC")->currentIndex(), 1);
+    EXPECT_EQ(part<QLineEdit>(form, "ESQLServerName")->text(), QStringLiteral("sqlite:DB"));
     ui::guarded([&] { form.RServerClick(); });
-    ASSERT_GT(form.dbg->rowCount(), 0);
-    EXPECT_EQ(form.dbg->item(form.dbg->currentRow(), 0)->text(), QStringLiteral("OTEL"));
+    ASSERT_GT(part<QTableWidget>(form, "dbg")->rowCount(), 0);
+    EXPECT_EQ(part<QTableWidget>(form, "dbg")
+                  ->item(part<QTableWidget>(form, "dbg")->currentRow(), 0)
+                  ->text(),
+        QStringLiteral("OTEL"));
 
-    form.ESQLServerUser->clear();
+    part<QLineEdit>(form, "ESQLServerUser")->clear();
     recorder().clear();
     ui::guarded([&] { form.BtnPostClick(); });
     EXPECT_EQ(recorder().texts(), QStringList { QStringLiteral("Önce User Adını Yazınız") });
-    form.ESQLServerName->clear();
+    part<QLineEdit>(form, "ESQLServerName")->clear();
     recorder().clear();
     ui::guarded([&] { form.RServerClick(); });
     EXPECT_EQ(recorder().texts().size(), 1);
@@ -193,16 +202,17 @@ TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
         recorder().answer(mrYes); // should the question come first, it is answered yes
         TFDYSec form;
         form.FormShow();
-        form.PC->setCurrentIndex(1);
-        form.ESQLServerPsd->setText(QString::fromUtf8(c.password));
+        part<QTabWidget>(form, "PC")->setCurrentIndex(1);
+        part<QLineEdit>(form, "ESQLServerPsd")->setText(QString::fromUtf8(c.password));
         if (c.create) {
-            form.EDBName->setText("YENIOTEL");
+            part<QLineEdit>(form, "EDBName")->setText("YENIOTEL");
             ui::guarded([&] { form.YSKurClick(); });
         } else {
             ui::guarded([&] { form.RServerClick(); });
-            const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+            const auto found
+                = part<QTableWidget>(form, "dbg")->findItems("IKINCI", Qt::MatchExactly);
             ASSERT_FALSE(found.isEmpty());
-            form.dbg->setCurrentItem(found.first());
+            part<QTableWidget>(form, "dbg")->setCurrentItem(found.first());
             ui::guarded([&] { form.BtnPostClick(); });
         }
         EXPECT_NE(form.result(), int(QDialog::Accepted));
@@ -218,12 +228,12 @@ TEST_F(DYSec, APasswordTheScramblingCannotHoldIsRefusedBeforeAnythingChanges)
     recorder().answer(mrYes);
     TFDYSec form;
     form.FormShow();
-    form.PC->setCurrentIndex(1);
-    form.ESQLServerPsd->setText(storable);
+    part<QTabWidget>(form, "PC")->setCurrentIndex(1);
+    part<QLineEdit>(form, "ESQLServerPsd")->setText(storable);
     ui::guarded([&] { form.RServerClick(); });
-    const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+    const auto found = part<QTableWidget>(form, "dbg")->findItems("IKINCI", Qt::MatchExactly);
     ASSERT_FALSE(found.isEmpty());
-    form.dbg->setCurrentItem(found.first());
+    part<QTableWidget>(form, "dbg")->setCurrentItem(found.first());
     WindowWatch login("FLOGIN2");
     ui::guarded([&] { form.BtnPostClick(); });
     EXPECT_EQ(form.result(), int(QDialog::Accepted)) << qPrintable(recorder().texts().join("\n"));
@@ -238,8 +248,8 @@ protected:
     int create(TFDYSec &form, const QString &name)
     {
         form.FormShow();
-        form.PC->setCurrentIndex(1);
-        form.EDBName->setText(name);
+        part<QTabWidget>(form, "PC")->setCurrentIndex(1);
+        part<QLineEdit>(form, "EDBName")->setText(name);
         ui::guarded([&] { form.YSKurClick(); });
         return form.result();
     }
@@ -260,7 +270,7 @@ TEST_F(DYSecCreate, ANewCompanyDatabaseIsANewFileOfTheServerFolder)
     EXPECT_EQ(TFSDM::ConnectionDatabaseName(sdm().DB), QStringLiteral("YENIOTEL"));
     EXPECT_TRUE(sdm().DB->tableExists("USER"));
     EXPECT_TRUE(sdm().DatabaseGenelBakimYapilmali);
-    EXPECT_EQ(form.PB->value(), form.PB->maximum());
+    EXPECT_EQ(part<QProgressBar>(form, "PB")->value(), part<QProgressBar>(form, "PB")->maximum());
     EXPECT_TRUE(DatabaseOverride.isEmpty());
     // Registered in the company list, without a password.
     sdm().DBSetup->open();
@@ -295,7 +305,7 @@ TEST_F(DYSecCreate, ABadOrTakenNameChangesNothing)
         ASSERT_EQ(recorder().texts().size(), 1) << qPrintable(recorder().texts().join("\n"));
         EXPECT_TRUE(recorder().texts().first().startsWith(QString::fromUtf8(c.message)))
             << qPrintable(recorder().texts().first());
-        EXPECT_EQ(form.EDBName->text().isEmpty(), c.cleared || !*c.name);
+        EXPECT_EQ(part<QLineEdit>(form, "EDBName")->text().isEmpty(), c.cleared || !*c.name);
         expectServerStationAsBefore(before);
     }
 }
@@ -304,7 +314,7 @@ TEST_F(DYSecCreate, TheNewNameTakesOnlyLettersAndDigits)
 {
     TFDYSec form;
     form.show();
-    form.PC->setCurrentIndex(1);
+    part<QTabWidget>(form, "PC")->setCurrentIndex(1);
     const struct
     {
         Qt::Key key;
@@ -314,10 +324,10 @@ TEST_F(DYSecCreate, TheNewNameTakesOnlyLettersAndDigits)
         { Qt::Key_Underscore, "_" }, { Qt::Key_Ccedilla, "ç" } };
     for (const auto &k : keys) {
         QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromUtf8(k.text));
-        QApplication::sendEvent(form.EDBName, &press);
+        QApplication::sendEvent(part<QLineEdit>(form, "EDBName"), &press);
     }
-    EXPECT_EQ(form.EDBName->text(), QStringLiteral("Ye2"));
-    EXPECT_EQ(form.EDBName->cursorPosition(), 3);
+    EXPECT_EQ(part<QLineEdit>(form, "EDBName")->text(), QStringLiteral("Ye2"));
+    EXPECT_EQ(part<QLineEdit>(form, "EDBName")->cursorPosition(), 3);
 }
 
 TEST_F(DYSec, ThePasswordLabelUnscramblesOnlyForTheSystemPassword)
@@ -344,7 +354,7 @@ TEST_F(DYSec, ThePasswordLabelUnscramblesOnlyForTheSystemPassword)
         TFDYSec form;
         QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
             Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form.lblYeniDBAdi, &click);
+        QApplication::sendEvent(part<QLabel>(form, "lblYeniDBAdi"), &click);
         const bool right = QString::fromUtf8(typed) == QStringLiteral("kök");
         EXPECT_EQ(asked, right ? 1 : 0);
         EXPECT_EQ(recorder().texts().contains("gizli"), right)
@@ -386,14 +396,14 @@ protected:
     int chooseCopy(TFDYSec &form)
     {
         form.FormShow();
-        form.PC->setCurrentIndex(1);
+        part<QTabWidget>(form, "PC")->setCurrentIndex(1);
         ui::guarded([&] { form.RServerClick(); });
-        const auto found = form.dbg->findItems("IKINCI", Qt::MatchExactly);
+        const auto found = part<QTableWidget>(form, "dbg")->findItems("IKINCI", Qt::MatchExactly);
         if (found.isEmpty()) {
             ADD_FAILURE() << "IKINCI is not listed";
             return -1;
         }
-        form.dbg->setCurrentItem(found.first());
+        part<QTableWidget>(form, "dbg")->setCurrentItem(found.first());
         ui::guarded([&] { form.BtnPostClick(); });
         return form.result();
     }

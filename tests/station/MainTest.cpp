@@ -27,8 +27,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QGroupBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -36,10 +36,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -149,8 +150,9 @@ protected:
         window->resize(900, 420);
         window->show();
         QApplication::setActiveWindow(window.get());
-        window->txtKartNo->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), window->txtKartNo);
+        window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(),
+            window->findChild<QLineEdit *>(QStringLiteral("txtKartNo")));
     }
 
     // Types into the room field as the user does after unlocking it (the old text selected).
@@ -867,9 +869,11 @@ TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
     auto *card = station.findChild<QLineEdit *>(QStringLiteral("txtKartNo"));
     typeText(card, QStringLiteral("100004"));
     pressKey(card, Qt::Key_Return);
-    EXPECT_EQ(station.txtMisafir->text(), QStringLiteral("Liam O'Brien"));
-    station.btnGiris->click();
-    EXPECT_EQ(station.dbgGirisCikis->model()->rowCount(), 1);
+    EXPECT_EQ(station.findChild<QLineEdit *>(QStringLiteral("txtMisafir"))->text(),
+        QStringLiteral("Liam O'Brien"));
+    station.findChild<QPushButton *>(QStringLiteral("btnGiris"))->click();
+    EXPECT_EQ(
+        station.findChild<QTableView *>(QStringLiteral("dbgGirisCikis"))->model()->rowCount(), 1);
     EXPECT_EQ(passCount(), 1);
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_EQ(ui::qtLanguage(), QStringLiteral("tr"));
@@ -890,7 +894,8 @@ TEST(MainWindowWorker, PostsPasses)
         TFMain station;
         station.OpenGirisCikis();
         for (int i = 0; i < 50; ++i) {
-            station.txtKartNo->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_CARD"));
+            station.findChild<QLineEdit *>(QStringLiteral("txtKartNo"))
+                ->setText(qEnvironmentVariable("VORLANE_PASS_WORKER_CARD"));
             station.btnKartOkuClick();
             station.btnGirisClick();
         }
@@ -1085,17 +1090,22 @@ TEST_F(MainWindowInEnglish, WindowBuiltAfterTheLoginIsInTheUsersLanguage)
     logInThroughTheWindow(station, QStringLiteral("EN"));
     ASSERT_TRUE(LoginSucceeded);
     ASSERT_EQ(UserLanguage, QStringLiteral("EN"));
-    EXPECT_EQ(station.btnKartOku->text(), QStringLiteral("Check Card"));
-    EXPECT_EQ(station.btnGiris->text(), QStringLiteral("ENTRY"));
-    EXPECT_EQ(station.cxGroupBox1->title(), QStringLiteral("Card Details"));
-    EXPECT_EQ(station.GirikListesi1->text(), QStringLiteral("Pass List"));
+    EXPECT_EQ(station.findChild<QPushButton *>(QStringLiteral("btnKartOku"))->text(),
+        QStringLiteral("Check Card"));
+    EXPECT_EQ(station.findChild<QPushButton *>(QStringLiteral("btnGiris"))->text(),
+        QStringLiteral("ENTRY"));
+    EXPECT_EQ(station.findChild<QGroupBox *>(QStringLiteral("cxGroupBox1"))->title(),
+        QStringLiteral("Card Details"));
+    EXPECT_EQ(station.findChild<QAction *>(QStringLiteral("GirikListesi1"))->text(),
+        QStringLiteral("Pass List"));
     auto *definitions = station.findChild<QMenu *>(QStringLiteral("mnuTanimlar"));
     ASSERT_NE(definitions, nullptr);
     EXPECT_EQ(definitions->title(), QStringLiteral("Definitions"));
     // Qt's own dialogs are in English for this user, as they are in Turkish for a Turkish one.
     EXPECT_EQ(ui::qtLanguage(), QString());
     // Texts without a translation keep their Turkish, and wait in the dictionary for one.
-    EXPECT_EQ(station.btnCikis->text(), QStringLiteral("ÇIKIŞ"));
+    EXPECT_EQ(station.findChild<QPushButton *>(QStringLiteral("btnCikis"))->text(),
+        QStringLiteral("ÇIKIŞ"));
     EXPECT_TRUE(storedKeys().contains(QStringLiteral("CIKIS")));
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
     station.close();

@@ -16,6 +16,7 @@
 #include "tests/support/HotelFixture.h"
 #include "tests/support/WindowWatch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -331,7 +333,7 @@ TEST_F(StationStartFail, AfterTheLoginTheWindowShowsWithItsMenuAndTheCardFieldRe
     TFMain *window = station.mainWindow.get();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->MainMenu1, nullptr);
+    EXPECT_EQ(window->findChild<QMenuBar *>(QStringLiteral("MainMenu1")), nullptr);
     bool windowHiddenAtLogin = false;
     QTimer answer;
     answer.setInterval(10);
@@ -353,12 +355,15 @@ TEST_F(StationStartFail, AfterTheLoginTheWindowShowsWithItsMenuAndTheCardFieldRe
     ASSERT_TRUE(LoginSucceeded) << qPrintable(recorder().texts().join("\n"));
     EXPECT_TRUE(windowHiddenAtLogin);
     EXPECT_TRUE(window->isVisible());
-    ASSERT_NE(window->MainMenu1, nullptr);
-    EXPECT_NE(window->GirikListesi1, nullptr);
+    ASSERT_NE(window->findChild<QMenuBar *>(QStringLiteral("MainMenu1")), nullptr);
+    EXPECT_NE(window->findChild<QAction *>(QStringLiteral("GirikListesi1")), nullptr);
     // The window manager (or the offscreen platform) activates the window after it shows.
     waited.restart();
-    while (QApplication::focusWidget() != window->txtKartNo && waited.elapsed() < 2000)
+    while (
+        QApplication::focusWidget() != window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))
+        && waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->txtKartNo));
+    EXPECT_EQ(QApplication::focusWidget(),
+        static_cast<QWidget *>(window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))));
     window->close();
 }

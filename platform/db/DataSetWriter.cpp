@@ -13,11 +13,11 @@ namespace db {
 
 namespace {
 
-QString quoteIdentifier(const QString &name)
+// A name as the dataset's engine writes it.
+QString quoteIdentifier(const DataSet &set, const QString &name)
 {
-    QString n = name;
-    n.replace(u']', QStringLiteral("]]"));
-    return u'[' + n + u']';
+    const Dialect &dialect = set.connection() ? set.connection()->dialect() : writtenDialect();
+    return dialect.identifier(name);
 }
 
 QString stripBrackets(QString part)
@@ -119,7 +119,7 @@ void DataSetWriter::resolve(const QString &source, bool fromSelect, bool justRea
         if (m_tableText.isEmpty())
             raiseDataSetError(&m_set, QStringLiteral("Kaydedilecek tablo bulunamadı"));
         if (!m_tableText.contains(u'[') && !m_tableText.contains(u'.'))
-            m_tableText = quoteIdentifier(m_tableText);
+            m_tableText = quoteIdentifier(m_set, m_tableText);
         // The name goes into the statements as text (it may come from a loaded file): only a
         // plain or bracketed, optionally qualified, table name is taken.
         static const QRegularExpression tableName(
@@ -234,7 +234,7 @@ QString DataSetWriter::whereKey(const std::vector<QVariant> &values, QVariantLis
         const Field *f = m_fields.at(k);
         const QVariant v = f->typed(values[size_t(k)]);
         const QString known = columnOf(f);
-        const QString column = quoteIdentifier(known.isEmpty() ? f->fieldName() : known);
+        const QString column = quoteIdentifier(m_set, known.isEmpty() ? f->fieldName() : known);
         if (v.isNull()) {
             parts << column + QStringLiteral(" IS NULL");
         } else {
@@ -263,7 +263,7 @@ void DataSetWriter::insert(const std::vector<QVariant> &values, const std::vecto
         }
         if (!assigned[size_t(i)] && values[size_t(i)].isNull())
             continue;
-        columns << quoteIdentifier(column);
+        columns << quoteIdentifier(m_set, column);
         params << values[size_t(i)];
     }
     QString sql;
@@ -293,7 +293,7 @@ void DataSetWriter::update(const std::vector<QVariant> &stored, const std::vecto
         if (sameValue(stored[size_t(i)], values[size_t(i)])
             || sameValue(f->typed(stored[size_t(i)]), f->typed(values[size_t(i)])))
             continue;
-        sets << quoteIdentifier(column) + QStringLiteral("=?");
+        sets << quoteIdentifier(m_set, column) + QStringLiteral("=?");
         params << f->typed(values[size_t(i)]);
     }
     if (sets.isEmpty())

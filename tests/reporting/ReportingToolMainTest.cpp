@@ -247,6 +247,56 @@ TEST_F(ReportingToolTest, TheTreeShowsTheModulesReportsTheUserMaySee)
     EXPECT_EQ(TFReportingToolMain::Instance(), nullptr);
 }
 
+// "Yukarı" and "Aşağı" move a node one place among its siblings, stored in that order, and
+// leave the first and the last where they are.
+TEST_F(ReportingToolTest, MovingUpOrDownStaysAmongTheSiblingsAndStopsAtTheirEnds)
+{
+    const QStringList categories = { "Satış Raporları", "Diğer" };
+    const QStringList reports = { "Günlük Satış", "Boş Rapor" };
+    const QStringList swappedCategories = { "Diğer", "Satış Raporları" };
+    const QStringList swappedReports = { "Boş Rapor", "Günlük Satış" };
+    const struct
+    {
+        const char *guid;
+        bool up;
+        QStringList top, children;
+    } cases[] = {
+        { kReport, true, categories, reports }, // the first stays
+        { kReport, false, categories, swappedReports },
+        { kNoSql, true, categories, swappedReports },
+        { kNoSql, false, categories, reports }, // the last stays
+        { kCategory, true, categories, reports },
+        { kCategory, false, swappedCategories, reports },
+        { kOther, false, categories, reports },
+    };
+    const auto titles = [](QTreeWidget *tree, QTreeWidgetItem *parent) {
+        QStringList out;
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n; ++i)
+            out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.guid) + (c.up ? " up" : " down"));
+        fillStore("DARVOSETUP");
+        TFReportingToolMain *w = open();
+        TfrmTree *t = part<TfrmTree>(w, "frmTree1");
+        QTreeWidget *tree = t->TTree;
+        tree->setCurrentItem(node(tree, c.guid));
+        (c.up ? t->ATreeMoveUp : t->ATreeMoveDown)->trigger();
+        EXPECT_EQ(tree->currentItem(), node(tree, c.guid));
+        EXPECT_EQ(titles(tree, nullptr), c.top);
+        EXPECT_EQ(titles(tree, node(tree, kCategory)), c.children);
+        w->close();
+        // Opened again, the tree reads back as it was shown.
+        w = open();
+        tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        EXPECT_EQ(titles(tree, nullptr), c.top);
+        EXPECT_EQ(titles(tree, node(tree, kCategory)), c.children);
+        w->close();
+    }
+}
+
 TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
 {
     TFReportingToolMain *w = open();

@@ -197,6 +197,16 @@ void TFieldBinder::setReadOnly(const QString &field, bool readOnly)
     }
 }
 
+void StartEditing(db::DataSet &set)
+{
+    if (set.state() != db::dsBrowse)
+        return;
+    if (set.isEmpty())
+        set.append();
+    else
+        set.edit();
+}
+
 void TFieldBinder::write(const Binding &binding, bool finished)
 {
     db::DataSet *set = dataSet();
@@ -208,12 +218,7 @@ void TFieldBinder::write(const Binding &binding, bool finished)
     QWidget *editor = binding.editor;
     // Starting the edit shows the record again: the editor keeps what is being typed.
     const QScopedValueRollback<QWidget *> writing(m_writing, editor);
-    if (set->state() == db::dsBrowse) {
-        if (set->isEmpty())
-            set->append();
-        else
-            set->edit();
-    }
+    StartEditing(*set);
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         if (!finished) {
             // Texts go in as typed. Other values go in only once complete ("3," is not yet a

@@ -29,6 +29,9 @@ std::optional<double> ParseTypedNumber(const QString &text);
 bool WriteTypedText(db::Field &field, const QString &text, const QString &caption = {});
 // The caption a user reads beside an editor: its form-layout label or a label whose buddy it is.
 QString EditorCaption(const QWidget *editor);
+// A browsing dataset put into editing as a typing user starts it: its record, or a new one when it
+// has none. Any other state is left as it is.
+void StartEditing(db::DataSet &set);
 
 class TFieldBinder : public QObject
 {

@@ -131,12 +131,7 @@ void TFManual::SatirSil()
         FSDM->ShowErrorAndAbort(QStringLiteral("Hafızada resim yok."));
     if (!tDBG->active())
         return;
-    if (tDBG->state() == db::dsBrowse) {
-        if (tDBG->isEmpty())
-            tDBG->append();
-        else
-            tDBG->edit();
-    }
+    StartEditing(*tDBG);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

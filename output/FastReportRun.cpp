@@ -10,7 +10,6 @@
 #include "platform/db/DataSet.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <memory>
 
@@ -38,18 +37,6 @@ bool mayDesign(TFSDM &sdm)
 {
     return MayDesignReport(
         UserLevel, [&sdm] { return sdm.AskOperationPassword(DesignPasswordName); });
-}
-
-ReportFill fillFor(TFSDM &sdm)
-{
-    ReportFill fill;
-    fill.logoFile = QDir(sdm.GetProgramFolder()).filePath(QStringLiteral("LOGO/LOGO.JPG"));
-    fill.companyTitle = sdm.GetCompanyTitle();
-    fill.titleLine2 = ReportTitleLine2;
-    fill.conditions = ReportConditions;
-    fill.title = ReportTitle;
-    fill.userName = sdm.UserName;
-    return fill;
 }
 
 db::DataSet *openBranches(TFSDM &sdm)
@@ -114,7 +101,7 @@ void RunFastReportForList(TFSDM &sdm, const QString &designName, db::DataSet *da
     host->LoadFromFile(path);
     host->useDetailQueries(sdm.DB);
     CurrentReportFile = designName;
-    FillNamedObjects(host->fr, fillFor(sdm), FillScope::List);
+    FillNamedObjects(host->fr, StationReportFill(sdm), FillScope::List);
     host->bindDataSet(QStringLiteral("frDB6"), openBranches(sdm));
 
     // The legacy report window shows its reports at once, as do users who may not design.
@@ -182,7 +169,7 @@ void RunFastReportOnDatasets(
         }
     }
     try {
-        FillNamedObjects(host->fr, fillFor(sdm), FillScope::Datasets);
+        FillNamedObjects(host->fr, StationReportFill(sdm), FillScope::Datasets);
     } catch (const std::exception &) {
     }
     switch (action) {

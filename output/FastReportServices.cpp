@@ -301,6 +301,18 @@ QString ExportDesign(const QString &designPath, const QString &exportFolder,
     return path;
 }
 
+ReportFill StationReportFill(TFSDM &sdm)
+{
+    ReportFill fill;
+    fill.logoFile = QDir(sdm.GetProgramFolder()).filePath(QStringLiteral("LOGO/LOGO.JPG"));
+    fill.companyTitle = sdm.GetCompanyTitle();
+    fill.titleLine2 = ReportTitleLine2;
+    fill.conditions = ReportConditions;
+    fill.title = ReportTitle;
+    fill.userName = sdm.UserName;
+    return fill;
+}
+
 QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
     const QString &exportType, db::DataSet *tFR, db::DataSet *tFR2, db::DataSet *tFR3)
 {
@@ -313,15 +325,8 @@ QString FRExport(TFSDM &sdm, const QString &FRName, const QString &fileName,
     for (const char *name : { "frDB", "frDB2", "frDB3", "frDB6" })
         if (report::DataSource *source = collect.dataSource(QLatin1String(name)))
             sources[QLatin1String(name)] = source;
-    ReportFill fill;
-    fill.logoFile = QDir(sdm.GetProgramFolder()).filePath(QStringLiteral("LOGO/LOGO.JPG"));
-    fill.companyTitle = sdm.GetCompanyTitle();
-    fill.titleLine2 = ReportTitleLine2;
-    fill.conditions = ReportConditions;
-    fill.title = ReportTitle;
-    fill.userName = sdm.UserName;
     return ExportDesign(ReportDesignPath(sdm.GetFr3Folder(), FRName), exportFolder, fileName,
-        ExportTypeFromText(exportType), sources, fill);
+        ExportTypeFromText(exportType), sources, StationReportFill(sdm));
 }
 
 net::FtpSettings ReportFtpSettings(TFSDM &sdm)

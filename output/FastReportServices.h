@@ -50,6 +50,10 @@ enum class FillScope {
     Export, // Picture1 only, and YetkiliAdi only
 };
 
+// The station's fill: its logo, the company title, the report's title line, conditions and title,
+// and the user's name.
+ReportFill StationReportFill(TFSDM &sdm);
+
 // Fills the objects of the design that bear the standard names; others are left alone.
 void FillNamedObjects(report::Report &design, const ReportFill &fill, FillScope scope);
 

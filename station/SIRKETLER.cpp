@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/FieldBinder.h"
 #include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -56,12 +57,7 @@ TFSIRKETLER::TFSIRKETLER(QWidget *parent)
         ui::guarded([this, &text] {
             if (!tDBG->active())
                 return;
-            if (tDBG->state() == db::dsBrowse) {
-                if (tDBG->isEmpty())
-                    tDBG->append();
-                else
-                    tDBG->edit();
-            }
+            StartEditing(*tDBG);
             tDBG->fieldByName(QStringLiteral("SIRKETADI"))->setAsString(text);
         });
     });

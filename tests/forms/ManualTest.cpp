@@ -7,6 +7,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "tests/forms/EditorsFixture.h"
 
@@ -83,6 +84,28 @@ TEST_F(ManualForm, PicturesOfTheWindowsProgramsLoad)
     for (const auto &c : cases)
         EXPECT_EQ(TFManual::PictureFromBytes(c.bytes).size() == QSize(5, 4), c.loads)
             << c.bytes.left(12).toHex().constData();
+}
+
+// What typing into a bound editor starts: a new row on an empty list, an edit of the current row
+// otherwise, and nothing when an edit is under way.
+TEST_F(ManualForm, StartingAnEditAppendsToAnEmptyListEditsARowAndLeavesAnEditAlone)
+{
+    run(QStringLiteral("CREATE TABLE NOTLAR (ID INTEGER PRIMARY KEY, METIN NVARCHAR(20))"));
+    db::DataSet set;
+    set.setConnection(&company());
+    set.setCommandText(QStringLiteral("SELECT * FROM NOTLAR"));
+    set.open();
+    StartEditing(set);
+    EXPECT_EQ(set.state(), db::dsInsert);
+    set.fieldByName(QStringLiteral("METIN"))->setAsString(QStringLiteral("bir"));
+    StartEditing(set);
+    EXPECT_EQ(set.state(), db::dsInsert);
+    EXPECT_EQ(set.fieldByName(QStringLiteral("METIN"))->asString(), QStringLiteral("bir"));
+    set.post();
+    StartEditing(set);
+    EXPECT_EQ(set.state(), db::dsEdit);
+    EXPECT_EQ(set.recordCount(), 1);
+    set.cancel();
 }
 
 TEST(TypedNumbers, EitherDecimalSeparatorAndThousandsGroups)

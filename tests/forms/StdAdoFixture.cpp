@@ -122,6 +122,14 @@ std::unique_ptr<TTestAdo> StdAdoFixture::newAdo(const QString &name)
     return form;
 }
 
+std::unique_ptr<TTestAdo> StdAdoFixture::shown(const QString &extra)
+{
+    writeLayout(layoutText(extra));
+    auto form = newAdo();
+    show(*form);
+    return form;
+}
+
 QStringList StdAdoFixture::codes(TFStdAdo &form)
 {
     return codesOf(form.listDataSet());

@@ -43,6 +43,8 @@ protected:
     // The form named `name` (layout "Tnm/<8 letters>.Tnm") over KARTLAR ordered by ID; not shown.
     std::unique_ptr<TTestAdo> newAdo(const QString &name = QStringLiteral("FKartListe"));
     static QStringList codes(TFStdAdo &form);
+    // The form over its layout file written with layoutText(`extra`), shown.
+    std::unique_ptr<TTestAdo> shown(const QString &extra = {});
 
     // The layout file of the form name as the Windows programs write it.
     QString layoutPath(const QString &name = QStringLiteral("FKartListe"));

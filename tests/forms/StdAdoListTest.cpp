@@ -184,13 +184,6 @@ TEST(StdAdoListSql, TabCaptions)
 class StdAdoList : public StdAdoFixture
 {
 protected:
-    std::unique_ptr<TTestAdo> shown(const QString &extra = {})
-    {
-        writeLayout(layoutText(extra));
-        auto form = newAdo();
-        show(*form);
-        return form;
-    }
     static QStringList filtered(TFStdAdo &form, const char *field, const char *text)
     {
         form.PFilterDblClick();

@@ -28,13 +28,6 @@ namespace {
 class StdAdoRecord : public StdAdoFixture
 {
 protected:
-    std::unique_ptr<TTestAdo> shown(const QString &extra = {})
-    {
-        writeLayout(layoutText(extra));
-        auto form = newAdo();
-        show(*form);
-        return form;
-    }
     static void press(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QKeyEvent down(QEvent::KeyPress, key, mods);

@@ -118,6 +118,7 @@ struct ObjectPlan
     // The last text shown, kept once for the rows that show it again, and its measures.
     QString shown;
     QString measured;
+    TextRef measuredText; // `measured` in the report's text store, once stored
     quint16 measuredFont = 0;
     double measuredWidth = -1;
     bool measuredOneLine = true;
@@ -1352,6 +1353,7 @@ struct Engine::Private : public Scope
                         o.measuredWidth
                             = o.measuredOneLine ? lineWidth(p.font, p.text) : -1;
                         o.measured = p.text;
+                        o.measuredText = {};
                     }
                     const bool oneLine = o.measuredOneLine;
                     double width = o.measuredWidth;
@@ -1369,7 +1371,9 @@ struct Engine::Private : public Scope
                         t.format = p.plan->format;
                     }
                     t.flags = flags;
-                    t.text = p.text;
+                    if (o.measuredText.isEmpty())
+                        o.measuredText = result.texts->add(p.text);
+                    t.text = o.measuredText;
                     if (p.plan->deferred && !p.pieceTexts.empty())
                         deferred.push_back({ result.pages.size() - 1, pg.items.size(), p.plan,
                             pageNo, std::move(p.pieceTexts) });
@@ -1805,9 +1809,10 @@ struct Engine::Private : public Scope
                     text += formatValue(
                         evaluateIn(piece.expression, memo.name), formatOf(memo, piece.index));
             }
-            t.text = bounded(text);
+            text = bounded(text);
+            t.text = result.texts->add(text);
             if (t.textWidth >= 0)
-                t.textWidth = float(lineWidth(t.font, t.text));
+                t.textWidth = float(lineWidth(t.font, text));
         }
         pageNo = keepPage;
     }
@@ -1830,6 +1835,7 @@ struct Engine::Private : public Scope
             for (ObjectPlan &o : plan->objects) {
                 o.last.clear();
                 o.lastPage = -1;
+                o.measuredText = {};
             }
         }
         for (auto &[name, cursor] : cursors) {

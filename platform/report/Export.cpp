@@ -78,14 +78,15 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
         if (!painter.begin(&writer))
             throw Error(Error::Export, QStringLiteral("PDF yazılamadı"), path);
         const double dpi = writer.resolution();
+        PagePainter pagePainter(painter, report);
         for (int i = 0; i < report.pageCount(); ++i) {
             const PreparedPage &page = report.pages[std::size_t(i)];
             if (i > 0) {
                 writer.setPageLayout(page.pageLayout());
                 writer.newPage();
             }
-            report.paintPage(
-                painter, i, QRectF(0, 0, page.widthMm / 25.4 * dpi, page.heightMm / 25.4 * dpi));
+            pagePainter.paint(
+                i, QRectF(0, 0, page.widthMm / 25.4 * dpi, page.heightMm / 25.4 * dpi));
             if (options.progress && !options.progress(i + 1, report.pageCount())) {
                 painter.end();
                 throw Error(Error::Export, QStringLiteral("PDF dışa aktarma durduruldu"), path);

@@ -1,6 +1,7 @@
 #include "platform/report/Export.h"
 
 #include "platform/report/Error.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Prepared.h"
 
 #include <QFileInfo>
@@ -67,11 +68,11 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
     if (!file.open(QIODevice::WriteOnly))
         throw Error(
             Error::Export, QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()), path);
-    {
+    const QString title = options.title.isEmpty() ? QFileInfo(path).completeBaseName() : options.title;
+    if (!options.ownWriter || !writeOwnPdf(report, file, options, title, path)) {
         QPdfWriter writer(&file);
         writer.setCreator(options.creator);
-        writer.setTitle(
-            options.title.isEmpty() ? QFileInfo(path).completeBaseName() : options.title);
+        writer.setTitle(title);
         writer.setResolution(600);
         writer.setPageLayout(report.pages.front().pageLayout());
         QPainter painter;

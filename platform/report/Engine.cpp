@@ -119,6 +119,8 @@ struct ObjectPlan
     QString shown;
     QString measured;
     TextRef measuredText; // `measured` in the report's text store, once stored
+    bool measuredHasNumber = false; // measuredText keeps measuredNumber
+    double measuredNumber = 0;
     quint16 measuredFont = 0;
     double measuredWidth = -1;
     bool measuredOneLine = true;
@@ -1128,13 +1130,12 @@ struct Engine::Private : public Scope
 
     PreparedPage &page() { return result.pages.back(); }
 
-    void addFrame(const Frame &frame, const QRectF &r, quint32 bandIndex, bool withRect, QRgb fill)
+    void addFrame(const Frame &frame, const QRectF &r, bool withRect, QRgb fill)
     {
         const QRgb color = rgbOf(frame.color);
         if (withRect) {
             Primitive rect;
             rect.kind = Primitive::Rect;
-            rect.band = bandIndex;
             rect.flags = quint8(frame.style);
             rect.x = float(r.x());
             rect.y = float(r.y());
@@ -1152,7 +1153,6 @@ struct Engine::Private : public Scope
         auto line = [&](QPointF a, QPointF b) {
             Primitive l;
             l.kind = Primitive::Line;
-            l.band = bandIndex;
             l.flags = quint8(frame.style);
             l.color = color;
             l.penWidth = float(frame.width);
@@ -1245,7 +1245,7 @@ struct Engine::Private : public Scope
         return o.staticImage;
     }
 
-    void emitPicture(ObjectPlan &o, const QRectF &r, quint32 bandIndex)
+    void emitPicture(ObjectPlan &o, const QRectF &r)
     {
         const auto &picture = static_cast<const Picture &>(*o.object);
         const int index = pictureImage(o);
@@ -1267,7 +1267,6 @@ struct Engine::Private : public Scope
             }
             Primitive p;
             p.kind = Primitive::Picture;
-            p.band = bandIndex;
             p.image = index;
             p.x = float(target.x());
             p.y = float(target.y());
@@ -1276,7 +1275,7 @@ struct Engine::Private : public Scope
             page().items.push_back(std::move(p));
         }
         if (picture.frame.sides)
-            addFrame(picture.frame, r, bandIndex, picture.frame.sides == Frame::All, 0);
+            addFrame(picture.frame, r, picture.frame.sides == Frame::All, 0);
     }
 
     void emitBand(BandPlan &plan, double top, double height)
@@ -1292,7 +1291,6 @@ struct Engine::Private : public Scope
         record.height = float(height);
         record.first = quint32(pg.items.size());
         pg.bands.push_back(record);
-        const quint32 bandIndex = quint32(pg.bands.size() - 1);
         for (Placed &p : placed) {
             const QRectF r = p.rect.translated(left, top);
             const ReportObject &object = *p.plan->object;
@@ -1301,11 +1299,10 @@ struct Engine::Private : public Scope
                 const auto &memo = static_cast<const Memo &>(object);
                 const bool rect = qAlpha(p.fill) != 0 || memo.frame.sides == Frame::All;
                 if (rect)
-                    addFrame(memo.frame, r, bandIndex, true, p.fill);
+                    addFrame(memo.frame, r, true, p.fill);
                 if (!p.text.isEmpty()) {
                     Primitive t;
                     t.kind = Primitive::Text;
-                    t.band = bandIndex;
                     t.font = p.font;
                     t.color = p.color;
                     t.x = float(r.x() + memo.gapX);
@@ -1367,12 +1364,16 @@ struct Engine::Private : public Scope
                     t.textWidth = float(width);
                     if (p.hasNumber) {
                         flags |= Primitive::HasNumber;
-                        t.number = p.number;
                         t.format = p.plan->format;
                     }
                     t.flags = flags;
-                    if (o.measuredText.isEmpty())
-                        o.measuredText = result.texts->add(p.text);
+                    // The same text is kept once, with its number when it shows one.
+                    if (o.measuredText.isEmpty() || o.measuredHasNumber != p.hasNumber
+                        || (p.hasNumber && o.measuredNumber != p.number)) {
+                        o.measuredText = result.texts->add(p.text, p.hasNumber ? &p.number : nullptr);
+                        o.measuredHasNumber = p.hasNumber;
+                        o.measuredNumber = p.number;
+                    }
                     t.text = o.measuredText;
                     if (p.plan->deferred && !p.pieceTexts.empty())
                         deferred.push_back({ result.pages.size() - 1, pg.items.size(), p.plan,
@@ -1380,17 +1381,16 @@ struct Engine::Private : public Scope
                     pg.items.push_back(std::move(t));
                 }
                 if (!rect || memo.frame.sides != Frame::All)
-                    addFrame(memo.frame, r, bandIndex, false, 0);
+                    addFrame(memo.frame, r, false, 0);
                 break;
             }
             case ReportObject::Kind::Picture:
-                emitPicture(*p.plan, r, bandIndex);
+                emitPicture(*p.plan, r);
                 break;
             case ReportObject::Kind::Line: {
                 const auto &line = static_cast<const report::Line &>(object);
                 Primitive l;
                 l.kind = Primitive::Line;
-                l.band = bandIndex;
                 l.flags = quint8(line.frame.style);
                 l.color = rgbOf(line.frame.color);
                 l.penWidth = float(line.frame.width);
@@ -1407,7 +1407,6 @@ struct Engine::Private : public Scope
                 const auto &shape = static_cast<const Shape &>(object);
                 Primitive s;
                 s.kind = Primitive::Shape;
-                s.band = bandIndex;
                 s.flags = quint8(shape.form);
                 s.color = rgbOf(shape.frame.color);
                 s.penWidth = float(shape.frame.width);
@@ -1810,7 +1809,8 @@ struct Engine::Private : public Scope
                         evaluateIn(piece.expression, memo.name), formatOf(memo, piece.index));
             }
             text = bounded(text);
-            t.text = result.texts->add(text);
+            const double number = t.number();
+            t.text = result.texts->add(text, (t.flags & Primitive::HasNumber) ? &number : nullptr);
             if (t.textWidth >= 0)
                 t.textWidth = float(lineWidth(t.font, text));
         }

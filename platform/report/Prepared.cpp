@@ -376,11 +376,12 @@ QPageLayout PreparedPage::pageLayout() const
         turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-TextRef TextStore::add(QStringView text)
+TextRef TextStore::add(QStringView text, const double *number)
 {
     if (text.isEmpty())
         return {};
-    const std::size_t need = std::size_t(text.size()) + 2;
+    const std::size_t before = number ? sizeof(double) / sizeof(char16_t) : 0;
+    const std::size_t need = before + 2 + std::size_t(text.size());
     if (need > m_left) {
         // Blocks grow with the report, so a short one takes little and a long one few blocks.
         const std::size_t units = std::max(need, m_next);
@@ -390,12 +391,15 @@ TextRef TextStore::add(QStringView text)
         m_bytes += units * sizeof(char16_t);
         m_next = std::min<std::size_t>(m_next * 2, 1 << 20);
     }
+    if (number)
+        std::memcpy(m_free, number, sizeof(double));
+    char16_t *at = m_free + before;
     const auto length = quint32(text.size());
-    m_free[0] = char16_t(length & 0xffff);
-    m_free[1] = char16_t(length >> 16);
-    std::copy(text.utf16(), text.utf16() + text.size(), m_free + 2);
+    at[0] = char16_t(length & 0xffff);
+    at[1] = char16_t(length >> 16);
+    std::copy(text.utf16(), text.utf16() + text.size(), at + 2);
     TextRef ref;
-    ref.m_data = m_free + 2;
+    ref.m_data = at + 2;
     m_free += need;
     m_left -= need;
     return ref;

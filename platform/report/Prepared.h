@@ -11,6 +11,7 @@
 #include <QRgb>
 #include <QString>
 #include <QStringView>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +49,14 @@ public:
     bool startsWith(QStringView s) const { return view().startsWith(s); }
     bool startsWith(QChar c) const { return view().startsWith(c); }
     bool endsWith(QStringView s) const { return view().endsWith(s); }
+    // The value kept before the characters by TextStore::add with a number.
+    double numberBefore() const
+    {
+        double v = 0;
+        if (m_data)
+            std::memcpy(&v, m_data - 2 - sizeof(double) / sizeof(char16_t), sizeof v);
+        return v;
+    }
 
     friend bool operator==(const TextRef &a, QStringView b) { return a.view() == b; }
     friend bool operator==(const TextRef &a, const QString &b) { return a.view() == b; }
@@ -71,7 +80,8 @@ public:
     TextStore(const TextStore &) = delete;
     TextStore &operator=(const TextStore &) = delete;
 
-    TextRef add(QStringView text);
+    // `number`, when given, is kept before the characters (for TextRef::numberBefore).
+    TextRef add(QStringView text, const double *number = nullptr);
     // Bytes of the blocks taken.
     std::size_t bytes() const { return m_bytes; }
 
@@ -83,7 +93,8 @@ private:
     std::size_t m_bytes = 0;
 };
 
-// 56 bytes: what a kind does not use shares its room with what another does.
+// 48 bytes: what a kind does not use shares its room with what another does, and a number
+// shown is kept with its text.
 struct Primitive
 {
     enum Kind : quint8 { Text, Line, Rect, Shape, Picture };
@@ -107,7 +118,6 @@ struct Primitive
     quint8 flags = 0;
     quint16 font = 0; // Text: index in fonts
     quint16 format = 0; // Text with a number: index in formats + 1
-    quint32 band = 0; // index of the band record of the page
     QRgb color = 0; // text, line or frame colour (alpha 0: no frame)
     union {
         QRgb fill = 0; // Rect and Shape; alpha 0: no fill
@@ -118,10 +128,14 @@ struct Primitive
         float penWidth = 0; // Line, Rect and Shape
         float textWidth; // Text: one line's width as measured when prepared; < 0 unknown
     };
-    double number = 0; // Text with HasNumber: the value shown, for spreadsheets
     TextRef text;
 
     QRectF rect() const { return QRectF(x, y, w, h); }
+    // Text with HasNumber: the value shown, for spreadsheets.
+    double number() const
+    {
+        return kind == Text && (flags & HasNumber) ? text.numberBefore() : 0;
+    }
 };
 
 // One printed band: where it stands on the page and which primitives it gave.

@@ -311,7 +311,18 @@ struct Engine::Private : public Scope
     std::vector<std::unique_ptr<QFontMetricsF>> metrics;
     // One line's width by font and text: a column's dates, amounts and notes repeat row after
     // row, and shaping a text costs far more than finding it.
-    std::vector<QHash<QString, double>> widths;
+    struct Measure
+    {
+        double width = 0;
+        // The text as kept in this run's report (so a value met again is kept once), with
+        // the number it was kept with.
+        TextRef text;
+        int run = -1;
+        bool hasNumber = false;
+        double number = 0;
+    };
+    std::vector<QHash<QString, Measure>> widths;
+    int runNumber = 0;
     QImage measureDevice;
     bool store = true;
     int pass = 1;
@@ -930,22 +941,24 @@ struct Engine::Private : public Scope
 
     // The width of one line of `text` in `font`, as QFontMetricsF gives it. A text met before
     // comes back sharing the characters kept then, so a column's repeated values are held once.
-    double lineWidth(quint16 font, QString &text)
+    double lineWidth(quint16 font, QString &text) { return measure(font, text).width; }
+
+    Measure &measure(quint16 font, QString &text)
     {
         if (widths.size() < result.fonts.size())
             widths.resize(result.fonts.size());
-        QHash<QString, double> &known = widths[font];
-        const auto found = known.constFind(text);
-        if (found != known.constEnd()) {
+        QHash<QString, Measure> &known = widths[font];
+        const auto found = known.find(text);
+        if (found != known.end()) {
             text = found.key();
             return *found;
         }
-        const double width = metricsFor(font).horizontalAdvance(text);
+        Measure m;
+        m.width = metricsFor(font).horizontalAdvance(text);
         // Bounded, so texts that never repeat (codes, names) cannot grow it without end.
         if (known.size() >= 50000)
             known.clear();
-        known.insert(text, width);
-        return width;
+        return *known.insert(text, m);
     }
 
     // Measured once for each text a memo shows, not again for each row that shows it.
@@ -1342,15 +1355,22 @@ struct Engine::Private : public Scope
                         && ((o.measured.constData() == p.text.constData()
                                 && o.measured.size() == p.text.size())
                             || o.measured == p.text);
+                    Measure *known = nullptr;
                     if (same) {
                         p.text = o.measured;
                     } else {
                         o.measuredFont = p.font;
                         o.measuredOneLine = !p.text.contains(QLatin1Char('\n'));
-                        o.measuredWidth
-                            = o.measuredOneLine ? lineWidth(p.font, p.text) : -1;
+                        if (o.measuredOneLine)
+                            known = &measure(p.font, p.text);
+                        o.measuredWidth = known ? known->width : -1;
                         o.measured = p.text;
                         o.measuredText = {};
+                        if (known && known->run == runNumber) {
+                            o.measuredText = known->text;
+                            o.measuredHasNumber = known->hasNumber;
+                            o.measuredNumber = known->number;
+                        }
                     }
                     const bool oneLine = o.measuredOneLine;
                     double width = o.measuredWidth;
@@ -1373,6 +1393,9 @@ struct Engine::Private : public Scope
                         o.measuredText = result.texts->add(p.text, p.hasNumber ? &p.number : nullptr);
                         o.measuredHasNumber = p.hasNumber;
                         o.measuredNumber = p.number;
+                        if (known)
+                            *known = { known->width, o.measuredText, runNumber, p.hasNumber,
+                                p.number };
                     }
                     t.text = o.measuredText;
                     if (p.plan->deferred && !p.pieceTexts.empty())
@@ -1849,6 +1872,7 @@ struct Engine::Private : public Scope
     {
         now = sys::Clock::now();
         stopRequested = false;
+        ++runNumber; // texts kept by runs before are in their reports
         compile();
         passes = usesTotalPages && !deferTotals ? 2 : 1;
         totalPages = 0;

@@ -249,9 +249,10 @@ private:
 
 bool drawsText(Fonts &fonts, const PreparedReport &report, const Primitive &item)
 {
-    if (item.flags & (Primitive::Html | Primitive::WordWrap) || !opaqueOrNone(item.color))
-        return false;
-    if (item.text.isEmpty() || qAlpha(item.color) == 0)
+    // A see-through text still stands in QPdfWriter's file for pdftotext: left to it.
+    if (item.flags & (Primitive::Html | Primitive::WordWrap) || qAlpha(item.color) != 255)
+        return item.text.isEmpty();
+    if (item.text.isEmpty())
         return true;
     if (item.font >= report.fonts.size())
         return true; // drawn by neither
@@ -528,7 +529,7 @@ private:
 
     void text(const Primitive &item)
     {
-        if (item.text.isEmpty() || qAlpha(item.color) == 0 || item.font >= m_report.fonts.size())
+        if (item.text.isEmpty() || item.font >= m_report.fonts.size())
             return;
         Face &face = *m_fonts.face(item.font);
         const int faceIndex = m_fonts.faceIndex(item.font);

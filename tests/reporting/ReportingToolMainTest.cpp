@@ -750,10 +750,13 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             const ui::MessageRequest &m = recorder().messages.front();
             EXPECT_EQ(m.kind, ui::MsgKind::Error);
             EXPECT_TRUE(m.text.startsWith("Rapor çalıştırılamadı: ")) << m.text.toStdString();
-            EXPECT_TRUE(m.text.contains(c.server)) << m.text.toStdString();
-            EXPECT_FALSE(m.text.contains(c.sql)) << m.text.toStdString();
+            // What failed in words; the server's text, the file and the statement are details.
+            for (const QString &hidden : { QString::fromUtf8(c.server), QString::fromUtf8(c.sql),
+                     QStringLiteral("[SQLite") }) {
+                EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+                EXPECT_TRUE(m.details.contains(hidden)) << m.details.toStdString();
+            }
             EXPECT_FALSE(m.text.contains("sqlite")) << m.text.toStdString();
-            EXPECT_TRUE(m.details.contains(c.sql)) << m.details.toStdString();
         };
         // From the tree: choosing it says nothing, running it says why.
         recorder().clear();

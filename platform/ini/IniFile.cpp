@@ -415,8 +415,17 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 void IniFile::changed()
 {
     m_dirty = true;
-    if (m_autoSave && !m_inMemory)
+    if (!m_autoSave || m_inMemory)
+        return;
+    try {
         updateFile();
+    } catch (...) {
+        // What was not saved is not kept either: the next read finds the file's text, and the
+        // same write tries the file again.
+        m_dirty = false;
+        m_loaded = false;
+        throw;
+    }
 }
 
 void IniFile::updateFile()
@@ -510,6 +519,13 @@ void IniFile::updateFile()
     auto fail = [&](const QString &why) {
         return Error(m_path, QStringLiteral("INI dosyası yazılamadı: %1").arg(why));
     };
+    // The rename would replace a file marked read-only (by an administrator, or a Windows
+    // peer's read-only flag on a share) as long as its folder may be written: such a file is
+    // left as it is, also for root.
+    if (struct stat st; ::stat(QFile::encodeName(finalPath).constData(), &st) == 0
+        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(QFile::encodeName(finalPath).constData(), W_OK) != 0))
+        throw fail(QStringLiteral("dosya salt okunur, değişiklik kaydedilmedi"));
     if (!temp.open())
         throw fail(temp.errorString());
     if (temp.write(bytes) != bytes.size() || !temp.flush())

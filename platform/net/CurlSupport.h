@@ -2,6 +2,7 @@
 // What the libcurl clients of this folder share; only their own .cpp files include it.
 
 #include <QByteArray>
+#include <QString>
 #include <curl/curl.h>
 #include <memory>
 
@@ -48,6 +49,13 @@ inline bool appendLine(Slist &list, const QByteArray &line)
     list.release();
     list.reset(grown);
     return true;
+}
+
+// A server that took the connection and then said nothing within the time the settings give it.
+inline QString noAnswerText(qint64 milliseconds)
+{
+    return QStringLiteral("sunucu %1 sn içinde yanıt vermedi")
+        .arg(QString::number(qMax<qint64>(1, (milliseconds + 500) / 1000)));
 }
 
 } // namespace net::curl

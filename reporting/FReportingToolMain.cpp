@@ -361,6 +361,22 @@ void TFReportingToolMain::wireFrames()
             ui->Ribbon->setCurrentWidget(ui->rTabDesign);
         setContextVisible(0, false);
     };
+    // The window's own report commands are on where the tree's are, so none is offered that
+    // would do nothing (a category or no node chosen).
+    const auto follow = [](QAction *source, QObject *target) {
+        const auto sync = [source, target] {
+            if (auto *a = qobject_cast<QAction *>(target))
+                a->setEnabled(source->isEnabled());
+            else if (auto *w = qobject_cast<QWidget *>(target))
+                w->setEnabled(source->isEnabled());
+        };
+        connect(source, &QAction::changed, target, sync);
+        sync();
+    };
+    follow(ui->frmTree1->APrepare, ui->mnuRaporla);
+    follow(ui->frmTree1->APrepare, ui->cxButton1);
+    follow(ui->frmTree1->AEditReport, ui->mnuRaporDuzenle);
+    follow(ui->frmTree1->ATreeDeleteNode, ui->mnuRaporSil);
     ui->frmTree1->TTree->installEventFilter(this);
     connect(ui->frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
         &TFReportingToolMain::mnuRaporlaClick);

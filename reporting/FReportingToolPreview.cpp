@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -79,6 +81,26 @@ public:
     }
 };
 
+// A ribbon group of many commands lays them in two rows, as the ribbon did, so the widest page
+// (and with it the window) fits a 1280-pixel screen.
+void stackInTwoRows(QGroupBox *group)
+{
+    auto *row = qobject_cast<QBoxLayout *>(group->layout());
+    if (!row || row->count() < 4)
+        return;
+    const QMargins margins = row->contentsMargins();
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = row->takeAt(0))
+        items << item;
+    delete row;
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(margins);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < items.size(); ++i)
+        grid->addItem(items[i], i % 2, i / 2, 1, 1, Qt::AlignLeft);
+}
+
 } // namespace
 
 std::function<void(const QString &path)> &TFReportingToolPreview::openFile()
@@ -102,6 +124,8 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     , ui(std::make_unique<Ui::TFReportingToolPreview>())
 {
     ui->setupUi(this);
+    for (QGroupBox *group : ui->Ribbon->findChildren<QGroupBox *>())
+        stackInTwoRows(group);
     setObjectName(QStringLiteral("FReportingToolPreview"));
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -228,6 +228,23 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
             }
 }
 
+TEST_F(PreviewWindowTest, TheWindowFitsA1280By800ScreenOnEveryRibbonPage)
+{
+    // The widest ribbon page sets the window's least width: wider than the screen, its right
+    // side (the band report's page commands, the status bar's column commands) is out of reach.
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTDynLaser);
+    ASSERT_TRUE(w);
+    auto *tabs = w->findChild<QTabWidget *>("Ribbon");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(least.width(), 1280);
+        EXPECT_LE(least.height(), 800);
+    }
+}
+
 TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
 {
     // "Tasarla" is for a user with the tool's design right.

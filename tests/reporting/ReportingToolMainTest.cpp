@@ -940,6 +940,36 @@ TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
     EXPECT_EQ(part<QAction>(w, "mnuDefaultTypeMenu")->menu()->actions().size(), 6);
 }
 
+TEST_F(ReportingToolTest, TheReportCommandsAreOnOnlyWhereTheyDoSomething)
+{
+    // "Raporla" over a category or no node runs nothing: the button is off there, as the tree's
+    // own commands are; "Rapor Düzenle" and "Rapor Sil" follow the tree's edit and delete.
+    struct Case
+    {
+        const char *guid; // null: no node
+        bool design;
+        bool run, edit, remove;
+    };
+    const Case cases[] = {
+        { nullptr, true, false, false, false },
+        { kCategory, true, false, false, true },
+        { kReport, true, true, true, true },
+        { kReport, false, true, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.guid ? c.guid : "none") + (c.design ? " designer" : " user"));
+        TVorReportDesigner::CanDesignReports = [&c] { return c.design; };
+        TFReportingToolMain *w = open();
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        tree->setCurrentItem(c.guid ? node(tree, c.guid) : nullptr);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporla")->isEnabled(), c.run);
+        EXPECT_EQ(part<QPushButton>(w, "cxButton1")->isEnabled(), c.run);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporDuzenle")->isEnabled(), c.edit);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporSil")->isEnabled(), c.remove);
+        delete w;
+    }
+}
+
 TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
 {
     TVorReportDesigner::CanDesignReports = [] { return false; };

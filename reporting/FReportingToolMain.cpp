@@ -8,6 +8,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "reporting/FReportRights.h"
 #include "reporting/FReportingToolFilter.h"
@@ -557,6 +559,21 @@ void TFReportingToolMain::FormCreate()
 
 void TFReportingToolMain::FormClose()
 {
+    // A design with changes is not dropped by a close or an Esc without a word: it is saved,
+    // let go, or the window stays.
+    if (isVisible() && ui->frmDesign1->HasUnsavedChanges()) {
+        ui::MessageRequest question;
+        question.kind = ui::MsgKind::Confirmation;
+        question.text = QStringLiteral(
+            "Raporda yaptığınız değişiklikler kaydedilmedi. Kaydetmek ister misiniz ?");
+        question.buttons = { mrYes, mrNo, mrCancel };
+        question.defaultButton = mrYes;
+        const int answer = ui::presenter()->present(question);
+        if (answer != mrYes && answer != mrNo)
+            ui::abortSilently();
+        if (answer == mrYes)
+            ui->frmDesign1->ASaveReportExecute();
+    }
     ui->frmDesign1->FreeAll();
     if (instance() == this)
         instance() = nullptr;

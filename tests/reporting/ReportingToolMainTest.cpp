@@ -402,6 +402,56 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
     EXPECT_TRUE(value("GRIDDESIGN", kReport).contains("Müşteri Adı"));
 }
 
+TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
+{
+    // Esc (the only way out without a window manager) used to drop a typed SQL without a word.
+    struct Case
+    {
+        int answer;
+        bool stays; // the window stays open for more work
+        bool stored;
+    };
+    const Case cases[] = { { mrCancel, true, false }, { mrNo, false, false },
+        { mrYes, false, true } };
+    const QString typed = "SELECT ID, ADI FROM SATIS";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        fillStore("DARVOSETUP");
+        TVorReportDesigner designer;
+        designer.setCnn(db);
+        designer.setCnnList(db);
+        designer.LoadReport(kReport, false);
+        recorder().clear();
+        bool stayed = false;
+        whenModal("FReportingToolMain", [&](QWidget *m) {
+            auto *w = static_cast<TFReportingToolMain *>(m);
+            part<TfrmDesign>(w, "frmDesign1")->FMemo->setPlainText(typed);
+            recorder().answer(c.answer);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            ui::guarded([&] { QCoreApplication::sendEvent(w, &esc); });
+            stayed = w->isVisible();
+            if (stayed) {
+                recorder().answer(mrNo);
+                w->close();
+            }
+        });
+        TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+        EXPECT_EQ(stayed, c.stays);
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        EXPECT_TRUE(recorder().messages.front().text.contains("kaydedilmedi"));
+        EXPECT_EQ(value("SQL", kReport) == typed, c.stored);
+    }
+    // Nothing changed: no question.
+    TVorReportDesigner designer;
+    designer.setCnn(db);
+    designer.setCnnList(db);
+    designer.LoadReport(kReport, false);
+    recorder().clear();
+    whenModal("FReportingToolMain", [](QWidget *m) { m->close(); });
+    TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join("|").toStdString();
+}
+
 TEST_F(ReportingToolTest, DownloadCopiesMissingReportsAndMovesExistingOnes)
 {
     makeCentralStore();

@@ -1045,8 +1045,31 @@ void TFReportingToolPreview::AShowFRExecute()
         QAdo->setSql(FFinalSql);
         QAdo->open();
     }
-    if (report::PreviewWindow *preview = Designer->PreviewAsFastReport(ui->tsFastReport))
+    preparePane([this](const auto &shown) { Designer->PreviewAsFastReport(ui->tsFastReport, shown); });
+}
+
+void TFReportingToolPreview::preparePane(
+    const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make)
+{
+    // The pane is shown before its pages are made: the first page shows at once, and "Durdur"
+    // stops the rest (the window's other report commands wait for the end).
+    struct NotBusy
+    {
+        TFReportingToolPreview *w;
+        ~NotBusy()
+        {
+            w->FBusy = false;
+            w->ui->pnlProgress->hide();
+            w->ui->AStopFR->setEnabled(false);
+        }
+    } notBusy { this };
+    make([this](report::PreviewWindow *preview) {
         showFastReport(preview);
+        FBusy = true;
+        ui->pnlProgress->show();
+        ui->AStopFR->setEnabled(true);
+        setStatus(QStringLiteral("Hazırlanıyor..."));
+    });
 }
 
 void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
@@ -1086,12 +1109,11 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     rows->setConnection(QAdo->connection());
     rows->setSql(sql);
     rows->open();
-    report::PreviewWindow *preview
-        = dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport);
+    preparePane([&](const auto &shown) {
+        dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport, shown);
+    });
     // The prepared pages hold their values: the rows are not needed after.
     rows->deleteLater();
-    if (preview)
-        showFastReport(preview);
 }
 
 void TFReportingToolPreview::AStopExecute()

@@ -446,7 +446,7 @@ void writeReportDirect(const report::PreparedReport &r, const QString &path)
                 const auto col = lxw_col_t(
                     std::upper_bound(edges.begin(), edges.end(), item.x + 2) - edges.begin() - 1);
                 if (item.flags & report::Primitive::HasNumber)
-                    check(worksheet_write_number(sheet, row, col, item.number, money));
+                    check(worksheet_write_number(sheet, row, col, item.number(), money));
                 else
                     check(worksheet_write_string(sheet, row, col, utf8(item.text, buffer),
                         band.kind == report::BandKind::PageHeader ? bold : nullptr));

@@ -4,6 +4,7 @@
 #include "core/SchemaEngine.h"
 #include "core/SqlText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/TurkishText.h"
@@ -313,7 +314,10 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
             UiDictionary.add(lastKey, q.field(1)->asString());
         }
     } catch (const std::exception &e) {
-        throw errors::StationError(QString::fromUtf8(e.what()) + u'\r' + lastKey);
+        // The failure in words and the last key read; the engine's text is the cause.
+        errors::throwWithCause(
+            errors::StationError(db::failureInWords(e) + u'\r' + lastKey),
+            db::failureDetails(e));
     }
     MessageDictionary.clear();
 }

@@ -233,8 +233,10 @@ double TFSDM::GetExchangeRate(const QString &currency, const QString &rateType, 
         }
     } catch (const std::exception &e) {
         // A rate of 1 here would silently turn foreign amounts into local ones.
-        throw errors::StationError(QStringLiteral("Kur okunamadı (") + currency + u' ' + type
-            + QStringLiteral(") : ") + ErrorText(e));
+        // What failed in words; the engine's text, the file and the statement are details.
+        errors::throwWithCause(errors::StationError(QStringLiteral("Kur okunamadı (") + currency
+                                   + u' ' + type + QStringLiteral(") : ") + FailureInWords(e)),
+            FailureDetails(e, sql));
     }
     if (!found || rate == 0)
         return 1;

@@ -8,6 +8,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/net/FtpClient.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/report/Error.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/TurkishText.h"
 #include "platform/ui/SilentAbort.h"
@@ -82,7 +85,42 @@ QString TFSDM::ErrorText(const std::exception &error)
 
 QString TFSDM::FailureInWords(const std::exception &error)
 {
+    if (const auto *ftp = dynamic_cast<const net::FtpError *>(&error))
+        return ftp->inWords();
+    if (const auto *smtp = dynamic_cast<const net::SmtpError *>(&error))
+        return smtp->inWords();
+    // The engine's message is ours; the object or design file it names is a detail.
+    if (const auto *report = dynamic_cast<const report::Error *>(&error))
+        return report->message();
     return db::failureInWords(error);
+}
+
+QString TFSDM::FailureDetails(
+    const std::exception &error, const QString &statement, const QString &shown)
+{
+    if (dynamic_cast<const db::Error *>(&error))
+        return db::failureDetails(error, statement);
+    QString own = QString::fromUtf8(error.what());
+    if (shown.contains(own))
+        own.clear();
+    // A failure thrown over its cause (errors::throwWithCause): the cause says how it failed.
+    if (const auto *nested = dynamic_cast<const std::nested_exception *>(&error);
+        nested && nested->nested_ptr()) {
+        QString cause;
+        try {
+            nested->rethrow_nested();
+        } catch (const std::exception &e) {
+            cause = FailureDetails(e, statement, shown);
+        } catch (...) {
+            // a cause that is not an exception says nothing more
+        }
+        if (!cause.isEmpty())
+            return own.isEmpty() ? cause : own + QLatin1Char('\n') + cause;
+    }
+    const QString sql = db::failureDetails(error, statement); // the statement alone
+    if (own.isEmpty())
+        return sql;
+    return sql.isEmpty() ? own : own + QLatin1Char('\n') + sql;
 }
 
 bool TFSDM::IsConnectionLost(const std::exception &error)

@@ -339,8 +339,11 @@ TEST_F(FilterFrameTest, BadSqlIsKeptForItsRunnerAndLeavesAnEmptyFieldList)
     EXPECT_EQ(frame.Fields().size(), 0);
     EXPECT_EQ(frame.TableCB(0)->count(), 1);
     EXPECT_TRUE(recorder().messages.isEmpty());
-    EXPECT_EQ(frame.PrepareError(), "no such table: NO_SUCH_TABLE");
+    // In words; the server's text is a detail.
+    EXPECT_EQ(frame.PrepareError(), "Veritabanında NO_SUCH_TABLE tablosu bulunamadı.");
     EXPECT_EQ(frame.PrepareStatement(), "SELECT * FROM NO_SUCH_TABLE");
+    EXPECT_TRUE(frame.PrepareDetails().contains("no such table: NO_SUCH_TABLE"))
+        << frame.PrepareDetails().toStdString();
     EXPECT_EQ(frame.GetWhere(), "");
     designer.SetReportSql("SELECT ID FROM SATIS");
     frame.PrepareFilter(&designer);

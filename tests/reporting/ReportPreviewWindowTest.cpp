@@ -211,6 +211,65 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
             }
 }
 
+TEST_F(PreviewWindowTest, TheWindowFitsA1280By800ScreenOnEveryRibbonPage)
+{
+    // The widest ribbon page sets the window's least width: wider than the screen, its right
+    // side (the band report's page commands, the status bar's column commands) is out of reach.
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTDynLaser);
+    ASSERT_TRUE(w);
+    auto *tabs = w->findChild<QTabWidget *>("Ribbon");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(least.width(), 1280);
+        EXPECT_LE(least.height(), 800);
+    }
+}
+
+TEST_F(PreviewWindowTest, ALongBandReportShowsItsFirstPagesAtOnceAndDurdurStopsTheRest)
+{
+    // The pane used to join the window only once every page was made: till then the user saw
+    // the last report, no progress, and a "Durdur" that stopped nothing.
+    db->execute("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO SATIS SELECT i, '2024-05-16 10:00:00', 'Ali', i, i * 1.5 FROM n");
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    struct Seen
+    {
+        bool paneWithPages = false;
+        bool stopOn = false;
+        bool busy = false;
+    } seen;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+        if (!pane || !pane->isBusy() || pane->shownPageCount() == 0)
+            return;
+        seen.paneWithPages = pane->isVisibleTo(w);
+        seen.stopOn = button(w, "AStopFR")->isEnabled();
+        seen.busy = w->FBusy;
+        poll.stop();
+        button(w, "AStopFR")->click();
+    });
+    poll.start();
+    ui::guarded([&] { button(w, "mnuCreateFRDesing")->click(); });
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(seen.paneWithPages);
+    EXPECT_TRUE(seen.stopOn);
+    EXPECT_TRUE(seen.busy) << "the other report commands wait while pages are made";
+    auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->report().stopped);
+    EXPECT_GT(pane->report().pageCount(), 0);
+    EXPECT_LT(pane->report().pageCount(), 100) << "30,000 rows make some 600 pages";
+    EXPECT_FALSE(w->FBusy);
+    EXPECT_FALSE(button(w, "AStopFR")->isEnabled());
+}
+
 TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
 {
     // "Tasarla" is for a user with the tool's design right.

@@ -456,6 +456,56 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
     EXPECT_TRUE(value("GRIDDESIGN", kReport).contains("Müşteri Adı"));
 }
 
+TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
+{
+    // Esc (the only way out without a window manager) used to drop a typed SQL without a word.
+    struct Case
+    {
+        int answer;
+        bool stays; // the window stays open for more work
+        bool stored;
+    };
+    const Case cases[] = { { mrCancel, true, false }, { mrNo, false, false },
+        { mrYes, false, true } };
+    const QString typed = "SELECT ID, ADI FROM SATIS";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        fillStore("DARVOSETUP");
+        TVorReportDesigner designer;
+        designer.setCnn(db);
+        designer.setCnnList(db);
+        designer.LoadReport(kReport, false);
+        recorder().clear();
+        bool stayed = false;
+        whenModal("FReportingToolMain", [&](QWidget *m) {
+            auto *w = static_cast<TFReportingToolMain *>(m);
+            part<TfrmDesign>(w, "frmDesign1")->FMemo->setPlainText(typed);
+            recorder().answer(c.answer);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            ui::guarded([&] { QCoreApplication::sendEvent(w, &esc); });
+            stayed = w->isVisible();
+            if (stayed) {
+                recorder().answer(mrNo);
+                w->close();
+            }
+        });
+        TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+        EXPECT_EQ(stayed, c.stays);
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        EXPECT_TRUE(recorder().messages.front().text.contains("kaydedilmedi"));
+        EXPECT_EQ(value("SQL", kReport) == typed, c.stored);
+    }
+    // Nothing changed: no question.
+    TVorReportDesigner designer;
+    designer.setCnn(db);
+    designer.setCnnList(db);
+    designer.LoadReport(kReport, false);
+    recorder().clear();
+    whenModal("FReportingToolMain", [](QWidget *m) { m->close(); });
+    TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join("|").toStdString();
+}
+
 TEST_F(ReportingToolTest, DownloadCopiesMissingReportsAndMovesExistingOnes)
 {
     makeCentralStore();
@@ -771,10 +821,13 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             const ui::MessageRequest &m = recorder().messages.front();
             EXPECT_EQ(m.kind, ui::MsgKind::Error);
             EXPECT_TRUE(m.text.startsWith("Rapor çalıştırılamadı: ")) << m.text.toStdString();
-            EXPECT_TRUE(m.text.contains(c.server)) << m.text.toStdString();
-            EXPECT_FALSE(m.text.contains(c.sql)) << m.text.toStdString();
+            // What failed in words; the server's text, the file and the statement are details.
+            for (const QString &hidden : { QString::fromUtf8(c.server), QString::fromUtf8(c.sql),
+                     QStringLiteral("[SQLite") }) {
+                EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+                EXPECT_TRUE(m.details.contains(hidden)) << m.details.toStdString();
+            }
             EXPECT_FALSE(m.text.contains("sqlite")) << m.text.toStdString();
-            EXPECT_TRUE(m.details.contains(c.sql)) << m.details.toStdString();
         };
         // From the tree: choosing it says nothing, running it says why.
         recorder().clear();
@@ -959,6 +1012,36 @@ TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
     EXPECT_EQ(part<QToolButton>(w, "btnDefaultType")->defaultAction(),
         part<QAction>(w, "mnuDefaultTypeMenu"));
     EXPECT_EQ(part<QAction>(w, "mnuDefaultTypeMenu")->menu()->actions().size(), 6);
+}
+
+TEST_F(ReportingToolTest, TheReportCommandsAreOnOnlyWhereTheyDoSomething)
+{
+    // "Raporla" over a category or no node runs nothing: the button is off there, as the tree's
+    // own commands are; "Rapor Düzenle" and "Rapor Sil" follow the tree's edit and delete.
+    struct Case
+    {
+        const char *guid; // null: no node
+        bool design;
+        bool run, edit, remove;
+    };
+    const Case cases[] = {
+        { nullptr, true, false, false, false },
+        { kCategory, true, false, false, true },
+        { kReport, true, true, true, true },
+        { kReport, false, true, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.guid ? c.guid : "none") + (c.design ? " designer" : " user"));
+        TVorReportDesigner::CanDesignReports = [&c] { return c.design; };
+        TFReportingToolMain *w = open();
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        tree->setCurrentItem(c.guid ? node(tree, c.guid) : nullptr);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporla")->isEnabled(), c.run);
+        EXPECT_EQ(part<QPushButton>(w, "cxButton1")->isEnabled(), c.run);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporDuzenle")->isEnabled(), c.edit);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporSil")->isEnabled(), c.remove);
+        delete w;
+    }
 }
 
 TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)

@@ -1201,3 +1201,38 @@ TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)
         delete form;
     }
 }
+
+// Another station on the same file, here the sqlite3 shell storing passes in a loop, each in a
+// write transaction of its own: while it runs, this station's passes all wait their turn and
+// are stored, and so are the other's; the list shows both.
+TEST_F(MainWindow, PassesOfAnotherProgramWritingAtTheSameTimeAreAllKept)
+{
+    const int others = 400;
+    QByteArray script = ".timeout 20000\n";
+    for (int i = 0; i < others; ++i)
+        script += "BEGIN IMMEDIATE;"
+                  "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
+                  "(1003,'103','Öbür İstasyon','GIRIS','2024-05-17','1899-12-30 09:00:00');"
+                  "SELECT count(*) FROM RESGIRISCIKIS;COMMIT;\n";
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), { path(QStringLiteral("DB/OTEL.sqlite")) });
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    shell.write(script);
+    shell.closeWriteChannel();
+    int passes = 0;
+    while (shell.state() == QProcess::Running || passes < 10) {
+        readCard(passes % 2 ? QStringLiteral("100001") : QStringLiteral("100003"));
+        if (passes % 3)
+            window->btnGirisClick();
+        else
+            window->btnCikisClick();
+        ++passes;
+        ASSERT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join(u'\n').toStdString();
+        ASSERT_EQ(gridColumn(QStringLiteral("MISAFIR")).size(), passCount());
+        shell.waitForFinished(5);
+    }
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(passCount(), others + passes);
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), others);
+    EXPECT_EQ(gridColumn(QStringLiteral("ID")).size(), others + passes);
+}

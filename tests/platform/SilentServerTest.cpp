@@ -2,6 +2,7 @@
 #include "platform/db/Error.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/SmtpClient.h"
+#include "support/WindowWatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,35 +46,6 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
-};
-
-// Presses "Durdur" of the wait window once it shows; tells whether it showed.
-class DurdurPresser
-{
-public:
-    explicit DurdurPresser(int afterMs)
-    {
-        m_timer.setInterval(20);
-        m_started.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this, afterMs] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != u"FStoppableWait" || !w->isVisible())
-                    continue;
-                m_shown = true;
-                if (m_started.elapsed() < afterMs)
-                    continue;
-                if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
-                    stop->click();
-            }
-        });
-        m_timer.start();
-    }
-    bool shown() const { return m_shown; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_started;
-    bool m_shown = false;
 };
 
 TEST(SilentServer, MailGivesUpAfterItsAnswerTimeoutInWordsAndSendsNothing)
@@ -127,7 +99,7 @@ TEST(SilentServer, HttpGivesUpAfterItsTimeoutInWordsOrEndsWithDurdur)
 
     // A long wait shows the wait window, the windows go on, and "Durdur" ends it at once.
     request.timeoutMs = 600000;
-    DurdurPresser presser(700);
+    WaitStopper presser(20, 700);
     took.restart();
     try {
         net::sendHttp(request);
@@ -136,7 +108,7 @@ TEST(SilentServer, HttpGivesUpAfterItsTimeoutInWordsOrEndsWithDurdur)
         EXPECT_TRUE(e.cancelled()) << e.what();
         EXPECT_TRUE(e.text().contains(QStringLiteral("durduruldu"))) << e.what();
     }
-    EXPECT_TRUE(presser.shown());
+    EXPECT_GT(presser.shown, 0);
     EXPECT_LT(took.elapsed(), 10000);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -41,19 +42,22 @@ private:
 };
 
 // Presses "Durdur" on the stoppable wait window each time it is up, while it lives (every
-// `intervalMs`) or until stop(): `shown` counts the times the window was seen up, `stops` the
-// presses.
+// `intervalMs`; from `pressAfterMs` after it was made) or until stop(): `shown` counts the times
+// the window was seen up, `stops` the presses.
 class WaitStopper
 {
 public:
-    explicit WaitStopper(int intervalMs = 20)
+    explicit WaitStopper(int intervalMs = 20, int pressAfterMs = 0)
     {
         m_timer.setInterval(intervalMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        m_started.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this, pressAfterMs] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->objectName() != u"FStoppableWait" || !w->isVisible())
                     continue;
                 ++shown;
+                if (m_started.elapsed() < pressAfterMs)
+                    continue;
                 if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur"))) {
                     ++stops;
                     stop->click();
@@ -68,4 +72,5 @@ public:
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_started;
 };

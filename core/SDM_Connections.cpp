@@ -368,7 +368,7 @@ void TFSDM::HandleError(const QString &text, const QString &statement)
 
 void TFSDM::HandleError(const QString &text, const std::exception &error, const QString &statement)
 {
-    const QString details = db::failureDetails(error, statement);
+    const QString details = FailureDetails(error, statement, text);
     if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
             QStringLiteral("1"))
         == QLatin1String("1"))

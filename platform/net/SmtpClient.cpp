@@ -70,9 +70,15 @@ QByteArray contentDisposition(const QString &fileName)
 
 } // namespace
 
-SmtpError::SmtpError(const QString &text)
+SmtpError::SmtpError(const QString &text, int curlCode)
     : std::runtime_error(text.toStdString())
+    , m_curlCode(curlCode)
 {
+}
+
+QString SmtpError::inWords() const
+{
+    return m_curlCode == 0 ? text() : curl::failureInWords(m_curlCode);
 }
 
 SmtpClient::SmtpClient()
@@ -163,7 +169,7 @@ void SmtpClient::perform(const char *what)
     if (reply > 0)
         text += QStringLiteral(" (sunucu yanıtı %1)").arg(reply);
     disconnect();
-    throw SmtpError(QString::fromUtf8(what) + QStringLiteral(": ") + text);
+    throw SmtpError(QString::fromUtf8(what) + QStringLiteral(": ") + text, int(rc));
 }
 
 void SmtpClient::connect()

@@ -21,6 +21,7 @@
 #include "station/Login.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
+#include "tests/support/WindowWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -730,22 +731,10 @@ TEST_F(MainWindowLocked, WaitWindowsDurdurEndsTheWaitAtOnce)
     readCard(QStringLiteral("100003"));
     // The windows keep taking events while the pass waits: the wait window shows and its
     // "Durdur" is pressed.
-    bool shown = false;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != u"FStoppableWait" || !w->isVisible())
-                continue;
-            shown = true;
-            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
-                stop->click();
-        }
-    });
-    press.start();
+    WaitStopper durdur;
     const db::Error e = errorOf([&] { window->btnGirisClick(); });
-    press.stop();
-    EXPECT_TRUE(shown);
+    durdur.stop();
+    EXPECT_GT(durdur.shown, 0);
     EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("bekleme durduruldu"))) << e.what();
     EXPECT_EQ(text("txtMisafir"), QStringLiteral("Şükrü Çağlar"));
     other.rollbackTrans();
@@ -842,26 +831,8 @@ TEST_F(MainWindow, PassListIsBoldWhenTheSettingsSaySo)
 TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
 {
     window.reset();
-    LoginSucceeded = false;
     TFMain station;
-    // Answers the login window as soon as it is up.
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (!FLogin || !FLogin->isVisible())
-            return;
-        answer.stop();
-        FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
-        FLogin->ESifre->setText(QStringLiteral("1234"));
-        FLogin->ESifre->setFocus();
-        FLogin->BtnOkClick();
-    });
-    answer.start();
-    station.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(LoginSucceeded && station.tGirisCikis->active()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    logInThroughTheWindow(station);
     ASSERT_TRUE(LoginSucceeded);
     ASSERT_TRUE(station.tGirisCikis->active());
     EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));

@@ -651,6 +651,8 @@ public:
     void TrackUserAccess(const QString &status);
     // Adds the caption to Users.Cfg once (while SaveFormCaptionsOn).
     void RecordFormCaption(const QString &caption);
+    // The same line added whatever the switch says, in the file's own code page and line ends.
+    void AddFormCaptionLine(const QString &caption);
 
     // The connection events: DB's transactions and statements feed the transaction log,
     // DBSetup's statements the long-statement log. Called once, when the module is built.

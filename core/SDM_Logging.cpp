@@ -149,8 +149,12 @@ void TFSDM::TrackUserAccess(const QString &status)
 
 void TFSDM::RecordFormCaption(const QString &caption)
 {
-    if (!SaveFormCaptionsOn)
-        return;
+    if (SaveFormCaptionsOn)
+        AddFormCaptionLine(caption);
+}
+
+void TFSDM::AddFormCaptionLine(const QString &caption)
+{
     QString line = caption;
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,29 +175,8 @@ void TFSimple::CaptionKaydet()
                QStringLiteral("0"))
             == QLatin1String("0"))
         return;
-    const QString path = FSDM->GetProgramFolder() + QStringLiteral("Users.Cfg");
-    QStringList lines;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-        in.close();
-        for (QString &l : lines)
-            if (l.endsWith(QLatin1Char('\r')))
-                l.chop(1);
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-    }
-    const QString caption = windowTitle();
-    if (lines.contains(caption))
-        return;
-    lines << caption;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        // The caption list is a convenience for the rights editor; the dialog goes on without it.
-        return;
-    }
-    out.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-    out.commit();
+    // One writer for the list, so a list copied from a Windows station keeps its code page.
+    FSDM->AddFormCaptionLine(windowTitle());
 }
 
 bool TFSimple::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
 #include "platform/net/MailAddress.h"
+#include "platform/sys/CodePage.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -46,9 +48,19 @@ bool editOptionFile(QWidget *parent, const QString &file)
     auto *layout = new QVBoxLayout(&dialog);
     auto *text = new QPlainTextEdit(&dialog);
     text->setObjectName(QStringLiteral("memOpt"));
+    // Lists written by the Windows programs are in their code page, with CRLF line ends; the
+    // file is written back the way it came.
+    QByteArray bytes;
     QFile in(file);
     if (in.open(QIODevice::ReadOnly))
-        text->setPlainText(QString::fromUtf8(in.readAll()));
+        bytes = in.readAll();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bom ? bytes.mid(3) : bytes);
+    Q_UNUSED(asUtf8); // decoding is what tells whether the bytes are UTF-8
+    const bool windows1254 = utf8.hasError();
+    const bool crlf = bytes.contains("\r\n");
+    text->setPlainText(sys::decodeUtf8OrWindows1254(bytes).remove(u'\r'));
     auto *buttons
         = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Kaydet"));
@@ -64,7 +76,15 @@ bool editOptionFile(QWidget *parent, const QString &file)
     QString content = text->toPlainText();
     if (!content.isEmpty() && !content.endsWith(u'\n'))
         content += u'\n';
-    if (!out.open(QIODevice::WriteOnly) || out.write(content.toUtf8()) < 0 || !out.commit()) {
+    if (crlf)
+        content.replace(u'\n', QStringLiteral("\r\n"));
+    QByteArray written;
+    // A letter the code page lacks turns the list into UTF-8 rather than lose it.
+    if (windows1254 && sys::decode(sys::encode(content, "CP1254"), "CP1254") == content)
+        written = sys::encode(content, "CP1254");
+    else
+        written = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + content.toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(written) < 0 || !out.commit()) {
         FSDM->ShowMsg(QStringLiteral("Dosya kaydedilemedi: ") + file);
         return false;
     }

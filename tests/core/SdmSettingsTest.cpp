@@ -185,7 +185,8 @@ TEST_F(SdmSettings, ReadOnlySettingsFilesGiveTheirValuesAndDefaultsAndRefuseChan
     const QString tnmPath = folder().writeFile("Tnm/FKILIT.Tnm", tnm);
     ASSERT_TRUE(QFile::setPermissions(tnmPath, readOnly));
     EXPECT_EQ(sdm().ReadTnmValue("FKILIT", "Kolonlar", "KODU", "x"), QStringLiteral("Kodu,80"));
-    EXPECT_EQ(sdm().ReadTnmValue("FKILIT", "Kolonlar", "ADI", "Adı,120"), QStringLiteral("Adı,120"));
+    EXPECT_EQ(
+        sdm().ReadTnmValue("FKILIT", "Kolonlar", "ADI", "Adı,120"), QStringLiteral("Adı,120"));
     EXPECT_EQ(folder().readFile("Tnm/FKILIT.Tnm"), tnm);
 
     const QByteArray ini = "[Genel]\r\nRenk=Mavi\r\n";

@@ -318,6 +318,22 @@ TEST_F(SimpleDialog, CaptionIsRecordedOnceInUsersCfg)
     QFile file(path(QStringLiteral("Users.Cfg")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()).count(QStringLiteral("Şifre Değiştir")), 1);
+    file.close();
+
+    // A list copied from a Windows station keeps its code page, its lines and their ends.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(sys::encode(QStringLiteral("Kullanıcılar\r\nŞifre Değiştir\r\n"), "CP1254"));
+    file.close();
+    for (const char *caption : { "Şifre Değiştir", "Oda Kartı Ayarları" }) {
+        TFSimple dialog;
+        dialog.setWindowTitle(QString::fromUtf8(caption));
+        dialog.show();
+        dialog.hide();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+        sys::encode(
+            QStringLiteral("Kullanıcılar\r\nŞifre Değiştir\r\nOda Kartı Ayarları\r\n"), "CP1254"));
 }
 
 TEST_F(SimpleDialog, SolarPickerStandsInForAVisibleDateEdit)

@@ -108,7 +108,8 @@ TEST_F(StdAdo, ReadOnlyLayoutOpensTheFormAndRefusesToSaveInWords)
     QString text = layoutText();
     text.remove(QRegularExpression(QStringLiteral("Tarih Filitresi Aktif=[^\\r\\n]*\\r?\\n")));
     writeLayout(text);
-    ASSERT_TRUE(QFile::setPermissions(layoutPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(layoutPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const QByteArray before = layoutBytes();
     auto form = newAdo();
     show(*form);

@@ -11,6 +11,7 @@
 #include "messaging/StdFtp.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/support/HotelFixture.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -255,6 +257,46 @@ TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.MCari->isVisible());
+}
+
+// The group list as a Windows program left it (Windows-1254, CRLF): its editor shows the Turkish
+// letters, and what is saved stays in that code page and those line ends.
+TEST_F(Rehber, GroupListEditorKeepsAWindowsListsLettersCodePageAndLineEnds)
+{
+    const QString file = sdm().GetOptFolder() + QStringLiteral("TelGrup.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sys::encode(QStringLiteral("ÖĞRENCİ\r\nİŞADAMI\r\n"), "CP1254"));
+    }
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    QString shown;
+    QTimer edit;
+    edit.setInterval(10);
+    QObject::connect(&edit, &QTimer::timeout, [&] {
+        auto *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != u"FOptEditor")
+            return;
+        edit.stop();
+        auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("memOpt"));
+        shown = memo->toPlainText();
+        memo->setPlainText(shown + QStringLiteral("ŞOFÖR"));
+        for (auto *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == u"Kaydet")
+                button->click();
+    });
+    edit.start();
+    form.findChild<QPushButton *>(QStringLiteral("SpeedButton1"))->click();
+    EXPECT_EQ(shown, QStringLiteral("ÖĞRENCİ\nİŞADAMI\n"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        f.readAll(), sys::encode(QStringLiteral("ÖĞRENCİ\r\nİŞADAMI\r\nŞOFÖR\r\n"), "CP1254"));
+    auto *groups = form.findChild<QComboBox *>(QStringLiteral("DBGrup"));
+    EXPECT_EQ(groups->count(), 3);
+    EXPECT_EQ(groups->itemText(2), u"ŞOFÖR");
 }
 
 TEST_F(Rehber, TheStationOpensThePhoneBookDocumentsAndFtpThroughTheRegisteredOpeners)

@@ -7,9 +7,6 @@ namespace db {
 
 namespace {
 
-// A text or blob place: text block (24 bits), offset (20 bits) and size (20 bits).
-constexpr int SizeBits = 20;
-constexpr quint64 SizeMask = (quint64(1) << SizeBits) - 1;
 // Longer values go to the side list: a text block never holds one larger than this.
 constexpr qsizetype LongValue = 64 * 1024;
 constexpr int FirstBlockRows = 16;
@@ -76,13 +73,6 @@ quint64 DataSetStore::keepBytes(const void *data, qsizetype size)
         std::memcpy(block.bytes.get() + block.used, data, size_t(size));
     block.used += int(size);
     return place;
-}
-
-const char *DataSetStore::bytesAt(quint64 place, qsizetype *size) const
-{
-    *size = qsizetype(place & SizeMask);
-    const TextBlock &block = m_text[size_t(place >> (2 * SizeBits))];
-    return block.bytes.get() + ((place >> SizeBits) & SizeMask);
 }
 
 quint64 DataSetStore::keepOther(const QVariant &value)

@@ -151,6 +151,7 @@ struct DataSet::Private
     QString updateTable;
 
     DataSetState state = dsInactive;
+    quint64 opening = 0; // counts opens and closes: what a pass of an earlier open reads is gone
     QList<Field *> fields; // data fields, then calculated ones
     QList<Field *> calcFields; // kept across opens
     int dataCount = 0;
@@ -509,6 +510,7 @@ void DataSet::open()
     cursor.reset();
 
     d->writer.invalidate();
+    ++d->opening;
     d->state = dsBrowse;
     try {
         struct JustRead
@@ -631,6 +633,7 @@ void DataSet::close()
         raiseDataSetError(this, QStringLiteral("Kayıtlar okunurken veri kümesi kapatılamaz"));
     DoBeforeClose();
     endRead();
+    ++d->opening;
     d->buffer.clear();
     d->assigned.clear();
     d->modified = false;
@@ -1087,6 +1090,70 @@ qint64 DataSet::readAhead(qint64 rows) const
     // Each read starts where the rows read end, stepping over them again: reads that grow with
     // the rows already read keep a walk through the whole result within a few reads of it.
     return qMax(rows, qMax<qint64>(FetchStep, d->read));
+}
+
+struct DataSet::Pass::State
+{
+    QPointer<const DataSet> set;
+    quint64 opening = 0;
+    std::unique_ptr<DataSetCursor::Walk> walk;
+    // The rows of the last read; each goes when the next read comes.
+    DataSetStore rows;
+    qint64 at = -1;
+};
+
+DataSet::Pass::Pass(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+DataSet::Pass::~Pass() = default;
+
+bool DataSet::Pass::next()
+{
+    State &s = *m_state;
+    if (!s.set || s.set->d->opening != s.opening)
+        return false;
+    if (++s.at < qint64(s.rows.rowCount()))
+        return true;
+    s.rows.clear();
+    s.at = 0;
+    if (s.walk->atEnd())
+        return false;
+    s.walk->read(s.rows, FetchStep);
+    DataSet *set = const_cast<DataSet *>(s.set.data());
+    if (!set->d->calcFields.isEmpty())
+        for (quint32 slot = 0; slot < s.rows.rowCount(); ++slot) {
+            std::vector<QVariant> values = s.rows.row(slot);
+            set->calculate(values);
+            for (int i = set->d->dataCount; i < set->d->width(); ++i)
+                s.rows.setValue(slot, i, values[size_t(i)]);
+        }
+    return s.rows.rowCount() > 0;
+}
+
+QVariant DataSet::Pass::value(int fieldIndex) const
+{
+    const State &s = *m_state;
+    if (!s.set || s.set->d->opening != s.opening || fieldIndex < 0
+        || fieldIndex >= s.set->d->width() || s.at < 0 || s.at >= qint64(s.rows.rowCount()))
+        return {};
+    return s.set->d->fields.at(fieldIndex)->typed(s.rows.value(quint32(s.at), fieldIndex));
+}
+
+std::unique_ptr<DataSet::Pass> DataSet::passFrom(int row) const
+{
+    if (!active() || d->fetching || !d->pages() || row != d->dense())
+        return nullptr;
+    std::unique_ptr<DataSetCursor::Walk> walk = d->cursor->walk();
+    if (!walk)
+        return nullptr;
+    auto state = std::make_unique<Pass::State>();
+    state->set = this;
+    state->opening = d->opening;
+    state->walk = std::move(walk);
+    state->rows.reset(d->width());
+    return std::unique_ptr<Pass>(new Pass(std::move(state)));
 }
 
 void DataSet::fetchAll()

@@ -23,6 +23,17 @@ void DataSetStore::reset(int width)
     m_other.clear();
 }
 
+void DataSetStore::clear()
+{
+    m_rows = 0;
+    m_other.clear();
+    // The last text block is the largest: it takes the texts of the next rows.
+    if (m_text.size() > 1)
+        m_text.erase(m_text.begin(), m_text.end() - 1);
+    if (!m_text.empty())
+        m_text.front().used = 0;
+}
+
 quint32 DataSetStore::addRow()
 {
     const quint32 slot = m_rows;

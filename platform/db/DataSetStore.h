@@ -23,6 +23,9 @@ public:
     int width() const { return m_width; }
     quint32 rowCount() const { return m_rows; }
 
+    // Empties the store and keeps its room for as many rows again.
+    void clear();
+
     // A new row of nulls; its slot.
     quint32 addRow();
 

@@ -62,7 +62,6 @@ quint32 idOf(const Bookmark &b)
     return b.size() == 4 ? qFromLittleEndian<quint32>(b.constData()) : 0;
 }
 
-
 // A locate's key text as the store keeps texts (folded without case when `folded`), for
 // comparing rows by their bytes.
 struct TextKey
@@ -92,8 +91,7 @@ inline Likeness likeness(const char *bytes, qsizetype size, const TextKey &key)
             if (a != b)
                 return Likeness::No;
         }
-        return std::memcmp(bytes, key.bytes, size_t(key.size)) == 0 ? Likeness::Yes
-                                                                     : Likeness::No;
+        return std::memcmp(bytes, key.bytes, size_t(key.size)) == 0 ? Likeness::Yes : Likeness::No;
     }
     const qsizetype common = qMin(size, key.size);
     for (qsizetype i = 0; i < common; ++i) {
@@ -151,7 +149,7 @@ struct DataSet::Private
     QString updateTable;
 
     DataSetState state = dsInactive;
-    quint64 opening = 0; // counts opens and closes: what a pass of an earlier open reads is gone
+    quint64 opening = 0; // counts opens and closes: a pass of an earlier open ends
     QList<Field *> fields; // data fields, then calculated ones
     QList<Field *> calcFields; // kept across opens
     int dataCount = 0;
@@ -1478,7 +1476,8 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
         Key k { f, f->index(), v, text,
             text && nocase ? sys::turkish::foldForFilter(v.toString()) : QString(), {}, false, {} };
         if (text) {
-            const QString &compared = nocase ? k.folded : *static_cast<const QString *>(v.constData());
+            const QString &compared
+                = nocase ? k.folded : *static_cast<const QString *>(v.constData());
             // A replacement character stands for bytes that are not UTF-8 too: such keys
             // compare as texts.
             k.byBytes = compared.isValidUtf16() && !compared.contains(QChar::ReplacementCharacter);
@@ -1529,8 +1528,7 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
                     continue;
                 }
             }
-            const QVariant raw
-                = edited ? d->buffer[size_t(k.column)] : d->cell(row, k.column);
+            const QVariant raw = edited ? d->buffer[size_t(k.column)] : d->cell(row, k.column);
             if (!byValue(k, raw))
                 return false;
         }

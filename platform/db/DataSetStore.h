@@ -159,7 +159,8 @@ private:
     const char *bytesAt(quint64 place, qsizetype *size) const
     {
         *size = qsizetype(place & SizeMask);
-        return m_text[size_t(place >> (2 * SizeBits))].bytes.get() + ((place >> SizeBits) & SizeMask);
+        return m_text[size_t(place >> (2 * SizeBits))].bytes.get()
+            + ((place >> SizeBits) & SizeMask);
     }
     quint64 keepOther(const QVariant &value);
 

@@ -69,8 +69,7 @@ TEST_F(DataSetPassTest, GivesTheRestAsReadingOnWouldAndKeepsNone)
         const char *sql;
     } cases[] = {
         { "in the table's order", "SELECT * FROM GECIS" },
-        { "sorted by a column without an index",
-            "SELECT * FROM GECIS ORDER BY MISAFIR DESC, ID" },
+        { "sorted by a column without an index", "SELECT * FROM GECIS ORDER BY MISAFIR DESC, ID" },
         { "filtered by a parameter", "SELECT * FROM GECIS WHERE KNO < :KNO ORDER BY TARIH, ID" },
         { "with a limit of its own", "SELECT * FROM GECIS ORDER BY ID LIMIT 7000" },
     };
@@ -88,7 +87,8 @@ TEST_F(DataSetPassTest, GivesTheRestAsReadingOnWouldAndKeepsNone)
             ds->OnCalcFields = [](DataSet &set) {
                 set.fieldByName(QStringLiteral("ETIKET"))
                     ->setAsString(set.fieldByName(QStringLiteral("MISAFIR"))->asString()
-                        + QStringLiteral(" / ") + set.fieldByName(QStringLiteral("KNO"))->asString());
+                        + QStringLiteral(" / ")
+                        + set.fieldByName(QStringLiteral("KNO"))->asString());
             };
             ds->open();
             return ds;

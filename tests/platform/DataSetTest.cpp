@@ -409,8 +409,8 @@ TEST_F(DataSetTest, LocateFindsHeldTextsAsTextsCompare)
 {
     conn.execute(QStringLiteral("CREATE TABLE ARAMA (ID INTEGER PRIMARY KEY, AD NVARCHAR(20), "
                                 "ODA VARCHAR(5))"));
-    const QVariant names[] = { QStringLiteral("Misafir 1"), QStringLiteral("Misafir 12"), QVariant(),
-        QStringLiteral("Ali") + QChar(0x0307), QString::fromUtf8("ŞEHİR"),
+    const QVariant names[] = { QStringLiteral("Misafir 1"), QStringLiteral("Misafir 12"),
+        QVariant(), QStringLiteral("Ali") + QChar(0x0307), QString::fromUtf8("ŞEHİR"),
         QStringLiteral("misafir 12"), QString::fromUtf8("Kısa"), QVariant() };
     int id = 0;
     for (const QVariant &name : names)
@@ -461,7 +461,7 @@ TEST_F(DataSetTest, LocateFindsHeldTextsAsTextsCompare)
     ds->fieldByName(QStringLiteral("AD"))->setAsString(QStringLiteral("Yeni"));
     EXPECT_EQ(ds->lookup(QStringLiteral("AD"), QStringLiteral("Yeni"), QStringLiteral("ID")), 1);
     EXPECT_TRUE(ds->lookup(QStringLiteral("AD"), QStringLiteral("Misafir 1"), QStringLiteral("ID"))
-            .isNull());
+                    .isNull());
     EXPECT_EQ(ds->state(), dsEdit);
 }
 

@@ -8,8 +8,8 @@
 //    same cells from the same prepared pages (at most 100,000 rows);
 // each side reading its rows inside the clock (the list's reading alone is printed for scale). Then
 // the peak memory above the start of each export: with the list's rows read before (what the export
-// itself holds) and from a list just opened (the rows the list reads on the way included, as the
-// dataset keeps them). Prints p50 and the ratios last.
+// itself holds) and from a list just opened (what the list keeps of the rows read on the way
+// included). Prints p50 and the ratios last.
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"

@@ -35,6 +35,8 @@ GridRows::GridRows(grid::GridView &view)
         m_groups = qobject_cast<grid::GroupModel *>(view.viewModel());
 }
 
+GridRows::~GridRows() = default;
+
 qint64 GridRows::count() const
 {
     if (m_fields.isEmpty())
@@ -50,9 +52,19 @@ bool GridRows::next()
     if (m_fields.isEmpty())
         return false;
     if (!m_groups) {
-        // The dataset reads on as the walk needs its rows.
-        if (!m_dataset->hasRow(int(m_row + 1)))
+        const int row = int(m_row + 1);
+        // Past the rows held, the rest comes by a pass: the dataset keeps what it held.
+        if (!m_pass && !m_passed && !m_sought)
+            m_pass = m_dataset->passFrom(row);
+        if (m_pass) {
+            if (!m_pass->next()) {
+                m_pass.reset();
+                m_passed = true;
+                return false;
+            }
+        } else if (m_passed || !m_dataset->hasRow(row)) {
             return false;
+        }
         m_dataRow = int(++m_row);
         return true;
     }
@@ -77,11 +89,16 @@ void GridRows::rewind()
 {
     m_row = -1;
     m_dataRow = -1;
+    m_pass.reset();
+    m_passed = false;
 }
 
 void GridRows::seek(qint64 row)
 {
     m_dataRow = -1;
+    m_pass.reset();
+    m_passed = false;
+    m_sought = true;
     if (!m_groups) {
         m_row = std::max<qint64>(row, 0) - 1;
         return;
@@ -114,7 +131,8 @@ QVariant GridRows::value(int column) const
 {
     if (m_dataRow < 0 || column < 0 || column >= m_fields.size())
         return {};
-    return m_dataset->rowValue(m_dataRow, m_fields.at(column)->index());
+    const int index = m_fields.at(column)->index();
+    return m_pass ? m_pass->value(index) : m_dataset->rowValue(m_dataRow, index);
 }
 
 QString GridRows::text(int column) const

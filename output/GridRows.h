@@ -2,19 +2,20 @@
 // A grid's rows as it shows them, for its outputs: the shown columns (the grouping columns first,
 // though the grid hides them while it groups) and, one row after another, the group rows and the
 // data rows of expanded groups. Rows are read through the grid's dataset as the walk gets to
-// them; nothing of a row is kept once the walk moves on.
+// them; nothing of a row is kept once the walk moves on. A walk from the start that gets past the
+// rows the dataset holds reads the rest by a pass that keeps none of them, so an export of a list
+// just opened holds no more than the list did; a walk that seeks (pages) reads through the dataset.
 
 #include "output/ExcelExport.h"
+#include "platform/db/DataSet.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
-namespace db {
-class DataSet;
-}
 namespace grid {
 class GridView;
 class GroupModel;
@@ -28,6 +29,7 @@ public:
     enum class Kind { Text, Number, Date, Time, DateTime };
 
     explicit GridRows(grid::GridView &view);
+    ~GridRows() override;
 
     const QList<db::Field *> &fields() const override { return m_fields; }
     const QStringList &captions() const { return m_captions; }
@@ -41,7 +43,7 @@ public:
     // Back before the first row.
     void rewind();
     // Before row `row` of the walk (0-based): the next next() stands on it. From then on count()
-    // is exact for a grouped grid too.
+    // is exact for a grouped grid too, and rows are read through the dataset.
     void seek(qint64 row);
     int groupLevel() const override;
     // "SEHIR : ANKARA (4)": the group's caption, value and row count.
@@ -61,6 +63,10 @@ private:
         m_walk; // of a grouped grid: the group model's rows the walk gives, once sought
     qint64 m_row = -1;
     int m_dataRow = -1; // the dataset's row; -1 on a group row
+    // The rows past those the dataset held when the walk got there; its read ends with the walk.
+    std::unique_ptr<db::DataSet::Pass> m_pass;
+    bool m_passed = false; // the pass came to the end
+    bool m_sought = false;
 };
 
 } // namespace output

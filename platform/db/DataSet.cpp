@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -61,6 +62,73 @@ quint32 idOf(const Bookmark &b)
     return b.size() == 4 ? qFromLittleEndian<quint32>(b.constData()) : 0;
 }
 
+// A locate's key text as the store keeps texts (folded without case when `folded`), for
+// comparing rows by their bytes.
+struct TextKey
+{
+    const char *bytes;
+    qsizetype size;
+    bool partial;
+    bool folded;
+};
+
+enum class Likeness { No, Yes, Unsure };
+
+// A text of UTF-8 bytes against the key. Equal bytes are equal texts, and other bytes other
+// texts, since the key holds no replacement character (what bytes that are not UTF-8 read as).
+// Folded, a row's ASCII letters compare by their lower case; a character beyond ASCII leaves the
+// answer to the texts.
+inline Likeness likeness(const char *bytes, qsizetype size, const TextKey &key)
+{
+    if (!key.folded) {
+        if (size != key.size && !(key.partial && size > key.size))
+            return Likeness::No;
+        // Texts alike at the start (a name and its number) differ at the end first.
+        if (key.size >= 8) {
+            quint64 a, b;
+            std::memcpy(&a, bytes + key.size - 8, 8);
+            std::memcpy(&b, key.bytes + key.size - 8, 8);
+            if (a != b)
+                return Likeness::No;
+        }
+        return std::memcmp(bytes, key.bytes, size_t(key.size)) == 0 ? Likeness::Yes : Likeness::No;
+    }
+    const qsizetype common = qMin(size, key.size);
+    for (qsizetype i = 0; i < common; ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c >= 0x80)
+            return Likeness::Unsure;
+        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != uchar(key.bytes[i]))
+            return Likeness::No;
+    }
+    if (size == key.size)
+        return Likeness::Yes;
+    if (size < key.size)
+        return Likeness::No; // an ASCII text shorter than the key
+    if (key.partial)
+        return Likeness::Yes;
+    // More characters than the key: some beyond ASCII might fold away.
+    for (qsizetype i = common; i < size; ++i)
+        if (uchar(bytes[i]) >= 0x80)
+            return Likeness::Unsure;
+    return Likeness::No;
+}
+
+// The first place of view[from, end) whose row's text in `column` may be the key: a row held
+// as other than text is left to the caller too, as is the place `edited`.
+Q_NEVER_INLINE size_t nextLike(const DataSetStore &store, const quint32 *view, size_t from,
+    size_t end, size_t edited, int column, const TextKey &key)
+{
+    const auto like = [&key](const char *bytes, qsizetype size) {
+        return likeness(bytes, size, key) != Likeness::No;
+    };
+    if (edited >= from && edited < end) {
+        const size_t before = store.firstText(view, from, edited, column, like);
+        return before < edited ? before : edited;
+    }
+    return store.firstText(view, from, end, column, like);
+}
+
 } // namespace
 
 [[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message)
@@ -81,6 +149,7 @@ struct DataSet::Private
     QString updateTable;
 
     DataSetState state = dsInactive;
+    quint64 opening = 0; // counts opens and closes: a pass of an earlier open ends
     QList<Field *> fields; // data fields, then calculated ones
     QList<Field *> calcFields; // kept across opens
     int dataCount = 0;
@@ -439,6 +508,7 @@ void DataSet::open()
     cursor.reset();
 
     d->writer.invalidate();
+    ++d->opening;
     d->state = dsBrowse;
     try {
         struct JustRead
@@ -561,6 +631,7 @@ void DataSet::close()
         raiseDataSetError(this, QStringLiteral("Kayıtlar okunurken veri kümesi kapatılamaz"));
     DoBeforeClose();
     endRead();
+    ++d->opening;
     d->buffer.clear();
     d->assigned.clear();
     d->modified = false;
@@ -1019,6 +1090,70 @@ qint64 DataSet::readAhead(qint64 rows) const
     return qMax(rows, qMax<qint64>(FetchStep, d->read));
 }
 
+struct DataSet::Pass::State
+{
+    QPointer<const DataSet> set;
+    quint64 opening = 0;
+    std::unique_ptr<DataSetCursor::Walk> walk;
+    // The rows of the last read; each goes when the next read comes.
+    DataSetStore rows;
+    qint64 at = -1;
+};
+
+DataSet::Pass::Pass(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+DataSet::Pass::~Pass() = default;
+
+bool DataSet::Pass::next()
+{
+    State &s = *m_state;
+    if (!s.set || s.set->d->opening != s.opening)
+        return false;
+    if (++s.at < qint64(s.rows.rowCount()))
+        return true;
+    s.rows.clear();
+    s.at = 0;
+    if (s.walk->atEnd())
+        return false;
+    s.walk->read(s.rows, FetchStep);
+    DataSet *set = const_cast<DataSet *>(s.set.data());
+    if (!set->d->calcFields.isEmpty())
+        for (quint32 slot = 0; slot < s.rows.rowCount(); ++slot) {
+            std::vector<QVariant> values = s.rows.row(slot);
+            set->calculate(values);
+            for (int i = set->d->dataCount; i < set->d->width(); ++i)
+                s.rows.setValue(slot, i, values[size_t(i)]);
+        }
+    return s.rows.rowCount() > 0;
+}
+
+QVariant DataSet::Pass::value(int fieldIndex) const
+{
+    const State &s = *m_state;
+    if (!s.set || s.set->d->opening != s.opening || fieldIndex < 0
+        || fieldIndex >= s.set->d->width() || s.at < 0 || s.at >= qint64(s.rows.rowCount()))
+        return {};
+    return s.set->d->fields.at(fieldIndex)->typed(s.rows.value(quint32(s.at), fieldIndex));
+}
+
+std::unique_ptr<DataSet::Pass> DataSet::passFrom(int row) const
+{
+    if (!active() || d->fetching || !d->pages() || row != d->dense())
+        return nullptr;
+    std::unique_ptr<DataSetCursor::Walk> walk = d->cursor->walk();
+    if (!walk)
+        return nullptr;
+    auto state = std::make_unique<Pass::State>();
+    state->set = this;
+    state->opening = d->opening;
+    state->walk = std::move(walk);
+    state->rows.reset(d->width());
+    return std::unique_ptr<Pass>(new Pass(std::move(state)));
+}
+
 void DataSet::fetchAll()
 {
     checkActive();
@@ -1316,12 +1451,20 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
         raiseDataSetError(
             this, QStringLiteral("Arama alanları ile değerler uyuşmuyor: %1").arg(keyFields));
 
+    const bool partial = options.testFlag(loPartialKey);
+    const bool nocase = options.testFlag(loCaseInsensitive);
     struct Key
     {
         Field *field;
+        int column;
         QVariant value;
         bool text;
         QString folded;
+        // The key's text as the store keeps texts (folded without case): rows are compared by
+        // their bytes where that gives the answer, and as texts only where it may not.
+        QByteArray bytes;
+        bool byBytes;
+        TextKey like;
     };
     std::vector<Key> keys;
     for (int i = 0; i < names.size(); ++i) {
@@ -1330,49 +1473,83 @@ int DataSet::find(const QString &keyFields, const QVariant &keyValues, LocateOpt
         const bool text = v.typeId() == QMetaType::QString;
         if (!values.at(i).isNull() && v.isNull())
             return -1; // a value the field cannot hold matches nothing
-        keys.push_back({ f, v, text,
-            text && options.testFlag(loCaseInsensitive) ? sys::turkish::foldForFilter(v.toString())
-                                                        : QString() });
+        Key k { f, f->index(), v, text,
+            text && nocase ? sys::turkish::foldForFilter(v.toString()) : QString(), {}, false, {} };
+        if (text) {
+            const QString &compared
+                = nocase ? k.folded : *static_cast<const QString *>(v.constData());
+            // A replacement character stands for bytes that are not UTF-8 too: such keys
+            // compare as texts.
+            k.byBytes = compared.isValidUtf16() && !compared.contains(QChar::ReplacementCharacter);
+            if (k.byBytes)
+                k.bytes = compared.toUtf8();
+        }
+        keys.push_back(std::move(k));
     }
-    const bool partial = options.testFlag(loPartialKey);
-    const bool nocase = options.testFlag(loCaseInsensitive);
+    for (Key &k : keys)
+        k.like = { k.bytes.constData(), k.bytes.size(), partial, nocase };
+    const auto byValue = [&](const Key &k, const QVariant &raw) {
+        if (k.value.isNull())
+            return raw.isNull();
+        if (raw.isNull())
+            return false;
+        if (k.text) {
+            const QString s = raw.typeId() == QMetaType::QString ? raw.toString()
+                                                                 : k.field->typed(raw).toString();
+            if (nocase) {
+                const QString f = sys::turkish::foldForFilter(s);
+                return partial ? f.startsWith(k.folded) : f == k.folded;
+            }
+            const QString key = k.value.toString();
+            return partial ? s.startsWith(key) : s == key;
+        }
+        if (raw.typeId() == QMetaType::LongLong && k.value.typeId() == QMetaType::Int)
+            return raw.toLongLong() == k.value.toInt();
+        return sameValue(k.field->typed(raw), k.value);
+    };
+    const bool editedRow = d->editing();
     auto matches = [&](size_t r) {
         const quint32 row = d->view[r];
-        bool all = true;
+        const bool edited = editedRow && int(r) == d->cur;
         for (const Key &k : keys) {
-            const QVariant raw = (int(r) == d->cur && d->editing())
-                ? d->buffer[size_t(k.field->index())]
-                : d->cell(row, k.field->index());
-            if (k.value.isNull()) {
-                all = raw.isNull();
-            } else if (raw.isNull()) {
-                all = false;
-            } else if (k.text) {
-                const QString s = raw.typeId() == QMetaType::QString
-                    ? raw.toString()
-                    : k.field->typed(raw).toString();
-                if (nocase) {
-                    const QString f = sys::turkish::foldForFilter(s);
-                    all = partial ? f.startsWith(k.folded) : f == k.folded;
-                } else {
-                    const QString key = k.value.toString();
-                    all = partial ? s.startsWith(key) : s == key;
+            if (!edited) {
+                const char *bytes;
+                qsizetype size;
+                if (k.byBytes && d->store.utf8At(row, k.column, &bytes, &size)) {
+                    const Likeness like = likeness(bytes, size, k.like);
+                    if (like == Likeness::No)
+                        return false;
+                    if (like == Likeness::Yes)
+                        continue;
+                } else if (k.value.typeId() == QMetaType::Int
+                    && d->store.kindOf(row, k.column) == DataSetStore::Integer) {
+                    if (d->store.integerAt(row, k.column) != k.value.toInt())
+                        return false;
+                    continue;
                 }
-            } else if (raw.typeId() == QMetaType::LongLong && k.value.typeId() == QMetaType::Int) {
-                all = raw.toLongLong() == k.value.toInt();
-            } else {
-                all = sameValue(k.field->typed(raw), k.value);
             }
-            if (!all)
-                break;
+            const QVariant raw = edited ? d->buffer[size_t(k.column)] : d->cell(row, k.column);
+            if (!byValue(k, raw))
+                return false;
         }
-        return all;
+        return true;
     };
+    // The first key's bytes pass over most rows in a tight loop; the rows they leave are
+    // compared in full.
+    const Key *lead = keys.empty() ? nullptr : &keys.front();
     size_t r = 0;
     auto scan = [&] {
-        for (; r < size_t(d->dense()); ++r)
+        const size_t end = size_t(d->dense());
+        const size_t edited = editedRow ? size_t(d->cur) : size_t(-1);
+        for (; r < end; ++r) {
+            if (lead && lead->byBytes) {
+                r = nextLike(d->store, d->view.data(), r, end, edited, lead->column, lead->like);
+                if (r == end)
+                    break;
+            }
             if (matches(r))
                 return true;
+        }
         return false;
     };
     // The rows not read yet are searched as they come in.

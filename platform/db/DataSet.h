@@ -106,6 +106,15 @@ public:
     // a row.
     bool hasRow(int row) const;
 
+    // A walk through the rows from `row` on that keeps none of them, for an operation that goes
+    // through the rest of a long result at once (an export): `row` is the first row not read in
+    // order, and the rows come as reading on would give them, with their calculated fields, from
+    // a read of the pass's own whose snapshot lasts until the pass ends or is dropped. Null where
+    // reading on is the way: the row is held or not the next to read, nothing is left to read,
+    // or the rows shown are not the result's one for one (a filter, cached changes, an insert).
+    class Pass;
+    std::unique_ptr<Pass> passFrom(int row) const;
+
     // Rows read at open: the first fetchSize() (0: all of them); whatever needs more reads on
     // (moving past them, last(), locate, a later bookmark, the filter, saving, an insert, a
     // batch update). Each read is a read of its own, over the database as it stands then: no
@@ -296,6 +305,26 @@ private:
     void resolveTable();
     void applyFilter();
     void compileFilter();
+};
+
+class DataSet::Pass
+{
+public:
+    ~Pass();
+    Pass(const Pass &) = delete;
+    Pass &operator=(const Pass &) = delete;
+
+    // On to the next row; false after the last, or once the set closed or opened again. A
+    // failure to read raises db::Error.
+    bool next();
+    // A value of the row the pass stands on, as rowValue() gives a held row's.
+    QVariant value(int fieldIndex) const;
+
+private:
+    friend class DataSet;
+    struct State;
+    explicit Pass(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -1053,6 +1054,90 @@ qint64 DataSetCursor::count()
         return -1;
     timer.succeeded();
     return sqlite3_column_int64(g.stmt, 0);
+}
+
+struct DataSetCursor::Walk::State
+{
+    QPointer<Connection> connection;
+    QString tsql;
+    sqlite3 *db = nullptr;
+    StatementGuard statement;
+    int columns = 0;
+    bool started = false;
+    bool end = false;
+};
+
+DataSetCursor::Walk::Walk(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+DataSetCursor::Walk::~Walk() = default;
+
+bool DataSetCursor::Walk::atEnd() const
+{
+    return m_state->end;
+}
+
+qint64 DataSetCursor::Walk::read(DataSetStore &store, qint64 max)
+{
+    State &s = *m_state;
+    if (s.end)
+        return 0;
+    Connection *connection = s.connection;
+    if (!connection || sqliteHandle(connection) != s.db) {
+        s.end = true;
+        raiseStatementError(connection, QStringLiteral("SQLite bağlantısı açık değil"), s.tsql);
+    }
+    sqlite3_stmt *stmt = s.statement.stmt;
+    StatementTimer timer(connection, s.tsql);
+    qint64 read = 0;
+    int rc = SQLITE_ROW;
+    while (max < 0 || read < max) {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW)
+            break;
+        if (!s.started && sqlite3_column_count(stmt) != s.columns) {
+            s.end = true;
+            raiseStatementError(connection,
+                QStringLiteral("Kayıtlar okunurken sorgunun sütunları değişti"), s.tsql);
+        }
+        s.started = true;
+        storeSqlite(store, store.addRow(), stmt, s.columns);
+        ++read;
+    }
+    if (rc != SQLITE_ROW) {
+        s.end = true;
+        if (rc != SQLITE_DONE)
+            raiseSqlite(connection, s.db, s.tsql);
+        // The read, and the snapshot it held, end with the result.
+        sqlite3_finalize(std::exchange(s.statement.stmt, nullptr));
+    }
+    timer.succeeded();
+    return read;
+}
+
+std::unique_ptr<DataSetCursor::Walk> DataSetCursor::walk()
+{
+    if (m_end || !m_sqlite || !m_sqlite->parts || !m_connection->isOpen())
+        return nullptr;
+    auto state = std::make_unique<Walk::State>();
+    state->connection = m_connection;
+    state->tsql = m_tsql;
+    state->db = sqliteHandle(m_connection);
+    state->columns = int(m_columns.size());
+    if (!state->db)
+        return nullptr;
+    const QByteArray text = partText(m_sqlite->text, -1, m_position);
+    if (sqlite3_prepare_v2(
+            state->db, text.constData(), int(text.size()), &state->statement.stmt, nullptr)
+            != SQLITE_OK
+        || sqlite3_column_count(state->statement.stmt) != state->columns
+        || sqlite3_bind_parameter_count(state->statement.stmt) != m_sqlite->params.size())
+        return nullptr; // read on as the cursor reads
+    for (int i = 0; i < m_sqlite->params.size(); ++i)
+        bindSqlite(state->statement.stmt, i + 1, m_sqlite->params.at(i));
+    return std::unique_ptr<Walk>(new Walk(std::move(state)));
 }
 
 void DataSetCursor::close()

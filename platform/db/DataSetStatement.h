@@ -132,6 +132,13 @@ public:
     // The rows of the whole result as it stands now, counted by a read of its own; -1 when they
     // cannot be counted so.
     qint64 count();
+    // A read of the rows from where the next fetch starts to the end of the result, forward
+    // only, that leaves this cursor as it is. Its statement holds its snapshot from its first
+    // read until it ends or is let go: it is for an operation that walks the rest at once (an
+    // export), not for one that waits for its user. Null when the rest cannot be read so
+    // (nothing is left, or the statement is not read by parts).
+    class Walk;
+    std::unique_ptr<Walk> walk();
     // Lets the statement go.
     void close();
 
@@ -155,6 +162,26 @@ private:
     qint64 m_position = 0;
     class Timer;
     std::unique_ptr<Timer> m_timer;
+};
+
+class DataSetCursor::Walk
+{
+public:
+    ~Walk();
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    // Reads up to `max` rows into new slots of the store, whose first cells it fills as fetch()
+    // does; how many (0 once the result ended). Each read is seen by the connection's statement
+    // hooks. A failure raises db::Error and ends the walk.
+    qint64 read(DataSetStore &store, qint64 max);
+    bool atEnd() const;
+
+private:
+    friend class DataSetCursor;
+    struct State;
+    explicit Walk(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace db

@@ -7,9 +7,6 @@ namespace db {
 
 namespace {
 
-// A text or blob place: text block (24 bits), offset (20 bits) and size (20 bits).
-constexpr int SizeBits = 20;
-constexpr quint64 SizeMask = (quint64(1) << SizeBits) - 1;
 // Longer values go to the side list: a text block never holds one larger than this.
 constexpr qsizetype LongValue = 64 * 1024;
 constexpr int FirstBlockRows = 16;
@@ -24,6 +21,17 @@ void DataSetStore::reset(int width)
     m_blocks.clear();
     m_text.clear();
     m_other.clear();
+}
+
+void DataSetStore::clear()
+{
+    m_rows = 0;
+    m_other.clear();
+    // The last text block is the largest: it takes the texts of the next rows.
+    if (m_text.size() > 1)
+        m_text.erase(m_text.begin(), m_text.end() - 1);
+    if (!m_text.empty())
+        m_text.front().used = 0;
 }
 
 quint32 DataSetStore::addRow()
@@ -76,13 +84,6 @@ quint64 DataSetStore::keepBytes(const void *data, qsizetype size)
         std::memcpy(block.bytes.get() + block.used, data, size_t(size));
     block.used += int(size);
     return place;
-}
-
-const char *DataSetStore::bytesAt(quint64 place, qsizetype *size) const
-{
-    *size = qsizetype(place & SizeMask);
-    const TextBlock &block = m_text[size_t(place >> (2 * SizeBits))];
-    return block.bytes.get() + ((place >> SizeBits) & SizeMask);
 }
 
 quint64 DataSetStore::keepOther(const QVariant &value)

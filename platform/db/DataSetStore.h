@@ -23,6 +23,9 @@ public:
     int width() const { return m_width; }
     quint32 rowCount() const { return m_rows; }
 
+    // Empties the store and keeps its room for as many rows again.
+    void clear();
+
     // A new row of nulls; its slot.
     quint32 addRow();
 
@@ -45,9 +48,66 @@ public:
     qint64 integerAt(quint32 slot, int column) const;
     // Characters of a text cell (as a QString would count them).
     qsizetype textLength(quint32 slot, int column) const;
+    // The UTF-8 bytes of a text kept in place or in the text blocks, without a copy; false for
+    // any other cell (a null, a number, a blob, a text of the side list). Valid while the store
+    // is unchanged.
+    bool utf8At(quint32 slot, int column, const char **bytes, qsizetype *size) const
+    {
+        const Block &b = m_blocks[slot / BlockRows];
+        const size_t i = at(b, slot, column);
+        const quint8 t = b.tags[i];
+        if (t & TagShortText) {
+            *bytes = reinterpret_cast<const char *>(&b.cells[i]);
+            *size = t & 0x0f;
+            return true;
+        }
+        if (t != TagText)
+            return false;
+        *bytes = bytesAt(b.cells[i], size);
+        return true;
+    }
 
     // Bytes held (cells, texts, side values), for the benchmarks.
     size_t memoryBytes() const;
+
+    // The first place of rows[from, end) whose cell in `column` is not a text held by bytes,
+    // or whose bytes `stop(bytes, size)` stops at; `end` when none. A walk over many rows: the
+    // row's block and text block are looked up only when they change.
+    template <class Stop>
+    size_t firstText(
+        const quint32 *rows, size_t from, size_t end, int column, const Stop &stop) const
+    {
+        size_t blockIndex = size_t(-1);
+        const quint8 *tags = nullptr;
+        const quint64 *cells = nullptr;
+        quint64 textIndex = quint64(-1);
+        const char *text = nullptr;
+        for (; from < end; ++from) {
+            const quint32 slot = rows[from];
+            if (slot / BlockRows != blockIndex) {
+                blockIndex = slot / BlockRows;
+                const Block &b = m_blocks[blockIndex];
+                tags = b.tags.get() + size_t(column) * size_t(b.capacity);
+                cells = b.cells.get() + size_t(column) * size_t(b.capacity);
+            }
+            const quint8 t = tags[slot % BlockRows];
+            const quint64 &cell = cells[slot % BlockRows];
+            if (t & TagShortText) {
+                if (stop(reinterpret_cast<const char *>(&cell), qsizetype(t & 0x0f)))
+                    return from;
+                continue;
+            }
+            if (t != TagText)
+                return from;
+            if (cell >> (2 * SizeBits) != textIndex) {
+                textIndex = cell >> (2 * SizeBits);
+                text = m_text[size_t(textIndex)].bytes.get();
+            }
+            if (stop(text + ((cell >> SizeBits) & SizeMask), qsizetype(cell & SizeMask)))
+                return from;
+        }
+        return end;
+    }
 
 private:
     enum : quint8 {
@@ -93,7 +153,15 @@ private:
     }
     // Where `size` bytes were copied into the text blocks: block, offset and size in one word.
     quint64 keepBytes(const void *data, qsizetype size);
-    const char *bytesAt(quint64 place, qsizetype *size) const;
+    // A text or blob place: text block (24 bits), offset (20 bits) and size (20 bits).
+    static constexpr int SizeBits = 20;
+    static constexpr quint64 SizeMask = (quint64(1) << SizeBits) - 1;
+    const char *bytesAt(quint64 place, qsizetype *size) const
+    {
+        *size = qsizetype(place & SizeMask);
+        return m_text[size_t(place >> (2 * SizeBits))].bytes.get()
+            + ((place >> SizeBits) & SizeMask);
+    }
     quint64 keepOther(const QVariant &value);
 
     int m_width = 0;

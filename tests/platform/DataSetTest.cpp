@@ -405,6 +405,68 @@ TEST_F(DataSetTest, LocateAndLookupHonourTheirOptions)
     EXPECT_THROW(ds->locate(QStringLiteral("ADI;SEHIR"), QStringLiteral("x")), Error);
 }
 
+// Held texts are compared by their bytes where that decides: texts in place (up to 8 bytes) and
+// in the text blocks, names alike but for their end, folding beyond ASCII, nulls, several fields.
+TEST_F(DataSetTest, LocateFindsHeldTextsAsTextsCompare)
+{
+    conn.execute(QStringLiteral("CREATE TABLE ARAMA (ID INTEGER PRIMARY KEY, AD NVARCHAR(20), "
+                                "ODA VARCHAR(5))"));
+    const QVariant names[] = { QStringLiteral("Misafir 1"), QStringLiteral("Misafir 12"),
+        QVariant(), QStringLiteral("Ali") + QChar(0x0307), QString::fromUtf8("ŞEHİR"),
+        QStringLiteral("misafir 12"), QString::fromUtf8("Kısa"), QVariant() };
+    int id = 0;
+    for (const QVariant &name : names)
+        conn.execute(QStringLiteral("INSERT INTO ARAMA VALUES (?, ?, ?)"),
+            { ++id, name, QStringLiteral("%1").arg(100 + id % 3) });
+    conn.execute(QStringLiteral("UPDATE ARAMA SET AD = '' WHERE ID = 8"));
+    auto ds = openSet(QStringLiteral("SELECT * FROM ARAMA ORDER BY ID"));
+    struct Case
+    {
+        const char *fields;
+        QVariant values;
+        LocateOptions options;
+        int id; // 0: not found
+    } cases[] = {
+        { "AD", QStringLiteral("Misafir 12"), {}, 2 },
+        { "AD", QStringLiteral("Misafir 1"), {}, 1 },
+        { "AD", QStringLiteral("Misafir 1"), loPartialKey, 1 },
+        { "AD", QStringLiteral("Misafir 12"), loPartialKey, 2 },
+        { "AD", QStringLiteral("Misafir 123"), loPartialKey, 0 },
+        { "AD", QStringLiteral("misafir 12"), {}, 6 },
+        { "AD", QStringLiteral("MISAFIR 12"), loCaseInsensitive, 2 },
+        { "AD", QString::fromUtf8("MİSAFİR 12"), loCaseInsensitive | loPartialKey, 2 },
+        { "AD", QStringLiteral("Ali"), {}, 0 },
+        { "AD", QStringLiteral("ALI"), loCaseInsensitive, 4 }, // the dot above folds away
+        { "AD", QString::fromUtf8("şehir"), loCaseInsensitive, 5 },
+        { "AD", QString::fromUtf8("ŞEH"), loPartialKey, 5 },
+        { "AD", QString::fromUtf8("şeh"), loPartialKey, 0 },
+        { "AD", QString::fromUtf8("KISA"), loCaseInsensitive, 7 },
+        { "AD", QString::fromUtf8("Kıs"), loPartialKey, 7 },
+        { "AD", QStringLiteral("Kis"), loPartialKey, 0 },
+        { "AD", QVariant(), {}, 3 },
+        { "AD", QStringLiteral(""), {}, 8 },
+        { "AD", QStringLiteral("Misafir"), loPartialKey, 1 },
+        { "AD;ODA", QVariantList { QStringLiteral("MISAFIR 12"), QStringLiteral("100") },
+            loCaseInsensitive, 6 },
+        { "ODA;AD", QVariantList { QStringLiteral("102"), QStringLiteral("Misafir 12") }, {}, 2 },
+        { "ODA", 102, {}, 2 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fields + (" = " + c.values.toString().toStdString()));
+        ds->last();
+        EXPECT_EQ(ds->locate(QString::fromLatin1(c.fields), c.values, c.options), c.id != 0);
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("ID"))->asInteger(), c.id ? c.id : 8);
+    }
+    // A lookup while a row is edited compares that row as it is being edited.
+    ds->first();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("AD"))->setAsString(QStringLiteral("Yeni"));
+    EXPECT_EQ(ds->lookup(QStringLiteral("AD"), QStringLiteral("Yeni"), QStringLiteral("ID")), 1);
+    EXPECT_TRUE(ds->lookup(QStringLiteral("AD"), QStringLiteral("Misafir 1"), QStringLiteral("ID"))
+                    .isNull());
+    EXPECT_EQ(ds->state(), dsEdit);
+}
+
 TEST_F(DataSetTest, ParametersBindValuesAndDates)
 {
     auto ds = std::make_unique<DataSet>();

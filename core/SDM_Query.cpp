@@ -554,8 +554,9 @@ QString TFSDM::PickBranchesSql() const
 {
     const db::Dialect &dialect = Dialect();
     const QString select = QStringLiteral("SELECT ")
-        + dialect.concat({ QStringLiteral("ISNULL(SUBEKODU,'')"), QStringLiteral("' '"),
-            QStringLiteral("ISNULL(SUBEADI,'')") })
+        + dialect.concat(
+            { QStringLiteral("ISNULL(SUBEKODU,'')"), QStringLiteral("' '"),
+                QStringLiteral("ISNULL(SUBEADI,'')") })
         + QStringLiteral(" FROM SUBELER ");
     if (UserBranchCodes.isEmpty())
         return select;

@@ -124,10 +124,12 @@ TEST_F(StdDevRecord, ARefusedSaveSaysWhyInWordsAndKeepsTheEngineTextInTheDetails
         form->tDBG->fieldByName(QStringLiteral("ADI"))->setAsString(QStringLiteral("Şükrü"));
         run(c.prepare);
         recorder().clear();
+        recorder().answer(mrNo); // a duplicate may offer the counter repair first: not now
         EXPECT_THROW(form->AKaydetExecute(), ui::SilentAbort);
-        ASSERT_EQ(recorder().messages.size(), 1) << errors();
-        const ui::MessageRequest &m = recorder().messages.front();
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        const ui::MessageRequest &m = recorder().messages.back();
         EXPECT_EQ(m.kind, ui::MsgKind::Error);
+        EXPECT_EQ(errors().find('\n'), std::string::npos) << errors(); // told once
         EXPECT_EQ(m.text, QString::fromUtf8(c.shown));
         for (const QString &hidden :
             { QString::fromUtf8(c.engine), QStringLiteral("[SQLite"), QStringLiteral("INSERT") }) {

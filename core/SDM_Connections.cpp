@@ -316,7 +316,14 @@ QString TFSDM::DecodeIniPassword()
     if (scrambled.isEmpty()) {
         const QString plain = ReadDatabaseIni(kParams, plainKey);
         if (!plain.isEmpty()) {
-            WriteDatabaseIni(kParams, scrambledKey, scramble::encodePassword(plain));
+            try {
+                WriteDatabaseIni(kParams, scrambledKey, scramble::encodePassword(plain));
+            } catch (const ini::Error &e) {
+                // A file that cannot be written (marked read-only) keeps its plain key, which
+                // still opens the connection.
+                WriteErrorLog(QString::fromUtf8(e.what()));
+                return plain;
+            }
             scrambled = ReadDatabaseIni(kParams, scrambledKey);
             // Once the scrambled form is stored the password must not stay in plain digits.
             ini::IniFile file(IniFilePath(QStringLiteral("Database")));

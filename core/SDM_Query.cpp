@@ -25,6 +25,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -385,51 +386,54 @@ void TFSDM::RunSql6(const QString &text)
     ShowingRun { this, q6, false }(text);
 }
 
+namespace {
+
+// The first field of the lookup's first row, as `read` takes it; `none` when there is no row or
+// the lookup fails, which is told with `where` for whoever reads the log. The lookup query is
+// left closed.
+template <class T, class Read>
+T firstLookupValue(TFSDM &sdm, const QString &text, db::Connection *connection, T none, Read read,
+    const std::function<QString()> &where)
+{
+    T result = none;
+    try {
+        sdm.OpenLookupQuery(text, connection);
+        if (sdm.qL->active() && !sdm.qL->isEmpty())
+            result = read(sdm.qL->field(0));
+    } catch (const ui::SilentAbort &) {
+        sdm.qL->close();
+        throw;
+    } catch (const std::exception &e) {
+        sdm.qL->close();
+        sdm.HandleError(sdm.TranslateOrKeep(QStringLiteral("Query Calismadi"))
+                + QStringLiteral(" : ") + TFSDM::FailureInWords(e),
+            e, where());
+        return none;
+    }
+    sdm.qL->close();
+    return result;
+}
+
+} // namespace
+
 QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
 {
     db::Connection *c = connection ? connection : DB;
-    QString result;
-    try {
-        OpenLookupQuery(text, c);
-        if (qL->active() && !qL->isEmpty())
-            result = qL->field(0)->asString();
-    } catch (const ui::SilentAbort &) {
-        qL->close();
-        throw;
-    } catch (const std::exception &e) {
-        qL->close();
-        // The database and the lookup's name are for whoever reads the log.
-        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + FailureInWords(e),
-            e,
-            QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
-                + QStringLiteral(" SQLLookup: ") + text);
-        return {};
-    }
-    qL->close();
-    return result;
+    return firstLookupValue(
+        *this, text, c, QString(), [](db::Field *f) { return f->asString(); },
+        [&] {
+            // The database and the lookup's name are for whoever reads the log.
+            return QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
+                + QStringLiteral(" SQLLookup: ") + text;
+        });
 }
 
 QDateTime TFSDM::SqlLookupDate(const QString &text, db::Connection *connection)
 {
     db::Connection *c = connection ? connection : DB;
-    QDateTime result = sys::fromDateTimeValue(0);
-    try {
-        OpenLookupQuery(text, c);
-        if (qL->active() && !qL->isEmpty())
-            result = qL->field(0)->asDateTime();
-    } catch (const ui::SilentAbort &) {
-        qL->close();
-        throw;
-    } catch (const std::exception &e) {
-        qL->close();
-        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + FailureInWords(e),
-            e, QStringLiteral("SQLLookup: ") + text);
-        return sys::fromDateTimeValue(0);
-    }
-    qL->close();
-    return result;
+    return firstLookupValue(
+        *this, text, c, sys::fromDateTimeValue(0), [](db::Field *f) { return f->asDateTime(); },
+        [&] { return QStringLiteral("SQLLookup: ") + text; });
 }
 
 int TFSDM::SqlLookupInt(const QString &text)

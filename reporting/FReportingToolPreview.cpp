@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -89,6 +91,26 @@ public:
     }
 };
 
+// A ribbon group of many commands lays them in two rows, as the ribbon did, so the widest page
+// (and with it the window) fits a 1280-pixel screen.
+void stackInTwoRows(QGroupBox *group)
+{
+    auto *row = qobject_cast<QBoxLayout *>(group->layout());
+    if (!row || row->count() < 4)
+        return;
+    const QMargins margins = row->contentsMargins();
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = row->takeAt(0))
+        items << item;
+    delete row;
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(margins);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < items.size(); ++i)
+        grid->addItem(items[i], i % 2, i / 2, 1, 1, Qt::AlignLeft);
+}
+
 } // namespace
 
 std::function<void(const QString &path)> &TFReportingToolPreview::openFile()
@@ -112,6 +134,8 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     , ui(std::make_unique<Ui::TFReportingToolPreview>())
 {
     ui->setupUi(this);
+    for (QGroupBox *group : ui->Ribbon->findChildren<QGroupBox *>())
+        stackInTwoRows(group);
     setObjectName(QStringLiteral("FReportingToolPreview"));
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -1037,8 +1061,31 @@ void TFReportingToolPreview::AShowFRExecute()
         QAdo->setSql(FFinalSql);
         QAdo->open();
     }
-    if (report::PreviewWindow *preview = Designer->PreviewAsFastReport(ui->tsFastReport))
+    preparePane([this](const auto &shown) { Designer->PreviewAsFastReport(ui->tsFastReport, shown); });
+}
+
+void TFReportingToolPreview::preparePane(
+    const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make)
+{
+    // The pane is shown before its pages are made: the first page shows at once, and "Durdur"
+    // stops the rest (the window's other report commands wait for the end).
+    struct NotBusy
+    {
+        TFReportingToolPreview *w;
+        ~NotBusy()
+        {
+            w->FBusy = false;
+            w->ui->pnlProgress->hide();
+            w->ui->AStopFR->setEnabled(false);
+        }
+    } notBusy { this };
+    make([this](report::PreviewWindow *preview) {
         showFastReport(preview);
+        FBusy = true;
+        ui->pnlProgress->show();
+        ui->AStopFR->setEnabled(true);
+        setStatus(QStringLiteral("Hazırlanıyor..."));
+    });
 }
 
 void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
@@ -1078,12 +1125,11 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     rows->setConnection(QAdo->connection());
     rows->setSql(sql);
     rows->open();
-    report::PreviewWindow *preview
-        = dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport);
+    preparePane([&](const auto &shown) {
+        dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport, shown);
+    });
     // The prepared pages hold their values: the rows are not needed after.
     rows->deleteLater();
-    if (preview)
-        showFastReport(preview);
 }
 
 void TFReportingToolPreview::AStopExecute()

@@ -113,6 +113,9 @@ private:
     void afterOpen();
     void readChunk();
     void stopReading();
+    // Makes the band report's pane through `make`, which hands the pane on before preparing it.
+    void preparePane(
+        const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make);
     void setStatus(const QString &text);
     void updateRowCount();
     void updateViewButtons();

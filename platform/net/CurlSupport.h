@@ -95,4 +95,11 @@ inline QString failureInWords(int code)
     }
 }
 
+// A server that took the connection and then said nothing within the time the settings give it.
+inline QString noAnswerText(qint64 milliseconds)
+{
+    return QStringLiteral("sunucu %1 sn içinde yanıt vermedi")
+        .arg(QString::number(qMax<qint64>(1, (milliseconds + 500) / 1000)));
+}
+
 } // namespace net::curl

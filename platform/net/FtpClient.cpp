@@ -286,8 +286,9 @@ void FtpClient::perform(Step step, const QString &remote)
     }
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = rc == CURLE_ABORTED_BY_CALLBACK
-        ? QStringLiteral("aktarım durduruldu")
+    QString text = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("aktarım durduruldu")
+        : rc == CURLE_OPERATION_TIMEDOUT
+        ? curl::noAnswerText(qint64(qMax(1, m_settings.timeoutSeconds)) * 1000)
         : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     text += QStringLiteral(" (curl %1)").arg(int(rc));
     // An earlier positive reply says nothing about this failure.

@@ -162,8 +162,9 @@ void SmtpClient::perform(const char *what)
         return;
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = rc == CURLE_ABORTED_BY_CALLBACK
-        ? QStringLiteral("bekleme durduruldu")
+    QString text = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("bekleme durduruldu")
+        : rc == CURLE_OPERATION_TIMEDOUT
+        ? curl::noAnswerText(qint64(m_settings.timeoutSeconds) * 1000)
         : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     if (reply > 0)
         text += QStringLiteral(" (sunucu yanıtı %1)").arg(reply);

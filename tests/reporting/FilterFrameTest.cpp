@@ -10,7 +10,7 @@
 #include "reporting/ReportDesigner.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/frmFilter.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,14 +42,11 @@ TVorGridColumn column(const char *field, const char *caption, int tag = 0,
     return c;
 }
 
-struct FilterFrameTest : HotelFixture
+struct FilterFrameTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
                     "ADET INT, TUTAR MONEY, ORAN FLOAT, AKTIF BIT, NOTU BLOB)");
         const char *rows[] = {
@@ -94,7 +91,6 @@ struct FilterFrameTest : HotelFixture
         QCoreApplication::sendEvent(editor, &press);
     }
 
-    TVorlaneDB *db = nullptr;
     TVorReportDesigner designer;
     bool freeConditionRight = false;
 };

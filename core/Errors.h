@@ -53,8 +53,7 @@ public:
 
 // Throws `error` with `cause` (the system's or a library's own text) as its nested exception:
 // a message shows the error's text, and the cause is its details (TFSDM::FailureDetails).
-template <class E>
-[[noreturn]] void throwWithCause(const E &error, const QString &cause)
+template <class E> [[noreturn]] void throwWithCause(const E &error, const QString &cause)
 {
     try {
         throw std::runtime_error(cause.toStdString());

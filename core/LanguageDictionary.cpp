@@ -316,8 +316,7 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
     } catch (const std::exception &e) {
         // The failure in words and the last key read; the engine's text is the cause.
         errors::throwWithCause(
-            errors::StationError(db::failureInWords(e) + u'\r' + lastKey),
-            db::failureDetails(e));
+            errors::StationError(db::failureInWords(e) + u'\r' + lastKey), db::failureDetails(e));
     }
     MessageDictionary.clear();
 }

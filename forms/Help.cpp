@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -198,7 +200,7 @@ TFHelp::PageFormat TFHelp::loadInto(QTextEdit *edit, const QString &path)
 
 bool TFHelp::saveFrom(QTextEdit *edit, const QString &path, PageFormat format)
 {
-    QString error;
+    QString error, details;
     if (path.isEmpty()) {
         error = QStringLiteral("Yardım dosyasının adı geçersiz.");
     } else {
@@ -215,12 +217,16 @@ bool TFHelp::saveFrom(QTextEdit *edit, const QString &path, PageFormat format)
             break;
         }
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
-            error = QStringLiteral("%1 kaydedilemedi: %2").arg(path, file.errorString());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+            // The help folder and the system's reason are details.
+            error = QStringLiteral("%1 kaydedilemedi.").arg(QFileInfo(path).fileName());
+            details = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+        }
     }
     if (error.isEmpty())
         return true;
-    ui::showMessage(ui::MsgKind::Error, error, RunningProgramName + QStringLiteral(" Message"));
+    ui::showDetailedMessage(
+        ui::MsgKind::Error, error, details, RunningProgramName + QStringLiteral(" Message"));
     return false;
 }
 

@@ -756,7 +756,8 @@ void TFStdAdo::FormClose()
             // The record would be lost: the form stays open on it.
             if (FSDM)
                 FSDM->ShowMsg(TFSDM::FailureInWords(e)
-                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."), e);
+                        + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."),
+                    e);
             m_keepOpen = true;
             return;
         }

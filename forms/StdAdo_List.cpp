@@ -333,8 +333,7 @@ void TFStdAdo::Filitrele()
         try {
             list->post();
         } catch (const std::exception &e) {
-            FSDM->ShowErrorMsg(
-                FSDM->TranslateOrKeep(QStringLiteral("Kayıt yapılamadı : "))
+            FSDM->ShowErrorMsg(FSDM->TranslateOrKeep(QStringLiteral("Kayıt yapılamadı : "))
                     + TFSDM::FailureInWords(e),
                 e);
         }

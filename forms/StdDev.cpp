@@ -832,8 +832,8 @@ void TFStdDev::openListOnShow()
                 } catch (const std::exception &again) {
                     // The question below gives it in words; the log keeps the engine's text.
                     failure = TFSDM::FailureInWords(again);
-                    FSDM->WriteErrorLog(failure + QLatin1Char(' ')
-                        + TFSDM::FailureDetails(again, {}, failure));
+                    FSDM->WriteErrorLog(
+                        failure + QLatin1Char(' ') + TFSDM::FailureDetails(again, {}, failure));
                 }
                 return false;
             }
@@ -989,7 +989,8 @@ void TFStdDev::FormClose()
             } catch (const ui::SilentAbort &) {
             } catch (const std::exception &e) {
                 FSDM->ShowMsg(TFSDM::FailureInWords(e)
-                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."), e);
+                        + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."),
+                    e);
             }
         }
     }
@@ -1003,7 +1004,8 @@ void TFStdDev::FormClose()
             tDetay->close();
         } catch (const std::exception &e) {
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::FailureInWords(e) + QStringLiteral(" : Table Kapatılamıyor"), e);
+                FSDM->ShowMsg(
+                    TFSDM::FailureInWords(e) + QStringLiteral(" : Table Kapatılamıyor"), e);
         }
     }
     SecModu = false;

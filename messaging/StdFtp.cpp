@@ -233,8 +233,8 @@ bool TFStdFtp::ftpConnect(const QString &host, const QString &user, const QStrin
         ftp.connect();
         connected = true;
     } catch (const net::FtpError &e) {
-        addFailed(
-            tr_(QStringLiteral("FTP ye bağlanılamadı....Nedeni: ")) + reason(e) + u' ' + RemoteBase);
+        addFailed(tr_(QStringLiteral("FTP ye bağlanılamadı....Nedeni: ")) + reason(e) + u' '
+            + RemoteBase);
     }
     setStatus(Settings.host + QStringLiteral(" FTP Server\"")
         + (connected ? QStringLiteral("ına Bağlanıldı. ") : QStringLiteral("ına Bağlanılamadı. ")));

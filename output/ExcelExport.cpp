@@ -51,7 +51,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-
 // ---- column widths ----
 // Excel has no width of its own for a column written from outside, so each column is as wide as
 // its widest text in Arial, measured with the font's advance widths (thousandths of an em).
@@ -701,10 +700,11 @@ public:
               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())))
     {
         if (!QFileInfo(path).absoluteDir().exists())
-            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı: klasör yok."),
-                QStringLiteral("klasör yok"));
+            errors::throwFileFailure(
+                path, QStringLiteral("oluşturulamadı: klasör yok."), QStringLiteral("klasör yok"));
         if (!m_temporary.open())
-            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı."), m_temporary.errorString());
+            errors::throwFileFailure(
+                path, QStringLiteral("oluşturulamadı."), m_temporary.errorString());
         m_temporary.close();
     }
     QString temporaryPath() const { return m_temporary.fileName(); }
@@ -937,7 +937,8 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
         book.close();
     } catch (const xlsx::Error &error) {
         // The library's text says how; the user reads which file.
-        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), QString::fromUtf8(error.what()));
+        errors::throwFileFailure(
+            path, QStringLiteral("yazılamadı."), QString::fromUtf8(error.what()));
     }
     file.commit();
     return true;

@@ -52,7 +52,8 @@ bool printList(TFSDM &sdm, const QString &TemplateName, db::DataSet *HeaderDatas
             // The editor starts on an empty template rather than refusing a missing file.
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly))
-                sdm.ShowErrorMsg(QStringLiteral("%1 oluşturulamadı.").arg(QFileInfo(path).fileName()),
+                sdm.ShowErrorMsg(
+                    QStringLiteral("%1 oluşturulamadı.").arg(QFileInfo(path).fileName()),
                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
         }
         if (!sdm.OpenInNotepad(path))

@@ -157,8 +157,7 @@ bool PrintLinesRaw(const QStringList &lines, const QString &caption, const QStri
         ok = prn.Print();
     }
     if (!ok)
-        // The print layer's own code ("Error:OpenPrinter!") is a detail.
-        ui::showDetailedMessage(ui::MsgKind::Error,
-            QStringLiteral("Yazdırılamadı (%1).").arg(printerName), prn.lastError());
+        ui::showMessage(ui::MsgKind::Error,
+            QStringLiteral("Yazdırılamadı (%1): %2").arg(printerName, prn.lastError()));
     return ok;
 }

@@ -148,10 +148,9 @@ FtpTransferResult DownloadReportFile(TFSDM &sdm, net::FtpClient &client, const Q
                 + sdm.TranslateOrKeep(QStringLiteral(" dosyasi indirildi."));
     } catch (const net::FtpError &e) {
         result.failed << QDir::toNativeSeparators(local)
-                + (e.missingFile()
-                        ? sdm.TranslateOrKeep(
-                            QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok "))
-                        : sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: "))
+                + (e.missingFile() ? sdm.TranslateOrKeep(
+                       QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok "))
+                                   : sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: "))
                             + e.inWords());
         keepDetails(result, e);
     }

@@ -501,8 +501,8 @@ bool WriteGridWorkbook(
     QFile::remove(path);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
-        errors::throwFileFailure(
-            path, QStringLiteral("yazılamadı."), QStringLiteral("geçici dosyanın adı değiştirilemedi"));
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."),
+            QStringLiteral("geçici dosyanın adı değiştirilemedi"));
     }
     return true;
 }

@@ -1315,7 +1315,8 @@ void TFFilitre::btnNewReportStyleClick()
             throw;
         } catch (const std::exception &e) {
             sdm.SetStatusText(TFSDM::FailureInWords(e));
-            sdm.WriteErrorLog(TFSDM::FailureInWords(e) + QLatin1Char(' ') + TFSDM::FailureDetails(e));
+            sdm.WriteErrorLog(
+                TFSDM::FailureInWords(e) + QLatin1Char(' ') + TFSDM::FailureDetails(e));
         }
     }
     if (report) {

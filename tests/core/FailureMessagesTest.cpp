@@ -12,10 +12,10 @@
 
 #include <arpa/inet.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -86,8 +86,7 @@ TEST_F(FailureMessages, TheTextSaysWhatFailedAndTheDetailsHowItFailed)
             EXPECT_FALSE(m.text.contains(engine)) << m.text.toStdString();
             EXPECT_TRUE(m.details.contains(engine)) << m.details.toStdString();
         }
-        EXPECT_FALSE(m.text.contains("curl") || m.text.contains("[SQLite"))
-            << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains("curl") || m.text.contains("[SQLite")) << m.text.toStdString();
         // A failure shown where it was caught is in the error log too.
         if (!m.unhandled) {
             EXPECT_TRUE(errorLog().contains(c.hidden.first())) << errorLog().toStdString();

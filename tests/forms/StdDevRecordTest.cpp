@@ -24,7 +24,6 @@
 
 namespace {
 
-
 } // namespace
 
 class StdDevRecord : public HotelFixture
@@ -95,6 +94,53 @@ TEST_F(StdDevRecord, AddSavesTheRowAndReturnsToTheList)
     EXPECT_EQ(
         value("SELECT ADI FROM MUSTERI WHERE MUSTERIID=4").toString(), QStringLiteral("Şükrü"));
     EXPECT_EQ(errors(), "");
+}
+
+// A save the database refuses: the user reads what failed in words, the form keeps the edit, and
+// the engine's text, the database file and the statement are the message's details.
+TEST_F(StdDevRecord, ARefusedSaveSaysWhyInWordsAndKeepsTheEngineTextInTheDetails)
+{
+    const struct
+    {
+        const char *name;
+        const char *prepare; // what the database is given before the save
+        const char *undo;
+        const char *shown;
+        const char *engine;
+    } cases[] = {
+        { "a code that is there already", "CREATE UNIQUE INDEX MUSTERI_KODU ON MUSTERI (KODU)",
+            "DROP INDEX MUSTERI_KODU",
+            "Kayıt kaydedilemedi: aynı bilgilerle bir kayıt var ya da zorunlu bir alan boş.",
+            "UNIQUE constraint failed" },
+        { "a table gone under the form", "ALTER TABLE MUSTERI RENAME TO MUSTERI_ESKI",
+            "ALTER TABLE MUSTERI_ESKI RENAME TO MUSTERI",
+            "Veritabanında MUSTERI tablosu bulunamadı.", "no such table: MUSTERI" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = listForm();
+        form->AEkleExecute();
+        form->tDBG->fieldByName(QStringLiteral("KODU"))->setAsString(QStringLiteral("A1"));
+        form->tDBG->fieldByName(QStringLiteral("ADI"))->setAsString(QStringLiteral("Şükrü"));
+        run(c.prepare);
+        recorder().clear();
+        recorder().answer(mrNo); // a duplicate may offer the counter repair first: not now
+        EXPECT_THROW(form->AKaydetExecute(), ui::SilentAbort);
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        const ui::MessageRequest &m = recorder().messages.back();
+        EXPECT_EQ(m.kind, ui::MsgKind::Error);
+        EXPECT_EQ(errors().find('\n'), std::string::npos) << errors(); // told once
+        EXPECT_EQ(m.text, QString::fromUtf8(c.shown));
+        for (const QString &hidden :
+            { QString::fromUtf8(c.engine), QStringLiteral("[SQLite"), QStringLiteral("INSERT") }) {
+            EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+            EXPECT_TRUE(m.details.contains(hidden)) << m.details.toStdString();
+        }
+        EXPECT_FALSE(m.text.contains(QStringLiteral("tDBG"))) << m.text.toStdString();
+        EXPECT_EQ(form->tDBG->state(), db::dsInsert);
+        form->tDBG->cancel();
+        run(c.undo);
+    }
 }
 
 TEST_F(StdDevRecord, EditSavesOnlyAfterKaydetAndCancelKeepsTheDatabase)

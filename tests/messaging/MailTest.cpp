@@ -141,7 +141,8 @@ TEST_F(Mail, RefusedBeforeAnythingIsSent)
     };
     const QList<Case> cases {
         { "login without TLS", true, false, true, "a@example.com", "TLS" },
-        { "certificate not trusted", true, true, false, "a@example.com", "Bağlantı" },
+        { "certificate not trusted", true, true, false, "a@example.com",
+            "güvenli bağlantı kurulamadı" },
         { "CR/LF in recipient", false, true, true,
             QStringLiteral("a@example.com\r\nBcc: b@example.com"), "satır sonu" },
         { "not one address", false, true, true, "a@example.com; iki adres@example.com",

@@ -458,17 +458,22 @@ TEST_F(ExcelExport, CsvFileKeepsItsFolderAndAMissingFolderIsAnError)
     EXPECT_EQ(file, folderName + "/MAYIS.csv");
     EXPECT_TRUE(QFile::exists(file));
 
+    // The text names the file; its folder is a detail.
     try {
         output::WriteCsvFile(path("yok/liste"), data.get());
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/LISTE.csv"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("LISTE.csv ")) << e.what();
+        EXPECT_TRUE(TFSDM::FailureDetails(e).contains(path("yok/LISTE.csv")))
+            << TFSDM::FailureDetails(e).toStdString();
     }
     try {
         output::WriteExcelWorkbook(path("yok/liste.xlsx"), *data, {});
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/liste.xlsx"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("liste.xlsx ")) << e.what();
+        EXPECT_TRUE(TFSDM::FailureDetails(e).contains(path("yok/liste.xlsx")))
+            << TFSDM::FailureDetails(e).toStdString();
     }
 }
 

@@ -14,10 +14,10 @@
 
 #include <arpa/inet.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "output/ExcelExport.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "output/GridRows.h"
 #include "platform/db/DataSet.h"
@@ -39,11 +40,6 @@ namespace {
 
 constexpr int ProgressStep = 2000;
 int progressDelay = 800;
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QString native(const QString &path)
 {
@@ -376,9 +372,10 @@ public:
         }
         const int columnCount = int(m_columns.size());
         if (columnCount > xlsx::MaxColumns)
-            fail(QStringLiteral("Excel sayfasına en çok %1 alan sığar; aktarılacak alan sayısı %2")
-                     .arg(xlsx::MaxColumns)
-                     .arg(columnCount));
+            throw errors::InvalidInput(
+                QStringLiteral("Excel sayfasına en çok %1 alan sığar; aktarılacak alan sayısı %2")
+                    .arg(xlsx::MaxColumns)
+                    .arg(columnCount));
         const qint64 counted = m_rows.count();
         if (FirstDataRow + counted + 5 > xlsx::MaxRows)
             tooMany(counted);
@@ -412,9 +409,10 @@ private:
 
     [[noreturn]] static void tooMany(qint64 rows)
     {
-        fail(QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
-                 .arg(xlsx::MaxRows - FirstDataRow - 5)
-                 .arg(rows));
+        throw errors::InvalidInput(
+            QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
+                .arg(xlsx::MaxRows - FirstDataRow - 5)
+                .arg(rows));
     }
 
     xlsx::Format format(
@@ -699,10 +697,12 @@ public:
               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())))
     {
         if (!QFileInfo(path).absoluteDir().exists())
-            fail(QStringLiteral("%1 oluşturulamadı: klasör yok").arg(native(path)));
+            throw errors::FileError(
+                QStringLiteral("%1 oluşturulamadı: klasör yok").arg(native(path)), path);
         if (!m_temporary.open())
-            fail(QStringLiteral("%1 oluşturulamadı: %2")
-                     .arg(native(path), m_temporary.errorString()));
+            throw errors::FileError(QStringLiteral("%1 oluşturulamadı: %2")
+                                        .arg(native(path), m_temporary.errorString()),
+                path);
         m_temporary.close();
     }
     QString temporaryPath() const { return m_temporary.fileName(); }
@@ -722,8 +722,10 @@ public:
         if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                 QFile::encodeName(m_path).constData())
             != 0)
-            fail(QStringLiteral("%1 yazılamadı: %2")
-                     .arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+            throw errors::FileError(
+                QStringLiteral("%1 yazılamadı: %2")
+                    .arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno))),
+                m_path);
         m_temporary.setAutoRemove(false);
     }
 
@@ -744,7 +746,7 @@ QByteArray csvQuoted(const QString &text)
 TFSDM &module()
 {
     if (!FSDM)
-        fail(QStringLiteral("Sistem veri modülü yok"));
+        throw errors::MissingService(QStringLiteral("Sistem veri modülü yok"));
     return *FSDM;
 }
 
@@ -754,7 +756,7 @@ db::DataSet &sourceOf(db::DataSet *dataset)
         return *dataset;
     if (FSDM && FSDM->q)
         return *FSDM->q;
-    fail(QStringLiteral("Aktarılacak veri yok"));
+    throw errors::InvalidInput(QStringLiteral("Aktarılacak veri yok"));
 }
 
 QString translated(const QString &text)
@@ -916,7 +918,8 @@ bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSh
     const ExportProgress &progress)
 {
     if (!dataset.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+        throw errors::InvalidInput(
+            QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
     DataSetRows rows(dataset, layout.visibleFieldsOnly);
     return WriteExcelWorkbook(path, rows, layout, progress);
 }
@@ -934,8 +937,9 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
         }
         book.close();
     } catch (const xlsx::Error &error) {
-        fail(
-            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(error.what())));
+        throw errors::FileError(
+            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(error.what())),
+            path);
     }
     file.commit();
     return true;
@@ -944,7 +948,8 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
 bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &progress)
 {
     if (!dataset.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+        throw errors::InvalidInput(
+            QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
     DataSetRows rows(dataset, false);
     return WriteCsv(path, rows, progress);
 }
@@ -953,10 +958,12 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("%1 oluşturulamadı: %2").arg(native(path), file.errorString()));
+        throw errors::FileError(
+            QStringLiteral("%1 oluşturulamadı: %2").arg(native(path), file.errorString()), path);
     const auto flush = [&](QByteArray &bytes) {
         if (file.write(bytes) != bytes.size())
-            fail(QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()));
+            throw errors::FileError(
+                QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()), path);
         bytes.clear();
     };
     const QList<db::Field *> &fields = rows.fields();
@@ -989,7 +996,8 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
     }
     flush(bytes);
     if (!file.commit())
-        fail(QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()));
+        throw errors::FileError(
+            QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()), path);
     return true;
 }
 
@@ -1088,8 +1096,8 @@ QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
     module();
     db::DataSet &source = sourceOf(dataset);
     if (!source.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
-                 .arg(native(excelFile(module(), ExcelSheetName(title)))));
+        throw errors::InvalidInput(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                                       .arg(native(excelFile(module(), ExcelSheetName(title)))));
     // The CSV file has every field.
     DataSetRows rows(source, true);
     DataSetRows allFields(source, false);
@@ -1107,8 +1115,8 @@ QString WriteCsvFile(const QString &fileName, db::DataSet *dataset)
 {
     db::DataSet &source = sourceOf(dataset);
     if (!source.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
-                 .arg(native(CsvFileName(fileName))));
+        throw errors::InvalidInput(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                                       .arg(native(CsvFileName(fileName))));
     // Every field, as the CSV always had.
     DataSetRows rows(source, false);
     return csvFile(fileName, rows);

@@ -1,5 +1,6 @@
 #include "output/StdDevOutput.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -86,9 +87,9 @@ private:
     }
     [[noreturn]] void failed()
     {
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(native(m_file.fileName()), m_file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
+                                    .arg(native(m_file.fileName()), m_file.errorString()),
+            m_file.fileName());
     }
     QSaveFile m_file;
     QByteArray m_bytes;
@@ -493,14 +494,14 @@ bool WriteGridWorkbook(
         book.close();
     } catch (const std::exception &e) {
         QFile::remove(temporary);
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(native(path), QString::fromUtf8(e.what()))
-                                     .toStdString());
+        throw errors::FileError(
+            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(e.what())),
+            path);
     }
     QFile::remove(path);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı").arg(native(path)).toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı").arg(native(path)), path);
     }
     return true;
 }

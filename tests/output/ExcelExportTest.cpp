@@ -2,6 +2,7 @@
 // openpyxl, CSV files through Python's csv module.
 #include "output/ExcelExport.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
@@ -327,7 +328,7 @@ TEST_F(ExcelExport, AllFieldsGoToTheSheetVorlaneAndTheWorkQueryIsClosed)
     try {
         sdm().ExportDatasetToExcel(data.get(), "X");
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
+    } catch (const errors::InvalidInput &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Aktarılacak veri kümesi açık değil"))
             << e.what();
     }
@@ -461,14 +462,16 @@ TEST_F(ExcelExport, CsvFileKeepsItsFolderAndAMissingFolderIsAnError)
     try {
         output::WriteCsvFile(path("yok/liste"), data.get());
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
+    } catch (const errors::FileError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/LISTE.csv"))) << e.what();
+        EXPECT_EQ(e.path(), path("yok/LISTE.csv"));
     }
     try {
         output::WriteExcelWorkbook(path("yok/liste.xlsx"), *data, {});
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
+    } catch (const errors::FileError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/liste.xlsx"))) << e.what();
+        EXPECT_EQ(e.path(), path("yok/liste.xlsx"));
     }
 }
 

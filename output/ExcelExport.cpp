@@ -46,6 +46,7 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+
 // ---- column widths ----
 // Excel has no width of its own for a column written from outside, so each column is as wide as
 // its widest text in Arial, measured with the font's advance widths (thousandths of an em).
@@ -697,12 +698,10 @@ public:
               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())))
     {
         if (!QFileInfo(path).absoluteDir().exists())
-            throw errors::FileError(
-                QStringLiteral("%1 oluşturulamadı: klasör yok").arg(native(path)), path);
+            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı: klasör yok."),
+                QStringLiteral("klasör yok"));
         if (!m_temporary.open())
-            throw errors::FileError(QStringLiteral("%1 oluşturulamadı: %2")
-                                        .arg(native(path), m_temporary.errorString()),
-                path);
+            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı."), m_temporary.errorString());
         m_temporary.close();
     }
     QString temporaryPath() const { return m_temporary.fileName(); }
@@ -722,10 +721,8 @@ public:
         if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                 QFile::encodeName(m_path).constData())
             != 0)
-            throw errors::FileError(
-                QStringLiteral("%1 yazılamadı: %2")
-                    .arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno))),
-                m_path);
+            errors::throwFileFailure(m_path, QStringLiteral("yazılamadı."),
+                QString::fromLocal8Bit(std::strerror(errno)));
         m_temporary.setAutoRemove(false);
     }
 
@@ -937,9 +934,8 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
         }
         book.close();
     } catch (const xlsx::Error &error) {
-        throw errors::FileError(
-            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(error.what())),
-            path);
+        // The library's text says how; the user reads which file.
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), QString::fromUtf8(error.what()));
     }
     file.commit();
     return true;
@@ -958,12 +954,10 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw errors::FileError(
-            QStringLiteral("%1 oluşturulamadı: %2").arg(native(path), file.errorString()), path);
+        errors::throwFileFailure(path, QStringLiteral("oluşturulamadı."), file.errorString());
     const auto flush = [&](QByteArray &bytes) {
         if (file.write(bytes) != bytes.size())
-            throw errors::FileError(
-                QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()), path);
+            errors::throwFileFailure(path, QStringLiteral("yazılamadı."), file.errorString());
         bytes.clear();
     };
     const QList<db::Field *> &fields = rows.fields();
@@ -996,8 +990,7 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
     }
     flush(bytes);
     if (!file.commit())
-        throw errors::FileError(
-            QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()), path);
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), file.errorString());
     return true;
 }
 

@@ -87,9 +87,8 @@ private:
     }
     [[noreturn]] void failed()
     {
-        throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
-                                    .arg(native(m_file.fileName()), m_file.errorString()),
-            m_file.fileName());
+        errors::throwFileFailure(
+            m_file.fileName(), QStringLiteral("yazılamadı."), m_file.errorString());
     }
     QSaveFile m_file;
     QByteArray m_bytes;
@@ -438,7 +437,7 @@ bool WriteGridWorkbook(
         int r = 0;
         while (rows.next()) {
             if (++r >= xlsx::MaxRows)
-                throw xlsx::Error(
+                throw errors::InvalidInput(
                     QStringLiteral("Excel sayfasına en çok %1 satır sığar").arg(xlsx::MaxRows - 1));
             if (rows.groupLevel() >= 0) {
                 if (columns > 0)
@@ -492,16 +491,18 @@ bool WriteGridWorkbook(
         for (int c = 0; c < widths.size(); ++c)
             sheet.setColumnWidth(c, c, std::min(80, widths.at(c) + 2));
         book.close();
+    } catch (const errors::InvalidInput &) {
+        QFile::remove(temporary);
+        throw; // in the user's words already
     } catch (const std::exception &e) {
         QFile::remove(temporary);
-        throw errors::FileError(
-            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(e.what())),
-            path);
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), QString::fromUtf8(e.what()));
     }
     QFile::remove(path);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
-        throw errors::FileError(QStringLiteral("%1 yazılamadı").arg(native(path)), path);
+        errors::throwFileFailure(
+            path, QStringLiteral("yazılamadı."), QStringLiteral("geçici dosyanın adı değiştirilemedi"));
     }
     return true;
 }

@@ -463,14 +463,14 @@ TEST_F(ExcelExport, CsvFileKeepsItsFolderAndAMissingFolderIsAnError)
         output::WriteCsvFile(path("yok/liste"), data.get());
         ADD_FAILURE() << "no error";
     } catch (const errors::FileError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/LISTE.csv"))) << e.what();
+        EXPECT_TRUE(e.text().startsWith("LISTE.csv ")) << e.what();
         EXPECT_EQ(e.path(), path("yok/LISTE.csv"));
     }
     try {
         output::WriteExcelWorkbook(path("yok/liste.xlsx"), *data, {});
         ADD_FAILURE() << "no error";
     } catch (const errors::FileError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path("yok/liste.xlsx"))) << e.what();
+        EXPECT_TRUE(e.text().startsWith("liste.xlsx ")) << e.what();
         EXPECT_EQ(e.path(), path("yok/liste.xlsx"));
     }
 }

@@ -72,12 +72,12 @@ void BM_CriteriaDialog(benchmark::State &state)
     designer.SetReportSql(QString::fromLatin1(kSql));
     bench::measure(state, "criteria dialog", [&] {
         TFReportingToolFilter dialog;
-        dialog.frmFilter1->PrepareFilter(&designer);
+        dialog.FFilter->PrepareFilter(&designer);
         dialog.show();
         QCoreApplication::processEvents();
-        if (dialog.frmFilter1->Fields().size() != 5 || !dialog.frmFilter1->PrepareError().isEmpty())
+        if (dialog.FFilter->Fields().size() != 5 || !dialog.FFilter->PrepareError().isEmpty())
             state.SkipWithError("the frame did not learn the report's fields");
-        benchmark::DoNotOptimize(dialog.frmFilter1->TableCB(0)->count());
+        benchmark::DoNotOptimize(dialog.FFilter->TableCB(0)->count());
     });
 }
 

@@ -4,120 +4,55 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 
+#include "ui_AlanSec.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QVBoxLayout>
 
 TFAlanSec::TFAlanSec(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFAlanSec>())
 {
     setObjectName(QStringLiteral("FAlanSec"));
-    setWindowTitle(QStringLiteral("Alan Seçimi"));
-    auto list = [this](const char *name) {
-        auto *l = new QListWidget(this);
-        l->setObjectName(QLatin1String(name));
-        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        return l;
-    };
-    SrcList = list("SrcList");
-    DstList = list("DstList");
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    IncludeBtn = button("IncludeBtn", QStringLiteral(">"));
-    IncAllBtn = button("IncAllBtn", QStringLiteral(">>"));
-    ExcludeBtn = button("ExcludeBtn", QStringLiteral("<"));
-    ExAllBtn = button("ExAllBtn", QStringLiteral("<<"));
-    UpBtn = button("UpBtn", QStringLiteral("^"));
-    DownBtn = button("DownBtn", QStringLiteral("v"));
-    OkBtn = button("OkBtn", QStringLiteral("&Aktar"));
-    OkBtn->setDefault(true);
-    BtnVazgec = button("BtnVazgec", QStringLiteral("&Vazgeç"));
-    cbSiralama = new QComboBox(this);
-    cbSiralama->setObjectName(QStringLiteral("cbSiralama"));
-    Hepsi = new QCheckBox(QStringLiteral("Tüm Alanları Seç (*)"), this);
-    Hepsi->setObjectName(QStringLiteral("Hepsi"));
-
-    auto *moves = new QVBoxLayout;
-    moves->addStretch();
-    for (QPushButton *b : { IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn })
-        moves->addWidget(b);
-    moves->addStretch();
-    auto *order = new QVBoxLayout;
-    order->addStretch();
-    auto *orderLabel = new QLabel(QStringLiteral("Sıralama"), this);
-    orderLabel->setObjectName(QStringLiteral("Label3"));
-    order->addWidget(orderLabel);
-    order->addWidget(UpBtn);
-    order->addWidget(DownBtn);
-    order->addStretch();
-    auto *lists = new QGridLayout;
-    auto *srcLabel = new QLabel(QStringLiteral("Alan Seçenekleri"), this);
-    srcLabel->setObjectName(QStringLiteral("SrcLabel"));
-    auto *dstLabel = new QLabel(QStringLiteral("Seçilenler"), this);
-    dstLabel->setObjectName(QStringLiteral("DstLabel"));
-    lists->addWidget(srcLabel, 0, 0);
-    lists->addWidget(dstLabel, 0, 2);
-    lists->addWidget(SrcList, 1, 0);
-    lists->addLayout(moves, 1, 1);
-    lists->addWidget(DstList, 1, 2);
-    lists->addLayout(order, 1, 3);
-    auto *bottom = new QHBoxLayout;
-    auto *sortLabel = new QLabel(QStringLiteral("Sıra"), this);
-    sortLabel->setObjectName(QStringLiteral("Label4"));
-    bottom->addWidget(sortLabel);
-    bottom->addWidget(cbSiralama, 1);
-    bottom->addWidget(Hepsi);
-    bottom->addStretch();
-    bottom->addWidget(OkBtn);
-    bottom->addWidget(BtnVazgec);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(bottom);
-    resize(520, 380);
-
-    connect(IncludeBtn, &QPushButton::clicked, this, &TFAlanSec::IncludeBtnClick);
-    connect(IncAllBtn, &QPushButton::clicked, this, &TFAlanSec::IncAllBtnClick);
-    connect(ExcludeBtn, &QPushButton::clicked, this, &TFAlanSec::ExcludeBtnClick);
-    connect(ExAllBtn, &QPushButton::clicked, this, &TFAlanSec::ExcAllBtnClick);
-    connect(UpBtn, &QPushButton::clicked, this, &TFAlanSec::UpBtnClick);
-    connect(DownBtn, &QPushButton::clicked, this, &TFAlanSec::DownBtnClick);
-    connect(SrcList, &QListWidget::itemDoubleClicked, this, &TFAlanSec::SrcListDblClick);
-    connect(DstList, &QListWidget::itemDoubleClicked, this, &TFAlanSec::DstListDblClick);
-    connect(OkBtn, &QPushButton::clicked, this, [this] {
+    ui->setupUi(this);
+    connect(ui->IncludeBtn, &QPushButton::clicked, this, &TFAlanSec::IncludeBtnClick);
+    connect(ui->IncAllBtn, &QPushButton::clicked, this, &TFAlanSec::IncAllBtnClick);
+    connect(ui->ExcludeBtn, &QPushButton::clicked, this, &TFAlanSec::ExcludeBtnClick);
+    connect(ui->ExAllBtn, &QPushButton::clicked, this, &TFAlanSec::ExcAllBtnClick);
+    connect(ui->UpBtn, &QPushButton::clicked, this, &TFAlanSec::UpBtnClick);
+    connect(ui->DownBtn, &QPushButton::clicked, this, &TFAlanSec::DownBtnClick);
+    connect(ui->SrcList, &QListWidget::itemDoubleClicked, this, &TFAlanSec::SrcListDblClick);
+    connect(ui->DstList, &QListWidget::itemDoubleClicked, this, &TFAlanSec::DstListDblClick);
+    connect(ui->OkBtn, &QPushButton::clicked, this, [this] {
         if (ui::guarded([this] { OKBtnClick(); }))
             accept();
     });
-    connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
     SetButtons();
     FormCreate();
 }
 
+TFAlanSec::~TFAlanSec() = default;
+
 void TFAlanSec::FormShow()
 {
     TFormML::FormShow();
-    SrcList->clear();
-    cbSiralama->clear();
-    cbSiralama->addItem(QString());
+    ui->SrcList->clear();
+    ui->cbSiralama->clear();
+    ui->cbSiralama->addItem(QString());
     if (!Connection || TableName.isEmpty()) {
         SetButtons();
         return;
     }
     // Only the table's field list is read, never its rows.
     const QStringList names = Connection->fieldNames(TableName);
-    SrcList->addItems(names);
-    cbSiralama->addItems(names);
+    ui->SrcList->addItems(names);
+    ui->cbSiralama->addItems(names);
     SetButtons();
 }
 
@@ -146,12 +81,12 @@ void TFAlanSec::SetItem(QListWidget *list, int index)
 
 void TFAlanSec::SetButtons()
 {
-    const bool source = SrcList->count() > 0;
-    const bool chosen = DstList->count() > 0;
-    IncludeBtn->setEnabled(source);
-    IncAllBtn->setEnabled(source);
-    ExcludeBtn->setEnabled(chosen);
-    ExAllBtn->setEnabled(chosen);
+    const bool source = ui->SrcList->count() > 0;
+    const bool chosen = ui->DstList->count() > 0;
+    ui->IncludeBtn->setEnabled(source);
+    ui->IncAllBtn->setEnabled(source);
+    ui->ExcludeBtn->setEnabled(chosen);
+    ui->ExAllBtn->setEnabled(chosen);
 }
 
 void TFAlanSec::MoveSelected(QListWidget *list, QListWidget *target)
@@ -169,16 +104,16 @@ void TFAlanSec::MoveSelected(QListWidget *list, QListWidget *target)
 
 void TFAlanSec::IncludeBtnClick()
 {
-    const int index = GetFirstSelection(SrcList);
-    MoveSelected(SrcList, DstList);
-    SetItem(SrcList, index);
+    const int index = GetFirstSelection(ui->SrcList);
+    MoveSelected(ui->SrcList, ui->DstList);
+    SetItem(ui->SrcList, index);
 }
 
 void TFAlanSec::ExcludeBtnClick()
 {
-    const int index = GetFirstSelection(DstList);
-    MoveSelected(DstList, SrcList);
-    SetItem(DstList, index);
+    const int index = GetFirstSelection(ui->DstList);
+    MoveSelected(ui->DstList, ui->SrcList);
+    SetItem(ui->DstList, index);
 }
 
 void TFAlanSec::moveAll(QListWidget *from, QListWidget *to)
@@ -194,24 +129,24 @@ void TFAlanSec::moveAll(QListWidget *from, QListWidget *to)
 
 void TFAlanSec::IncAllBtnClick()
 {
-    moveAll(SrcList, DstList);
+    moveAll(ui->SrcList, ui->DstList);
 }
 
 void TFAlanSec::ExcAllBtnClick()
 {
-    moveAll(DstList, SrcList);
+    moveAll(ui->DstList, ui->SrcList);
 }
 
 void TFAlanSec::moveChosen(int step)
 {
-    const int index = GetFirstSelection(DstList);
+    const int index = GetFirstSelection(ui->DstList);
     const int to = index + step;
-    if (index < 0 || to < 0 || to >= DstList->count())
+    if (index < 0 || to < 0 || to >= ui->DstList->count())
         return;
-    QListWidgetItem *item = DstList->takeItem(index);
-    DstList->insertItem(to, item);
-    DstList->clearSelection();
-    DstList->setCurrentRow(to);
+    QListWidgetItem *item = ui->DstList->takeItem(index);
+    ui->DstList->insertItem(to, item);
+    ui->DstList->clearSelection();
+    ui->DstList->setCurrentRow(to);
     item->setSelected(true);
 }
 
@@ -241,10 +176,10 @@ QString TFAlanSec::SelectText(
 void TFAlanSec::OKBtnClick()
 {
     QStringList fields;
-    for (int i = 0; i < DstList->count(); ++i)
-        fields << DstList->item(i)->text();
+    for (int i = 0; i < ui->DstList->count(); ++i)
+        fields << ui->DstList->item(i)->text();
     const QString text
-        = SelectText(fields, Hepsi->isChecked(), TableName, cbSiralama->currentText());
+        = SelectText(fields, ui->Hepsi->isChecked(), TableName, ui->cbSiralama->currentText());
     if (!MM)
         return;
     QTextCursor cursor(MM->document()->firstBlock());

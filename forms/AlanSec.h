@@ -5,11 +5,13 @@
 
 #include "forms/FormMLU.h"
 
-class QCheckBox;
-class QComboBox;
+#include <memory>
+
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
+namespace Ui {
+class TFAlanSec;
+}
 namespace db {
 class Connection;
 }
@@ -19,19 +21,12 @@ class TFAlanSec : public TFormML
     Q_OBJECT
 public:
     explicit TFAlanSec(QWidget *parent = nullptr);
+    ~TFAlanSec() override;
 
-    QListWidget *SrcList = nullptr; // "Alan Seçenekleri"
-    QListWidget *DstList = nullptr; // "Seçilenler"
-    QPushButton *IncludeBtn = nullptr; // ">"
-    QPushButton *IncAllBtn = nullptr; // ">>"
-    QPushButton *ExcludeBtn = nullptr; // "<"
-    QPushButton *ExAllBtn = nullptr; // "<<"
-    QPushButton *UpBtn = nullptr; // "^"
-    QPushButton *DownBtn = nullptr; // "v"
-    QComboBox *cbSiralama = nullptr; // "Sıra"; the first entry is "no order"
-    QCheckBox *Hepsi = nullptr; // "Tüm Alanları Seç (*)"
-    QPushButton *OkBtn = nullptr; // "&Aktar"
-    QPushButton *BtnVazgec = nullptr; // "&Vazgeç"
+    // The lists "Alan Seçenekleri" and "Seçilenler", the arrows, "Sıra" (cbSiralama; its first
+    // entry is "no order"), "Tüm Alanları Seç (*)" (Hepsi), "&Aktar" and "&Vazgeç", each named
+    // as its component; callers reach them as ui->name (forms/AlanSecUi.h gives the type).
+    std::unique_ptr<Ui::TFAlanSec> ui;
 
     // The designer's side: the table, its connection and the SQL text whose first line is set.
     QString TableName;

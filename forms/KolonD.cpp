@@ -1,5 +1,7 @@
 #include "forms/KolonD.h"
 
+#include "ui_AlanSec.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,10 +12,9 @@ TFKolonD::TFKolonD(QWidget *parent)
     setObjectName(QStringLiteral("FKolonD"));
     setWindowTitle(QStringLiteral("Kolon Dizayn"));
     // Columns have no sort field and no "all fields": what is chosen, in its order, is the design.
-    cbSiralama->hide();
-    Hepsi->hide();
-    if (auto *sortLabel = findChild<QLabel *>(QStringLiteral("Label4")))
-        sortLabel->hide();
+    ui->cbSiralama->hide();
+    ui->Hepsi->hide();
+    ui->Label4->hide();
 }
 
 void TFKolonD::FormShow()

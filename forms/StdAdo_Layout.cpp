@@ -2,6 +2,7 @@
 // the titles, the date filter and the tab strip, and the commands that change the file.
 
 #include "forms/StdAdo.h"
+#include "ui_AlanSec.h"
 #include "ui_StdAdo.h"
 
 #include "core/SDM.h"
@@ -549,13 +550,13 @@ void TFStdAdo::AlanlarListedenSe1Click()
                     available << list->field(i)->fieldName();
         });
     TFKolonD design(this);
-    design.SrcList->addItems(available);
-    design.DstList->addItems(present);
+    design.ui->SrcList->addItems(available);
+    design.ui->DstList->addItems(present);
     if (design.exec() != QDialog::Accepted)
         return;
     QStringList chosen;
-    for (int i = 0; i < design.DstList->count(); ++i)
-        chosen << design.DstList->item(i)->text();
+    for (int i = 0; i < design.ui->DstList->count(); ++i)
+        chosen << design.ui->DstList->item(i)->text();
 
     // The section is written again in the chosen order, which is the order of the columns.
     QHash<QString, QString> stored;

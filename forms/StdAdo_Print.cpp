@@ -4,6 +4,7 @@
 #include "forms/StdAdo.h"
 #include "ui_StdAdo.h"
 
+#include "core/Errors.h"
 #include "core/LanguageDictionary.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
@@ -42,9 +43,9 @@ void writeLines(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path);
 }
 
 // Controls of a dataset are off while it prints, and on again whatever happens.

@@ -235,7 +235,7 @@ public:
     static constexpr int MaxPastedCells = 50;
     static constexpr int MaxPastedCellLength = 100;
     // Tab-separated lines as cells, each cut to MaxPastedCellLength; a line with more than
-    // MaxPastedCells cells throws std::runtime_error naming it.
+    // MaxPastedCells cells throws errors::InvalidInput naming it.
     static QList<QStringList> PastedCells(const QString &text);
     // Stores the layouts of DBG, DBD and RDBD into TnmFile2 and the list's captions beside it.
     void ListeAlanlariniKaydet();

@@ -2,6 +2,7 @@
 
 #include "forms/StdDevUi.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
@@ -68,12 +69,11 @@ QList<QStringList> TFStdDev::PastedCells(const QString &text)
             line.chop(1);
         QStringList cells = line.split(QLatin1Char('\t'));
         if (cells.size() > MaxPastedCells)
-            throw std::runtime_error(QStringLiteral("Satır %1: en fazla %2 hücre aktarılabilir "
-                                                    "(%3 hücre var).")
-                                         .arg(i + 1)
-                                         .arg(MaxPastedCells)
-                                         .arg(cells.size())
-                                         .toStdString());
+            throw errors::InvalidInput(QStringLiteral("Satır %1: en fazla %2 hücre aktarılabilir "
+                                                      "(%3 hücre var).")
+                                           .arg(i + 1)
+                                           .arg(MaxPastedCells)
+                                           .arg(cells.size()));
         for (QString &cell : cells)
             cell = cell.left(MaxPastedCellLength);
         rows << cells;
@@ -181,7 +181,7 @@ void TFStdDev::ExceldenOku(const QString &pasted)
     QList<QStringList> rows;
     try {
         rows = PastedCells(pasted);
-    } catch (const std::runtime_error &e) {
+    } catch (const errors::InvalidInput &e) {
         FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
     }
     const bool withHeaders

@@ -41,11 +41,6 @@ namespace {
 constexpr int ProgressStep = 2000;
 int progressDelay = 800;
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -377,9 +372,10 @@ public:
         }
         const int columnCount = int(m_columns.size());
         if (columnCount > xlsx::MaxColumns)
-            fail(QStringLiteral("Excel sayfasına en çok %1 alan sığar; aktarılacak alan sayısı %2")
-                     .arg(xlsx::MaxColumns)
-                     .arg(columnCount));
+            throw errors::InvalidInput(
+                QStringLiteral("Excel sayfasına en çok %1 alan sığar; aktarılacak alan sayısı %2")
+                    .arg(xlsx::MaxColumns)
+                    .arg(columnCount));
         const qint64 counted = m_rows.count();
         if (FirstDataRow + counted + 5 > xlsx::MaxRows)
             tooMany(counted);
@@ -413,9 +409,10 @@ private:
 
     [[noreturn]] static void tooMany(qint64 rows)
     {
-        fail(QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
-                 .arg(xlsx::MaxRows - FirstDataRow - 5)
-                 .arg(rows));
+        throw errors::InvalidInput(
+            QStringLiteral("Excel sayfasına en çok %1 kayıt sığar; aktarılacak kayıt sayısı %2")
+                .arg(xlsx::MaxRows - FirstDataRow - 5)
+                .arg(rows));
     }
 
     xlsx::Format format(
@@ -746,7 +743,7 @@ QByteArray csvQuoted(const QString &text)
 TFSDM &module()
 {
     if (!FSDM)
-        fail(QStringLiteral("Sistem veri modülü yok"));
+        throw errors::MissingService(QStringLiteral("Sistem veri modülü yok"));
     return *FSDM;
 }
 
@@ -756,7 +753,7 @@ db::DataSet &sourceOf(db::DataSet *dataset)
         return *dataset;
     if (FSDM && FSDM->q)
         return *FSDM->q;
-    fail(QStringLiteral("Aktarılacak veri yok"));
+    throw errors::InvalidInput(QStringLiteral("Aktarılacak veri yok"));
 }
 
 QString translated(const QString &text)
@@ -918,7 +915,8 @@ bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSh
     const ExportProgress &progress)
 {
     if (!dataset.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+        throw errors::InvalidInput(
+            QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
     DataSetRows rows(dataset, layout.visibleFieldsOnly);
     return WriteExcelWorkbook(path, rows, layout, progress);
 }
@@ -947,7 +945,8 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
 bool WriteCsv(const QString &path, db::DataSet &dataset, const ExportProgress &progress)
 {
     if (!dataset.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
+        throw errors::InvalidInput(
+            QStringLiteral("Aktarılacak veri kümesi açık değil: %1").arg(native(path)));
     DataSetRows rows(dataset, false);
     return WriteCsv(path, rows, progress);
 }
@@ -1091,8 +1090,8 @@ QString ExportDatasetToExcelOrCsv(db::DataSet *dataset, const QString &title)
     module();
     db::DataSet &source = sourceOf(dataset);
     if (!source.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
-                 .arg(native(excelFile(module(), ExcelSheetName(title)))));
+        throw errors::InvalidInput(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                                       .arg(native(excelFile(module(), ExcelSheetName(title)))));
     // The CSV file has every field.
     DataSetRows rows(source, true);
     DataSetRows allFields(source, false);
@@ -1110,8 +1109,8 @@ QString WriteCsvFile(const QString &fileName, db::DataSet *dataset)
 {
     db::DataSet &source = sourceOf(dataset);
     if (!source.active())
-        fail(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
-                 .arg(native(CsvFileName(fileName))));
+        throw errors::InvalidInput(QStringLiteral("Aktarılacak veri kümesi açık değil: %1")
+                                       .arg(native(CsvFileName(fileName))));
     // Every field, as the CSV always had.
     DataSetRows rows(source, false);
     return csvFile(fileName, rows);

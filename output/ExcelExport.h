@@ -102,7 +102,8 @@ struct ExcelSheetLayout
 };
 
 // Writes the workbook to `path` (replacing it only once it is complete). False when `progress`
-// stopped it; a failure raises std::runtime_error naming the file.
+// stopped it. A file that cannot be made or written raises errors::FileError naming it; a dataset
+// not open, or more rows or fields than a sheet holds, errors::InvalidInput.
 bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout,
     const ExportProgress &progress = {});
 // The same over any rows: group rows hold their text in column A, in bold.

@@ -1,5 +1,6 @@
 #include "output/GridPages.h"
 
+#include "core/Errors.h"
 #include "output/GridRows.h"
 
 #include <QFontMetricsF>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace output {
 
@@ -116,7 +116,7 @@ bool GridPages::print(GridRows &rows, QPagedPaintDevice &device, const QString &
 {
     QPainter painter;
     if (!painter.begin(&device))
-        throw std::runtime_error(QStringLiteral("%1 sayfalanamadı").arg(title).toStdString());
+        throw errors::InvalidInput(QStringLiteral("%1 sayfalanamadı").arg(title));
     GridPages pages(
         rows, QSizeF(device.width(), device.height()), device.logicalDpiY(), title, titlePoints);
     const int count = pages.pageCount();

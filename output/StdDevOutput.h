@@ -22,7 +22,7 @@ QString GridWorkbookName(const QString &caption, const QDate &day, int number);
 // + "." + extension.
 QString GridExportName(const QString &caption, const QString &extension);
 
-// Each writes the grid's rows to the file as it reads them, or throws std::runtime_error naming
+// Each writes the grid's rows to the file as it reads them, or throws errors::FileError naming
 // the file. False when `progress` stopped it: no file is left then (an older one of the name
 // stays as it was).
 bool WriteGridWorkbook(

@@ -7,12 +7,13 @@
 #include <QList>
 #include <QPointer>
 
-class QButtonGroup;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
+#include <memory>
+
 class QWidget;
 class TfrmFilter;
+namespace Ui {
+class TFReportingToolFilter;
+}
 
 class TFReportingToolFilter : public TFormML
 {
@@ -29,23 +30,17 @@ public:
     int SelectedType() const;
     void SelectType(int type);
 
-    TfrmFilter *frmFilter1 = nullptr;
+    // The criteria frame (frmFilter1) the dialog shows and copies back.
     TfrmFilter *FFilter = nullptr;
-    QWidget *Panel1 = nullptr;
-    QWidget *pnlReportFormats = nullptr;
-    QGroupBox *rbOption = nullptr;
-    QButtonGroup *rbOptionGroup = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnDesign = nullptr;
-    QPushButton *btnShowReport = nullptr;
-    QPushButton *btnClose = nullptr;
 
 public slots:
     void btnRType1Click();
     void btnDesignClick();
 
 private:
+    // The criteria frame, "Tamam"/"Vazgeç" (Panel1) and the output types with "&Raporla",
+    // "&Tasarla" and "Kapat" (pnlReportFormats), each named as its component.
+    std::unique_ptr<Ui::TFReportingToolFilter> ui;
     void holdResult(QWidget *window);
     void releaseResults();
     QList<QPointer<QWidget>> FResults; // result windows shown while the dialog runs

@@ -3,15 +3,17 @@
 #include "platform/db/Dialect.h"
 
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
+// Qt SQL stays behind the platform: its types appear here only for the platform's own runners,
+// which include the Qt SQL headers themselves.
+class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 struct sqlite3_stmt;
 
 namespace db {

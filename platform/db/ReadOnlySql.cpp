@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <sqlite3.h>
 

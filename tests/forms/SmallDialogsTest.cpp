@@ -2,7 +2,7 @@
 // code picker and the standard form's choices, the template chooser's results, the lira
 // converter on its scratch row, and the field chooser's lists and SELECT.
 
-#include "forms/AlanSec.h"
+#include "forms/AlanSecUi.h"
 #include "forms/KolonD.h"
 #include "forms/LCSecim.h"
 #include "forms/RPFSec.h"
@@ -236,28 +236,28 @@ TEST_F(SmallDialogs, FieldChooserMovesItemsAndWritesTheFirstLine)
     chooser.MM = &memo;
     chooser.show();
     QApplication::processEvents();
-    EXPECT_EQ(texts(chooser.SrcList).mid(0, 3), QStringList({ "ID", "KODU", "ADI" }));
-    chooser.SrcList->item(2)->setSelected(true); // ADI
-    chooser.SrcList->item(1)->setSelected(true); // KODU
-    chooser.IncludeBtn->click();
-    EXPECT_EQ(texts(chooser.DstList), QStringList({ "KODU", "ADI" }));
-    chooser.DstList->clearSelection();
-    chooser.DstList->item(1)->setSelected(true);
-    chooser.UpBtn->click();
-    chooser.UpBtn->click(); // already first: stays
-    EXPECT_EQ(texts(chooser.DstList), QStringList({ "ADI", "KODU" }));
-    chooser.cbSiralama->setCurrentText("ADI");
-    chooser.OkBtn->click();
+    EXPECT_EQ(texts(chooser.ui->SrcList).mid(0, 3), QStringList({ "ID", "KODU", "ADI" }));
+    chooser.ui->SrcList->item(2)->setSelected(true); // ADI
+    chooser.ui->SrcList->item(1)->setSelected(true); // KODU
+    chooser.ui->IncludeBtn->click();
+    EXPECT_EQ(texts(chooser.ui->DstList), QStringList({ "KODU", "ADI" }));
+    chooser.ui->DstList->clearSelection();
+    chooser.ui->DstList->item(1)->setSelected(true);
+    chooser.ui->UpBtn->click();
+    chooser.ui->UpBtn->click(); // already first: stays
+    EXPECT_EQ(texts(chooser.ui->DstList), QStringList({ "ADI", "KODU" }));
+    chooser.ui->cbSiralama->setCurrentText("ADI");
+    chooser.ui->OkBtn->click();
     EXPECT_EQ(memo.toPlainText(),
         "SELECT ADI,KODU  FROM KARTLAR WHERE 1=1  ORDER BY ADI\nWHERE KODU<>''");
 
-    chooser.IncAllBtn->click();
-    EXPECT_EQ(chooser.SrcList->count(), 0);
-    EXPECT_FALSE(chooser.IncludeBtn->isEnabled());
-    EXPECT_FALSE(chooser.IncAllBtn->isEnabled());
-    chooser.ExAllBtn->click();
-    EXPECT_EQ(chooser.DstList->count(), 0);
-    EXPECT_FALSE(chooser.ExcludeBtn->isEnabled());
+    chooser.ui->IncAllBtn->click();
+    EXPECT_EQ(chooser.ui->SrcList->count(), 0);
+    EXPECT_FALSE(chooser.ui->IncludeBtn->isEnabled());
+    EXPECT_FALSE(chooser.ui->IncAllBtn->isEnabled());
+    chooser.ui->ExAllBtn->click();
+    EXPECT_EQ(chooser.ui->DstList->count(), 0);
+    EXPECT_FALSE(chooser.ui->ExcludeBtn->isEnabled());
 
     const struct
     {
@@ -276,10 +276,10 @@ TEST_F(SmallDialogs, FieldChooserMovesItemsAndWritesTheFirstLine)
     design.setProperty("Modal", true);
     design.MM = &memo;
     design.TableName = "KARTLAR";
-    design.DstList->addItem("KODU");
+    design.ui->DstList->addItem("KODU");
     design.show();
     QApplication::processEvents();
-    EXPECT_EQ(design.SrcList->count(), 0);
-    design.OkBtn->click();
+    EXPECT_EQ(design.ui->SrcList->count(), 0);
+    design.ui->OkBtn->click();
     EXPECT_TRUE(memo.toPlainText().startsWith("SELECT ADI,KODU"));
 }

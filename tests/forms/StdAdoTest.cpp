@@ -5,6 +5,7 @@
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "forms/AlanSecUi.h"
 #include "forms/FormLinks.h"
 #include "forms/KolonD.h"
 #include "platform/db/DataSource.h"
@@ -219,11 +220,11 @@ TEST_F(StdAdo, ColumnDesignerChoosesAndOrdersTheListColumns)
     const QByteArray before = layoutBytes();
     onModalAs<TFKolonD>([&](TFKolonD *design) {
         ASSERT_NE(design, nullptr);
-        offered = texts(design->SrcList);
-        columns = texts(design->DstList);
-        EXPECT_TRUE(design->ExcludeBtn->isEnabled());
-        EXPECT_TRUE(design->ExAllBtn->isEnabled());
-        design->BtnVazgec->click();
+        offered = texts(design->ui->SrcList);
+        columns = texts(design->ui->DstList);
+        EXPECT_TRUE(design->ui->ExcludeBtn->isEnabled());
+        EXPECT_TRUE(design->ui->ExAllBtn->isEnabled());
+        design->ui->BtnVazgec->click();
     });
     form->AlanlarListedenSe1Click();
     EXPECT_TRUE(offered.contains("AKTIF"));
@@ -233,14 +234,14 @@ TEST_F(StdAdo, ColumnDesignerChoosesAndOrdersTheListColumns)
 
     onModalAs<TFKolonD>([&](TFKolonD *design) {
         ASSERT_NE(design, nullptr);
-        select(design->DstList, { "SEHIR", "TARIH", "FIYAT", "ADET" });
-        design->ExcludeBtn->click();
-        select(design->SrcList, { "AKTIF" });
-        design->IncludeBtn->click();
-        select(design->DstList, { "ADI" });
-        design->UpBtn->click();
-        columns = texts(design->DstList);
-        design->OkBtn->click();
+        select(design->ui->DstList, { "SEHIR", "TARIH", "FIYAT", "ADET" });
+        design->ui->ExcludeBtn->click();
+        select(design->ui->SrcList, { "AKTIF" });
+        design->ui->IncludeBtn->click();
+        select(design->ui->DstList, { "ADI" });
+        design->ui->UpBtn->click();
+        columns = texts(design->ui->DstList);
+        design->ui->OkBtn->click();
     });
     form->AlanlarListedenSe1Click();
     openers::PasswordPrompt() = savedPrompt;

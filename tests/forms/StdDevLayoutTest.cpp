@@ -1,4 +1,5 @@
 // The standard form's column layouts, its form-design reset and the paste from a spreadsheet.
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -265,4 +266,10 @@ TEST_F(StdDevLayout, PasteRefusesEmptyTextLinesOverTheCellLimitAndAStoppedQuesti
     // Cells are cut to 100 characters.
     const QList<QStringList> cells = TFStdDev::PastedCells(QString(150, QLatin1Char('a')));
     EXPECT_EQ(cells.first().first().size(), 100);
+    // 50 cells to a line go in; the 51st makes the paste input the form refuses.
+    const QList<QStringList> widest
+        = TFStdDev::PastedCells(QStringLiteral("a") + QStringLiteral("\ta").repeated(49));
+    ASSERT_EQ(widest.size(), 1);
+    EXPECT_EQ(widest.first().size(), 50);
+    EXPECT_THROW(TFStdDev::PastedCells(wide), errors::InvalidInput);
 }

@@ -2,6 +2,7 @@
 // openpyxl, CSV files through Python's csv module.
 #include "output/ExcelExport.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
@@ -327,7 +328,7 @@ TEST_F(ExcelExport, AllFieldsGoToTheSheetVorlaneAndTheWorkQueryIsClosed)
     try {
         sdm().ExportDatasetToExcel(data.get(), "X");
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
+    } catch (const errors::InvalidInput &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Aktarılacak veri kümesi açık değil"))
             << e.what();
     }
@@ -462,16 +463,18 @@ TEST_F(ExcelExport, CsvFileKeepsItsFolderAndAMissingFolderIsAnError)
     try {
         output::WriteCsvFile(path("yok/liste"), data.get());
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("LISTE.csv ")) << e.what();
+    } catch (const errors::FileError &e) {
+        EXPECT_TRUE(e.text().startsWith("LISTE.csv ")) << e.what();
+        EXPECT_EQ(e.path(), path("yok/LISTE.csv"));
         EXPECT_TRUE(TFSDM::FailureDetails(e).contains(path("yok/LISTE.csv")))
             << TFSDM::FailureDetails(e).toStdString();
     }
     try {
         output::WriteExcelWorkbook(path("yok/liste.xlsx"), *data, {});
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("liste.xlsx ")) << e.what();
+    } catch (const errors::FileError &e) {
+        EXPECT_TRUE(e.text().startsWith("liste.xlsx ")) << e.what();
+        EXPECT_EQ(e.path(), path("yok/liste.xlsx"));
         EXPECT_TRUE(TFSDM::FailureDetails(e).contains(path("yok/liste.xlsx")))
             << TFSDM::FailureDetails(e).toStdString();
     }

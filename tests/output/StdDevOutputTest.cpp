@@ -5,6 +5,7 @@
 #include "output/GridPreview.h"
 #include "output/GridRows.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "forms/StdDevUi.h"
 #include "output/FastReport3.h"
@@ -233,9 +234,10 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         QAction *action;
         const char *file; // an older export of the name; none for the workbook
     };
-    const Case cases[] = { { form->ui->AExceleGonder, nullptr },
-        { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
-        { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
+    const Case cases[]
+        = { { form->ui->AExceleGonder, nullptr }, { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" },
+              { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
+              { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
         const QString older
@@ -263,6 +265,47 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
     // Nothing was opened (the opener would have started by now).
     QThread::msleep(300);
     EXPECT_FALSE(QFileInfo::exists(opener.logPath()));
+}
+
+TEST_F(StdDevOutput, AFileThatCannotBeWrittenIsAFileErrorNamingItAndLeavesNothing)
+{
+    auto form = newForm();
+    show(*form);
+    using Writer = std::function<bool(output::GridRows &, const QString &)>;
+    const struct
+    {
+        const char *name;
+        Writer write;
+    } writers[] = {
+        { "Liste.xlsx",
+            [](output::GridRows &r, const QString &p) {
+                return output::WriteGridWorkbook(r, p, false);
+            } },
+        { "Liste.html",
+            [](output::GridRows &r, const QString &p) {
+                return output::WriteGridHtml(r, p, QStringLiteral("Liste"));
+            } },
+        { "Liste.xml",
+            [](output::GridRows &r, const QString &p) {
+                return output::WriteGridXml(r, p, QStringLiteral("Liste"));
+            } },
+        { "Liste.txt",
+            [](output::GridRows &r, const QString &p) { return output::WriteGridText(r, p); } },
+    };
+    const QString missing = QDir(UserFolder).filePath(QStringLiteral("yok"));
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString path = missing + u'/' + QString::fromUtf8(w.name);
+        output::GridRows rows(*form->ui->DBG);
+        try {
+            w.write(rows, path);
+            ADD_FAILURE() << "no error";
+        } catch (const errors::FileError &e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(w.name))) << e.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
 }
 
 TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
@@ -477,9 +520,9 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
             form->tDBG->close();
             run(QStringLiteral("DROP TABLE KARTLAR"));
         }
-        for (QAction *action :
-            { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama, form->ui->AExceleGonder,
-                form->ui->AHTMLGonder, form->ui->AXMLGonder, form->ui->ATextGonder, form->ui->AVoExcel }) {
+        for (QAction *action : { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama,
+                 form->ui->AExceleGonder, form->ui->AHTMLGonder, form->ui->AXMLGonder,
+                 form->ui->ATextGonder, form->ui->AVoExcel }) {
             SCOPED_TRACE(action->objectName().toStdString());
             recorder().clear();
             bool raised = false;

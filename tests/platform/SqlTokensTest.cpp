@@ -4,6 +4,7 @@
 #include "platform/db/SqlTokens.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "reporting/ReportDesigner.h"
 #include "reporting/frmTree.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 // A rights row without a report (REPORTID NULL) made "NOT IN" unknown for every report, so the

@@ -374,12 +374,12 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
         auto *dialog = static_cast<TFReportingToolFilter *>(m);
         asked = true;
         EXPECT_EQ(dialog->windowTitle(), "Raporu Yenile");
-        EXPECT_TRUE(dialog->pnlReportFormats->isVisibleTo(dialog));
-        EXPECT_FALSE(dialog->Panel1->isVisibleTo(dialog));
+        EXPECT_TRUE(part<QWidget>(dialog, "pnlReportFormats")->isVisibleTo(dialog));
+        EXPECT_FALSE(part<QWidget>(dialog, "Panel1")->isVisibleTo(dialog));
         EXPECT_EQ(dialog->SelectedType(), 0);
-        ASSERT_TRUE(dialog->frmFilter1->ChooseField(0, "ADET"));
-        TfrmFilter::SetEditorValue(dialog->frmFilter1->FirstEditor(0), 9);
-        dialog->btnShowReport->click();
+        ASSERT_TRUE(dialog->FFilter->ChooseField(0, "ADET"));
+        TfrmFilter::SetEditorValue(dialog->FFilter->FirstEditor(0), 9);
+        part<QPushButton>(dialog, "btnShowReport")->click();
         // The result shown from the running dialog takes input before the dialog closes.
         // (Qt blocks every window but the modal one and the windows it parents.)
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -390,7 +390,7 @@ TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
         ASSERT_EQ(results.size(), 1);
         EXPECT_TRUE(results.front()->isWindow());
         EXPECT_TRUE(results.front()->isVisible());
-        dialog->btnClose->click();
+        part<QPushButton>(dialog, "btnClose")->click();
     });
     tree->setCurrentItem(node(tree, kReport));
     part<QAction>(w, "mnuRaporla")->trigger();
@@ -849,8 +849,8 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
         // The tool still runs a sound report.
         recorder().clear();
         whenModal("FReportingToolFilter", [&](QWidget *m) {
-            static_cast<TFReportingToolFilter *>(m)->btnShowReport->click();
-            static_cast<TFReportingToolFilter *>(m)->btnClose->click();
+            part<QPushButton>(m, "btnShowReport")->click();
+            part<QPushButton>(m, "btnClose")->click();
         });
         tree->setCurrentItem(node(tree, kReport));
         EXPECT_TRUE(ui::guarded([&] { part<QAction>(w, "mnuRaporla")->trigger(); }));
@@ -877,7 +877,7 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
         auto *dialog = static_cast<TFReportingToolFilter *>(m);
         const auto press = [&] {
             recorder().clear();
-            ui::guarded([&] { dialog->btnShowReport->click(); });
+            ui::guarded([&] { part<QPushButton>(dialog, "btnShowReport")->click(); });
             for (const ui::MessageRequest &r : recorder().messages) {
                 texts << r.text;
                 details << r.details;
@@ -885,13 +885,13 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_TRUE(dialog->findChildren<TFReportingToolPreview *>().isEmpty());
         };
-        dialog->frmFilter1->txtEkKosul->setText("ADET ==== 1");
+        dialog->FFilter->txtEkKosul->setText("ADET ==== 1");
         press();
-        dialog->frmFilter1->txtEkKosul->clear();
+        dialog->FFilter->txtEkKosul->clear();
         db->execute("ALTER TABLE SATIS RENAME TO SATIS_ESKI");
         press();
         db->execute("ALTER TABLE SATIS_ESKI RENAME TO SATIS");
-        dialog->btnClose->click();
+        part<QPushButton>(dialog, "btnClose")->click();
     });
     ui::guarded([&] { part<QAction>(w, "mnuRaporla")->trigger(); });
     ASSERT_EQ(texts.size(), 2);
@@ -1096,7 +1096,7 @@ TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
         EXPECT_FALSE(ui::guarded([&] { dialog->btnDesignClick(); }));
         EXPECT_EQ(recorder().texts().value(0), "Rapor tasarlama yetkiniz yok.");
         EXPECT_TRUE(dialog->isVisible());
-        dialog->btnClose->click();
+        part<QPushButton>(dialog, "btnClose")->click();
     });
     part<QAction>(w, "mnuRaporla")->trigger();
     EXPECT_TRUE(asked);

@@ -411,8 +411,8 @@ TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
         bool stays; // the window stays open for more work
         bool stored;
     };
-    const Case cases[] = { { mrCancel, true, false }, { mrNo, false, false },
-        { mrYes, false, true } };
+    const Case cases[]
+        = { { mrCancel, true, false }, { mrNo, false, false }, { mrYes, false, true } };
     const QString typed = "SELECT ID, ADI FROM SATIS";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);

@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -244,9 +245,10 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         QAction *action;
         const char *file; // an older export of the name; none for the workbook
     };
-    const Case cases[] = { { form->ui->AExceleGonder, nullptr },
-        { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
-        { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
+    const Case cases[]
+        = { { form->ui->AExceleGonder, nullptr }, { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" },
+              { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
+              { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
         const QString older
@@ -291,6 +293,13 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
         auto *grid = qobject_cast<output::GridPreview *>(dialog);
         ASSERT_TRUE(grid);
         pages = grid->pageCount();
+        // The page is drawn as wide as its area, not at the width the area had before it
+        // was laid out (a 200-pixel page nobody can read).
+        QCoreApplication::processEvents();
+        auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("scrPage"));
+        auto *page = dialog->findChild<QLabel *>(QStringLiteral("lblPage"));
+        EXPECT_GE(page->width(), area->viewport()->width() - 40);
+        EXPECT_GT(page->width(), 400);
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblSayfa"));
         labels << label->text();
         dialog->findChild<QPushButton *>(QStringLiteral("btnSon"))->click();
@@ -496,9 +505,9 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
             form->tDBG->close();
             run(QStringLiteral("DROP TABLE KARTLAR"));
         }
-        for (QAction *action :
-            { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama, form->ui->AExceleGonder,
-                form->ui->AHTMLGonder, form->ui->AXMLGonder, form->ui->ATextGonder, form->ui->AVoExcel }) {
+        for (QAction *action : { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama,
+                 form->ui->AExceleGonder, form->ui->AHTMLGonder, form->ui->AXMLGonder,
+                 form->ui->ATextGonder, form->ui->AVoExcel }) {
             SCOPED_TRACE(action->objectName().toStdString());
             recorder().clear();
             bool raised = false;

@@ -245,10 +245,9 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         QAction *action;
         const char *file; // an older export of the name; none for the workbook
     };
-    const Case cases[]
-        = { { form->ui->AExceleGonder, nullptr }, { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" },
-              { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
-              { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
+    const Case cases[] = { { form->ui->AExceleGonder, nullptr },
+        { form->ui->AHTMLGonder, "Kartlar_Ön_Büro.html" }, { form->ui->AXMLGonder, "Kartlar_Ön_Büro.xml" },
+        { form->ui->ATextGonder, "Kartlar_Ön_Büro.txt" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
         const QString older
@@ -505,9 +504,9 @@ TEST_F(StdDevOutput, EveryOutputActionInEachStateEndsWithTheFormAlive)
             form->tDBG->close();
             run(QStringLiteral("DROP TABLE KARTLAR"));
         }
-        for (QAction *action : { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama,
-                 form->ui->AExceleGonder, form->ui->AHTMLGonder, form->ui->AXMLGonder,
-                 form->ui->ATextGonder, form->ui->AVoExcel }) {
+        for (QAction *action :
+            { form->ui->AYazdir, form->ui->AListele, form->ui->ARaporlama, form->ui->AExceleGonder,
+                form->ui->AHTMLGonder, form->ui->AXMLGonder, form->ui->ATextGonder, form->ui->AVoExcel }) {
             SCOPED_TRACE(action->objectName().toStdString());
             recorder().clear();
             bool raised = false;

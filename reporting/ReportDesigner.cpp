@@ -728,6 +728,11 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(
             value = CompanyTitle;
             return true;
         }
+        // The logged-in user, as the station's own reports print it.
+        if (key == QLatin1String("USER")) {
+            value = FSDM ? FSDM->User : QString();
+            return true;
+        }
         return false;
     });
     report::PreviewWindow *preview = FPreviewWindow;

@@ -397,4 +397,26 @@ TEST_F(ReportGridTest, ReportDesignIsShownOverTheReportsData)
     EXPECT_EQ(designer.PreviewAsFastReport(&owner), own);
 }
 
+TEST_F(ReportGridTest, AStoredDesignPrintsTheUserAsTheStationsReportsDo)
+{
+    // A design made for the station's own reports names the user ([USER]); the tool's preview
+    // stopped on it with "Bilinmeyen ad: USER".
+    sdm().User = QStringLiteral("KASIYER7");
+    designer.SetReportSql("SELECT ODANO, ADI FROM RAPOR_T");
+    designer.FastReportDesign() = QByteArray(R"FR3(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.15">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297">
+    <TfrxReportTitle Name="ReportTitle1" Height="20" Left="0" Top="0" Width="700">
+      <TfrxMemoView Name="Yazan" Left="0" Top="0" Width="300" Height="18" Text="Yazdıran: [USER]"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)FR3");
+    recorder().clear();
+    report::PreviewWindow *shown = designer.PreviewAsFastReport(&owner);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join("|").toStdString();
+    EXPECT_FALSE(shown->report().stopped);
+    EXPECT_TRUE(shown->find(QStringLiteral("Yazdıran: KASIYER7")));
+}
+
 } // namespace

@@ -256,8 +256,8 @@ TEST_F(ReportGridTest, TheReportsOwnOrderByNeverStaysInsideTheDerivedTable)
     EXPECT_EQ(WrapSqlWithOrder(sql, "ADI", db::Engine::SQLite),
         "SELECT * FROM (SELECT R.ODANO, R.ADI FROM RAPOR_T R) T ORDER BY ADI");
     // A TOP that picks rows keeps the order that picks them.
-    EXPECT_EQ(WrapSqlWithFilter("SELECT TOP 1 * FROM RAPOR_T ORDER BY ODANO", "(1=1)",
-                  db::Engine::SqlServer),
+    EXPECT_EQ(WrapSqlWithFilter(
+                  "SELECT TOP 1 * FROM RAPOR_T ORDER BY ODANO", "(1=1)", db::Engine::SqlServer),
         "SELECT TOP 100 PERCENT * FROM (SELECT TOP 1 * FROM RAPOR_T ORDER BY ODANO) T WHERE (1=1) "
         "ORDER BY ODANO");
     // And the texts run, in the order asked.

@@ -472,8 +472,13 @@ TEST_F(ReportingToolTest, DownloadCopiesMissingReportsAndMovesExistingOnes)
     EXPECT_EQ(count(), before);
     EXPECT_EQ(value("MASTERGUID", kReport), kCategory);
 
+    // The central server's connection is reached when the download needs it ("Bağlantı
+    // kapalı" before).
+    sdm().dbVORLANE->close();
+    recorder().clear();
     recorder().answer(mrYes);
     TFReportingToolMain::DownloadReportsFromServer(sdm().dbVORLANE, db, 0);
+    EXPECT_EQ(recorder().messages.size(), 1) << recorder().texts().join("|").toStdString();
     EXPECT_EQ(count(), before + 1);
     EXPECT_EQ(value("MASTERGUID", kReport), kOther);
     EXPECT_EQ(value("TITLE", kReport), "Günlük Satış") << "only the parent of a known report moves";

@@ -14,6 +14,7 @@
 #include "platform/grid/FilterCriteria.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -1587,12 +1588,18 @@ TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
     EXPECT_FALSE(frame->ACreateFRDesing->isEnabled()) << "a design exists";
     ASSERT_TRUE(frame->ADesignFR->isEnabled());
     bool opened = false;
+    bool previewed = false;
     whenModal("FRTasarim", [&](QWidget *m) {
         opened = true;
+        // "Önizle" of the designer shows the design in front of it (it did nothing).
+        m->findChild<QAbstractButton *>("btnPreview")->click();
+        for (auto *preview : m->findChildren<report::PreviewWindow *>("frxPreview"))
+            previewed = preview->isVisible() && preview->isWindow();
         static_cast<QDialog *>(m)->reject();
     });
     frame->ADesignFR->trigger();
     EXPECT_TRUE(opened);
+    EXPECT_TRUE(previewed);
     recorder().answer(mrYes);
     frame->AClearFRDesign->trigger();
     EXPECT_TRUE(designer.FastReportDesign().isEmpty());

@@ -442,14 +442,14 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
         // The window opens anyway; maintenance makes the report tables that were missing.
-        FSDM->ShowMsg(db::errorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         try {
             if (ReportTablesMissing(w->DB, _DatabaseName)) {
                 TVorReportDesigner::DBBakim(w->DB, _DatabaseName);
                 w->ui->frmTree1->LoadTree();
             }
         } catch (const std::exception &again) {
-            FSDM->ShowMsg(db::errorText(again));
+            FSDM->ShowMsg(TFSDM::FailureInWords(again), again);
         }
     }
     w->ui->PC->setCurrentWidget(w->ui->cxTabSheet1);
@@ -754,9 +754,11 @@ void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connectio
     auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
     // A query that does not open cannot be run with any criteria: say why, once.
     if (frame && !frame->PrepareError().isEmpty()) {
-        const QString error = frame->PrepareError(), statement = frame->PrepareStatement();
+        const QString error = frame->PrepareError(), details = frame->PrepareDetails();
         designer.reset();
-        FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+        const QString text = QStringLiteral("Rapor çalıştırılamadı: %1").arg(error);
+        FSDM->WriteErrorLog(text + QLatin1Char(' ') + details);
+        FSDM->ShowErrorMsg(text, details);
     }
     if (!TFReportingToolFilter::ShowFilterForm(frame, true))
         return;

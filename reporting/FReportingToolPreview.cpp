@@ -50,6 +50,16 @@
 
 namespace {
 
+// What failed in words; the server's text, the file and the statement are the details.
+void showFailure(const std::exception &e)
+{
+    if (FSDM)
+        FSDM->ShowFailureMsg(TFSDM::FailureInWords(e), e);
+    else
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, TFSDM::FailureInWords(e), TFSDM::FailureDetails(e));
+}
+
 constexpr int ReadChunk = 5000;
 
 // The layout of the grid's columns as shown: visible columns in their visual order.
@@ -251,14 +261,11 @@ bool TFReportingToolPreview::runGuarded(const std::function<void()> &work)
     try {
         work();
         return true;
-    } catch (const db::Error &e) {
-        setStatus(QStringLiteral("Hata"));
-        ui::showMessage(ui::MsgKind::Error, e.serverMessage());
     } catch (const ui::SilentAbort &) {
         // already told
     } catch (const std::exception &e) {
         setStatus(QStringLiteral("Hata"));
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        showFailure(e);
     }
     return false;
 }
@@ -341,21 +348,30 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
     window->FFilter->PrepareFilter(window->Designer);
     if (AFilter)
         window->FFilter->AssingSettings(AFilter);
-    QString error, statement;
-    if (!window->run(AType, &error, &statement)) {
-        // Nothing to show: no window is left behind, and the user reads why.
+    std::exception_ptr failure;
+    QString statement;
+    if (!window->run(AType, &failure, &statement)) {
+        // Nothing to show: no window is left behind, and the user reads why in words; the
+        // server's text, the file and the statement are the details.
         delete window;
-        if (FSDM)
-            FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
-        ui::showDetailedMessage(
-            ui::MsgKind::Error, QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            const QString text
+                = QStringLiteral("Rapor çalıştırılamadı: %1").arg(TFSDM::FailureInWords(e));
+            if (FSDM)
+                FSDM->ShowErrorMsg(text, e, statement);
+            ui::showDetailedMessage(
+                ui::MsgKind::Error, text, TFSDM::FailureDetails(e, statement, text));
+        }
         return nullptr;
     }
     // Types 1 and 5 did their work and closed the window.
     return window->finish(AType) ? window : nullptr;
 }
 
-bool TFReportingToolPreview::run(TVorReportTypes type, QString *error, QString *statement)
+bool TFReportingToolPreview::run(
+    TVorReportTypes type, std::exception_ptr *failure, QString *statement)
 {
     // Step 2: the tab of the output type.
     const bool fastReport
@@ -407,7 +423,7 @@ bool TFReportingToolPreview::run(TVorReportTypes type, QString *error, QString *
         // Steps 7 and 8.
         openData();
     } catch (const db::Error &e) {
-        *error = e.serverMessage();
+        *failure = std::current_exception();
         *statement = e.statement().isEmpty() ? FFinalSql : e.statement();
         return false;
     }
@@ -512,7 +528,7 @@ void TFReportingToolPreview::readChunk()
         (void)QAdo->hasRow(QAdo->fetchedCount() + ReadChunk - 1);
     } catch (const std::exception &e) {
         stopReading();
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        showFailure(e);
         return;
     }
     ui->ProgressBar1->setValue(QAdo->fetchedCount());

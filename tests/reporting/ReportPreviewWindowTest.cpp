@@ -19,7 +19,8 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportToolDM.h"
 #include "reporting/frmFilter.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,22 +43,6 @@
 
 namespace {
 
-// Runs `act` on the modal window named `name` when it is up.
-void whenModal(const QString &name, std::function<void(QWidget *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, act, poll] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && (m->objectName() == name || m->inherits(name.toLatin1().constData()))) {
-            if (!ui::guarded([&] { act(m); }))
-                m->close();
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 QString pdfText(const QString &path)
 {
     QProcess p;
@@ -66,14 +51,11 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-struct PreviewWindowTest : HotelFixture
+struct PreviewWindowTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
                     "ADET INT, TUTAR FLOAT)");
         const char *const names[] = { "Ayşe", "Ali", "Can", "Ali", "Ayşe", "Ali" };
@@ -150,7 +132,6 @@ struct PreviewWindowTest : HotelFixture
     static QString status(QWidget *w) { return w->findChild<QLabel *>("SBar0")->text(); }
     static QString rowCountText(QWidget *w) { return w->findChild<QLabel *>("SBar2")->text(); }
 
-    db::Connection *db = nullptr;
     QDir folder;
     int asked = 0;
     int printed = 0;
@@ -205,8 +186,10 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
                     ASSERT_TRUE(w);
                 }
                 // "Filtrele" asks again; confirmed, the rows are read again.
-                whenModal("FReportingToolFilter",
-                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); });
+                whenModal(
+                    "FReportingToolFilter",
+                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); },
+                    ModalActFailure::Expected);
                 ui::guarded([&] { button(w, "ARefresh")->click(); });
                 ASSERT_TRUE(w);
                 for (const char *name : commands) {
@@ -301,10 +284,13 @@ TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
     QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
     ASSERT_TRUE(w);
     bool designed = false;
-    whenModal("TFReportingToolMain", [&](QWidget *m) {
-        designed = true;
-        m->close();
-    });
+    whenModal(
+        "TFReportingToolMain",
+        [&](QWidget *m) {
+            designed = true;
+            m->close();
+        },
+        ModalActFailure::Expected);
     ui::guarded([&] { button(w, "btnTasarla")->click(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(designed);

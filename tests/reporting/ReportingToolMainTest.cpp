@@ -608,7 +608,7 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             QCoreApplication::processEvents();
             // The failing report may say why it did not run or open, and only that.
             for (const ui::MessageRequest &m : recorder().messages)
-                if (state != kBroken || !m.text.contains("no such table: YOKTABLO")) {
+                if (state != kBroken || !m.text.contains("YOKTABLO tablosu bulunamadı")) {
                     EXPECT_NE(m.kind, ui::MsgKind::Error) << m.text.toStdString();
                 }
             if (a != part<QAction>(w, "Action1") && alive) {
@@ -906,7 +906,8 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
         EXPECT_FALSE(texts[i].contains("SELECT")) << texts[i].toStdString();
         EXPECT_TRUE(details[i].contains("FROM SATIS")) << details[i].toStdString();
     }
-    EXPECT_TRUE(texts[1].contains("no such table: SATIS")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains("SATIS tablosu bulunamadı")) << texts[1].toStdString();
+    EXPECT_TRUE(details[1].contains("no such table: SATIS")) << details[1].toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(storedRows(db), before);
 }

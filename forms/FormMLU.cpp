@@ -292,7 +292,10 @@ void TFormML::FormShow()
 void TFormML::closeEvent(QCloseEvent *event)
 {
     QPointer<TFormML> self(this);
+    // A closing handler that refuses throws: the event stays ignored and the window open.
+    event->ignore();
     runCloseHandler();
+    event->accept();
     QDialog::closeEvent(event); // a visible dialog goes on through reject() and done()
     if (self)
         m_closeHandled = false;

@@ -43,6 +43,8 @@ GridPreview::GridPreview(GridRows &rows, const QString &title, QWidget *parent, 
     connect(ui->btnSon, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(ui->btnYazdir, &QPushButton::clicked, this, &GridPreview::print);
     connect(ui->btnKapat, &QPushButton::clicked, this, &QDialog::reject);
+    // The page follows the width its area gets once laid out, not the window's first size.
+    ui->scrPage->viewport()->installEventFilter(this);
     showPage(0);
 }
 
@@ -76,7 +78,8 @@ void GridPreview::showPage(int index)
     ui->btnSon->setEnabled(m_page + 1 < pageCount());
     // The page as wide as the window shows it; only this one page is held.
     const QSizeF page = m_pages->pageSize();
-    const double width = std::max(200, ui->scrPage->viewport()->width() - 24);
+    m_drawnWidth = ui->scrPage->viewport()->width();
+    const double width = std::max(200, m_drawnWidth - 24);
     const double scale = width / page.width();
     QImage image(QSize(int(width), int(page.height() * scale)), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -137,6 +140,17 @@ void GridPreview::keyPressEvent(QKeyEvent *event)
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+bool GridPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pages && watched == ui->scrPage->viewport() && event->type() == QEvent::Resize
+        && ui->scrPage->viewport()->width() != m_drawnWidth) {
+        const int scrolled = ui->scrPage->verticalScrollBar()->value();
+        showPage(m_page);
+        ui->scrPage->verticalScrollBar()->setValue(scrolled);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void GridPreview::resizeEvent(QResizeEvent *event)

@@ -39,6 +39,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void print();
@@ -51,6 +52,7 @@ private:
     QPrinter m_printer;
     std::unique_ptr<GridPages> m_pages;
     int m_page = 0;
+    int m_drawnWidth = 0; // the viewport width the shown page was drawn for
 };
 
 } // namespace output

@@ -497,6 +497,19 @@ void TFReportingToolMain::DownloadReportsFromServer(
 {
     if (!FSDM->ConfirmMsg(QStringLiteral("Tüm raporlar sunucudan güncellenecek. Emin misiniz ?")))
         return;
+    // The central server is reached on demand; one that cannot be reached changes nothing.
+    if (!ServerCnn->isOpen()) {
+        try {
+            ServerCnn->open();
+        } catch (const ui::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            FSDM->ShowWarningMsg(
+                QStringLiteral("Merkezi rapor sunucusuna bağlanılamadı; raporlar indirilmedi."), e,
+                QString());
+            return;
+        }
+    }
     db::Query central;
     central.setConnection(ServerCnn);
     central.setSql(DownloadSql(QStringLiteral("STD_REPORTS"), Aktif_Modul));

@@ -1016,9 +1016,9 @@ void TFReportingToolPreview::showFastReport(report::PreviewWindow *preview)
     ui->frHost->addWidget(preview);
     preview->show();
     preview->chooseSaveFile
-        = [this](const QString &caption, const QString &filter, const QString &) {
+        = [this](const QString &caption, const QString &filter, const QString &suggested) {
               return chooseFile ? chooseFile(caption, filter)
-                                : QFileDialog::getSaveFileName(this, caption, QString(), filter);
+                                : QFileDialog::getSaveFileName(this, caption, suggested, filter);
           };
     preview->choosePrinter = [this](QPrinter &printer) {
         return choosePrinter ? choosePrinter(printer)
@@ -1061,7 +1061,8 @@ void TFReportingToolPreview::AShowFRExecute()
         QAdo->setSql(FFinalSql);
         QAdo->open();
     }
-    preparePane([this](const auto &shown) { Designer->PreviewAsFastReport(ui->tsFastReport, shown); });
+    preparePane(
+        [this](const auto &shown) { Designer->PreviewAsFastReport(ui->tsFastReport, shown); });
 }
 
 void TFReportingToolPreview::preparePane(

@@ -510,6 +510,12 @@ void TFRaporTas::FormShow()
 
 void TFRaporTas::FormClose()
 {
+    // Every way out asks, Esc and the window's close box as the "Kapat" button; no keeps the
+    // window open.
+    if (isVisible() && memoChanged()
+        && !module().ConfirmMsg(QStringLiteral(
+            "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin misiniz ?")))
+        ui::abortSilently();
     if (q)
         q->close();
     TFormML::FormClose();
@@ -1159,11 +1165,8 @@ void TFRaporTas::YeniRaporaBaslaClick()
 
 void TFRaporTas::ToolButton5Click()
 {
-    if (memoChanged()
-        && !module().ConfirmMsg(QStringLiteral(
-            "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin misiniz ?")))
-        return;
-    close();
+    // The closing asks about a changed memo; a "no" keeps the window open.
+    ui::guarded([this] { close(); });
 }
 
 // ---- opening ----

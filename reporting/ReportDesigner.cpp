@@ -717,6 +717,11 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(
         q->open();
     report::Engine engine(design);
     engine.setDataSource(FRDataSetName(), FRDataSet());
+    // A design made for the station's own reports reads its one dataset under that report's
+    // name ("frDB"); the definition's rows are that dataset.
+    if (design.dataSets.size() == 1
+        && design.dataSets.front().compare(FRDataSetName(), Qt::CaseInsensitive) != 0)
+        engine.setDataSource(design.dataSets.front(), FRDataSet());
     // The names a generated design prints in its title.
     engine.setValueProvider([](const QString &name, QVariant &value) {
         const QString key = sys::turkish::asciiKey(name);
@@ -726,6 +731,11 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(
         }
         if (key == QLatin1String("FIRMAUNVANI")) {
             value = CompanyTitle;
+            return true;
+        }
+        // The logged-in user, as the station's own reports print it.
+        if (key == QLatin1String("USER")) {
+            value = FSDM ? FSDM->User : QString();
             return true;
         }
         return false;

@@ -476,9 +476,10 @@ QByteArray TfrmDesign::designState()
     for (const auto &list : { FDesigner->DefaultValues(), FDesigner->DefaultValues2() })
         for (const auto &[field, value] : list)
             defaults << field + u'=' + value;
-    const QStringList parts { defaults.join(u'\n'), FDesigner->ReportSql(), FDesigner->ReportCaption(),
-        FDesigner->KeyFields(), QString::number(int(FDesigner->DefaultReportType())),
-        QString::fromUtf8(layout), QString::fromUtf8(FDesigner->PivotDesign().toHex()),
+    const QStringList parts { defaults.join(u'\n'), FDesigner->ReportSql(),
+        FDesigner->ReportCaption(), FDesigner->KeyFields(),
+        QString::number(int(FDesigner->DefaultReportType())), QString::fromUtf8(layout),
+        QString::fromUtf8(FDesigner->PivotDesign().toHex()),
         QString::number(qHash(FDesigner->FastReportDesign())) };
     return parts.join(QChar(0x1f)).toUtf8();
 }

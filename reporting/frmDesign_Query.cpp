@@ -309,6 +309,27 @@ void TfrmDesign::ADesignFRExecute()
         FDesigner->SetDesigned(true);
         return true;
     };
+    // "Önizle" shows the design as it stands over the report's rows, in front of the designer.
+    connect(designer, &report::DesignerWindow::previewRequested, &box,
+        [this, &box](const report::Report &shown) {
+            ui::guarded([&] {
+                const QByteArray stored = FDesigner->FastReportDesign();
+                FDesigner->FastReportDesign() = report::writeDesign(shown);
+                report::PreviewWindow *preview = nullptr;
+                try {
+                    preview = FDesigner->PreviewAsFastReport(&box);
+                } catch (...) {
+                    FDesigner->FastReportDesign() = stored;
+                    throw;
+                }
+                FDesigner->FastReportDesign() = stored;
+                if (preview) {
+                    preview->setWindowFlag(Qt::Window);
+                    preview->setObjectName(QStringLiteral("frxPreview"));
+                    preview->show();
+                }
+            });
+        });
     if (auto *close = designer->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
         connect(close, &QAbstractButton::clicked, &box, &QDialog::reject);
     box.resize(1000, 700);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -426,12 +427,15 @@ void PreviewWindow::exportReport(const QString &format)
     for (const ExportKind &k : exportKinds) {
         if (format != QLatin1String(k.format))
             continue;
-        const QString path = chooseSaveFile
+        QString path = chooseSaveFile
             ? chooseSaveFile(QString::fromUtf8(k.caption), QString::fromUtf8(k.filter),
                 documentName + QLatin1Char('.') + QLatin1String(k.suffix))
             : QString();
         if (path.isEmpty())
             return;
+        // A name typed without an extension gets the kind's, so the desktop opens the file.
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + QLatin1String(k.suffix);
         try {
             exportTo(format, path);
         } catch (const Error &e) {

@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -323,6 +324,13 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
         auto *grid = qobject_cast<output::GridPreview *>(dialog);
         ASSERT_TRUE(grid);
         pages = grid->pageCount();
+        // The page is drawn as wide as its area, not at the width the area had before it
+        // was laid out (a 200-pixel page nobody can read).
+        QCoreApplication::processEvents();
+        auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("scrPage"));
+        auto *page = dialog->findChild<QLabel *>(QStringLiteral("lblPage"));
+        EXPECT_GE(page->width(), area->viewport()->width() - 40);
+        EXPECT_GT(page->width(), 400);
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblSayfa"));
         labels << label->text();
         dialog->findChild<QPushButton *>(QStringLiteral("btnSon"))->click();

@@ -162,6 +162,11 @@ TEST_F(ReportPreview, ExportAndPrintGoWhereTheUserChose)
     action("actExportXLSX")->trigger();
     EXPECT_TRUE(QFile::exists(answer));
     EXPECT_EQ(asked.last().section(QLatin1Char('|'), 0, 0), QString::fromUtf8("Excel'e Gönder"));
+    // A name typed without an extension gets the kind's own.
+    answer = folder.filePath(QStringLiteral("liste"));
+    action("actExportTXT")->trigger();
+    EXPECT_TRUE(QFile::exists(answer + QStringLiteral(".txt")));
+    EXPECT_FALSE(QFile::exists(answer));
 
     window.choosePrinter = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);

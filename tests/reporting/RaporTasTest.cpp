@@ -648,52 +648,66 @@ TEST_F(RaporTasTest, StandardFormsOpenTheDesignerOverTheirList)
 
 TEST_F(RaporTasTest, CloseAsksOnlyWhenTheOpenersSqlWasChanged)
 {
-    struct Case
-    {
-        const char *name;
-        QString typed; // keys pressed in the memo; "\b" is Backspace
-        bool asks;
-    };
-    const Case cases[] = {
-        { "untouched", "", false },
-        { "typed", " WHERE ID=1", true },
-        { "typed and taken back", "X\b", false },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        recorder().clear();
-        bool openAfterNo = false;
-        bool closed = false;
-        WindowWatch watch("FRaporTas", [&](QDialog *d) {
-            auto *memo = d->findChild<QPlainTextEdit *>("MM");
-            memo->moveCursor(QTextCursor::End);
-            for (QChar ch : c.typed) {
-                const int key = ch == u'\b' ? int(Qt::Key_Backspace) : int(ch.toUpper().unicode());
-                QKeyEvent press(
-                    QEvent::KeyPress, key, Qt::NoModifier, ch == u'\b' ? QString() : QString(ch));
-                QApplication::sendEvent(memo, &press);
-            }
-            auto *close = d->findChild<QAbstractButton *>("ToolButton5");
+    // Esc (the only way out without a window manager) used to drop the typed SQL unasked.
+    for (const bool byEsc : { false, true }) {
+        SCOPED_TRACE(byEsc ? "Esc" : "Kapat");
+        struct Case
+        {
+            const char *name;
+            QString typed; // keys pressed in the memo; "\b" is Backspace
+            bool asks;
+        };
+        const Case cases[] = {
+            { "untouched", "", false },
+            { "typed", " WHERE ID=1", true },
+            { "typed and taken back", "X\b", false },
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            recorder().clear();
+            bool openAfterNo = false;
+            bool closed = false;
+            WindowWatch watch("FRaporTas", [&](QDialog *d) {
+                auto *memo = d->findChild<QPlainTextEdit *>("MM");
+                memo->moveCursor(QTextCursor::End);
+                for (QChar ch : c.typed) {
+                    const int key
+                        = ch == u'\b' ? int(Qt::Key_Backspace) : int(ch.toUpper().unicode());
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        ch == u'\b' ? QString() : QString(ch));
+                    QApplication::sendEvent(memo, &press);
+                }
+                auto *button = d->findChild<QAbstractButton *>("ToolButton5");
+                const auto close = [&] {
+                    if (!byEsc) {
+                        button->click();
+                        return;
+                    }
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    ui::guarded([&] { QApplication::sendEvent(d, &esc); });
+                };
+                if (c.asks) {
+                    recorder().answer(mrNo);
+                    close();
+                    openAfterNo = d->isVisible();
+                    recorder().answer(mrYes);
+                }
+                close();
+                closed = !d->isVisible();
+            });
+            EXPECT_TRUE(links::OpenReportDesigner(nullptr, "SELECT * FROM KARTLAR"));
+            EXPECT_EQ(watch.shown, 1);
+            EXPECT_TRUE(closed);
             if (c.asks) {
-                recorder().answer(mrNo);
-                close->click();
-                openAfterNo = d->isVisible();
-                recorder().answer(mrYes);
+                EXPECT_TRUE(openAfterNo);
+                EXPECT_EQ(recorder().texts(),
+                    QStringList(2,
+                        "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin "
+                        "misiniz ?"));
+            } else {
+                EXPECT_TRUE(recorder().texts().isEmpty())
+                    << recorder().texts().join("|").toStdString();
             }
-            close->click();
-            closed = !d->isVisible();
-        });
-        EXPECT_TRUE(links::OpenReportDesigner(nullptr, "SELECT * FROM KARTLAR"));
-        EXPECT_EQ(watch.shown, 1);
-        EXPECT_TRUE(closed);
-        if (c.asks) {
-            EXPECT_TRUE(openAfterNo);
-            EXPECT_EQ(recorder().texts(),
-                QStringList(2,
-                    "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır  ; Emin "
-                    "misiniz ?"));
-        } else {
-            EXPECT_TRUE(recorder().texts().isEmpty()) << recorder().texts().join("|").toStdString();
         }
     }
 }

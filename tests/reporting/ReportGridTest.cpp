@@ -428,4 +428,34 @@ TEST_F(ReportGridTest, ReportDesignIsShownOverTheReportsData)
     EXPECT_EQ(designer.PreviewAsFastReport(&owner), own);
 }
 
+TEST_F(ReportGridTest, AStoredDesignPrintsTheUserAsTheStationsReportsDo)
+{
+    // A design made for the station's own reports names the user ([USER]) and reads "frDB";
+    // the tool's preview stopped on the first ("Bilinmeyen ad: USER") and left the second empty.
+    sdm().User = QStringLiteral("KASIYER7");
+    designer.SetReportSql("SELECT ODANO, ADI FROM RAPOR_T");
+    designer.FastReportDesign() = QByteArray(R"FR3(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.15">
+  <Datasets>
+    <item DataSet="frxListe" DataSetName="frDB"/>
+  </Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297">
+    <TfrxReportTitle Name="ReportTitle1" Height="20" Left="0" Top="0" Width="700">
+      <TfrxMemoView Name="Yazan" Left="0" Top="0" Width="300" Height="18" Text="Yazdıran: [USER]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Height="18" Left="0" Top="40" Width="700" DataSet="frxListe" DataSetName="frDB" RowCount="0">
+      <TfrxMemoView Name="Ad" Left="0" Top="0" Width="300" Height="18" Text="Misafir [frDB.&#34;ADI&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)FR3");
+    recorder().clear();
+    report::PreviewWindow *shown = designer.PreviewAsFastReport(&owner);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join("|").toStdString();
+    EXPECT_FALSE(shown->report().stopped);
+    EXPECT_TRUE(shown->find(QStringLiteral("Yazdıran: KASIYER7")));
+    // Its one dataset, named as the station's reports name it, is the definition's rows.
+    EXPECT_TRUE(shown->find(QStringLiteral("Misafir Işık")));
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/grid/FilterCriteria.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
@@ -465,8 +466,8 @@ TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
         bool stays; // the window stays open for more work
         bool stored;
     };
-    const Case cases[] = { { mrCancel, true, false }, { mrNo, false, false },
-        { mrYes, false, true } };
+    const Case cases[]
+        = { { mrCancel, true, false }, { mrNo, false, false }, { mrYes, false, true } };
     const QString typed = "SELECT ID, ADI FROM SATIS";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
@@ -526,8 +527,13 @@ TEST_F(ReportingToolTest, DownloadCopiesMissingReportsAndMovesExistingOnes)
     EXPECT_EQ(count(), before);
     EXPECT_EQ(value("MASTERGUID", kReport), kCategory);
 
+    // The central server's connection is reached when the download needs it ("Bağlantı
+    // kapalı" before).
+    sdm().dbVORLANE->close();
+    recorder().clear();
     recorder().answer(mrYes);
     TFReportingToolMain::DownloadReportsFromServer(sdm().dbVORLANE, db, 0);
+    EXPECT_EQ(recorder().messages.size(), 1) << recorder().texts().join("|").toStdString();
     EXPECT_EQ(count(), before + 1);
     EXPECT_EQ(value("MASTERGUID", kReport), kOther);
     EXPECT_EQ(value("TITLE", kReport), "Günlük Satış") << "only the parent of a known report moves";
@@ -1610,12 +1616,18 @@ TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
     EXPECT_FALSE(frame->ACreateFRDesing->isEnabled()) << "a design exists";
     ASSERT_TRUE(frame->ADesignFR->isEnabled());
     bool opened = false;
+    bool previewed = false;
     whenModal("FRTasarim", [&](QWidget *m) {
         opened = true;
+        // "Önizle" of the designer shows the design in front of it (it did nothing).
+        m->findChild<QAbstractButton *>("btnPreview")->click();
+        for (auto *preview : m->findChildren<report::PreviewWindow *>("frxPreview"))
+            previewed = preview->isVisible() && preview->isWindow();
         static_cast<QDialog *>(m)->reject();
     });
     frame->ADesignFR->trigger();
     EXPECT_TRUE(opened);
+    EXPECT_TRUE(previewed);
     recorder().answer(mrYes);
     frame->AClearFRDesign->trigger();
     EXPECT_TRUE(designer.FastReportDesign().isEmpty());

@@ -266,7 +266,7 @@ void TFStdDev::AEkleExecute()
         if (!FtRec->active())
             openOrRepair(FtRec);
         FtRec->append();
-        ui->RDBD->focusFirstVisibleColumn();
+        ui->RDBD->focusWritableColumn();
         return;
     }
     if (isRecordPage() && tGrid->active() && tGrid->state() != db::dsBrowse) {
@@ -316,7 +316,9 @@ void TFStdDev::RecordShow()
         ui->PC->setCurrentWidget(ui->TSR);
         PCChange(this);
     } else {
-        ui->DBG->focusFirstVisibleColumn();
+        // The row is edited in the list: the cursor goes where typing is taken, the clicked
+        // cell when it takes it (a key column would drop every key).
+        ui->DBG->focusWritableColumn();
     }
 }
 
@@ -417,7 +419,7 @@ void TFStdDev::ACogaltExecute()
         RecordShow();
     } else {
         ui->RDBD->tableView()->setFocus();
-        ui->RDBD->focusFirstVisibleColumn();
+        ui->RDBD->focusWritableColumn();
     }
 }
 

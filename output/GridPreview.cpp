@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace output {
@@ -33,6 +34,9 @@ GridPreview::GridPreview(GridRows &rows, const QString &title, QWidget *parent, 
     , m_printer(QPrinter::HighResolution)
 {
     ui->setupUi(this);
+    // The page follows the width of its area, which the dialog's own resize precedes when the
+    // window is first shown.
+    ui->scrPage->viewport()->installEventFilter(this);
     setWindowTitle(title);
     m_printer.setDocName(title);
     layOut();
@@ -139,11 +143,14 @@ void GridPreview::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void GridPreview::resizeEvent(QResizeEvent *event)
+bool GridPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (m_pages)
-        showPage(m_page);
+    if (watched == ui->scrPage->viewport() && event->type() == QEvent::Resize && m_pages) {
+        const int width = static_cast<QResizeEvent *>(event)->size().width();
+        if (width != static_cast<QResizeEvent *>(event)->oldSize().width())
+            showPage(m_page);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace output

@@ -1,21 +1,29 @@
 #pragma once
 // What the benchmark programs share: every timed run kept by name, so a program can print
 // p50/p99 and the ratios of both sides, named, at the end beside what Google Benchmark prints,
-// and raw sqlite3 set-up.
+// raw sqlite3 set-up and reading, the process's memory, and the offscreen platform's notes kept
+// out of the output.
 
 #include <benchmark/benchmark.h>
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace bench {
@@ -198,6 +206,94 @@ inline void exec(sqlite3 *db, const char *sql)
         sqlite3_free(error);
         std::exit(1);
     }
+}
+
+// A statement prepared on the raw side; a failure ends the program.
+inline sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return st;
+}
+
+// Steps through up to `limit` rows (all for a negative one), every column read as text, and
+// finalizes the statement: the rows stepped.
+inline int stepRows(sqlite3_stmt *st, int limit = -1)
+{
+    int rows = 0;
+    while ((limit < 0 || rows < limit) && sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// A figure of this process's /proc status in kB ("VmRSS", "VmHWM"); -1 when it has none.
+inline long statusKb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+// How far the resident memory's peak rises above where it was while `work` runs, in kB; -1 where
+// the kernel cannot forget the old peak. Freed heap goes back to the system first, so reused
+// pages do not hide what the work takes.
+template <class F> long peakGrowthKb(F &&work)
+{
+    malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush())
+        return -1;
+    const long before = statusKb("VmRSS");
+    work();
+    return statusKb("VmHWM") - before;
+}
+
+// The program's one `T`, made at its first use; the program frees it (`slot.reset()`) before its
+// application goes.
+template <class T> T &made(std::unique_ptr<T> &slot)
+{
+    if (!slot)
+        slot = std::make_unique<T>();
+    return *slot;
+}
+
+// The offscreen platform's notes on what it cannot do (pass on size hints, raise a window, ...)
+// come without a logging category; they are no result of the run. Installed by
+// keepPlatformNotesOut().
+inline QtMessageHandler &passedOnMessages()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+inline void dropPlatformNotes(
+    QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    passedOnMessages()(type, context, text);
+}
+
+// Offscreen unless the caller chose a platform, its notes silenced (both sides run on the same
+// platform, so alike for both); before the application is made.
+inline void keepPlatformNotesOut()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+    passedOnMessages() = qInstallMessageHandler(dropPlatformNotes);
 }
 
 } // namespace bench

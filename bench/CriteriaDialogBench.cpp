@@ -83,37 +83,18 @@ void BM_CriteriaDialog(benchmark::State &state)
 
 void BM_FirstSortedRowRaw(benchmark::State &state)
 {
-    bench::measure(state, "first sorted row, raw sqlite3", [] {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(data->raw, kSql, -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        sqlite3_finalize(st);
-    });
+    bench::measure(state, "first sorted row, raw sqlite3",
+        [] { bench::stepRows(bench::prepare(data->raw, kSql), 1); });
 }
 
 BENCHMARK(BM_CriteriaDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_FirstSortedRowRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-QtMessageHandler g_messages = nullptr;
-
-// The offscreen platform's notes on what it cannot do come without a logging category.
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_messages(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
-    g_messages = qInstallMessageHandler(dropPlatformNotes);
+    bench::keepPlatformNotesOut();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench made;

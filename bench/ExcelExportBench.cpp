@@ -22,7 +22,8 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
-#include "bench/BenchOpeners.h"
+#include "bench/BenchExport.h"
+#include "bench/BenchStation.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -31,19 +32,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -51,15 +50,7 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// One row of the list, the same in SQL and in the peer's Python.
-const char *const FillSql
-    = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-      "INSERT INTO LISTE SELECT i, printf('K%07d', i), 'Müşteri ' || ((i*7919) % 100000), "
-      "i % 50, ((i*31) % 100000) / 100.0, (i % 1000) * 1.5, "
-      "printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28), "
-      "printf('2024-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60), i % 2, "
-      "'Oda ' || (100 + i % 400) || ' çift kişilik, deniz manzaralı' FROM n";
-
+// The peer reads the same rows (bench::listFillSql) from the same file.
 const char *const PeerScript = R"(
 import datetime, sqlite3, sys, time, xlsxwriter
 path, database = sys.argv[1], sys.argv[2]
@@ -104,26 +95,19 @@ wb.close()
 print('%.3f' % ((time.perf_counter() - start) * 1000))
 )";
 
-struct Station
+struct Station : bench::DemoStation
 {
-    QTemporaryDir dir;
-    std::unique_ptr<TFSDM> sdm;
-    ui::MessageRecorder messages; // the export's field-count message
     std::unique_ptr<db::DataSet> list;
     QString file;
     sqlite3 *raw = nullptr; // the direct side's reads
 
     Station()
     {
-        DemoDatabase::create(dir.path(), DemoOptions {});
-        file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
-        fill(file);
+        file = databaseFile();
+        bench::fillList(file, kRows, false);
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sys::FormatSettings::setTurkish();
-        ui::setPresenter(&messages);
-        TFSDM::SetProgramFolderPath(dir.path());
-        sdm = std::make_unique<TFSDM>();
-        FSDM = sdm.get();
+        start();
         // Saved only: opening belongs to the desktop, not to the figure.
         sdm->WriteComputerConfig(
             QStringLiteral("Excel"), QStringLiteral("Exceli acmadan kaydet"), QStringLiteral("1"));
@@ -135,9 +119,6 @@ struct Station
     {
         sqlite3_close(raw);
         list.reset();
-        sdm.reset();
-        FSDM = nullptr;
-        ui::setPresenter(nullptr);
     }
 
     // The first `rows` rows: all read, or as a list holds them when it opens.
@@ -155,188 +136,160 @@ struct Station
         return data;
     }
 
-    static void fill(const QString &file)
-    {
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        bench::exec(raw, "PRAGMA journal_mode=OFF");
-        bench::exec(raw, "PRAGMA synchronous=OFF");
-        bench::exec(raw,
-            "CREATE TABLE LISTE (ID INTEGER, KODU NVARCHAR(12), ADI NVARCHAR(40), GRUP INTEGER, "
-            "FIYAT FLOAT, TUTAR MONEY, TARIH DATE, ZAMAN DATETIME, AKTIF BIT, "
-            "ACIKLAMA NVARCHAR(60))");
-        bench::exec(raw, "BEGIN");
-        bench::exec(raw, FillSql);
-        bench::exec(raw, "COMMIT");
-        bench::exec(raw, "PRAGMA synchronous=FULL");
-        bench::exec(raw, "PRAGMA journal_mode=WAL");
-        sqlite3_close(raw);
-    }
-
     QString exportFile(const char *name) const
     {
         return sdm->GetExportFolder() + QString::fromLatin1(name);
     }
 };
 
-Station *g_station = nullptr;
+std::unique_ptr<Station> g_station;
 
 Station &station()
 {
-    if (!g_station)
-        g_station = new Station;
-    return *g_station;
+    return bench::made(g_station);
 }
 
 // ---- the limit: the same cells straight into libxlsxwriter ----
 
-void check(lxw_error result)
-{
-    if (result != LXW_NO_ERROR) {
-        std::fprintf(stderr, "bench: libxlsxwriter: %s\n", lxw_strerror(result));
-        std::exit(1);
-    }
-}
+using bench::check;
 
-lxw_format *dataFormat(lxw_workbook *book, const char *number)
+// Each column's format and how its cells are written, as the station's export writes them, with
+// the title block, the captions and the sum row around them.
+struct Sheet
 {
-    lxw_format *f = workbook_add_format(book);
-    format_set_font_name(f, "Arial");
-    format_set_font_size(f, 8);
-    format_set_pattern(f, LXW_PATTERN_SOLID);
-    format_set_bg_color(f, 0xFFFFCC);
-    format_set_border(f, LXW_BORDER_THIN);
-    if (number)
-        format_set_num_format(f, number);
-    return f;
-}
+    enum Kind { Text, Number, Moment, Boolean };
 
-// Each text goes through one reused buffer, the least a QString costs on its way to the library.
-const char *utf8(const QString &text, std::string &buffer)
-{
-    buffer.resize(size_t(text.size()) * 3 + 1);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    *encoder.appendToBuffer(buffer.data(), text) = '\0';
-    return buffer.data();
-}
-
-void writeDirect(db::DataSet &data, const QString &path, bool constantMemory = true)
-{
-    lxw_workbook_options options {};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "Bench");
-    lxw_format *small = workbook_add_format(book);
-    format_set_font_name(small, "Arial");
-    format_set_font_size(small, 8);
-    lxw_format *title = workbook_add_format(book);
-    format_set_font_name(title, "Arial");
-    format_set_font_size(title, 14);
-    format_set_font_color(title, 0x000080);
-    format_set_align(title, LXW_ALIGN_CENTER);
-    lxw_format *caption = workbook_add_format(book);
-    format_set_font_name(caption, "Arial");
-    format_set_font_size(caption, 10);
-    format_set_bold(caption);
-    format_set_font_color(caption, 0xFFFFFF);
-    format_set_pattern(caption, LXW_PATTERN_SOLID);
-    format_set_bg_color(caption, 0x004080);
-    format_set_border(caption, LXW_BORDER_THIN);
-    lxw_format *sum = workbook_add_format(book);
-    format_set_font_name(sum, "Arial");
-    format_set_font_size(sum, 11);
-    format_set_bold(sum);
-    format_set_text_wrap(sum);
-    format_set_pattern(sum, LXW_PATTERN_SOLID);
-    format_set_bg_color(sum, 0x800040);
-    format_set_border(sum, LXW_BORDER_DOUBLE);
-
-    const int columns = data.fieldCount();
+    lxw_workbook *book;
+    lxw_worksheet *sheet;
+    bench::TitleFormats looks;
     // One format per look: the library hashes a duplicate's properties again at every cell.
-    lxw_format *plain = dataFormat(book, nullptr);
+    lxw_format *plain;
     std::vector<lxw_format *> formats;
-    std::vector<int> kinds; // 0 text, 1 number, 2 date/time, 3 Boolean
-    for (int c = 0; c < columns; ++c) {
-        switch (data.field(c)->dataType()) {
+    std::vector<Kind> kinds;
+    std::vector<double> totals;
+
+    explicit Sheet(lxw_workbook *workbook)
+        : book(workbook)
+        , sheet(workbook_add_worksheet(workbook, "Bench"))
+        , looks(workbook)
+        , plain(bench::dataFormat(workbook, nullptr))
+    {
+    }
+
+    // A column of a field of `type`; the direct side from sqlite3 gives the type its column is
+    // declared with.
+    void add(db::FieldType type)
+    {
+        switch (type) {
         case db::ftInteger:
-            formats.push_back(dataFormat(book, "0"));
-            kinds.push_back(1);
+            column(bench::dataFormat(book, "0"), Number);
             break;
         case db::ftFloat:
-            formats.push_back(plain);
-            kinds.push_back(1);
+            column(plain, Number);
             break;
         case db::ftCurrency:
-            formats.push_back(dataFormat(book, "#,##0.00"));
-            kinds.push_back(1);
+            column(bench::dataFormat(book, "#,##0.00"), Number);
             break;
         case db::ftDate:
-            formats.push_back(dataFormat(book, "dd.mm.yyyy"));
-            kinds.push_back(2);
+            column(bench::dataFormat(book, "dd.mm.yyyy"), Moment);
             break;
         case db::ftDateTime:
-            formats.push_back(dataFormat(book, "dd.mm.yyyy hh:mm:ss"));
-            kinds.push_back(2);
+            column(bench::dataFormat(book, "dd.mm.yyyy hh:mm:ss"), Moment);
             break;
         case db::ftBoolean:
-            formats.push_back(plain);
-            kinds.push_back(3);
+            column(plain, Boolean);
             break;
         default:
-            formats.push_back(plain);
-            kinds.push_back(0);
+            column(plain, Text);
         }
     }
 
-    check(worksheet_write_string(sheet, 0, 0, "Vorlane", small));
-    check(worksheet_write_number(sheet, 0, lxw_col_t(columns - 1), 45429, small));
-    check(worksheet_write_number(sheet, 1, lxw_col_t(columns - 1), 0.4375, small));
-    check(worksheet_merge_range(sheet, 2, 0, 2, lxw_col_t(columns - 1), "Bench", title));
+    lxw_col_t last() const { return lxw_col_t(formats.size() - 1); }
+
+    // The title block and the captions above the rows.
+    void writeHead(const std::function<const char *(int)> &caption)
+    {
+        check(worksheet_write_string(sheet, 0, 0, "Vorlane", looks.small));
+        check(worksheet_write_number(sheet, 0, last(), 45429, looks.small));
+        check(worksheet_write_number(sheet, 1, last(), 0.4375, looks.small));
+        check(worksheet_merge_range(sheet, 2, 0, 2, last(), "Bench", looks.title));
+        for (size_t c = 0; c < formats.size(); ++c)
+            check(worksheet_write_string(sheet, 4, lxw_col_t(c), caption(int(c)), looks.caption));
+    }
+
+    void number(lxw_row_t row, int c, double value)
+    {
+        totals[size_t(c)] += value;
+        check(worksheet_write_number(sheet, row, lxw_col_t(c), value, formats[size_t(c)]));
+    }
+
+    // The sum row under `rows` rows, and the workbook closed.
+    void close(int rows)
+    {
+        for (size_t c = 0; c < formats.size(); ++c) {
+            if (kinds[c] != Number) {
+                check(worksheet_write_blank(sheet, lxw_row_t(5 + rows), lxw_col_t(c), looks.sum));
+                continue;
+            }
+            const QString letters = output::ExcelColumnLetters(int(c) + 1);
+            const QByteArray formula
+                = QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(6).arg(5 + rows).toUtf8();
+            check(worksheet_write_formula_num(sheet, lxw_row_t(5 + rows), lxw_col_t(c),
+                formula.constData(), looks.sum, totals[c]));
+        }
+        check(workbook_close(book));
+    }
+
+private:
+    void column(lxw_format *format, Kind kind)
+    {
+        formats.push_back(format);
+        kinds.push_back(kind);
+        totals.push_back(0.0);
+    }
+};
+
+void writeDirect(db::DataSet &data, const QString &path, bool constantMemory = true)
+{
+    Sheet out(bench::newWorkbook(path, constantMemory));
+    const int columns = data.fieldCount();
     for (int c = 0; c < columns; ++c)
-        check(worksheet_write_string(
-            sheet, 4, lxw_col_t(c), data.field(c)->displayLabel().toUtf8().constData(), caption));
+        out.add(data.field(c)->dataType());
+    QByteArray caption;
+    out.writeHead([&](int c) {
+        caption = data.field(c)->displayLabel().toUtf8();
+        return caption.constData();
+    });
     const int rows = data.recordCount();
-    std::vector<double> totals(size_t(columns), 0.0);
     std::string buffer;
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(5 + r);
         for (int c = 0; c < columns; ++c) {
             const QVariant v = data.rowValue(r, c);
-            lxw_format *f = formats[size_t(c)];
-            switch (kinds[size_t(c)]) {
-            case 0:
+            lxw_format *f = out.formats[size_t(c)];
+            switch (out.kinds[size_t(c)]) {
+            case Sheet::Text:
                 check(worksheet_write_string(
-                    sheet, row, lxw_col_t(c), utf8(v.toString(), buffer), f));
+                    out.sheet, row, lxw_col_t(c), bench::utf8(v.toString(), buffer), f));
                 break;
-            case 1:
-                totals[size_t(c)] += v.toDouble();
-                check(worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), f));
+            case Sheet::Number:
+                out.number(row, c, v.toDouble());
                 break;
-            case 2: {
+            case Sheet::Moment: {
                 const QDateTime m = v.typeId() == QMetaType::QDate
                     ? QDateTime(v.toDate(), QTime(0, 0))
                     : v.toDateTime();
-                check(worksheet_write_number(sheet, row, lxw_col_t(c), sys::toDateTimeValue(m), f));
+                check(worksheet_write_number(
+                    out.sheet, row, lxw_col_t(c), sys::toDateTimeValue(m), f));
                 break;
             }
-            case 3:
-                check(worksheet_write_boolean(sheet, row, lxw_col_t(c), v.toBool(), f));
+            case Sheet::Boolean:
+                check(worksheet_write_boolean(out.sheet, row, lxw_col_t(c), v.toBool(), f));
                 break;
             }
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        if (kinds[size_t(c)] != 1) {
-            check(worksheet_write_blank(sheet, lxw_row_t(5 + rows), lxw_col_t(c), sum));
-            continue;
-        }
-        const QString letters = output::ExcelColumnLetters(c + 1);
-        const QByteArray formula
-            = QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(6).arg(5 + rows).toUtf8();
-        check(worksheet_write_formula_num(
-            sheet, lxw_row_t(5 + rows), lxw_col_t(c), formula.constData(), sum, totals[size_t(c)]));
-    }
-    check(workbook_close(book));
+    out.close(rows);
 }
 
 // A date text as SQLite holds it ('YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS') as a serial number.
@@ -350,146 +303,57 @@ double serialOf(const char *text)
     return double(day.count()) + (hh * 3600 + mm * 60 + ss) / 86400.0;
 }
 
+db::FieldType typeOf(const char *declared)
+{
+    const auto is = [&](const char *name) { return declared && std::strcmp(declared, name) == 0; };
+    return is("INTEGER") ? db::ftInteger
+        : is("FLOAT")    ? db::ftFloat
+        : is("MONEY")    ? db::ftCurrency
+        : is("DATE")     ? db::ftDate
+        : is("DATETIME") ? db::ftDateTime
+        : is("BIT")      ? db::ftBoolean
+                         : db::ftString;
+}
+
 // The same cells straight from the same SELECT stepped on sqlite3, the rows read as they are
 // written.
 void writeDirectFromSqlite(sqlite3 *raw, const QString &path)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(raw, "SELECT * FROM LISTE WHERE ID <= 100000 ORDER BY ID", -1, &st,
-            nullptr)
-        != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s\n", sqlite3_errmsg(raw));
-        std::exit(1);
-    }
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "Bench");
-    lxw_format *small = workbook_add_format(book);
-    format_set_font_name(small, "Arial");
-    format_set_font_size(small, 8);
-    lxw_format *title = workbook_add_format(book);
-    format_set_font_name(title, "Arial");
-    format_set_font_size(title, 14);
-    format_set_font_color(title, 0x000080);
-    format_set_align(title, LXW_ALIGN_CENTER);
-    lxw_format *caption = workbook_add_format(book);
-    format_set_font_name(caption, "Arial");
-    format_set_font_size(caption, 10);
-    format_set_bold(caption);
-    format_set_font_color(caption, 0xFFFFFF);
-    format_set_pattern(caption, LXW_PATTERN_SOLID);
-    format_set_bg_color(caption, 0x004080);
-    format_set_border(caption, LXW_BORDER_THIN);
-    lxw_format *sum = workbook_add_format(book);
-    format_set_font_name(sum, "Arial");
-    format_set_font_size(sum, 11);
-    format_set_bold(sum);
-    format_set_text_wrap(sum);
-    format_set_pattern(sum, LXW_PATTERN_SOLID);
-    format_set_bg_color(sum, 0x800040);
-    format_set_border(sum, LXW_BORDER_DOUBLE);
-
+    sqlite3_stmt *st = bench::prepare(raw, "SELECT * FROM LISTE WHERE ID <= 100000 ORDER BY ID");
+    Sheet out(bench::newWorkbook(path, true));
     const int columns = sqlite3_column_count(st);
-    lxw_format *plain = dataFormat(book, nullptr);
-    std::vector<lxw_format *> formats;
-    std::vector<int> kinds; // 0 text, 1 number, 2 date/time, 3 Boolean
-    for (int c = 0; c < columns; ++c) {
-        const char *type = sqlite3_column_decltype(st, c);
-        const auto is = [&](const char *name) { return type && std::strcmp(type, name) == 0; };
-        if (is("INTEGER")) {
-            formats.push_back(dataFormat(book, "0"));
-            kinds.push_back(1);
-        } else if (is("FLOAT")) {
-            formats.push_back(plain);
-            kinds.push_back(1);
-        } else if (is("MONEY")) {
-            formats.push_back(dataFormat(book, "#,##0.00"));
-            kinds.push_back(1);
-        } else if (is("DATE")) {
-            formats.push_back(dataFormat(book, "dd.mm.yyyy"));
-            kinds.push_back(2);
-        } else if (is("DATETIME")) {
-            formats.push_back(dataFormat(book, "dd.mm.yyyy hh:mm:ss"));
-            kinds.push_back(2);
-        } else if (is("BIT")) {
-            formats.push_back(plain);
-            kinds.push_back(3);
-        } else {
-            formats.push_back(plain);
-            kinds.push_back(0);
-        }
-    }
-    check(worksheet_write_string(sheet, 0, 0, "Vorlane", small));
-    check(worksheet_write_number(sheet, 0, lxw_col_t(columns - 1), 45429, small));
-    check(worksheet_write_number(sheet, 1, lxw_col_t(columns - 1), 0.4375, small));
-    check(worksheet_merge_range(sheet, 2, 0, 2, lxw_col_t(columns - 1), "Bench", title));
     for (int c = 0; c < columns; ++c)
-        check(worksheet_write_string(sheet, 4, lxw_col_t(c), sqlite3_column_name(st, c), caption));
-    std::vector<double> totals(size_t(columns), 0.0);
+        out.add(typeOf(sqlite3_column_decltype(st, c)));
+    out.writeHead([&](int c) { return sqlite3_column_name(st, c); });
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const lxw_row_t row = lxw_row_t(5 + rows++);
         for (int c = 0; c < columns; ++c) {
-            lxw_format *f = formats[size_t(c)];
-            switch (kinds[size_t(c)]) {
-            case 0:
-                check(worksheet_write_string(sheet, row, lxw_col_t(c),
+            lxw_format *f = out.formats[size_t(c)];
+            switch (out.kinds[size_t(c)]) {
+            case Sheet::Text:
+                check(worksheet_write_string(out.sheet, row, lxw_col_t(c),
                     reinterpret_cast<const char *>(sqlite3_column_text(st, c)), f));
                 break;
-            case 1:
-                totals[size_t(c)] += sqlite3_column_double(st, c);
-                check(worksheet_write_number(
-                    sheet, row, lxw_col_t(c), sqlite3_column_double(st, c), f));
+            case Sheet::Number:
+                out.number(row, c, sqlite3_column_double(st, c));
                 break;
-            case 2:
-                check(worksheet_write_number(sheet, row, lxw_col_t(c),
+            case Sheet::Moment:
+                check(worksheet_write_number(out.sheet, row, lxw_col_t(c),
                     serialOf(reinterpret_cast<const char *>(sqlite3_column_text(st, c))), f));
                 break;
-            case 3:
-                check(worksheet_write_boolean(sheet, row, lxw_col_t(c),
-                    sqlite3_column_int(st, c) != 0, f));
+            case Sheet::Boolean:
+                check(worksheet_write_boolean(
+                    out.sheet, row, lxw_col_t(c), sqlite3_column_int(st, c) != 0, f));
                 break;
             }
         }
     }
     sqlite3_finalize(st);
-    for (int c = 0; c < columns; ++c) {
-        if (kinds[size_t(c)] != 1) {
-            check(worksheet_write_blank(sheet, lxw_row_t(5 + rows), lxw_col_t(c), sum));
-            continue;
-        }
-        const QString letters = output::ExcelColumnLetters(c + 1);
-        const QByteArray formula
-            = QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(6).arg(5 + rows).toUtf8();
-        check(worksheet_write_formula_num(
-            sheet, lxw_row_t(5 + rows), lxw_col_t(c), formula.constData(), sum, totals[size_t(c)]));
-    }
-    check(workbook_close(book));
+    out.close(rows);
 }
 
 // ---- memory ----
-
-long statusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return -1;
-}
-
-// The peak since now is measured from here: freed heap goes back to the system first, so reused
-// pages do not hide what the export takes, and the kernel forgets the old peak.
-bool resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear.flush());
-}
 
 struct MemoryFigure
 {
@@ -498,15 +362,6 @@ struct MemoryFigure
     long inMemoryKb; // libxlsxwriter keeping every row until it closes, for comparison
 };
 std::vector<MemoryFigure> g_memory;
-
-template <class F> long peakGrowthKb(F &&work)
-{
-    if (!resetPeak())
-        return -1;
-    const long before = statusKb("VmRSS");
-    work();
-    return statusKb("VmHWM") - before;
-}
 
 // ---- benchmarks ----
 
@@ -555,10 +410,10 @@ void BM_Memory(benchmark::State &state)
     db::DataSet &list = data ? *data : *s.list;
     MemoryFigure figure { rows, 0, 0 };
     for (auto _ : state) {
-        figure.stationKb = peakGrowthKb(
+        figure.stationKb = bench::peakGrowthKb(
             [&] { s.sdm->ExportDatasetToExcelOrCsv(&list, QStringLiteral("Bench")); });
         figure.inMemoryKb
-            = peakGrowthKb([&] { writeDirect(list, s.exportFile("inmemory.xlsx"), false); });
+            = bench::peakGrowthKb([&] { writeDirect(list, s.exportFile("inmemory.xlsx"), false); });
     }
     if (figure.stationKb < 0) {
         state.SkipWithError("no /proc/self/clear_refs");
@@ -593,15 +448,10 @@ void report()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the station starts, so its date cells convert alike.
     sys::keepLocalTimeZoneLoaded();
-    ui::Application app(argc, argv);
-    bench::registerOpeners();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    report();
-    delete g_station;
-    return 0;
+    return bench::runInStation(argc, argv, [] {
+        report();
+        g_station.reset();
+    });
 }

@@ -30,7 +30,8 @@
 #include "platform/ui/MessagePresenter.h"
 #include "tools/demo/DemoDatabase.h"
 
-#include "bench/BenchOpeners.h"
+#include "bench/BenchExport.h"
+#include "bench/BenchStation.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -48,12 +48,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -66,19 +64,6 @@ int rowCount()
 }
 const int kRows = rowCount();
 const int kPageRows = std::min(kRows, 100000);
-
-QByteArray fillSql(int rows)
-{
-    return QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-        "INSERT INTO LISTE SELECT i, printf('K%07d', i), 'Müşteri ' || ((i*7919) % 100000), "
-        "i % 50, ((i*31) % 100000) / 100.0, (i % 1000) * 1.5, "
-        "printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28), "
-        "printf('2024-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60), i % 2, "
-        "'Oda ' || (100 + i % 400) || ' çift kişilik, deniz manzaralı' FROM n")
-        .arg(rows)
-        .toUtf8();
-}
 
 // A list as the standard form shows it: a dataset with its first rows read, under a grid.
 struct List
@@ -105,23 +90,16 @@ struct List
     }
 };
 
-struct Station
+struct Station : bench::DemoStation
 {
-    QTemporaryDir dir;
-    std::unique_ptr<TFSDM> sdm;
-    ui::MessageRecorder messages;
     std::unique_ptr<List> list;
     std::unique_ptr<List> pageList;
 
     Station()
     {
-        DemoDatabase::create(dir.path(), DemoOptions {});
-        fill(QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite")));
+        bench::fillList(databaseFile(), kRows, true);
         sys::FormatSettings::setTurkish();
-        ui::setPresenter(&messages);
-        TFSDM::SetProgramFolderPath(dir.path());
-        sdm = std::make_unique<TFSDM>();
-        FSDM = sdm.get();
+        start();
         list = std::make_unique<List>(sdm->DB, kRows);
         pageList = std::make_unique<List>(sdm->DB, kPageRows);
     }
@@ -129,62 +107,25 @@ struct Station
     {
         pageList.reset();
         list.reset();
-        sdm.reset();
-        FSDM = nullptr;
-        ui::setPresenter(nullptr);
-    }
-    static void fill(const QString &file)
-    {
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        bench::exec(raw, "PRAGMA journal_mode=OFF");
-        bench::exec(raw, "PRAGMA synchronous=OFF");
-        bench::exec(raw,
-            "CREATE TABLE LISTE (ID INTEGER PRIMARY KEY, KODU NVARCHAR(12), ADI NVARCHAR(40), "
-            "GRUP INTEGER, FIYAT FLOAT, TUTAR MONEY, TARIH DATE, ZAMAN DATETIME, AKTIF BIT, "
-            "ACIKLAMA NVARCHAR(60))");
-        bench::exec(raw, "BEGIN");
-        bench::exec(raw, fillSql(kRows).constData());
-        bench::exec(raw, "COMMIT");
-        bench::exec(raw, "PRAGMA synchronous=FULL");
-        bench::exec(raw, "PRAGMA journal_mode=WAL");
-        sqlite3_close(raw);
     }
     QString file(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
 };
 
-Station *g_station = nullptr;
+std::unique_ptr<Station> g_station;
 Station &station()
 {
-    if (!g_station)
-        g_station = new Station;
-    return *g_station;
+    return bench::made(g_station);
 }
 
-void check(lxw_error result)
-{
-    if (result != LXW_NO_ERROR) {
-        std::fprintf(stderr, "bench: libxlsxwriter: %s\n", lxw_strerror(result));
-        std::exit(1);
-    }
-}
-
-const char *utf8(const QString &text, std::string &buffer)
-{
-    buffer.resize(size_t(text.size()) * 3 + 1);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    *encoder.appendToBuffer(buffer.data(), text) = '\0';
-    return buffer.data();
-}
+using bench::check;
+using bench::utf8;
 
 // ---- "Listeyi Excel e Gonder" ----
 
 // The cells the station writes, from the list's dataset straight into libxlsxwriter.
 void writeListDirect(List &list, const QString &path)
 {
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook *book = bench::newWorkbook(path);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
     lxw_format *head = workbook_add_format(book);
     format_set_bold(head);
@@ -244,14 +185,14 @@ void writeListStation(List &list, const QString &path)
         std::exit(1);
 }
 
-void BM_ListStation(benchmark::State &state)
+// Each run on `list` opened afresh, off the clock, as a user has it before an export.
+template <class F> void timed(benchmark::State &state, const char *name, List &list, F &&work)
 {
-    Station &s = station();
-    std::vector<double> &kept = bench::samples()["Listeyi Excel e Gonder"];
+    std::vector<double> &kept = bench::samples()[name];
     for (auto _ : state) {
-        s.list->reopen();
+        list.reopen();
         const auto start = std::chrono::steady_clock::now();
-        writeListStation(*s.list, s.file("liste.xlsx"));
+        work();
         const double ms
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
@@ -259,22 +200,20 @@ void BM_ListStation(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
     }
 }
+
+void BM_ListStation(benchmark::State &state)
+{
+    Station &s = station();
+    timed(state, "Listeyi Excel e Gonder", *s.list,
+        [&] { writeListStation(*s.list, s.file("liste.xlsx")); });
+}
 BENCHMARK(BM_ListStation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListDirect(benchmark::State &state)
 {
     Station &s = station();
-    std::vector<double> &kept = bench::samples()["libxlsxwriter direct"];
-    for (auto _ : state) {
-        s.list->reopen();
-        const auto start = std::chrono::steady_clock::now();
-        writeListDirect(*s.list, s.file("direct.xlsx"));
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        kept.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    timed(state, "libxlsxwriter direct", *s.list,
+        [&] { writeListDirect(*s.list, s.file("direct.xlsx")); });
 }
 BENCHMARK(BM_ListDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -282,22 +221,14 @@ BENCHMARK(BM_ListDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_ListRead(benchmark::State &state)
 {
     Station &s = station();
-    std::vector<double> &kept = bench::samples()["list read alone"];
-    for (auto _ : state) {
-        s.list->reopen();
-        const auto start = std::chrono::steady_clock::now();
+    timed(state, "list read alone", *s.list, [&] {
         db::DataSet &data = s.list->data;
         double sum = 0;
         for (int r = 0; data.hasRow(r); ++r)
             for (int c = 0; c < data.fieldCount(); ++c)
                 sum += data.rowValue(r, c).isNull() ? 0 : 1;
         benchmark::DoNotOptimize(sum);
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        kept.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    });
 }
 BENCHMARK(BM_ListRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -382,21 +313,6 @@ void paintDirect(List &list, const QString &path)
         y += line;
     }
     painter.end();
-}
-
-template <class F> void timed(benchmark::State &state, const char *name, List &list, F &&work)
-{
-    std::vector<double> &kept = bench::samples()[name];
-    for (auto _ : state) {
-        list.reopen();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        kept.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
 }
 
 void BM_PagesStation(benchmark::State &state)
@@ -495,20 +411,16 @@ struct PreparedList
     }
 };
 
-PreparedList *g_report = nullptr;
+std::unique_ptr<PreparedList> g_report;
 PreparedList &preparedList()
 {
-    if (!g_report)
-        g_report = new PreparedList;
-    return *g_report;
+    return bench::made(g_report);
 }
 
 // The same cells from the same pages: each band a row, each text in the column of its memo.
 void writeReportDirect(const report::PreparedReport &r, const QString &path)
 {
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook *book = bench::newWorkbook(path);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Rapor");
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
@@ -534,7 +446,7 @@ void writeReportDirect(const report::PreparedReport &r, const QString &path)
                 const auto col = lxw_col_t(
                     std::upper_bound(edges.begin(), edges.end(), item.x + 2) - edges.begin() - 1);
                 if (item.flags & report::Primitive::HasNumber)
-                    check(worksheet_write_number(sheet, row, col, item.number, money));
+                    check(worksheet_write_number(sheet, row, col, item.number(), money));
                 else
                     check(worksheet_write_string(sheet, row, col, utf8(item.text, buffer),
                         band.kind == report::BandKind::PageHeader ? bold : nullptr));
@@ -565,28 +477,7 @@ BENCHMARK(BM_ReportDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 // ---- memory ----
 
-long statusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return -1;
-}
-
-template <class F> long peakGrowthKb(F &&work)
-{
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    if (!clear.flush())
-        return -1;
-    const long before = statusKb("VmRSS");
-    work();
-    return statusKb("VmHWM") - before;
-}
+using bench::peakGrowthKb;
 
 struct MemoryLine
 {
@@ -648,15 +539,10 @@ void printReport()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     sys::keepLocalTimeZoneLoaded();
-    ui::Application app(argc, argv);
-    bench::registerOpeners();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printReport();
-    delete g_report;
-    delete g_station;
-    return 0;
+    return bench::runInStation(argc, argv, [] {
+        printReport();
+        g_report.reset();
+        g_station.reset();
+    });
 }

@@ -28,6 +28,7 @@
 #include "tools/demo/DemoDatabase.h"
 
 #include "bench/BenchOpeners.h"
+#include "bench/BenchStation.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -84,46 +85,30 @@ struct Figures
     QString openSql;
 } g;
 
-struct Station
+struct Station : bench::DemoStation
 {
-    QTemporaryDir dir;
     QString file;
     sqlite3 *raw = nullptr;
-    std::unique_ptr<TFSDM> sdm;
-    ui::MessageRecorder messages;
 
     Station()
+        : DemoStation(options())
     {
-        DemoOptions options;
-        options.guests = 30;
-        DemoDatabase::create(dir.path(), options);
-        file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
-
-        ui::setPresenter(&messages);
-        TFSDM::SetProgramFolderPath(dir.path());
-        sdm = std::make_unique<TFSDM>();
-        FSDM = sdm.get();
+        file = databaseFile();
+        start();
         sdm->CreateTablesFromModule<TFDMSTDTABLO>();
         TFMain::CreateGirisCikisTable(*sdm->DB);
         fill();
-
-        const QByteArray cache = "PRAGMA cache_size="
-            + sdm->DB->scalar(QStringLiteral("PRAGMA cache_size")).toByteArray();
-        if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK) {
-            std::fprintf(stderr, "bench: cannot open %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        bench::exec(raw, cache.constData());
+        raw = openRaw();
         db::registerSqliteExtensions(raw);
     }
 
-    ~Station()
+    ~Station() { sqlite3_close(raw); }
+
+    static DemoOptions options()
     {
-        sdm.reset();
-        FSDM = nullptr;
-        ui::setPresenter(nullptr);
-        sqlite3_close(raw);
+        DemoOptions options;
+        options.guests = 30;
+        return options;
     }
 
     // A million passes, written straight to the file on a connection of its own.
@@ -152,39 +137,11 @@ struct Station
     std::unique_ptr<TFStdDev> openList(const QString &name, int limit)
     {
         StdListRecordLimit = limit;
-        auto form = std::make_unique<TFStdDev>();
-        form->setObjectName(name);
-        form->tDBG->setConnection(sdm->DB);
-        form->tDBG->seteTableName(QStringLiteral("RESGIRISCIKIS"));
-        form->show();
-        QApplication::processEvents();
-        return form;
-    }
-
-    sqlite3_stmt *prepareRaw(const QString &tsql)
-    {
-        const QByteArray sql = sdm->DB->translate(tsql).toUtf8();
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql.constData(), sqlite3_errmsg(raw));
-            std::exit(1);
-        }
-        return s;
+        return showList(name, QStringLiteral("RESGIRISCIKIS"));
     }
 
     // Steps through up to `limit` rows (all for a negative one), reading every column.
-    int stepRaw(const QString &tsql, int limit)
-    {
-        sqlite3_stmt *s = prepareRaw(tsql);
-        int rows = 0;
-        while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-            ++rows;
-        }
-        sqlite3_finalize(s);
-        return rows;
-    }
+    int stepRaw(const QString &tsql, int limit) { return DemoStation::stepRaw(raw, tsql, limit); }
 };
 
 Station &station()
@@ -219,28 +176,51 @@ void BM_FirstRows_Raw(benchmark::State &state)
     });
 }
 
-void BM_Last_Form(benchmark::State &state)
+// Each iteration opens the unlimited pass list off the clock and readies `act` on its table (off
+// the clock too), then times what `act` gave with the events it leaves processed, under `name`;
+// `shown` tells whether the list shows what it should then.
+template <class Act, class Shown>
+void onOpenList(
+    benchmark::State &state, const char *name, Act act, Shown shown, const char *failure)
 {
     Station &s = station();
     for (auto _ : state) {
         state.PauseTiming();
         auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
         QTableView *table = form->ui->DBG->tableView();
-        table->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+        const auto work = act(*table);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        QApplication::sendEvent(table, &press);
-        QApplication::sendEvent(table, &release);
+        work();
         QApplication::processEvents();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        bench::samples()["last row (form, Ctrl+End)"].push_back(ms);
+        bench::samples()[name].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        if (form->tDBG->recNo() != Rows || form->ui->DBG->focusedRow() != Rows - 1)
-            state.SkipWithError("Ctrl+End did not reach the last row");
+        if (!shown(*form, *table))
+            state.SkipWithError(failure);
     }
+}
+
+void BM_Last_Form(benchmark::State &state)
+{
+    onOpenList(
+        state, "last row (form, Ctrl+End)",
+        [](QTableView &table) {
+            table.setFocus();
+            auto press
+                = std::make_shared<QKeyEvent>(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            auto release
+                = std::make_shared<QKeyEvent>(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+            return [&table, press, release] {
+                QApplication::sendEvent(&table, press.get());
+                QApplication::sendEvent(&table, release.get());
+            };
+        },
+        [](TFStdDev &form, QTableView &) {
+            return form.tDBG->recNo() == Rows && form.ui->DBG->focusedRow() == Rows - 1;
+        },
+        "Ctrl+End did not reach the last row");
 }
 
 void BM_Last_Raw(benchmark::State &state)
@@ -260,16 +240,8 @@ void BM_LastPage_Raw(benchmark::State &state)
     const QString sql = s.sdm->DB->translate(g.openSql);
     bench::measure(state, "last page (raw)", [&] {
         const int from = Rows - Rows % 1024;
-        sqlite3_stmt *st = nullptr;
         const QByteArray text = (sql + QStringLiteral("\nLIMIT -1 OFFSET %1").arg(from)).toUtf8();
-        sqlite3_prepare_v2(s.raw, text.constData(), -1, &st, nullptr);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++rows;
-        }
-        sqlite3_finalize(st);
+        const int rows = bench::stepRows(bench::prepare(s.raw, text.constData()));
         if (rows != Rows - from)
             state.SkipWithError("raw gave another row count");
     });
@@ -278,25 +250,21 @@ void BM_LastPage_Raw(benchmark::State &state)
 // The scroll bar dragged to the middle of the unlimited list: the rows shown there read.
 void BM_Middle_Form(benchmark::State &state)
 {
-    Station &s = station();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = s.openList(QStringLiteral("RESGIRISCIKIS"), 0);
-        QTableView *table = form->ui->DBG->tableView();
-        QScrollBar *bar = table->verticalScrollBar();
-        state.ResumeTiming();
-        QElapsedTimer clock;
-        clock.start();
-        bar->setValue(bar->maximum() / 2);
-        table->viewport()->repaint();
-        QApplication::processEvents();
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        bench::samples()["middle rows (form, scroll bar)"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        const int row = table->rowAt(table->viewport()->height() / 2);
-        if (row < Rows / 3 || form->ui->DBG->model()->index(row, 0).data().toString().isEmpty())
-            state.SkipWithError("the middle of the list was not shown");
-    }
+    onOpenList(
+        state, "middle rows (form, scroll bar)",
+        [](QTableView &table) {
+            QScrollBar *bar = table.verticalScrollBar();
+            return [&table, bar] {
+                bar->setValue(bar->maximum() / 2);
+                table.viewport()->repaint();
+            };
+        },
+        [](TFStdDev &form, QTableView &table) {
+            const int row = table.rowAt(table.viewport()->height() / 2);
+            return row >= Rows / 3
+                && !form.ui->DBG->model()->index(row, 0).data().toString().isEmpty();
+        },
+        "the middle of the list was not shown");
 }
 
 void BM_DefaultLimit_Form(benchmark::State &state)
@@ -562,16 +530,15 @@ void report()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    bench::registerOpeners();
-    benchmark::Initialize(&argc, argv);
-    // Memory first, on a process that has not yet opened and freed lists.
-    measureMemory();
-    measureWal();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    measurePeer();
-    report();
-    return 0;
+    return bench::runInStation(
+        argc, argv,
+        [] {
+            measurePeer();
+            report();
+        },
+        [] {
+            // Memory first, on a process that has not yet opened and freed lists.
+            measureMemory();
+            measureWal();
+        });
 }

@@ -1,10 +1,11 @@
 // A list report of 10,000 and of 100,000 rows × 8 columns (page header with the column captions,
 // one group with its totals, grand totals, "Sayfa n/N" in the page footer) prepared by the report
-// engine and exported to PDF, beside QPdfWriter drawing the same texts at the same places directly
-// (the limit) and python3-reportlab drawing them on its canvas (the peer: the page count worked out
-// first, then one pass drawing; its own figure, without starting Python or making its rows, as the
-// engine's rows are made before its clock). The three take turns in each iteration, and the three
-// PDFs of 10,000 rows are checked to give the same pdftotext. Then the same design over 1,000,000
+// engine and exported to PDF (by its own writer, and again through QPdfWriter, the way reports with
+// pictures or laid-out texts go), beside QPdfWriter drawing the same texts at the same places
+// directly (the limit) and python3-reportlab drawing them on its canvas (the peer: the page count
+// worked out first, then one pass drawing; its own figure, without starting Python or making its
+// rows, as the engine's rows are made before its clock). The sides take turns in each iteration,
+// and the PDFs of 10,000 rows are checked to give the same pdftotext. Then the same design over 1,000,000
 // rows made as they are read: the time until its first page is made (what the preview waits for;
 // target 300 ms), and the prepared report's memory at 100,000 rows beside the size of their PDF.
 // VORLANE_BENCH_PDF_FOLDER keeps the PDFs.
@@ -539,6 +540,15 @@ void BM_ToPdf(benchmark::State &state)
             } },
         { sideName("QPdfWriter direct", count),
             [&] { drawDirect(rows, fixture->file("direct", count)); } },
+        { sideName("engine through QPdfWriter", count),
+            [&] {
+                report::Engine engine(fixture->design);
+                engine.setDataSource(QStringLiteral("frDB"), &rows);
+                const report::PreparedReport r = engine.prepare();
+                report::PdfOptions options;
+                options.ownWriter = false;
+                report::exportPdf(r, fixture->file("engine-qt", count), options);
+            } },
     };
     if (!g_peerMissing)
         sides.push_back({ sideName("reportlab canvas", count), {}, {},
@@ -597,7 +607,7 @@ void compareTexts()
         return;
     }
     const QByteArray engine = pdfText(fixture->file("engine", kSmall));
-    for (const char *side : { "direct", "reportlab" }) {
+    for (const char *side : { "engine-qt", "direct", "reportlab" }) {
         const QString file = fixture->file(side, kSmall);
         if (!QFileInfo::exists(file))
             continue;
@@ -634,7 +644,8 @@ int main(int argc, char **argv)
         "engine prepare only (100,000 rows)", "engine PDF of the prepared report (100,000 rows)",
         "first page of 1,000,000 rows" };
     for (int rows : { kSmall, kLarge })
-        for (const char *side : { "engine", "QPdfWriter direct", "reportlab canvas" })
+        for (const char *side :
+            { "engine", "engine through QPdfWriter", "QPdfWriter direct", "reportlab canvas" })
             times.push_back(sideName(side, rows));
     bench::printTimes(times);
     std::printf("\nrows %d, pages %d, prepared report %.1f MB (%.0f bytes a row)\n", kSmall,
@@ -649,6 +660,8 @@ int main(int argc, char **argv)
     for (int rows : { kSmall, kLarge }) {
         ratios.push_back({ sideName("engine", rows), sideName("reportlab canvas", rows), "< 1x" });
         ratios.push_back({ sideName("engine", rows), sideName("QPdfWriter direct", rows), "<= 1.5x" });
+        ratios.push_back({ sideName("engine through QPdfWriter", rows),
+            sideName("QPdfWriter direct", rows), "<= 1.5x" });
     }
     ratios.push_back({ "engine prepared report (100,000 rows), MB", "its PDF, MB", "" });
     bench::printRatios(ratios);

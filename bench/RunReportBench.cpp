@@ -146,13 +146,9 @@ const char *const kRawDefinitionSql = "SELECT TITLE, SQL, GRIDDESIGN, FRDESIGN, 
 // The tool reads the definition's row before its SQL runs; so do the raw sides.
 void readRawDefinition(const Definition &d)
 {
-    sqlite3_stmt *def = nullptr;
-    sqlite3_prepare_v2(g_bench->rawSetup, kRawDefinitionSql, -1, &def, nullptr);
+    sqlite3_stmt *def = bench::prepare(g_bench->rawSetup, kRawDefinitionSql);
     sqlite3_bind_text(def, 1, d.guid, -1, SQLITE_STATIC);
-    if (sqlite3_step(def) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(def); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(def, c));
-    sqlite3_finalize(def);
+    bench::stepRows(def, 1);
 }
 
 void BM_RunReportRaw(benchmark::State &state)
@@ -359,26 +355,11 @@ BENCHMARK(BM_RunReportTool)
     ->UseManualTime()
     ->Iterations(10);
 
-QtMessageHandler g_messages = nullptr;
-
-// The offscreen platform's notes on what it cannot do (pass on size hints, raise a window, ...)
-// come without a logging category; they are no result of the run.
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_messages(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Both sides run on the same platform, so its notes are silenced for both alike.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
-    g_messages = qInstallMessageHandler(dropPlatformNotes);
+    bench::keepPlatformNotesOut();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench data;

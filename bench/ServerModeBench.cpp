@@ -51,11 +51,7 @@ struct Data
     // Steps a statement through, reading every value as the grid would show it.
     long long stepAll(const std::string &sql)
     {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql.c_str(), sqlite3_errmsg(raw));
-            std::exit(1);
-        }
+        sqlite3_stmt *s = bench::prepare(raw, sql.c_str());
         long long sum = 0;
         while (sqlite3_step(s) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(s); ++c)
@@ -74,16 +70,24 @@ long heapKb()
     return long((m.uordblks + m.hblkhd) / 1024);
 }
 
+// The grid's model over `sql` keyed by ID, open; `pageSize` rows a page when given.
+void open(grid::ServerModeModel &model, const QString &sql, int pageSize = 0)
+{
+    model.setConnection(&data->conn);
+    model.setSql(sql);
+    model.setKeyFields(QStringLiteral("ID"));
+    if (pageSize > 0)
+        model.setPageSize(pageSize);
+    model.open();
+}
+
 // What a grid over `sql` holds once it scrolled through its first 5,000 rows and totalled a
 // column: heap kB beside what the process held before.
 long memoryOf(const QString &sql)
 {
     const long before = heapKb();
     grid::ServerModeModel model;
-    model.setConnection(&data->conn);
-    model.setSql(sql);
-    model.setKeyFields(QStringLiteral("ID"));
-    model.open();
+    open(model, sql);
     for (int r = 0; r < qMin(5000, model.rowCount()); r += 50)
         benchmark::DoNotOptimize(model.data(model.index(r, 1)));
     (void)model.summary(3, grid::SummaryKind::Sum);
@@ -106,11 +110,7 @@ void BM_FirstPageModel(benchmark::State &state)
 {
     bench::measure(state, "first page model", [] {
         grid::ServerModeModel model;
-        model.setConnection(&data->conn);
-        model.setSql(ReportSql);
-        model.setKeyFields(QStringLiteral("ID"));
-        model.setPageSize(kPage);
-        model.open();
+        open(model, ReportSql, kPage);
         showFirstPage(model);
     });
 }
@@ -128,11 +128,7 @@ void BM_FirstPageRaw(benchmark::State &state)
 void BM_SortModel(benchmark::State &state)
 {
     grid::ServerModeModel model;
-    model.setConnection(&data->conn);
-    model.setSql(ReportSql);
-    model.setKeyFields(QStringLiteral("ID"));
-    model.setPageSize(kPage);
-    model.open();
+    open(model, ReportSql, kPage);
     bool descending = false;
     bench::measure(state, "sort model", [&] {
         descending = !descending;
@@ -155,11 +151,7 @@ void BM_SortRaw(benchmark::State &state)
 void BM_FilterModel(benchmark::State &state)
 {
     grid::ServerModeModel model;
-    model.setConnection(&data->conn);
-    model.setSql(ReportSql);
-    model.setKeyFields(QStringLiteral("ID"));
-    model.setPageSize(kPage);
-    model.open();
+    open(model, ReportSql, kPage);
     int city = 0;
     bench::measure(state, "filter model", [&] {
         grid::FilterCondition c;
@@ -187,10 +179,7 @@ void BM_FilterRaw(benchmark::State &state)
 void BM_GroupModel(benchmark::State &state)
 {
     grid::ServerModeModel model;
-    model.setConnection(&data->conn);
-    model.setSql(ReportSql);
-    model.setKeyFields(QStringLiteral("ID"));
-    model.open();
+    open(model, ReportSql);
     bench::measure(state, "group model", [&] {
         benchmark::DoNotOptimize(model.groups(
             model.columnOf(QStringLiteral("SEHIR")), {}, { { 3, grid::SummaryKind::Sum } }));

@@ -21,6 +21,7 @@
 #include "tools/demo/DemoDatabase.h"
 
 #include "bench/BenchOpeners.h"
+#include "bench/BenchStation.h"
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -40,27 +41,17 @@
 
 namespace {
 
-struct Station
+struct Station : bench::DemoStation
 {
-    QTemporaryDir dir;
     // The station's functions and cache size; the same with SQLite's own functions.
     sqlite3 *raw = nullptr;
     sqlite3 *rawBuiltIn = nullptr;
-    std::unique_ptr<TFSDM> sdm;
-    ui::MessageRecorder messages;
 
     Station()
+        : DemoStation(options())
     {
-        DemoOptions options;
-        options.guests = 30;
-        DemoDatabase::create(dir.path(), options);
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("DB/OTEL.sqlite"));
-        fill(file);
-
-        ui::setPresenter(&messages);
-        TFSDM::SetProgramFolderPath(dir.path());
-        sdm = std::make_unique<TFSDM>();
-        FSDM = sdm.get();
+        fill(databaseFile());
+        start();
         sdm->CreateTablesFromModule<TFDMSTDTABLO>();
         StdListRecordLimit
             = sdm->ReadConfig(QStringLiteral("DataSet"),
@@ -68,27 +59,23 @@ struct Station
                   .toInt();
 
         // Both raw connections read through a page cache as large as the station's.
-        const QByteArray cache = "PRAGMA cache_size="
-            + sdm->DB->scalar(QStringLiteral("PRAGMA cache_size")).toByteArray();
-        for (sqlite3 **handle : { &raw, &rawBuiltIn }) {
-            if (sqlite3_open_v2(file.toUtf8().constData(), handle, SQLITE_OPEN_READWRITE, nullptr)
-                != SQLITE_OK) {
-                std::fprintf(stderr, "bench: cannot open %s\n", qPrintable(file));
-                std::exit(1);
-            }
-            bench::exec(*handle, cache.constData());
-        }
+        raw = openRaw();
+        rawBuiltIn = openRaw();
         db::registerSqliteExtensions(raw);
-        cacheSize = cache;
+        cacheSize = cachePragma();
     }
 
     ~Station()
     {
-        sdm.reset();
-        FSDM = nullptr;
-        ui::setPresenter(nullptr);
         sqlite3_close(raw);
         sqlite3_close(rawBuiltIn);
+    }
+
+    static DemoOptions options()
+    {
+        DemoOptions options;
+        options.guests = 30;
+        return options;
     }
 
     // The big table, written straight to the file once per run, on a connection of its own.
@@ -122,33 +109,7 @@ struct Station
     {
         if (limit >= 0)
             StdListRecordLimit = limit;
-        auto form = std::make_unique<TFStdDev>();
-        form->setObjectName(name);
-        form->tDBG->setConnection(sdm->DB);
-        form->tDBG->seteTableName(QStringLiteral("STOKLAR"));
-        form->show();
-        QApplication::processEvents();
-        return form;
-    }
-
-    // Steps through every row (or the first `limit`) of the statement the connection ran for
-    // the list.
-    int runRaw(const QString &tsql, sqlite3 *handle, int limit = -1)
-    {
-        const QByteArray sql = sdm->DB->translate(tsql).toUtf8();
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql.constData(), sqlite3_errmsg(handle));
-            std::exit(1);
-        }
-        int rows = 0;
-        while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-            ++rows;
-        }
-        sqlite3_finalize(s);
-        return rows;
+        return showList(name, QStringLiteral("STOKLAR"));
     }
 
     QByteArray cacheSize;
@@ -189,7 +150,7 @@ void BM_Open_Raw(benchmark::State &state)
 {
     Station &s = station();
     bench::measure(
-        state, "open (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_openSql, s.raw)); });
+        state, "open (raw)", [&] { benchmark::DoNotOptimize(s.stepRaw(s.raw, g_openSql)); });
 }
 
 // The filter's three sides take turns within each iteration, each starting it in its turn, so a
@@ -213,38 +174,17 @@ void BM_Filter(benchmark::State &state)
     g_filterSql = form->tDBG->BuildSelectText();
     clearFilter();
 
-    struct Side
-    {
-        std::vector<double> &runs;
-        std::function<void()> work;
-    };
-    Side sides[] = {
-        { bench::samples()["filter (form)"], filterForm },
-        { bench::samples()["filter (raw)"],
-            [&] {
-                if (s.runRaw(g_filterSql, s.raw) != 100)
-                    state.SkipWithError("raw filter gave another row count");
-            } },
-        { bench::samples()["filter (raw, built-in LIKE)"],
-            [&] {
-                if (s.runRaw(g_filterSql, s.rawBuiltIn) != 100)
-                    state.SkipWithError("raw filter gave another row count");
-            } },
-    };
-    int first = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 3; ++k) {
-            Side &side = sides[(first + k) % 3];
-            const auto start = std::chrono::steady_clock::now();
-            side.work();
-            const auto end = std::chrono::steady_clock::now();
-            side.runs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-            if (&side == &sides[0])
-                clearFilter();
-        }
-        first = (first + 1) % 3;
-        state.SetIterationTime(sides[0].runs.back() / 1000.0);
-    }
+    bench::takeTurns(state,
+        { { "filter (form)", filterForm, clearFilter },
+            { "filter (raw)",
+                [&] {
+                    if (s.stepRaw(s.raw, g_filterSql) != 100)
+                        state.SkipWithError("raw filter gave another row count");
+                } },
+            { "filter (raw, built-in LIKE)", [&] {
+                 if (s.stepRaw(s.rawBuiltIn, g_filterSql) != 100)
+                     state.SkipWithError("raw filter gave another row count");
+             } } });
 }
 
 void BM_Sort_Form(benchmark::State &state)
@@ -264,7 +204,7 @@ void BM_Sort_Raw(benchmark::State &state)
 {
     Station &s = station();
     bench::measure(
-        state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.runRaw(g_sortSql, s.raw)); });
+        state, "sort (raw)", [&] { benchmark::DoNotOptimize(s.stepRaw(s.raw, g_sortSql)); });
 }
 
 // The header sort with the record limit off: the form reads its first rows of the sorted result
@@ -288,7 +228,7 @@ void BM_SortNoLimit(benchmark::State &state)
     bench::takeTurns(state,
         { { "sort, no limit (form)", sortForm },
             { "sort, no limit (raw, same first rows)", [&] {
-                 if (s.runRaw(g_sortAllSql, s.raw, g_sortAllRows) != g_sortAllRows)
+                 if (s.stepRaw(s.raw, g_sortAllSql, g_sortAllRows) != g_sortAllRows)
                      state.SkipWithError("raw gave fewer rows");
              } } });
     StdListRecordLimit = limit;
@@ -326,12 +266,5 @@ void report()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    bench::registerOpeners();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    report();
-    return 0;
+    return bench::runInStation(argc, argv, report);
 }

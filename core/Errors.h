@@ -4,6 +4,7 @@
 // handler of std::exception still takes them. A database failure stays db::Error.
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace errors {
@@ -49,5 +50,22 @@ class Stopped : public StationError
 public:
     using StationError::StationError;
 };
+
+// Throws `error` with `cause` (the system's or a library's own text) as its nested exception:
+// a message shows the error's text, and the cause is its details (TFSDM::FailureDetails).
+template <class E>
+[[noreturn]] void throwWithCause(const E &error, const QString &cause)
+{
+    try {
+        throw std::runtime_error(cause.toStdString());
+    } catch (...) {
+        std::throw_with_nested(error);
+    }
+}
+
+// Throws a FileError "<file name> <what>" (what: "yazılamadı.", "oluşturulamadı.") over the
+// cause "<path>: <reason>": the user reads which file, the folder and the system's or library's
+// reason are the details.
+[[noreturn]] void throwFileFailure(const QString &path, const QString &what, const QString &reason);
 
 } // namespace errors

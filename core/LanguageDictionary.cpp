@@ -4,6 +4,7 @@
 #include "core/SchemaEngine.h"
 #include "core/SqlText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/TurkishText.h"
@@ -228,47 +229,62 @@ QString TLanguageDictionary::messageSql(const QString &key, const QString &colum
         + QStringLiteral(",'') <> '' ORDER BY TR");
 }
 
+namespace {
+
+// The word's row: a word of the user interface (kind 0) is its application's. `c` is the
+// language's column, escaped.
+QString wordInsertSql(
+    int kind, const QString &app, const QString &key, const QString &c, const QString &translation)
+{
+    const QString k = QString::number(kind);
+    if (kind == 0)
+        return QStringLiteral("INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
+            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
+            + quoted(key) + QLatin1Char(',') + quoted(translation) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO [LANGDICT] ([TYPE],TR,") + c + QStringLiteral(") VALUES (")
+        + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',') + quoted(translation)
+        + QLatin1Char(')');
+}
+
+// " IF NOT (EXISTS(...))": no row of the word's kind (and application, for kind 0) has the key,
+// nor, when `orTranslated`, has it as its translation.
+QString unlessWordIsThere(
+    int kind, const QString &app, const QString &key, const QString &c, bool orTranslated)
+{
+    QString where = kind == 0
+        ? QStringLiteral("[APPNAME] = ") + quoted(app) + QStringLiteral(" AND ")
+        : QString();
+    where += QStringLiteral("[TYPE]=") + QString::number(kind) + QStringLiteral(" AND ");
+    where += orTranslated ? QStringLiteral("([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
+            + QLatin1Char('=') + quoted(key) + QLatin1Char(')')
+                          : QStringLiteral("[TR] = ") + quoted(key);
+    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE ") + where
+        + QStringLiteral("))");
+}
+
+} // namespace
+
 QString TLanguageDictionary::addWordSql(int kind, const QString &app, const QString &key,
     const QString &column, const QString &translation)
 {
     const QString c = bracketed(column);
-    const QString k = QString::number(kind);
-    if (kind == 0)
-        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
-            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND [TR] = ")
-            + quoted(key) + QStringLiteral(")) INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
-            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
-            + quoted(key) + QLatin1Char(',') + quoted(translation) + QLatin1Char(')');
-    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
-        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
-        + QLatin1Char('=') + quoted(key) + QStringLiteral("))) INSERT INTO [LANGDICT] ([TYPE],TR,")
-        + c + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
-        + quoted(translation) + QLatin1Char(')');
+    // A word of the user interface is looked for by its key alone.
+    return unlessWordIsThere(kind, app, key, c, kind != 0) + QLatin1Char(' ')
+        + wordInsertSql(kind, app, key, c, translation);
 }
 
 QString TLanguageDictionary::saveTranslationSql(int kind, const QString &app, const QString &key,
     const QString &column, const QString &translation)
 {
     const QString c = bracketed(column);
-    const QString k = QString::number(kind);
-    if (kind == 0)
-        return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [APPNAME] = ")
-            + quoted(app) + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND ([TR] = ")
-            + quoted(key) + QStringLiteral(" OR ") + c + QLatin1Char('=') + quoted(key)
-            + QStringLiteral(")))\r INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,") + c
-            + QStringLiteral(") VALUES (") + quoted(app) + QLatin1Char(',') + k + QLatin1Char(',')
-            + quoted(key) + QLatin1Char(',') + quoted(translation)
-            + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c + QStringLiteral(" = ")
-            + quoted(translation) + QStringLiteral("\r WHERE APPNAME = ") + quoted(app)
-            + QStringLiteral(" AND [TYPE]=") + k + QStringLiteral(" AND TR = ") + quoted(key);
-    return QStringLiteral(" IF NOT (EXISTS(SELECT TOP 1 TR FROM [LANGDICT] WHERE [TYPE]=") + k
-        + QStringLiteral(" AND ([TR] = ") + quoted(key) + QStringLiteral(" OR ") + c
-        + QLatin1Char('=') + quoted(key)
-        + QStringLiteral(")))\r INSERT INTO [LANGDICT] ([TYPE],TR,") + c
-        + QStringLiteral(") VALUES (") + k + QLatin1Char(',') + quoted(key) + QLatin1Char(',')
-        + quoted(translation) + QStringLiteral(")\r ELSE UPDATE LANGDICT SET ") + c
-        + QStringLiteral(" = ") + quoted(translation) + QStringLiteral("\r WHERE [TYPE]=") + k
-        + QStringLiteral(" AND TR = ") + quoted(key);
+    return unlessWordIsThere(kind, app, key, c, true) + QStringLiteral("\r ")
+        + wordInsertSql(kind, app, key, c, translation)
+        + QStringLiteral("\r ELSE UPDATE LANGDICT SET ") + c + QStringLiteral(" = ")
+        + quoted(translation) + QStringLiteral("\r WHERE ")
+        + (kind == 0 ? QStringLiteral("APPNAME = ") + quoted(app) + QStringLiteral(" AND ")
+                     : QString())
+        + QStringLiteral("[TYPE]=") + QString::number(kind) + QStringLiteral(" AND TR = ")
+        + quoted(key);
 }
 
 void TLanguageDictionary::load(const QString &app, const QString &language)
@@ -298,7 +314,10 @@ void TLanguageDictionary::load(const QString &app, const QString &language)
             UiDictionary.add(lastKey, q.field(1)->asString());
         }
     } catch (const std::exception &e) {
-        throw errors::StationError(QString::fromUtf8(e.what()) + u'\r' + lastKey);
+        // The failure in words and the last key read; the engine's text is the cause.
+        errors::throwWithCause(
+            errors::StationError(db::failureInWords(e) + u'\r' + lastKey),
+            db::failureDetails(e));
     }
     MessageDictionary.clear();
 }

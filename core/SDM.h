@@ -235,8 +235,14 @@ public:
     static bool IsConnectionLost(const std::exception &error);
     // The server's text of a database error, what() of any other.
     static QString ErrorText(const std::exception &error);
-    // What failed, in a desk user's words: a message's text, where ErrorText is its details.
+    // What failed, in a desk user's words: a message's text, where FailureDetails is its
+    // details. A database, mail, FTP or report failure gets words; any other its what().
     static QString FailureInWords(const std::exception &error);
+    // What lies behind a failure, for a message's details and the error log: a database error's
+    // engine text, file, code and statement; the whole text of any other, unless `shown` (the
+    // message's text) already says it; then `statement` when the error does not carry it.
+    static QString FailureDetails(
+        const std::exception &error, const QString &statement = {}, const QString &shown = {});
 
     // The SQL of the company connection's engine; before it has a text, of the engine the
     // connection settings name.
@@ -363,13 +369,27 @@ public:
     // The three error services show the message, then end the current operation silently.
     [[noreturn]] void ShowErrorAndAbort(const QString &message = {});
     [[noreturn]] void ShowErrorFmtAndAbort(const QString &message, const QVariantList &args);
+    // The same for a caught failure: its own text and statement are the details (ShowErrorMsg).
+    [[noreturn]] void ShowErrorFmtAndAbort(
+        const QString &message, const QVariantList &args, const std::exception &error);
     // `details`: shown only on request (a failed statement), never in the message itself.
     [[noreturn]] void ShowErrorMsg(const QString &message, const QString &details = {});
+    // The same for a caught failure: `message` says what failed in the user's words; the
+    // error's own text and `statement` are the details and go to the error log.
+    [[noreturn]] void ShowErrorMsg(
+        const QString &message, const std::exception &error, const QString &statement = {});
+    // An error message about a caught failure after which the caller goes on (no abort);
+    // details and the error log as for ShowMsg below.
+    void ShowFailureMsg(
+        const QString &message, const std::exception &error, const QString &statement = {});
     void ShowMsg(const QString &message);
     // An information message about a caught failure; its details and the error log get what
     // HandleError gives them.
     void ShowMsg(
         const QString &message, const std::exception &error, const QString &statement = {});
+    // An information message whose `details` (what lies behind failures it reports) are shown
+    // on request and go to the error log.
+    void ShowDetailedMsg(const QString &message, const QString &details);
     void ShowWarningMsg(const QString &message);
     void ShowWarningMsg(
         const QString &message, const std::exception &error, const QString &statement = {});
@@ -423,6 +443,9 @@ private:
     // `kind`: a ui::MsgKind.
     void ShowFailure(
         int kind, const QString &message, const std::exception &error, const QString &statement);
+    void ShowFailure(int kind, const QString &message, const QString &details);
+    // `message` translated as a format, then filled with `args`.
+    QString FilledMessage(const QString &message, const QVariantList &args);
 
 public:
     // ---- end Wait ----

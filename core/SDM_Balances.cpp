@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +23,7 @@ struct Sums
 {
     double borc = 0;
     double alacak = 0;
+    double balance() const { return borc - alacak; }
 };
 
 // Walks every record and comes back to where the dataset was, open or closed.
@@ -94,6 +96,15 @@ QString formatNumber(double amount, int decimals)
     return result;
 }
 
+// The sums, or none while items are being deleted.
+std::optional<Sums> sumsUnlessDeleting(bool deleting, db::DataSet *dataset,
+    const QString &borcField, const QString &alacakField, bool skipCreditDebts = false)
+{
+    if (deleting)
+        return std::nullopt;
+    return sumFields(dataset, borcField, alacakField, skipCreditDebts);
+}
+
 bool containsName(const QStringList &names, const QString &name)
 {
     return names.contains(name, Qt::CaseInsensitive);
@@ -104,43 +115,36 @@ bool containsName(const QStringList &names, const QString &name)
 double TFSDM::BakiyeHesapla(
     db::DataSet *dataset, const QString &borcField, const QString &alacakField)
 {
-    if (DeletingItems)
-        return 0;
-    const Sums s = sumFields(dataset, borcField, alacakField, false);
-    return s.borc - s.alacak;
+    const std::optional<Sums> s
+        = sumsUnlessDeleting(DeletingItems, dataset, borcField, alacakField);
+    return s ? s->balance() : 0;
 }
 
 double TFSDM::BorcHesapla(
     db::DataSet *dataset, const QString &borcField, const QString &alacakField)
 {
-    if (DeletingItems)
-        return 0;
-    const Sums s = sumFields(dataset, borcField, alacakField, true);
-    return s.borc - s.alacak;
+    const std::optional<Sums> s
+        = sumsUnlessDeleting(DeletingItems, dataset, borcField, alacakField, true);
+    return s ? s->balance() : 0;
 }
 
 void TFSDM::BorcHesapla2(
     db::DataSet *dataset, const QString &borcField, QString &result, const QString &alacakField)
 {
-    if (DeletingItems) {
-        result.clear();
-        return;
-    }
-    const Sums s = sumFields(dataset, borcField, alacakField, false);
-    result = QStringLiteral("Bakiye : ") + FormatCurrency(s.borc - s.alacak);
+    const std::optional<Sums> s
+        = sumsUnlessDeleting(DeletingItems, dataset, borcField, alacakField);
+    result = s ? QStringLiteral("Bakiye : ") + FormatCurrency(s->balance()) : QString();
 }
 
 void TFSDM::BABHesapla(
     db::DataSet *dataset, const QString &borcField, QString &result, const QString &alacakField)
 {
-    if (DeletingItems) {
-        result.clear();
-        return;
-    }
-    const Sums s = sumFields(dataset, borcField, alacakField, false);
-    result = QStringLiteral("Borç :") + FormatCurrency(s.borc) + QStringLiteral("  Alacak :")
-        + FormatCurrency(s.alacak) + QStringLiteral("  Bakiye :")
-        + FormatCurrency(s.borc - s.alacak);
+    const std::optional<Sums> s
+        = sumsUnlessDeleting(DeletingItems, dataset, borcField, alacakField);
+    result = s ? QStringLiteral("Borç :") + FormatCurrency(s->borc) + QStringLiteral("  Alacak :")
+            + FormatCurrency(s->alacak) + QStringLiteral("  Bakiye :")
+            + FormatCurrency(s->balance())
+               : QString();
 }
 
 double TFSDM::SQLBakiyeHesapla(const QString &tableName, const QString &borcField,
@@ -229,8 +233,10 @@ double TFSDM::GetExchangeRate(const QString &currency, const QString &rateType, 
         }
     } catch (const std::exception &e) {
         // A rate of 1 here would silently turn foreign amounts into local ones.
-        throw errors::StationError(QStringLiteral("Kur okunamadı (") + currency + u' ' + type
-            + QStringLiteral(") : ") + ErrorText(e));
+        // What failed in words; the engine's text, the file and the statement are details.
+        errors::throwWithCause(errors::StationError(QStringLiteral("Kur okunamadı (") + currency
+                                   + u' ' + type + QStringLiteral(") : ") + FailureInWords(e)),
+            FailureDetails(e, sql));
     }
     if (!found || rate == 0)
         return 1;

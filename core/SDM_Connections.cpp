@@ -316,7 +316,14 @@ QString TFSDM::DecodeIniPassword()
     if (scrambled.isEmpty()) {
         const QString plain = ReadDatabaseIni(kParams, plainKey);
         if (!plain.isEmpty()) {
-            WriteDatabaseIni(kParams, scrambledKey, scramble::encodePassword(plain));
+            try {
+                WriteDatabaseIni(kParams, scrambledKey, scramble::encodePassword(plain));
+            } catch (const ini::Error &e) {
+                // A file that cannot be written (marked read-only) keeps its plain key, which
+                // still opens the connection.
+                WriteErrorLog(QString::fromUtf8(e.what()));
+                return plain;
+            }
             scrambled = ReadDatabaseIni(kParams, scrambledKey);
             // Once the scrambled form is stored the password must not stay in plain digits.
             ini::IniFile file(IniFilePath(QStringLiteral("Database")));
@@ -361,7 +368,7 @@ void TFSDM::HandleError(const QString &text, const QString &statement)
 
 void TFSDM::HandleError(const QString &text, const std::exception &error, const QString &statement)
 {
-    const QString details = db::failureDetails(error, statement);
+    const QString details = FailureDetails(error, statement, text);
     if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
             QStringLiteral("1"))
         == QLatin1String("1"))

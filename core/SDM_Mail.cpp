@@ -53,11 +53,12 @@ bool TFSDM::SendMail(const QString &recipients, const QString &subject, const QS
         ~CloseWait() { sdm->CloseWaitForm(); }
     } closeWait { this };
 
-    auto fail = [&](const QString &reason) {
-        const QString text = FailedText + QLatin1Char(' ') + reason;
+    // The reason in words; the server's and libcurl's texts are the details.
+    auto fail = [&](const std::exception &error) {
+        const QString text = FailedText + QLatin1Char(' ') + FailureInWords(error);
         if (raiseOnError)
-            ShowErrorAndAbort(text);
-        ShowMsg(text);
+            ShowErrorMsg(text, error);
+        ShowMsg(text, error);
         return false;
     };
 
@@ -74,7 +75,7 @@ bool TFSDM::SendMail(const QString &recipients, const QString &subject, const QS
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            return fail(QString::fromUtf8(e.what()));
+            return fail(e);
         }
     }
 
@@ -120,7 +121,7 @@ bool TFSDM::SendMail(const QString &recipients, const QString &subject, const QS
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
+        return fail(e);
     }
     return true;
 }

@@ -65,7 +65,7 @@ void TFSDM::ShowErrorAndAbort(const QString &message)
     ShowErrorMsg(message.isEmpty() ? AbortText : message);
 }
 
-void TFSDM::ShowErrorFmtAndAbort(const QString &message, const QVariantList &args)
+QString TFSDM::FilledMessage(const QString &message, const QVariantList &args)
 {
     // The dictionary holds the format, never one filled text: translate first, then fill. As in
     // the message window, a message without an entry (its folded key comes back) or with a
@@ -78,13 +78,35 @@ void TFSDM::ShowErrorFmtAndAbort(const QString &message, const QVariantList &arg
             && FormatFitsArguments(translation, args))
             shown = FormatText(translation, args);
     }
-    ShowErrorMsg(shown);
+    return shown;
+}
+
+void TFSDM::ShowErrorFmtAndAbort(const QString &message, const QVariantList &args)
+{
+    ShowErrorMsg(FilledMessage(message, args));
+}
+
+void TFSDM::ShowErrorFmtAndAbort(
+    const QString &message, const QVariantList &args, const std::exception &error)
+{
+    ShowErrorMsg(FilledMessage(message, args), error);
 }
 
 void TFSDM::ShowErrorMsg(const QString &message, const QString &details)
 {
     ui::showDetailedMessage(ui::MsgKind::Error, message, details, messageCaption());
     throw ui::SilentAbort(message);
+}
+
+void TFSDM::ShowErrorMsg(
+    const QString &message, const std::exception &error, const QString &statement)
+{
+    const QString details = FailureDetails(error, statement, message);
+    if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
+            QStringLiteral("1"))
+        == QLatin1String("1"))
+        WriteErrorLog(details.isEmpty() ? message : message + QLatin1Char(' ') + details);
+    ShowErrorMsg(message, details);
 }
 
 void TFSDM::ShowMsg(const QString &message)
@@ -95,12 +117,30 @@ void TFSDM::ShowMsg(const QString &message)
 void TFSDM::ShowFailure(
     int kind, const QString &message, const std::exception &error, const QString &statement)
 {
-    const QString details = db::failureDetails(error, statement);
+    ShowFailure(kind, message, FailureDetails(error, statement, message));
+}
+
+void TFSDM::ShowFailure(int kind, const QString &message, const QString &details)
+{
     if (ReadConfig(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"),
             QStringLiteral("1"))
         == QLatin1String("1"))
         WriteErrorLog(details.isEmpty() ? message : message + QLatin1Char(' ') + details);
     ui::showDetailedMessage(ui::MsgKind(kind), message, details, messageCaption());
+}
+
+void TFSDM::ShowDetailedMsg(const QString &message, const QString &details)
+{
+    if (details.isEmpty())
+        ShowMsg(message);
+    else
+        ShowFailure(int(ui::MsgKind::Information), message, details);
+}
+
+void TFSDM::ShowFailureMsg(
+    const QString &message, const std::exception &error, const QString &statement)
+{
+    ShowFailure(int(ui::MsgKind::Error), message, error, statement);
 }
 
 void TFSDM::ShowMsg(const QString &message, const std::exception &error, const QString &statement)

@@ -8,6 +8,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/net/FtpClient.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/report/Error.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/TurkishText.h"
 #include "platform/ui/SilentAbort.h"
@@ -22,6 +25,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -81,7 +85,42 @@ QString TFSDM::ErrorText(const std::exception &error)
 
 QString TFSDM::FailureInWords(const std::exception &error)
 {
+    if (const auto *ftp = dynamic_cast<const net::FtpError *>(&error))
+        return ftp->inWords();
+    if (const auto *smtp = dynamic_cast<const net::SmtpError *>(&error))
+        return smtp->inWords();
+    // The engine's message is ours; the object or design file it names is a detail.
+    if (const auto *report = dynamic_cast<const report::Error *>(&error))
+        return report->message();
     return db::failureInWords(error);
+}
+
+QString TFSDM::FailureDetails(
+    const std::exception &error, const QString &statement, const QString &shown)
+{
+    if (dynamic_cast<const db::Error *>(&error))
+        return db::failureDetails(error, statement);
+    QString own = QString::fromUtf8(error.what());
+    if (shown.contains(own))
+        own.clear();
+    // A failure thrown over its cause (errors::throwWithCause): the cause says how it failed.
+    if (const auto *nested = dynamic_cast<const std::nested_exception *>(&error);
+        nested && nested->nested_ptr()) {
+        QString cause;
+        try {
+            nested->rethrow_nested();
+        } catch (const std::exception &e) {
+            cause = FailureDetails(e, statement, shown);
+        } catch (...) {
+            // a cause that is not an exception says nothing more
+        }
+        if (!cause.isEmpty())
+            return own.isEmpty() ? cause : own + QLatin1Char('\n') + cause;
+    }
+    const QString sql = db::failureDetails(error, statement); // the statement alone
+    if (own.isEmpty())
+        return sql;
+    return sql.isEmpty() ? own : own + QLatin1Char('\n') + sql;
 }
 
 bool TFSDM::IsConnectionLost(const std::exception &error)
@@ -347,51 +386,54 @@ void TFSDM::RunSql6(const QString &text)
     ShowingRun { this, q6, false }(text);
 }
 
+namespace {
+
+// The first field of the lookup's first row, as `read` takes it; `none` when there is no row or
+// the lookup fails, which is told with `where` for whoever reads the log. The lookup query is
+// left closed.
+template <class T, class Read>
+T firstLookupValue(TFSDM &sdm, const QString &text, db::Connection *connection, T none, Read read,
+    const std::function<QString()> &where)
+{
+    T result = none;
+    try {
+        sdm.OpenLookupQuery(text, connection);
+        if (sdm.qL->active() && !sdm.qL->isEmpty())
+            result = read(sdm.qL->field(0));
+    } catch (const ui::SilentAbort &) {
+        sdm.qL->close();
+        throw;
+    } catch (const std::exception &e) {
+        sdm.qL->close();
+        sdm.HandleError(sdm.TranslateOrKeep(QStringLiteral("Query Calismadi"))
+                + QStringLiteral(" : ") + TFSDM::FailureInWords(e),
+            e, where());
+        return none;
+    }
+    sdm.qL->close();
+    return result;
+}
+
+} // namespace
+
 QString TFSDM::SqlLookupText(const QString &text, db::Connection *connection)
 {
     db::Connection *c = connection ? connection : DB;
-    QString result;
-    try {
-        OpenLookupQuery(text, c);
-        if (qL->active() && !qL->isEmpty())
-            result = qL->field(0)->asString();
-    } catch (const ui::SilentAbort &) {
-        qL->close();
-        throw;
-    } catch (const std::exception &e) {
-        qL->close();
-        // The database and the lookup's name are for whoever reads the log.
-        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + FailureInWords(e),
-            e,
-            QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
-                + QStringLiteral(" SQLLookup: ") + text);
-        return {};
-    }
-    qL->close();
-    return result;
+    return firstLookupValue(
+        *this, text, c, QString(), [](db::Field *f) { return f->asString(); },
+        [&] {
+            // The database and the lookup's name are for whoever reads the log.
+            return QStringLiteral("DB : ") + conntext::connectionDatabaseName(c)
+                + QStringLiteral(" SQLLookup: ") + text;
+        });
 }
 
 QDateTime TFSDM::SqlLookupDate(const QString &text, db::Connection *connection)
 {
     db::Connection *c = connection ? connection : DB;
-    QDateTime result = sys::fromDateTimeValue(0);
-    try {
-        OpenLookupQuery(text, c);
-        if (qL->active() && !qL->isEmpty())
-            result = qL->field(0)->asDateTime();
-    } catch (const ui::SilentAbort &) {
-        qL->close();
-        throw;
-    } catch (const std::exception &e) {
-        qL->close();
-        HandleError(TranslateOrKeep(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ")
-                + FailureInWords(e),
-            e, QStringLiteral("SQLLookup: ") + text);
-        return sys::fromDateTimeValue(0);
-    }
-    qL->close();
-    return result;
+    return firstLookupValue(
+        *this, text, c, sys::fromDateTimeValue(0), [](db::Field *f) { return f->asDateTime(); },
+        [&] { return QStringLiteral("SQLLookup: ") + text; });
 }
 
 int TFSDM::SqlLookupInt(const QString &text)

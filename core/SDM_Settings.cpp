@@ -251,7 +251,11 @@ QString TFSDM::ReadTnmValue(
     if (result.isEmpty()) {
         result = def;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        file.writeString(sec, k, def);
+        try {
+            file.writeString(sec, k, def);
+        } catch (const ini::Error &) {
+            // A layout file marked read-only is read as it is; its missing keys give defaults.
+        }
     }
     return result;
 }

@@ -435,7 +435,7 @@ void TFLangDict::copyFromServer(bool toServer)
         } catch (const std::exception &e) {
             FSDM->ShowErrorMsg(QStringLiteral("Merkez sözlüğe bağlanılamadı; Database.Ini "
                                               "[Vorlane Merkez] bölümünü kontrol ediniz."),
-                TFSDM::ErrorText(e));
+                e);
             throw ui::SilentAbort();
         }
     }

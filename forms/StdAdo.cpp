@@ -308,7 +308,7 @@ void TFStdAdo::FormShow()
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
         if (FSDM)
-            FSDM->ShowMsg(TFSDM::ErrorText(e));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
     }
     openListOnShow();
 
@@ -323,7 +323,7 @@ void TFStdAdo::FormShow()
                 rd->close();
         } catch (const std::exception &e) {
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e) + QStringLiteral(" :  Table Açılamadı"));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e) + QStringLiteral(" :  Table Açılamadı"), e);
         }
     }
 
@@ -345,7 +345,7 @@ void TFStdAdo::FormShow()
             prepareRecordOperation();
         } catch (const std::exception &e) {
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         }
     } else {
         setTitle(detailTitle());
@@ -357,7 +357,7 @@ void TFStdAdo::FormShow()
             Yetkilendirme(FSDM->UserG, windowTitle(), ui->StdMenu);
         } catch (const ui::SilentAbort &) {
         } catch (const std::exception &e) {
-            FSDM->ShowMsg(TFSDM::ErrorText(e));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         }
     }
     PCResize();
@@ -446,12 +446,15 @@ void TFStdAdo::openListOnShow()
             = FSDM->TranslateOrKeep(
                   QStringLiteral("Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
             + QLatin1Char('\n') + FSDM->TranslateOrKeep(QStringLiteral("Hata Mesajı"))
-            + QStringLiteral(" : ") + TFSDM::ErrorText(e);
+            + QStringLiteral(" : ") + TFSDM::FailureInWords(e);
+        // The question shows the failure in words; the error log keeps the engine's text.
+        FSDM->WriteErrorLog(TFSDM::FailureInWords(e) + QLatin1Char(' ')
+            + TFSDM::FailureDetails(e, {}, TFSDM::FailureInWords(e)));
         if (FSDM->AskYesNoCancel(question) && t) {
             try {
                 FSDM->AddMissingFields(t);
             } catch (const std::exception &fix) {
-                FSDM->ShowMsg(TFSDM::ErrorText(fix));
+                FSDM->ShowMsg(TFSDM::FailureInWords(fix), fix);
             }
         }
     }
@@ -752,8 +755,8 @@ void TFStdAdo::FormClose()
         } catch (const std::exception &e) {
             // The record would be lost: the form stays open on it.
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e)
-                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e)
+                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."), e);
             m_keepOpen = true;
             return;
         }
@@ -777,7 +780,7 @@ void TFStdAdo::FormClose()
         }
     } catch (const std::exception &e) {
         if (FSDM)
-            FSDM->ShowMsg(TFSDM::ErrorText(e) + QStringLiteral(" : Table Kapatılamıyor"));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e) + QStringLiteral(" : Table Kapatılamıyor"), e);
     }
     SecModu = false;
     if (MdiModeOn && !isShownModally()) {

@@ -100,6 +100,10 @@ ini::IniFile &TFStdAdo::layout()
     if (!m_layout || m_layoutPath != path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         m_layout = std::make_unique<ini::IniFile>(path);
+        // A layout marked read-only is the frozen one: the defaults its missing keys get stay
+        // with this form, and only a save the user asks for is refused.
+        if (m_layout->isReadOnly())
+            m_layout->setAutoSave(false);
         m_layoutPath = path;
     }
     return *m_layout;

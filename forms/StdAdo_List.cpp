@@ -333,8 +333,10 @@ void TFStdAdo::Filitrele()
         try {
             list->post();
         } catch (const std::exception &e) {
-            FSDM->ShowErrorAndAbort(
-                FSDM->TranslateOrKeep(QStringLiteral("Kayıt yapılamadı : ")) + TFSDM::ErrorText(e));
+            FSDM->ShowErrorMsg(
+                FSDM->TranslateOrKeep(QStringLiteral("Kayıt yapılamadı : "))
+                    + TFSDM::FailureInWords(e),
+                e);
         }
     }
     TFSDM::WaitScope wait(FSDM);

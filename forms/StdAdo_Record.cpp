@@ -223,7 +223,10 @@ void TFStdAdo::RecordShow()
                 = FSDM->TranslateOrKeep(
                       s("Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
                 + QLatin1Char('\n') + FSDM->TranslateOrKeep(s("Hata Mesajı"))
-                + QStringLiteral(" : ") + TFSDM::ErrorText(e);
+                + QStringLiteral(" : ") + TFSDM::FailureInWords(e);
+            // The question shows the failure in words; the error log keeps the engine's text.
+            FSDM->WriteErrorLog(TFSDM::FailureInWords(e) + QLatin1Char(' ')
+                + TFSDM::FailureDetails(e, {}, TFSDM::FailureInWords(e)));
             if (FSDM->AskYesNoCancel(question))
                 if (auto *t = qobject_cast<TDDSet *>(rd))
                     FSDM->AddMissingFields(t);
@@ -278,14 +281,14 @@ bool TFStdAdo::saveRecord(bool finish)
     } catch (const ui::SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(s("Kayıt yapılamadı : ") + TFSDM::ErrorText(e));
+        FSDM->ShowMsg(s("Kayıt yapılamadı : ") + TFSDM::FailureInWords(e), e);
         return false;
     }
     if (!list->cachedUpdates() && rd && rd->active() && rd->cachedUpdates()) {
         try {
             rd->updateBatch();
         } catch (const std::exception &e) {
-            FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::ErrorText(e));
+            FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::FailureInWords(e), e);
             return false;
         }
     }
@@ -360,7 +363,7 @@ bool TFStdAdo::SaveEditBeforeExit()
     } catch (const ui::SilentAbort &) {
         // The required-field check has told the user what is missing.
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::ErrorText(e));
+        FSDM->ShowMsg(s("Detay kaydı yapılamadı : ") + TFSDM::FailureInWords(e), e);
     }
     m_savingAtExit = false;
     if (saved)
@@ -451,7 +454,7 @@ void TFStdAdo::RDBDEnter()
         return;
     } catch (const std::exception &e) {
         if (FSDM)
-            FSDM->ShowMsg(TFSDM::ErrorText(e));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         focusPreviousChild();
         return;
     }
@@ -678,7 +681,7 @@ void TFStdAdo::LogTut()
                 FSDM->User, IslemMode, tableOf(dataset), firstFieldText(dataset), content,
                 change.left(100) });
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(QStringLiteral("Log Tutulamıyor; ") + TFSDM::ErrorText(e));
+        FSDM->ShowMsg(QStringLiteral("Log Tutulamıyor; ") + TFSDM::FailureInWords(e), e);
     }
 }
 

@@ -272,7 +272,10 @@ void TFStdBelge::BtnPostClick()
     try {
         TFSDM::CopyFileStream(chosen, target);
     } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
+        // The document folder and the system's reason are details.
+        FSDM->ShowErrorMsg(
+            QStringLiteral("%1 belge klasörüne kopyalanamadı.").arg(QFileInfo(chosen).fileName()),
+            e);
     }
     LogChange(QStringLiteral("EKLE"), target);
     showFolder();
@@ -367,7 +370,10 @@ void TFBelge::BtnPostClick()
     try {
         TFSDM::CopyFileStream(chosen, target);
     } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
+        // The document folder and the system's reason are details.
+        FSDM->ShowErrorMsg(
+            QStringLiteral("%1 belge klasörüne kopyalanamadı.").arg(QFileInfo(chosen).fileName()),
+            e);
     }
     showFolder();
 }

@@ -550,7 +550,7 @@ void TFStdDev::ReadFormValues()
     } catch (const ui::SilentAbort &) {
         return;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(TFSDM::ErrorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         return;
     }
 
@@ -832,14 +832,16 @@ void TFStdDev::openListOnShow()
                 } catch (const ui::SilentAbort &abort) {
                     failure = abort.message();
                 } catch (const std::exception &again) {
-                    failure = TFSDM::ErrorText(again);
+                    // The question below gives it in words; the log keeps the engine's text.
+                    failure = TFSDM::FailureInWords(again);
+                    FSDM->WriteErrorLog(failure + QLatin1Char(' ')
+                        + TFSDM::FailureDetails(again, {}, failure));
                 }
                 return false;
             }
             // Shown, then the opening ends like a silent stop.
-            const QString message = TFSDM::ErrorText(e);
             if (FSDM)
-                FSDM->ShowMsg(message);
+                FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
             failure = ui::SilentAbort().message();
         }
         return false;
@@ -988,8 +990,8 @@ void TFStdDev::FormClose()
                 tGrid->post();
             } catch (const ui::SilentAbort &) {
             } catch (const std::exception &e) {
-                FSDM->ShowMsg(TFSDM::ErrorText(e)
-                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e)
+                    + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."), e);
             }
         }
     }
@@ -1003,7 +1005,7 @@ void TFStdDev::FormClose()
             tDetay->close();
         } catch (const std::exception &e) {
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e) + QStringLiteral(" : Table Kapatılamıyor"));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e) + QStringLiteral(" : Table Kapatılamıyor"), e);
         }
     }
     SecModu = false;

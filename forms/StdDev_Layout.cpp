@@ -137,7 +137,7 @@ void TFStdDev::AFormSilExecute()
             work();
         } catch (const ui::SilentAbort &) {
         } catch (const std::exception &e) {
-            FSDM->ShowMsg(TFSDM::ErrorText(e));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         }
     };
     const QString key = TFSDM::SqlQuoted(FormKey());
@@ -293,9 +293,8 @@ void TFStdDev::ExceldenOku(const QString &pasted)
         if (connection)
             connection->commitTrans();
     } catch (const std::exception &e) {
-        const QString reason = dynamic_cast<const ui::SilentAbort *>(&e)
-            ? QStringLiteral("iptal edildi")
-            : TFSDM::ErrorText(e);
+        const bool stopped = dynamic_cast<const ui::SilentAbort *>(&e);
+        const QString reason = stopped ? QStringLiteral("iptal edildi") : TFSDM::FailureInWords(e);
         if (target->state() != db::dsBrowse)
             target->cancel();
         if (target->cachedUpdates())
@@ -305,9 +304,12 @@ void TFStdDev::ExceldenOku(const QString &pasted)
         // The rows shown must be the rows stored.
         target->close();
         target->open();
-        FSDM->ShowErrorAndAbort(
-            QStringLiteral("Excelden aktarma durdu, hiçbir satır kaydedilmedi. Satır %1: %2")
-                .arg(line + 1)
-                .arg(reason));
+        const QString text
+            = QStringLiteral("Excelden aktarma durdu, hiçbir satır kaydedilmedi. Satır %1: %2")
+                  .arg(line + 1)
+                  .arg(reason);
+        if (stopped)
+            FSDM->ShowErrorAndAbort(text);
+        FSDM->ShowErrorMsg(text, e); // the engine's text and the statement are the details
     }
 }

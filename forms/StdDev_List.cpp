@@ -166,9 +166,10 @@ void TFStdDev::PostBeforeFilter()
         throw;
     } catch (const std::exception &e) {
         // The format is the dictionary key; it is translated before the error text fills it.
+        // The words fill it; the engine's text and the statement are the details.
         if (FSDM)
-            FSDM->ShowErrorFmtAndAbort(QStringLiteral("Kayıt yapılamadı : %s"),
-                                       { TFSDM::ErrorText(e) });
+            FSDM->ShowErrorFmtAndAbort(
+                QStringLiteral("Kayıt yapılamadı : %s"), { TFSDM::FailureInWords(e) }, e);
         throw;
     }
 }
@@ -199,7 +200,7 @@ void TFStdDev::Filitrele()
             throw;
         } catch (const std::exception &e) {
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::ErrorText(e));
+                FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
             tGrid->AlterTable();
         }
     }
@@ -383,7 +384,7 @@ void TFStdDev::PrepareTabs()
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            FSDM->ShowMsg(TFSDM::ErrorText(e));
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         }
         if (rows && !rows->isEmpty()) {
             fromSql = true;

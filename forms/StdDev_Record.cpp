@@ -225,7 +225,8 @@ void TFStdDev::PostListDataSet()
 
 void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
 {
-    const QString message = TFSDM::ErrorText(error);
+    // What failed in words; the engine's text, the file and the statement are the details.
+    const QString message = TFSDM::FailureInWords(error);
     auto *dd = qobject_cast<TDDSet *>(&dataset);
 
     // A key taken from a counter that fell behind the table: the counter is rebuilt from the
@@ -240,7 +241,8 @@ void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &repair) {
-            FSDM->ShowErrorMsg(message + QStringLiteral("\n") + TFSDM::ErrorText(repair));
+            FSDM->ShowErrorMsg(
+                message + QStringLiteral("\n") + TFSDM::FailureInWords(repair), repair);
         }
         FSDM->ShowMsg(message + FSDM->TranslateOrKeep(QStringLiteral(" Hatası Düzeltildi")));
         ui::abortSilently();
@@ -254,7 +256,7 @@ void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
                     + FSDM->TranslateOrKeep(QStringLiteral(" alanını doldurmak zorundasınız!")));
         }
     }
-    FSDM->ShowErrorMsg(message);
+    FSDM->ShowErrorMsg(message, error);
 }
 
 // ---- record cycle ----
@@ -352,13 +354,12 @@ void TFStdDev::deleteSelectedListRows()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        const QString message = TFSDM::ErrorText(e);
         if (SqlServerMode && DbFaultOf(e) == dfReference)
             FSDM->ShowErrorFmtAndAbort(
                 QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! "
                                "İlişkili tablo: %s"),
-                { ReferringTable(e, tableOf(tGrid)) });
-        FSDM->ShowErrorAndAbort(message);
+                { ReferringTable(e, tableOf(tGrid)) }, e);
+        FSDM->ShowErrorMsg(TFSDM::FailureInWords(e), e);
     }
 }
 
@@ -756,7 +757,7 @@ void TFStdDev::BBDosyadanOkuClick()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowErrorAndAbort(TFSDM::ErrorText(e));
+        FSDM->ShowErrorMsg(TFSDM::FailureInWords(e), e);
     }
 }
 

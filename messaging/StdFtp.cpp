@@ -30,6 +30,16 @@ QString tr_(const QString &text)
     return FSDM ? FSDM->TranslateOrKeep(text) : text;
 }
 
+// The reason a failure line gives: in the user's words; libcurl's and the server's texts go to
+// the error log.
+QString reason(const net::FtpError &e)
+{
+    const QString words = e.inWords();
+    if (FSDM && words != e.text())
+        FSDM->WriteErrorLog(words + QLatin1Char(' ') + e.text());
+    return words;
+}
+
 QString withSlash(QString folder)
 {
     folder.replace(u'\\', u'/');
@@ -224,7 +234,7 @@ bool TFStdFtp::ftpConnect(const QString &host, const QString &user, const QStrin
         connected = true;
     } catch (const net::FtpError &e) {
         addFailed(
-            tr_(QStringLiteral("FTP ye bağlanılamadı....Nedeni: ")) + e.text() + u' ' + RemoteBase);
+            tr_(QStringLiteral("FTP ye bağlanılamadı....Nedeni: ")) + reason(e) + u' ' + RemoteBase);
     }
     setStatus(Settings.host + QStringLiteral(" FTP Server\"")
         + (connected ? QStringLiteral("ına Bağlanıldı. ") : QStringLiteral("ına Bağlanılamadı. ")));
@@ -245,7 +255,7 @@ bool TFStdFtp::DosyaYukle(const QString &remote, const QString &local)
         // The copy on the site is kept beside it, and stays in place when the upload fails.
         UploadKeepingOld(ftp, local, target, stamp());
     } catch (const net::FtpError &e) {
-        addFailed(local + tr_(QStringLiteral(" gönderilemedi.Nedeni: ")) + e.text());
+        addFailed(local + tr_(QStringLiteral(" gönderilemedi.Nedeni: ")) + reason(e));
         return false;
     }
     addDone(local + tr_(QStringLiteral(" dosyasi yüklendi.")));
@@ -265,7 +275,7 @@ bool TFStdFtp::DosyaIndir(const QString &remote, const QString &local)
         // temporary file.
         addFailed(e.missingFile()
                 ? local + tr_(QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok "))
-                : local + tr_(QStringLiteral(" alınamadı..Nedeni: ")) + e.text());
+                : local + tr_(QStringLiteral(" alınamadı..Nedeni: ")) + reason(e));
         return false;
     }
     addDone(local + tr_(QStringLiteral(" dosyasi indirildi.")));
@@ -284,12 +294,15 @@ bool TFStdFtp::DizinIndir(const QString &remoteFolder, const QString &localFolde
             folder, localFolder, [](const QString &file) { return file + stamp(); });
         for (const QString &file : result.downloaded)
             addDone(file + tr_(QStringLiteral(" dosyasi indirildi.")));
-        for (const net::FtpFailure &failure : result.failed)
+        for (const net::FtpFailure &failure : result.failed) {
             addFailed(failure.remote + tr_(QStringLiteral(" indirilemedi")) + QStringLiteral(" (")
                 + failure.reason + u')');
+            if (FSDM && !failure.details.isEmpty())
+                FSDM->WriteErrorLog(failure.remote + QLatin1Char(' ') + failure.details);
+        }
         return true;
     } catch (const net::FtpError &e) {
-        addFailed(folder + tr_(QStringLiteral(" alınamadı...Nedeni: ")) + e.text());
+        addFailed(folder + tr_(QStringLiteral(" alınamadı...Nedeni: ")) + reason(e));
         return false;
     }
 }
@@ -302,7 +315,7 @@ bool TFStdFtp::ftpChangeDir(const QString &aPath)
         ftp.list(path); // the folder must be there
         m_cwd = withSlash(path);
     } catch (const net::FtpError &e) {
-        addFailed(path + tr_(QStringLiteral(" alınamadı...Nedeni: ")) + e.text());
+        addFailed(path + tr_(QStringLiteral(" alınamadı...Nedeni: ")) + reason(e));
     }
     return true;
 }
@@ -344,7 +357,7 @@ bool TFStdFtp::FTPdenVersiyonYukle(const QString &Ahost, const QString &Ausernam
         ftp.download(m_cwd + setup + QStringLiteral(".rar"), archive);
     } catch (const net::FtpError &e) {
         addFailed(setup + QStringLiteral(".rar") + tr_(QStringLiteral(" alınamadı"))
-            + QStringLiteral(": ") + e.text());
+            + QStringLiteral(": ") + reason(e));
         return false;
     }
     try {

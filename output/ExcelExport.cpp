@@ -1,5 +1,6 @@
 #include "output/ExcelExport.h"
 
+#include "core/Errors.h"
 #include "core/SDM.h"
 #include "output/GridRows.h"
 #include "platform/db/DataSet.h"
@@ -49,6 +50,7 @@ QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
+
 
 // ---- column widths ----
 // Excel has no width of its own for a column written from outside, so each column is as wide as
@@ -699,10 +701,10 @@ public:
               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())))
     {
         if (!QFileInfo(path).absoluteDir().exists())
-            fail(QStringLiteral("%1 oluşturulamadı: klasör yok").arg(native(path)));
+            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı: klasör yok."),
+                QStringLiteral("klasör yok"));
         if (!m_temporary.open())
-            fail(QStringLiteral("%1 oluşturulamadı: %2")
-                     .arg(native(path), m_temporary.errorString()));
+            errors::throwFileFailure(path, QStringLiteral("oluşturulamadı."), m_temporary.errorString());
         m_temporary.close();
     }
     QString temporaryPath() const { return m_temporary.fileName(); }
@@ -722,8 +724,8 @@ public:
         if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                 QFile::encodeName(m_path).constData())
             != 0)
-            fail(QStringLiteral("%1 yazılamadı: %2")
-                     .arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+            errors::throwFileFailure(m_path, QStringLiteral("yazılamadı."),
+                QString::fromLocal8Bit(std::strerror(errno)));
         m_temporary.setAutoRemove(false);
     }
 
@@ -934,8 +936,8 @@ bool WriteExcelWorkbook(const QString &path, ExportRows &rows, const ExcelSheetL
         }
         book.close();
     } catch (const xlsx::Error &error) {
-        fail(
-            QStringLiteral("%1 yazılamadı: %2").arg(native(path), QString::fromUtf8(error.what())));
+        // The library's text says how; the user reads which file.
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), QString::fromUtf8(error.what()));
     }
     file.commit();
     return true;
@@ -953,10 +955,10 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("%1 oluşturulamadı: %2").arg(native(path), file.errorString()));
+        errors::throwFileFailure(path, QStringLiteral("oluşturulamadı."), file.errorString());
     const auto flush = [&](QByteArray &bytes) {
         if (file.write(bytes) != bytes.size())
-            fail(QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()));
+            errors::throwFileFailure(path, QStringLiteral("yazılamadı."), file.errorString());
         bytes.clear();
     };
     const QList<db::Field *> &fields = rows.fields();
@@ -989,7 +991,7 @@ bool WriteCsv(const QString &path, ExportRows &rows, const ExportProgress &progr
     }
     flush(bytes);
     if (!file.commit())
-        fail(QStringLiteral("%1 yazılamadı: %2").arg(native(path), file.errorString()));
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), file.errorString());
     return true;
 }
 

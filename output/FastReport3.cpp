@@ -17,6 +17,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/RunProgress.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,16 @@ struct TFFastReport3::Bound
 };
 
 namespace {
+
+// What failed in words; the engine's text and the design's file are the details.
+void showFailure(const std::exception &e)
+{
+    if (FSDM)
+        FSDM->ShowFailureMsg(TFSDM::FailureInWords(e), e);
+    else
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, TFSDM::FailureInWords(e), TFSDM::FailureDetails(e));
+}
 
 QString setting(const char *section, const char *key, const char *def)
 {
@@ -571,7 +582,7 @@ bool TFFastReport3::MailPrepared(const report::PreparedReport &prepared)
             sent = FSDM->SendMail(message.to.join(QLatin1Char(';')), message.subject, message.body,
                 {}, false, 1, file);
     } catch (const report::Error &e) {
-        ui::showMessage(ui::MsgKind::Error, e.text());
+        showFailure(e);
     }
     mailExport = MailExportInfo();
     return sent;
@@ -615,8 +626,10 @@ void TFFastReport3::DesignReport()
             fr = design;
             try {
                 ShowReport();
+            } catch (const ui::SilentAbort &) {
+                // already told
             } catch (const std::exception &e) {
-                ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+                showFailure(e);
             }
             fr = keep;
         });

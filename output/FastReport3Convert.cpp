@@ -315,7 +315,8 @@ void ConvertTsrToFastReport(TextPrintJob &job)
         host.Duzenle();
         prepared = host.PrepareReport();
     } catch (const std::exception &e) {
-        sdm.ShowErrorAndAbort(QString::fromUtf8(e.what()));
+        // A design error is ours to tell; a data or engine failure is told in words.
+        sdm.ShowErrorMsg(TFSDM::FailureInWords(e), e);
     }
     // The design made from the text design is kept for the designer, never over one there.
     QString path;
@@ -326,8 +327,8 @@ void ConvertTsrToFastReport(TextPrintJob &job)
                 + QStringLiteral(".FR3"));
         if (!QFileInfo::exists(path))
             host.SaveToFile(path);
-    } catch (const std::exception &) {
-        sdm.ShowMsg(QDir::toNativeSeparators(path) + QString::fromUtf8(" Tasarımı Kaydedilemedi"));
+    } catch (const std::exception &e) {
+        sdm.ShowMsg(QFileInfo(path).fileName() + QString::fromUtf8(" Tasarımı Kaydedilemedi"), e);
     }
     host.designPath = path;
     host.ShowPreparedReport(std::move(prepared));

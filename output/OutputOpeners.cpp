@@ -52,8 +52,8 @@ bool printList(TFSDM &sdm, const QString &TemplateName, db::DataSet *HeaderDatas
             // The editor starts on an empty template rather than refusing a missing file.
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly))
-                sdm.ShowErrorAndAbort(QStringLiteral("%1 oluşturulamadı: %2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+                sdm.ShowErrorMsg(QStringLiteral("%1 oluşturulamadı.").arg(QFileInfo(path).fileName()),
+                    QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
         }
         if (!sdm.OpenInNotepad(path))
             sdm.ShowMsg(
@@ -158,11 +158,9 @@ void writeFieldList(TFSDM &sdm, db::DataSet *dataset, const QString &formName)
         }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            throw errors::FileError(QStringLiteral("%1 yazılamadı: %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                path);
+            errors::throwFileFailure(path, QStringLiteral("yazılamadı."), file.errorString());
     } catch (const std::exception &error) {
-        sdm.ShowMsg(QString::fromUtf8(error.what()));
+        sdm.ShowMsg(TFSDM::FailureInWords(error), error);
     }
 }
 

@@ -327,9 +327,11 @@ bool TFRaporSec::RaporuYukle()
     try {
         Report = report::loadDesign(file, &notShown);
     } catch (const std::exception &e) {
-        // The engine's message names the file.
+        // The design's name and what is wrong with it; its folder is a detail.
         if (FSDM)
-            FSDM->ShowMsg(QString::fromUtf8(e.what()));
+            FSDM->ShowMsg(QFileInfo(file).fileName() + QStringLiteral(" açılamadı: ")
+                    + TFSDM::FailureInWords(e),
+                e);
         return false;
     }
     CurrentReportFile = QFileInfo(file).fileName();
@@ -393,7 +395,7 @@ bool TFRaporSec::prepare(report::PreparedReport &prepared)
         return !prepared.stopped;
     } catch (const std::exception &e) {
         if (FSDM)
-            FSDM->ShowMsg(CurrentReportFile + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            FSDM->ShowMsg(CurrentReportFile + QStringLiteral(": ") + TFSDM::FailureInWords(e), e);
         return false;
     }
 }
@@ -438,7 +440,7 @@ void TFRaporSec::print(const report::PreparedReport &prepared)
         prepared.print(printer, progress.pages(QString::fromUtf8("Yazdırılıyor")));
     } catch (const report::Error &e) {
         if (!progress.stopped() && FSDM)
-            FSDM->ShowMsg(e.text());
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
     }
 }
 
@@ -476,7 +478,7 @@ void TFRaporSec::mail(const report::PreparedReport &prepared)
         report::exportPdf(prepared, pdf, options);
     } catch (const report::Error &e) {
         if (!progress.stopped())
-            FSDM->ShowMsg(e.text());
+            FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         return;
     }
     const QString subject = ReportTitle.isEmpty() ? options.title : ReportTitle;
@@ -651,7 +653,9 @@ void TFRaporSec::TasarimExecute()
         design = report::loadDesign(file, &notShown);
     } catch (const std::exception &e) {
         if (FSDM)
-            FSDM->ShowErrorAndAbort(QString::fromUtf8(e.what()));
+            FSDM->ShowErrorMsg(QFileInfo(file).fileName() + QStringLiteral(" açılamadı: ")
+                    + TFSDM::FailureInWords(e),
+                e);
         return;
     }
     tellNotShown(file, notShown);

@@ -133,16 +133,16 @@ bool PrintLinesRaw(const QStringList &lines, const QString &caption, const QStri
                                 : QDir::temp().filePath(QStringLiteral("Temp"));
     const QString path = ChooseRawWorkFile(folder);
     if (path.isEmpty()) {
-        ui::showMessage(
-            ui::MsgKind::Error, QStringLiteral("Yazıcı iş dosyası oluşturulamadı: %1").arg(folder));
+        ui::showDetailedMessage(ui::MsgKind::Error,
+            QStringLiteral("Yazıcı iş dosyası oluşturulamadı."), QDir::toNativeSeparators(folder));
         return false;
     }
     const QByteArray bytes
         = EncodeRawPrintLines(LayoutRawPrintLines(lines, caption, ruler, RawPrintSettings::read()));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        ui::showMessage(
-            ui::MsgKind::Error, QStringLiteral("Yazıcı iş dosyası yazılamadı: %1").arg(path));
+        ui::showDetailedMessage(ui::MsgKind::Error, QStringLiteral("Yazıcı iş dosyası yazılamadı."),
+            QDir::toNativeSeparators(path) + QStringLiteral(": ") + f.errorString());
         return false;
     }
     f.close();
@@ -157,7 +157,8 @@ bool PrintLinesRaw(const QStringList &lines, const QString &caption, const QStri
         ok = prn.Print();
     }
     if (!ok)
-        ui::showMessage(ui::MsgKind::Error,
-            QStringLiteral("Yazdırılamadı (%1): %2").arg(printerName, prn.lastError()));
+        // The print layer's own code ("Error:OpenPrinter!") is a detail.
+        ui::showDetailedMessage(ui::MsgKind::Error,
+            QStringLiteral("Yazdırılamadı (%1).").arg(printerName), prn.lastError());
     return ok;
 }

@@ -38,6 +38,14 @@ bool insideProgramFolder(const QString &relative)
     return true;
 }
 
+// libcurl's and the server's texts of a failure that the result line gives in words.
+void keepDetails(FtpTransferResult &result, const std::exception &error)
+{
+    const QString details = TFSDM::FailureDetails(error, {}, TFSDM::FailureInWords(error));
+    if (!details.isEmpty())
+        result.details << details;
+}
+
 bool connect(TFSDM &sdm, net::FtpClient &client, FtpTransferResult &result)
 {
     try {
@@ -45,14 +53,15 @@ bool connect(TFSDM &sdm, net::FtpClient &client, FtpTransferResult &result)
         result.connected = true;
     } catch (const std::exception &e) {
         result.failed << sdm.TranslateOrKeep(QStringLiteral("FTP ye bağlanılamadı....Nedeni: "))
-                + QString::fromUtf8(e.what());
+                + TFSDM::FailureInWords(e);
+        keepDetails(result, e);
     }
     return result.connected;
 }
 
 bool showResult(TFSDM &sdm, const FtpTransferResult &result)
 {
-    sdm.ShowMsg(result.text());
+    sdm.ShowDetailedMsg(result.text(), result.details.join(QLatin1Char('\n')));
     return result.connected && result.failed.isEmpty();
 }
 
@@ -106,13 +115,17 @@ FtpTransferResult DownloadReportFolder(TFSDM &sdm, net::FtpClient &client, const
         for (const QString &file : got.downloaded)
             result.done << QDir::toNativeSeparators(file)
                     + sdm.TranslateOrKeep(QStringLiteral(" dosyasi indirildi."));
-        for (const net::FtpFailure &f : got.failed)
+        for (const net::FtpFailure &f : got.failed) {
             result.failed << f.remote + sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: "))
                     + f.reason;
+            if (!f.details.isEmpty())
+                result.details << f.details;
+        }
     } catch (const std::exception &e) {
         result.failed << remotePath(folder)
                 + sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: "))
-                + QString::fromUtf8(e.what());
+                + TFSDM::FailureInWords(e);
+        keepDetails(result, e);
     }
     client.disconnect();
     return result;
@@ -138,7 +151,9 @@ FtpTransferResult DownloadReportFile(TFSDM &sdm, net::FtpClient &client, const Q
                 + (e.missingFile()
                         ? sdm.TranslateOrKeep(
                             QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok "))
-                        : sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: ")) + e.text());
+                        : sdm.TranslateOrKeep(QStringLiteral(" alınamadı..Nedeni: "))
+                            + e.inWords());
+        keepDetails(result, e);
     }
     client.disconnect();
     return result;
@@ -168,7 +183,8 @@ FtpTransferResult UploadReportFile(TFSDM &sdm, net::FtpClient &client, const QSt
     } catch (const std::exception &e) {
         result.failed << QDir::toNativeSeparators(local)
                 + sdm.TranslateOrKeep(QStringLiteral(" gönderilemedi.Nedeni: "))
-                + QString::fromUtf8(e.what());
+                + TFSDM::FailureInWords(e);
+        keepDetails(result, e);
     }
     client.disconnect();
     return result;

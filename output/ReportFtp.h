@@ -18,7 +18,9 @@ struct FtpTransferResult
 {
     bool connected = false;
     QStringList done;
-    QStringList failed;
+    QStringList failed; // each reason in the user's words
+    // What lies behind the failures (libcurl's and the server's texts): the message's details.
+    QStringList details;
     QString text() const;
 };
 

@@ -1,5 +1,6 @@
 #include "output/StdDevOutput.h"
 
+#include "core/Errors.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -86,9 +87,8 @@ private:
     }
     [[noreturn]] void failed()
     {
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(native(m_file.fileName()), m_file.errorString())
-                                     .toStdString());
+        errors::throwFileFailure(
+            m_file.fileName(), QStringLiteral("yazılamadı."), m_file.errorString());
     }
     QSaveFile m_file;
     QByteArray m_bytes;
@@ -437,7 +437,7 @@ bool WriteGridWorkbook(
         int r = 0;
         while (rows.next()) {
             if (++r >= xlsx::MaxRows)
-                throw xlsx::Error(
+                throw errors::InvalidInput(
                     QStringLiteral("Excel sayfasına en çok %1 satır sığar").arg(xlsx::MaxRows - 1));
             if (rows.groupLevel() >= 0) {
                 if (columns > 0)
@@ -491,16 +491,18 @@ bool WriteGridWorkbook(
         for (int c = 0; c < widths.size(); ++c)
             sheet.setColumnWidth(c, c, std::min(80, widths.at(c) + 2));
         book.close();
+    } catch (const errors::InvalidInput &) {
+        QFile::remove(temporary);
+        throw; // in the user's words already
     } catch (const std::exception &e) {
         QFile::remove(temporary);
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı: %2")
-                                     .arg(native(path), QString::fromUtf8(e.what()))
-                                     .toStdString());
+        errors::throwFileFailure(path, QStringLiteral("yazılamadı."), QString::fromUtf8(e.what()));
     }
     QFile::remove(path);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
-        throw std::runtime_error(QStringLiteral("%1 yazılamadı").arg(native(path)).toStdString());
+        errors::throwFileFailure(
+            path, QStringLiteral("yazılamadı."), QStringLiteral("geçici dosyanın adı değiştirilemedi"));
     }
     return true;
 }

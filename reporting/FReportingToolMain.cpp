@@ -8,6 +8,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "reporting/FReportRights.h"
 #include "reporting/FReportingToolFilter.h"
@@ -361,6 +363,22 @@ void TFReportingToolMain::wireFrames()
             ui->Ribbon->setCurrentWidget(ui->rTabDesign);
         setContextVisible(0, false);
     };
+    // The window's own report commands are on where the tree's are, so none is offered that
+    // would do nothing (a category or no node chosen).
+    const auto follow = [](QAction *source, QObject *target) {
+        const auto sync = [source, target] {
+            if (auto *a = qobject_cast<QAction *>(target))
+                a->setEnabled(source->isEnabled());
+            else if (auto *w = qobject_cast<QWidget *>(target))
+                w->setEnabled(source->isEnabled());
+        };
+        connect(source, &QAction::changed, target, sync);
+        sync();
+    };
+    follow(ui->frmTree1->APrepare, ui->mnuRaporla);
+    follow(ui->frmTree1->APrepare, ui->cxButton1);
+    follow(ui->frmTree1->AEditReport, ui->mnuRaporDuzenle);
+    follow(ui->frmTree1->ATreeDeleteNode, ui->mnuRaporSil);
     ui->frmTree1->TTree->installEventFilter(this);
     connect(ui->frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
         &TFReportingToolMain::mnuRaporlaClick);
@@ -424,14 +442,14 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *_DB, int _
     } catch (const ui::SilentAbort &) {
     } catch (const std::exception &e) {
         // The window opens anyway; maintenance makes the report tables that were missing.
-        FSDM->ShowMsg(db::errorText(e));
+        FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
         try {
             if (ReportTablesMissing(w->DB, _DatabaseName)) {
                 TVorReportDesigner::DBBakim(w->DB, _DatabaseName);
                 w->ui->frmTree1->LoadTree();
             }
         } catch (const std::exception &again) {
-            FSDM->ShowMsg(db::errorText(again));
+            FSDM->ShowMsg(TFSDM::FailureInWords(again), again);
         }
     }
     w->ui->PC->setCurrentWidget(w->ui->cxTabSheet1);
@@ -541,6 +559,21 @@ void TFReportingToolMain::FormCreate()
 
 void TFReportingToolMain::FormClose()
 {
+    // A design with changes is not dropped by a close or an Esc without a word: it is saved,
+    // let go, or the window stays.
+    if (isVisible() && ui->frmDesign1->HasUnsavedChanges()) {
+        ui::MessageRequest question;
+        question.kind = ui::MsgKind::Confirmation;
+        question.text = QStringLiteral(
+            "Raporda yaptığınız değişiklikler kaydedilmedi. Kaydetmek ister misiniz ?");
+        question.buttons = { mrYes, mrNo, mrCancel };
+        question.defaultButton = mrYes;
+        const int answer = ui::presenter()->present(question);
+        if (answer != mrYes && answer != mrNo)
+            ui::abortSilently();
+        if (answer == mrYes)
+            ui->frmDesign1->ASaveReportExecute();
+    }
     ui->frmDesign1->FreeAll();
     if (instance() == this)
         instance() = nullptr;
@@ -708,9 +741,11 @@ void RunReportById(const QString &AReportId, db::Connection *ACnn, db::Connectio
     auto *frame = qobject_cast<TfrmFilter *>(designer->FrameFilter());
     // A query that does not open cannot be run with any criteria: say why, once.
     if (frame && !frame->PrepareError().isEmpty()) {
-        const QString error = frame->PrepareError(), statement = frame->PrepareStatement();
+        const QString error = frame->PrepareError(), details = frame->PrepareDetails();
         designer.reset();
-        FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+        const QString text = QStringLiteral("Rapor çalıştırılamadı: %1").arg(error);
+        FSDM->WriteErrorLog(text + QLatin1Char(' ') + details);
+        FSDM->ShowErrorMsg(text, details);
     }
     if (!TFReportingToolFilter::ShowFilterForm(frame, true))
         return;

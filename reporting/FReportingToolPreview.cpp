@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -47,6 +49,16 @@
 #include <QUrl>
 
 namespace {
+
+// What failed in words; the server's text, the file and the statement are the details.
+void showFailure(const std::exception &e)
+{
+    if (FSDM)
+        FSDM->ShowFailureMsg(TFSDM::FailureInWords(e), e);
+    else
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, TFSDM::FailureInWords(e), TFSDM::FailureDetails(e));
+}
 
 constexpr int ReadChunk = 5000;
 
@@ -79,6 +91,26 @@ public:
     }
 };
 
+// A ribbon group of many commands lays them in two rows, as the ribbon did, so the widest page
+// (and with it the window) fits a 1280-pixel screen.
+void stackInTwoRows(QGroupBox *group)
+{
+    auto *row = qobject_cast<QBoxLayout *>(group->layout());
+    if (!row || row->count() < 4)
+        return;
+    const QMargins margins = row->contentsMargins();
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = row->takeAt(0))
+        items << item;
+    delete row;
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(margins);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < items.size(); ++i)
+        grid->addItem(items[i], i % 2, i / 2, 1, 1, Qt::AlignLeft);
+}
+
 } // namespace
 
 std::function<void(const QString &path)> &TFReportingToolPreview::openFile()
@@ -102,6 +134,8 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     , ui(std::make_unique<Ui::TFReportingToolPreview>())
 {
     ui->setupUi(this);
+    for (QGroupBox *group : ui->Ribbon->findChildren<QGroupBox *>())
+        stackInTwoRows(group);
     setObjectName(QStringLiteral("FReportingToolPreview"));
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -227,14 +261,11 @@ bool TFReportingToolPreview::runGuarded(const std::function<void()> &work)
     try {
         work();
         return true;
-    } catch (const db::Error &e) {
-        setStatus(QStringLiteral("Hata"));
-        ui::showMessage(ui::MsgKind::Error, e.serverMessage());
     } catch (const ui::SilentAbort &) {
         // already told
     } catch (const std::exception &e) {
         setStatus(QStringLiteral("Hata"));
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        showFailure(e);
     }
     return false;
 }
@@ -317,21 +348,30 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
     window->FFilter->PrepareFilter(window->Designer);
     if (AFilter)
         window->FFilter->AssingSettings(AFilter);
-    QString error, statement;
-    if (!window->run(AType, &error, &statement)) {
-        // Nothing to show: no window is left behind, and the user reads why.
+    std::exception_ptr failure;
+    QString statement;
+    if (!window->run(AType, &failure, &statement)) {
+        // Nothing to show: no window is left behind, and the user reads why in words; the
+        // server's text, the file and the statement are the details.
         delete window;
-        if (FSDM)
-            FSDM->ShowErrorMsg(QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
-        ui::showDetailedMessage(
-            ui::MsgKind::Error, QStringLiteral("Rapor çalıştırılamadı: %1").arg(error), statement);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            const QString text
+                = QStringLiteral("Rapor çalıştırılamadı: %1").arg(TFSDM::FailureInWords(e));
+            if (FSDM)
+                FSDM->ShowErrorMsg(text, e, statement);
+            ui::showDetailedMessage(
+                ui::MsgKind::Error, text, TFSDM::FailureDetails(e, statement, text));
+        }
         return nullptr;
     }
     // Types 1 and 5 did their work and closed the window.
     return window->finish(AType) ? window : nullptr;
 }
 
-bool TFReportingToolPreview::run(TVorReportTypes type, QString *error, QString *statement)
+bool TFReportingToolPreview::run(
+    TVorReportTypes type, std::exception_ptr *failure, QString *statement)
 {
     // Step 2: the tab of the output type.
     const bool fastReport
@@ -383,7 +423,7 @@ bool TFReportingToolPreview::run(TVorReportTypes type, QString *error, QString *
         // Steps 7 and 8.
         openData();
     } catch (const db::Error &e) {
-        *error = e.serverMessage();
+        *failure = std::current_exception();
         *statement = e.statement().isEmpty() ? FFinalSql : e.statement();
         return false;
     }
@@ -488,7 +528,7 @@ void TFReportingToolPreview::readChunk()
         (void)QAdo->hasRow(QAdo->fetchedCount() + ReadChunk - 1);
     } catch (const std::exception &e) {
         stopReading();
-        ui::showMessage(ui::MsgKind::Error, QString::fromUtf8(e.what()));
+        showFailure(e);
         return;
     }
     ui->ProgressBar1->setValue(QAdo->fetchedCount());
@@ -1021,8 +1061,31 @@ void TFReportingToolPreview::AShowFRExecute()
         QAdo->setSql(FFinalSql);
         QAdo->open();
     }
-    if (report::PreviewWindow *preview = Designer->PreviewAsFastReport(ui->tsFastReport))
+    preparePane([this](const auto &shown) { Designer->PreviewAsFastReport(ui->tsFastReport, shown); });
+}
+
+void TFReportingToolPreview::preparePane(
+    const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make)
+{
+    // The pane is shown before its pages are made: the first page shows at once, and "Durdur"
+    // stops the rest (the window's other report commands wait for the end).
+    struct NotBusy
+    {
+        TFReportingToolPreview *w;
+        ~NotBusy()
+        {
+            w->FBusy = false;
+            w->ui->pnlProgress->hide();
+            w->ui->AStopFR->setEnabled(false);
+        }
+    } notBusy { this };
+    make([this](report::PreviewWindow *preview) {
         showFastReport(preview);
+        FBusy = true;
+        ui->pnlProgress->show();
+        ui->AStopFR->setEnabled(true);
+        setStatus(QStringLiteral("Hazırlanıyor..."));
+    });
 }
 
 void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
@@ -1062,12 +1125,11 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     rows->setConnection(QAdo->connection());
     rows->setSql(sql);
     rows->open();
-    report::PreviewWindow *preview
-        = dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport);
+    preparePane([&](const auto &shown) {
+        dm->PreviewGenerated(Designer, rows, dotMatrix ? 1 : 0, ui->tsFastReport, shown);
+    });
     // The prepared pages hold their values: the rows are not needed after.
     rows->deleteLater();
-    if (preview)
-        showFastReport(preview);
 }
 
 void TFReportingToolPreview::AStopExecute()

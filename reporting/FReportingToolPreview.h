@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <exception>
 #include <memory>
 
 class QPrinter;
@@ -102,8 +103,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // False when the report's SQL did not open (the server's text and the statement given).
-    bool run(TVorReportTypes type, QString *error, QString *statement);
+    // False when the report's SQL did not open: `failure` is why, `statement` what was run.
+    bool run(TVorReportTypes type, std::exception_ptr *failure, QString *statement);
     // Shows the window for its type; false for the types that close it after their work.
     bool finish(TVorReportTypes type);
     void openData();
@@ -112,6 +113,9 @@ private:
     void afterOpen();
     void readChunk();
     void stopReading();
+    // Makes the band report's pane through `make`, which hands the pane on before preparing it.
+    void preparePane(
+        const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make);
     void setStatus(const QString &text);
     void updateRowCount();
     void updateViewButtons();

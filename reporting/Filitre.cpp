@@ -1314,7 +1314,8 @@ void TFFilitre::btnNewReportStyleClick()
         } catch (const ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {
-            sdm.SetStatusText(TFSDM::ErrorText(e));
+            sdm.SetStatusText(TFSDM::FailureInWords(e));
+            sdm.WriteErrorLog(TFSDM::FailureInWords(e) + QLatin1Char(' ') + TFSDM::FailureDetails(e));
         }
     }
     if (report) {

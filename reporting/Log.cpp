@@ -289,7 +289,7 @@ void TFLog::SpeedButton1Click()
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
-        FSDM->ShowMsg(failed + db::errorText(e));
+        FSDM->ShowMsg(failed + TFSDM::FailureInWords(e), e);
         return;
     }
     // The restore is a change of the table like any other: it leaves its own trace.

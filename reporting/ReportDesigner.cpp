@@ -706,7 +706,8 @@ report::Report TVorReportDesigner::LoadFRDesign(QString *notShown) const
     return report::readDesign(FFastReportDesign, notShown, FReportCaption);
 }
 
-report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(QWidget *parent)
+report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(
+    QWidget *parent, const std::function<void(report::PreviewWindow *)> &shown)
 {
     if (FFastReportDesign.size() < MinDesignSize)
         return nullptr;
@@ -735,6 +736,8 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(QWidget *parent)
         preview->setAttribute(Qt::WA_DeleteOnClose);
     }
     preview->documentName = FReportCaption;
+    if (shown)
+        shown(preview);
     preview->prepare(engine);
     return preview;
 }

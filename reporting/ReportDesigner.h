@@ -197,8 +197,10 @@ public:
     // design that cannot be read.
     report::Report LoadFRDesign(QString *notShown = nullptr) const;
     // Shows the stored design over the report's data in a preview window (none below 10 bytes);
-    // the window is given back for the caller to show, owned by `parent`.
-    report::PreviewWindow *PreviewAsFastReport(QWidget *parent = nullptr);
+    // the window is given back for the caller to show, owned by `parent`; `shown` gets it
+    // before its pages are made, so they show while the rest are prepared.
+    report::PreviewWindow *PreviewAsFastReport(QWidget *parent = nullptr,
+        const std::function<void(report::PreviewWindow *)> &shown = {});
     // Makes PreviewAsFastReport show the design in the given window (a preview window's own).
     void SetFrxPreviewObject(report::PreviewWindow *preview);
 

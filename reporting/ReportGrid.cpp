@@ -32,6 +32,10 @@ db::Described prepareSql(db::Connection *connection, const QString &sql)
     try {
         if (!connection->isOpen())
             connection->open();
+    } catch (const db::Error &e) {
+        result.error = e.serverMessage();
+        result.code = e.nativeCode();
+        return result;
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -46,7 +50,8 @@ QStringList GetSqlFieldList(const QString &sql, db::Connection *connection)
     const db::Described p = prepareSql(
         connection, QStringLiteral("--- Field listesini getir toplam 1 kayıt\r\n") + sql);
     if (!p.ok && connection)
-        throw db::Error(connection->engine(), QString(), p.error, sql, connection->sourceName());
+        // With the engine's code, so the user reads what failed in words and its text is a detail.
+        throw db::Error(connection->engine(), p.code, p.error, sql, connection->sourceName());
     return p.columns;
 }
 

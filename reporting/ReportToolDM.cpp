@@ -388,8 +388,9 @@ bool TReportToolDM::frxDesigner1SaveReport(const report::Report &design, bool sa
     return true;
 }
 
-report::PreviewWindow *TReportToolDM::PreviewGenerated(
-    TVorReportDesigner *designer, db::Query *rows, int reportType, QWidget *parent)
+report::PreviewWindow *TReportToolDM::PreviewGenerated(TVorReportDesigner *designer,
+    db::Query *rows, int reportType, QWidget *parent,
+    const std::function<void(report::PreviewWindow *)> &shown)
 {
     const report::Report design = CreateDesign(designer, reportType);
     if (!rows->active())
@@ -413,6 +414,8 @@ report::PreviewWindow *TReportToolDM::PreviewGenerated(
     });
     auto *preview = new report::PreviewWindow(parent);
     preview->documentName = designer->ReportCaption();
+    if (shown)
+        shown(preview);
     preview->prepare(engine);
     return preview;
 }

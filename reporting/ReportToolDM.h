@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Query;
 }
@@ -50,9 +52,12 @@ public:
     // The designer's save: a plain save needs a definition (false when none is set: nothing was
     // stored); a save under a new name is the designer's own.
     bool frxDesigner1SaveReport(const report::Report &design, bool saveAs);
-    // The generated report over `rows`, prepared in a preview window made under `parent`.
-    report::PreviewWindow *PreviewGenerated(
-        TVorReportDesigner *designer, db::Query *rows, int reportType, QWidget *parent);
+    // The generated report over `rows`, prepared in a preview window made under `parent`;
+    // `shown` gets the window before its pages are made, so they show (and can be stopped)
+    // while the rest are prepared.
+    report::PreviewWindow *PreviewGenerated(TVorReportDesigner *designer, db::Query *rows,
+        int reportType, QWidget *parent,
+        const std::function<void(report::PreviewWindow *)> &shown = {});
 
 private:
     TReportToolDM() = default;

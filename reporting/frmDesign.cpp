@@ -459,6 +459,33 @@ void TfrmDesign::Load(TVorReportDesigner *ADesigner)
     RestoreGridLayoutFromDesigner(FGridView, FDesigner);
     ExecuteQuery();
     RemoveUnboundGridColumns(FGridView);
+    FSavedState = designState();
+}
+
+QByteArray TfrmDesign::designState()
+{
+    if (!FDesigner)
+        return {};
+    QByteArray layout;
+    if (FGridView) {
+        CreateGridColumns(FGridView);
+        FGridView->ReadColumns();
+        layout = WriteGridLayout(FGridView->Columns, FDesigner->SummaryItems);
+    }
+    QStringList defaults;
+    for (const auto &list : { FDesigner->DefaultValues(), FDesigner->DefaultValues2() })
+        for (const auto &[field, value] : list)
+            defaults << field + u'=' + value;
+    const QStringList parts { defaults.join(u'\n'), FDesigner->ReportSql(), FDesigner->ReportCaption(),
+        FDesigner->KeyFields(), QString::number(int(FDesigner->DefaultReportType())),
+        QString::fromUtf8(layout), QString::fromUtf8(FDesigner->PivotDesign().toHex()),
+        QString::number(qHash(FDesigner->FastReportDesign())) };
+    return parts.join(QChar(0x1f)).toUtf8();
+}
+
+bool TfrmDesign::HasUnsavedChanges()
+{
+    return FDesigner && FDesigner->isDesigned() && designState() != FSavedState;
 }
 
 void TfrmDesign::ExecuteQuery()
@@ -572,6 +599,7 @@ void TfrmDesign::ASaveReportExecute()
         SaveGridLayoutToDesigner(FGridView, FDesigner);
     FDesigner->SaveReport();
     FDesigner->SetDesigned(false);
+    FSavedState = designState();
     txtReportId->setText(GuidText(FDesigner->ReportId()));
     updateActions();
     if (OnReportSaved)

@@ -123,6 +123,9 @@ public:
 
     // Enables the actions for the definition's state (loaded, designed, its report design).
     void updateActions();
+    // True when what "Kaydet" would store differs from what was loaded or saved last (the
+    // "designed" flag also comes on by merely entering the grid).
+    bool HasUnsavedChanges();
 
 public slots:
     void ASaveReportExecute();
@@ -156,6 +159,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QByteArray designState();
     void releaseGridView();
     void makeGridView();
     void focusColumn(int visual);
@@ -181,4 +185,5 @@ private:
     bool FFooterMenuGroup = false; // the footer menu was opened over a group footer
     // A definition made by "Rpr Dosyası Aç..." belongs to the frame while it is shown.
     std::unique_ptr<TVorReportDesigner> FImported;
+    QByteArray FSavedState; // designState() as loaded or last saved
 };

@@ -261,7 +261,7 @@ bool TfrmFilter::OpenQ(db::Query *query)
         return true;
     } catch (const db::Error &e) {
         try {
-            FSDM->ShowErrorMsg(db::errorText(e), e.statement());
+            FSDM->ShowErrorMsg(db::failureInWords(e), e);
         } catch (const ui::SilentAbort &) {
         }
     }
@@ -282,6 +282,7 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     FSql.clear();
     FPrepareError.clear();
     FPrepareStatement.clear();
+    FPrepareDetails.clear();
     // The fields come from the prepared statement: nothing of the report runs (or sorts) here.
     QVector<db::DataSetColumn> columns;
     if (ADesigner) {
@@ -294,8 +295,9 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
                     db::raiseDataSetError(Q, QStringLiteral("Veri kümesinin bağlantısı yok"));
                 columns = db::describeReadOnlySql(*ADesigner->Cnn(), FSql);
             } catch (const db::Error &e) {
-                FPrepareError = db::errorText(e);
+                FPrepareError = db::failureInWords(e);
                 FPrepareStatement = sql;
+                FPrepareDetails = db::failureDetails(e, sql);
             }
         }
     }

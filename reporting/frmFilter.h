@@ -80,6 +80,8 @@ public:
     // shows nothing: who runs the report says it once.
     QString PrepareError() const { return FPrepareError; }
     QString PrepareStatement() const { return FPrepareStatement; }
+    // The engine's text, the file and the statement behind PrepareError (which is in words).
+    QString PrepareDetails() const { return FPrepareDetails; }
     void FreeAll();
 
     // Result fields of the report in result order, with their layout column (null when none).
@@ -166,4 +168,5 @@ private:
     int FStepLimit = 1; // rows Q holds for stepping: 1 until a text row steps first
     QString FPrepareError;
     QString FPrepareStatement;
+    QString FPrepareDetails;
 };

@@ -620,17 +620,16 @@ bool TfrmTree::DropNode(QTreeWidgetItem *target, DropPlace position)
 
 void TfrmTree::ATreeMoveUpExecute()
 {
-    RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
-    if (!node)
-        return;
-    QTreeWidgetItem *parent = node->parent();
-    const int index = parent ? parent->indexOfChild(node) : TTree->indexOfTopLevelItem(node);
-    if (index > 0)
-        moveNode(node, parent, index - 1);
+    moveCurrentAmongSiblings(-1);
 }
 
 void TfrmTree::ATreeMoveDownExecute()
+{
+    moveCurrentAmongSiblings(1);
+}
+
+// The current node `step` places up (negative) or down among its siblings, where there is room.
+void TfrmTree::moveCurrentAmongSiblings(int step)
 {
     RequireDesignRight();
     QTreeWidgetItem *node = TTree->currentItem();
@@ -639,8 +638,9 @@ void TfrmTree::ATreeMoveDownExecute()
     QTreeWidgetItem *parent = node->parent();
     const int index = parent ? parent->indexOfChild(node) : TTree->indexOfTopLevelItem(node);
     const int count = parent ? parent->childCount() : TTree->topLevelItemCount();
-    if (index < count - 1)
-        moveNode(node, parent, index + 1);
+    const int to = index + step;
+    if (to >= 0 && to < count)
+        moveNode(node, parent, to);
 }
 
 void TfrmTree::ATreeMoveLeftExecute()

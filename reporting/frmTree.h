@@ -124,6 +124,7 @@ private:
     QTreeWidgetItem *newNode(QTreeWidgetItem *parent, int type, const QString &title);
     void SaveNode(QTreeWidgetItem *node);
     void moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int index);
+    void moveCurrentAmongSiblings(int step);
     void renumberChildren(QTreeWidgetItem *parent);
     void ensurePrepared();
     void showInDesign(std::unique_ptr<TVorReportDesigner> designer);

@@ -221,6 +221,8 @@ struct Connection::Private
     std::unique_ptr<ui::StoppableWait> lockWait;
     bool lockWaitStopped = false;
     qint64 lockWaitedMs = 0;
+    // The lock wait is letting the windows run (timers, posted events, a grid's paint).
+    bool inLockWaitPoll = false;
     int depth = 0;
     int statementDepth = 0;
     // Unfinished reads of datasets, in the order they began.
@@ -347,7 +349,17 @@ int busyHandler(void *data, int count)
         d->lockWaitStopped = false;
     }
     const qint64 elapsed = d->lockWait->elapsedMs();
-    const bool stopped = !d->lockWait->poll();
+    struct Polling
+    {
+        bool &flag;
+        explicit Polling(bool &f) : flag(f) { flag = true; }
+        ~Polling() { flag = false; }
+    };
+    bool stopped = false;
+    {
+        const Polling polling(d->inLockWaitPoll);
+        stopped = !d->lockWait->poll();
+    }
     if (stopped || elapsed >= d->busyMilliseconds()) {
         d->lockWaitStopped = stopped;
         d->lockWaitedMs = elapsed;
@@ -365,6 +377,18 @@ int commitHook(void *data)
     auto *d = static_cast<Connection::Private *>(data);
     d->refusedFile = d->movedFile(true);
     return d->refusedFile.isEmpty() ? 0 : 1;
+}
+
+// SQLite is inside the waiting statement: another statement on the same connection, started by
+// whatever the windows run meanwhile, would break it (and end this wait). It is refused.
+void refuseDuringLockWait(const Connection::Private &d, const QString &sql)
+{
+    if (!d.inLockWaitPoll)
+        return;
+    throw Error(Engine::SQLite, QString::number(SQLITE_BUSY),
+        QStringLiteral("Veritabanı kilidi bekleniyor; bekleme bitmeden bu bağlantıda başka bir "
+                       "işlem yapılamaz, işlem yapılmadı"),
+        sql, d.sqliteFile());
 }
 
 Error movedFileError(const QString &file, const QString &statement)
@@ -890,6 +914,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::notifyStatementStarting(const QString &sql)
 {
+    refuseDuringLockWait(*d, sql);
     if (d->statementDepth++ == 0 && d->handle && d->commandTimeout > 0) {
         d->timedOut = false;
         d->deadline = QDeadlineTimer(qint64(d->commandTimeout) * 1000);
@@ -909,6 +934,7 @@ void Connection::notifyStatementFinished(const QString &sql, qint64 elapsedMs, b
 QSqlQuery Connection::rawQuery(
     const QString &sql, const QVariantList &params, const QString &statement)
 {
+    refuseDuringLockWait(*d, sql);
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
@@ -928,6 +954,9 @@ void Connection::rawExec(const QString &sql, const QVariantList &params, const Q
 
 QSqlError Connection::rawExecQuiet(const QString &sql)
 {
+    if (d->inLockWaitPoll)
+        return QSqlError(QStringLiteral("Veritabanı kilidi bekleniyor"), {},
+            QSqlError::TransactionError, QString::number(SQLITE_BUSY));
     QSqlQuery q(d->db);
     if (!q.exec(sql))
         return q.lastError();

@@ -190,12 +190,14 @@ public:
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SET FMTONLY ON"))) {
             result.error = q.lastError().text();
+            result.code = q.lastError().nativeErrorCode();
             return result;
         }
         const bool ok = q.exec(sql);
         const QSqlRecord record = q.record();
         result.ok = ok;
         result.error = ok ? QString() : q.lastError().text();
+        result.code = ok ? QString() : q.lastError().nativeErrorCode();
         for (int i = 0; i < record.count(); ++i)
             result.columns << record.fieldName(i);
         result.select = ok && record.count() > 0 && !q.nextResult();
@@ -456,7 +458,8 @@ public:
         try {
             text = connection.translate(sql);
         } catch (const Error &e) {
-            result.error = e.text();
+            result.error = e.serverMessage();
+            result.code = e.nativeCode();
             return result;
         }
         const QVariant handle = connection.database().driver()->handle();
@@ -474,6 +477,8 @@ public:
         if (rc != SQLITE_OK || !statement) {
             result.error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(sqlite))
                                            : QStringLiteral("Boş SQL");
+            if (rc != SQLITE_OK)
+                result.code = QString::number(sqlite3_extended_errcode(sqlite));
             sqlite3_finalize(statement);
             return result;
         }
@@ -489,6 +494,7 @@ public:
         }
         if (rc2 != SQLITE_OK) {
             result.error = QString::fromUtf8(sqlite3_errmsg(sqlite));
+            result.code = QString::number(sqlite3_extended_errcode(sqlite));
             sqlite3_finalize(statement);
             return result;
         }

@@ -45,6 +45,9 @@ struct Described
     bool select = false; // one statement that gives rows and changes nothing
     QStringList columns;
     QString error; // the engine's text when not ok
+    // The engine's code of that failure (as db::Error::nativeCode); empty for the data layer's
+    // own texts.
+    QString code;
 };
 
 class Dialect

@@ -141,8 +141,7 @@ void IniFile::load() const
     if (s.size >= 0) {
         QMutexLocker lock(&readFilesMutex);
         const auto it = readFiles.constFind(m_path);
-        if (it != readFiles.constEnd() && it->stamp.size == s.size
-            && it->stamp.stamp == s.stamp) {
+        if (it != readFiles.constEnd() && it->stamp.size == s.size && it->stamp.stamp == s.stamp) {
             m_sections = it->sections;
             m_crlf = it->crlf;
             m_bom = it->bom;
@@ -412,11 +411,34 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     changed();
 }
 
+bool IniFile::isReadOnly() const
+{
+    if (m_inMemory)
+        return false;
+    QFileInfo target(m_path);
+    if (target.isSymLink() && target.exists())
+        target = QFileInfo(target.canonicalFilePath());
+    const QByteArray name = QFile::encodeName(target.absoluteFilePath());
+    struct stat st;
+    return ::stat(name.constData(), &st) == 0
+        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(name.constData(), W_OK) != 0);
+}
+
 void IniFile::changed()
 {
     m_dirty = true;
-    if (m_autoSave && !m_inMemory)
+    if (!m_autoSave || m_inMemory)
+        return;
+    try {
         updateFile();
+    } catch (...) {
+        // What was not saved is not kept either: the next read finds the file's text, and the
+        // same write tries the file again.
+        m_dirty = false;
+        m_loaded = false;
+        throw;
+    }
 }
 
 void IniFile::updateFile()
@@ -510,6 +532,10 @@ void IniFile::updateFile()
     auto fail = [&](const QString &why) {
         return Error(m_path, QStringLiteral("INI dosyası yazılamadı: %1").arg(why));
     };
+    // The rename would replace a file marked read-only (by an administrator, or a Windows
+    // peer's read-only flag on a share) as long as its folder may be written.
+    if (isReadOnly())
+        throw fail(QStringLiteral("dosya salt okunur, değişiklik kaydedilmedi"));
     if (!temp.open())
         throw fail(temp.errorString());
     if (temp.write(bytes) != bytes.size() || !temp.flush())

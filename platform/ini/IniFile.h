@@ -63,6 +63,9 @@ public:
     // Writes the file now (needed only with auto-save off).
     void updateFile();
     void setAutoSave(bool on) { m_autoSave = on; }
+    // The file exists and is marked read-only, or this account may not write it: a save is
+    // refused (also for root, whom the system lets write anything).
+    bool isReadOnly() const;
     bool autoSave() const { return m_autoSave; }
 
     // Permissions the file gets on every save (e.g. owner-only for a file holding a password);

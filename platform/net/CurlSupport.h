@@ -2,6 +2,7 @@
 // What the libcurl clients of this folder share; only their own .cpp files include it.
 
 #include <QByteArray>
+#include <QString>
 #include <curl/curl.h>
 #include <memory>
 
@@ -48,6 +49,57 @@ inline bool appendLine(Slist &list, const QByteArray &line)
     list.release();
     list.reset(grown);
     return true;
+}
+
+// What failed, in a desk user's words, for a transfer that ended with `code`; libcurl's own
+// text says how, for whoever looks into it.
+inline QString failureInWords(int code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("sunucu adı bulunamadı");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("sunucuya bağlanılamadı");
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return QStringLiteral("sunucu zamanında yanıt vermedi");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("kullanıcı adı ya da şifre kabul edilmedi");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("dosya sunucuda yok");
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+        return QStringLiteral("sunucu bu işleme izin vermedi");
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("güvenli bağlantı kurulamadı");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("aktarım durduruldu");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("yerel dosyaya yazılamadı");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("yerel dosya okunamadı");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("sunucuyla bağlantı koptu");
+    default:
+        return QStringLiteral("sunucuyla aktarım yapılamadı");
+    }
+}
+
+// A server that took the connection and then said nothing within the time the settings give it.
+inline QString noAnswerText(qint64 milliseconds)
+{
+    return QStringLiteral("sunucu %1 sn içinde yanıt vermedi")
+        .arg(QString::number(qMax<qint64>(1, (milliseconds + 500) / 1000)));
 }
 
 } // namespace net::curl

@@ -130,6 +130,11 @@ FtpError::FtpError(const QString &text, int curlCode, int replyCode)
 {
 }
 
+QString FtpError::inWords() const
+{
+    return m_curlCode == 0 ? text() : curl::failureInWords(m_curlCode);
+}
+
 bool FtpError::missingFile() const
 {
     // A missing file fails its RETR; a missing folder fails the CWD into it.
@@ -281,8 +286,9 @@ void FtpClient::perform(Step step, const QString &remote)
     }
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = rc == CURLE_ABORTED_BY_CALLBACK
-        ? QStringLiteral("aktarım durduruldu")
+    QString text = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("aktarım durduruldu")
+        : rc == CURLE_OPERATION_TIMEDOUT
+        ? curl::noAnswerText(qint64(qMax(1, m_settings.timeoutSeconds)) * 1000)
         : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     text += QStringLiteral(" (curl %1)").arg(int(rc));
     // An earlier positive reply says nothing about this failure.
@@ -427,7 +433,7 @@ void FtpClient::downloadTree(const QString &remoteFolder, const QString &localFo
         const QString remote = base + entry.name;
         const QString name = safeFileName(entry.name);
         if (name.isEmpty()) {
-            result.failed << FtpFailure { remote, QStringLiteral("geçersiz dosya adı") };
+            result.failed << FtpFailure { remote, QStringLiteral("geçersiz dosya adı"), {} };
             continue;
         }
         const QString local = QDir(localFolder).filePath(name);
@@ -443,7 +449,8 @@ void FtpClient::downloadTree(const QString &remoteFolder, const QString &localFo
         } catch (const FtpError &error) {
             if (siteLost(error))
                 throw;
-            result.failed << FtpFailure { remote, error.text() };
+            result.failed << FtpFailure { remote, error.inWords(),
+                error.inWords() == error.text() ? QString() : error.text() };
         }
     }
 }

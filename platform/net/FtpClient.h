@@ -45,6 +45,9 @@ class FtpError : public std::runtime_error
 public:
     FtpError(const QString &text, int curlCode = 0, int replyCode = 0);
     QString text() const { return QString::fromUtf8(what()); }
+    // What failed, in a desk user's words: the client's own text for a failure found before
+    // any transfer, else words for libcurl's code (whose own text stays in text()).
+    QString inWords() const;
     // libcurl's code (0 for a failure found before any transfer) and the server's last reply
     // code (0 when it gave none).
     int curlCode() const { return m_curlCode; }
@@ -64,7 +67,8 @@ private:
 struct FtpFailure
 {
     QString remote;
-    QString reason;
+    QString reason; // in a desk user's words
+    QString details; // libcurl's and the server's texts, when there are any
 };
 
 struct FtpFolderResult

@@ -2,8 +2,10 @@
 
 #include "platform/net/CurlSupport.h"
 #include "platform/sys/CodePage.h"
+#include "platform/ui/StoppableWait.h"
 
 #include <QFile>
+#include <QUrl>
 #include <memory>
 
 namespace net {
@@ -59,6 +61,11 @@ bool HttpError::sendFailed() const
     return m_curlCode == CURLE_SEND_ERROR;
 }
 
+bool HttpError::cancelled() const
+{
+    return m_curlCode == CURLE_ABORTED_BY_CALLBACK;
+}
+
 HttpReply sendHttp(const HttpRequest &request)
 {
     curl::initOnce();
@@ -99,10 +106,22 @@ HttpReply sendHttp(const HttpRequest &request)
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    // Called about once a second even while the server says nothing.
+    ui::StoppableWait wait(QStringLiteral("Sunucu bekleniyor: ") + QUrl(request.url).host());
+    auto poll = +[](void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+        return static_cast<ui::StoppableWait *>(data)->poll() ? 0 : 1;
+    };
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, poll);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &wait);
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (code != CURLE_OK) {
-        const QString text = QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code));
+        const QString text = code == CURLE_ABORTED_BY_CALLBACK
+            ? QStringLiteral("bekleme durduruldu")
+            : code == CURLE_OPERATION_TIMEDOUT
+            ? curl::noAnswerText(request.timeoutMs)
+            : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code));
         throw HttpError(text, code, reply.status);
     }
     return reply;

@@ -38,6 +38,8 @@ public:
     bool connectFailed() const;
     // The connection stood but the request could not be sent.
     bool sendFailed() const;
+    // The user ended the wait ("Durdur").
+    bool cancelled() const;
     long status() const { return m_status; }
 
 private:
@@ -45,8 +47,9 @@ private:
     long m_status;
 };
 
-// Sends the request and waits for the whole reply. A transport failure throws HttpError; an
-// HTTP error status is returned in the reply for the caller to judge.
+// Sends the request and waits for the whole reply, at most timeoutMs, with the wait window
+// and "Durdur" after half a second. A transport failure throws HttpError; an HTTP error status
+// is returned in the reply for the caller to judge.
 HttpReply sendHttp(const HttpRequest &request);
 
 // Form fields as an application/x-www-form-urlencoded body, each name and value

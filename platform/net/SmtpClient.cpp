@@ -70,9 +70,15 @@ QByteArray contentDisposition(const QString &fileName)
 
 } // namespace
 
-SmtpError::SmtpError(const QString &text)
+SmtpError::SmtpError(const QString &text, int curlCode)
     : std::runtime_error(text.toStdString())
+    , m_curlCode(curlCode)
 {
+}
+
+QString SmtpError::inWords() const
+{
+    return m_curlCode == 0 ? text() : curl::failureInWords(m_curlCode);
 }
 
 SmtpClient::SmtpClient()
@@ -156,13 +162,14 @@ void SmtpClient::perform(const char *what)
         return;
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = rc == CURLE_ABORTED_BY_CALLBACK
-        ? QStringLiteral("bekleme durduruldu")
+    QString text = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("bekleme durduruldu")
+        : rc == CURLE_OPERATION_TIMEDOUT
+        ? curl::noAnswerText(qint64(m_settings.timeoutSeconds) * 1000)
         : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     if (reply > 0)
         text += QStringLiteral(" (sunucu yanıtı %1)").arg(reply);
     disconnect();
-    throw SmtpError(QString::fromUtf8(what) + QStringLiteral(": ") + text);
+    throw SmtpError(QString::fromUtf8(what) + QStringLiteral(": ") + text, int(rc));
 }
 
 void SmtpClient::connect()

@@ -42,8 +42,16 @@ struct MailMessage
 class SmtpError : public std::runtime_error
 {
 public:
-    explicit SmtpError(const QString &text);
+    // `curlCode`: libcurl's code, 0 for a failure found before any transfer.
+    explicit SmtpError(const QString &text, int curlCode = 0);
     QString text() const { return QString::fromUtf8(what()); }
+    // What failed, in a desk user's words: the client's own text, or words for libcurl's code
+    // (whose own text stays in text()).
+    QString inWords() const;
+    int curlCode() const { return m_curlCode; }
+
+private:
+    int m_curlCode;
 };
 
 class SmtpClient

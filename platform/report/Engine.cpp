@@ -118,6 +118,9 @@ struct ObjectPlan
     // The last text shown, kept once for the rows that show it again, and its measures.
     QString shown;
     QString measured;
+    TextRef measuredText; // `measured` in the report's text store, once stored
+    bool measuredHasNumber = false; // measuredText keeps measuredNumber
+    double measuredNumber = 0;
     quint16 measuredFont = 0;
     double measuredWidth = -1;
     bool measuredOneLine = true;
@@ -308,7 +311,18 @@ struct Engine::Private : public Scope
     std::vector<std::unique_ptr<QFontMetricsF>> metrics;
     // One line's width by font and text: a column's dates, amounts and notes repeat row after
     // row, and shaping a text costs far more than finding it.
-    std::vector<QHash<QString, double>> widths;
+    struct Measure
+    {
+        double width = 0;
+        // The text as kept in this run's report (so a value met again is kept once), with
+        // the number it was kept with.
+        TextRef text;
+        int run = -1;
+        bool hasNumber = false;
+        double number = 0;
+    };
+    std::vector<QHash<QString, Measure>> widths;
+    int runNumber = 0;
     QImage measureDevice;
     bool store = true;
     int pass = 1;
@@ -927,22 +941,24 @@ struct Engine::Private : public Scope
 
     // The width of one line of `text` in `font`, as QFontMetricsF gives it. A text met before
     // comes back sharing the characters kept then, so a column's repeated values are held once.
-    double lineWidth(quint16 font, QString &text)
+    double lineWidth(quint16 font, QString &text) { return measure(font, text).width; }
+
+    Measure &measure(quint16 font, QString &text)
     {
         if (widths.size() < result.fonts.size())
             widths.resize(result.fonts.size());
-        QHash<QString, double> &known = widths[font];
-        const auto found = known.constFind(text);
-        if (found != known.constEnd()) {
+        QHash<QString, Measure> &known = widths[font];
+        const auto found = known.find(text);
+        if (found != known.end()) {
             text = found.key();
             return *found;
         }
-        const double width = metricsFor(font).horizontalAdvance(text);
+        Measure m;
+        m.width = metricsFor(font).horizontalAdvance(text);
         // Bounded, so texts that never repeat (codes, names) cannot grow it without end.
         if (known.size() >= 50000)
             known.clear();
-        known.insert(text, width);
-        return width;
+        return *known.insert(text, m);
     }
 
     // Measured once for each text a memo shows, not again for each row that shows it.
@@ -1127,13 +1143,12 @@ struct Engine::Private : public Scope
 
     PreparedPage &page() { return result.pages.back(); }
 
-    void addFrame(const Frame &frame, const QRectF &r, quint32 bandIndex, bool withRect, QRgb fill)
+    void addFrame(const Frame &frame, const QRectF &r, bool withRect, QRgb fill)
     {
         const QRgb color = rgbOf(frame.color);
         if (withRect) {
             Primitive rect;
             rect.kind = Primitive::Rect;
-            rect.band = bandIndex;
             rect.flags = quint8(frame.style);
             rect.x = float(r.x());
             rect.y = float(r.y());
@@ -1151,7 +1166,6 @@ struct Engine::Private : public Scope
         auto line = [&](QPointF a, QPointF b) {
             Primitive l;
             l.kind = Primitive::Line;
-            l.band = bandIndex;
             l.flags = quint8(frame.style);
             l.color = color;
             l.penWidth = float(frame.width);
@@ -1244,7 +1258,7 @@ struct Engine::Private : public Scope
         return o.staticImage;
     }
 
-    void emitPicture(ObjectPlan &o, const QRectF &r, quint32 bandIndex)
+    void emitPicture(ObjectPlan &o, const QRectF &r)
     {
         const auto &picture = static_cast<const Picture &>(*o.object);
         const int index = pictureImage(o);
@@ -1266,7 +1280,6 @@ struct Engine::Private : public Scope
             }
             Primitive p;
             p.kind = Primitive::Picture;
-            p.band = bandIndex;
             p.image = index;
             p.x = float(target.x());
             p.y = float(target.y());
@@ -1275,7 +1288,7 @@ struct Engine::Private : public Scope
             page().items.push_back(std::move(p));
         }
         if (picture.frame.sides)
-            addFrame(picture.frame, r, bandIndex, picture.frame.sides == Frame::All, 0);
+            addFrame(picture.frame, r, picture.frame.sides == Frame::All, 0);
     }
 
     void emitBand(BandPlan &plan, double top, double height)
@@ -1291,7 +1304,6 @@ struct Engine::Private : public Scope
         record.height = float(height);
         record.first = quint32(pg.items.size());
         pg.bands.push_back(record);
-        const quint32 bandIndex = quint32(pg.bands.size() - 1);
         for (Placed &p : placed) {
             const QRectF r = p.rect.translated(left, top);
             const ReportObject &object = *p.plan->object;
@@ -1300,11 +1312,10 @@ struct Engine::Private : public Scope
                 const auto &memo = static_cast<const Memo &>(object);
                 const bool rect = qAlpha(p.fill) != 0 || memo.frame.sides == Frame::All;
                 if (rect)
-                    addFrame(memo.frame, r, bandIndex, true, p.fill);
+                    addFrame(memo.frame, r, true, p.fill);
                 if (!p.text.isEmpty()) {
                     Primitive t;
                     t.kind = Primitive::Text;
-                    t.band = bandIndex;
                     t.font = p.font;
                     t.color = p.color;
                     t.x = float(r.x() + memo.gapX);
@@ -1344,14 +1355,22 @@ struct Engine::Private : public Scope
                         && ((o.measured.constData() == p.text.constData()
                                 && o.measured.size() == p.text.size())
                             || o.measured == p.text);
+                    Measure *known = nullptr;
                     if (same) {
                         p.text = o.measured;
                     } else {
                         o.measuredFont = p.font;
                         o.measuredOneLine = !p.text.contains(QLatin1Char('\n'));
-                        o.measuredWidth
-                            = o.measuredOneLine ? lineWidth(p.font, p.text) : -1;
+                        if (o.measuredOneLine)
+                            known = &measure(p.font, p.text);
+                        o.measuredWidth = known ? known->width : -1;
                         o.measured = p.text;
+                        o.measuredText = {};
+                        if (known && known->run == runNumber) {
+                            o.measuredText = known->text;
+                            o.measuredHasNumber = known->hasNumber;
+                            o.measuredNumber = known->number;
+                        }
                     }
                     const bool oneLine = o.measuredOneLine;
                     double width = o.measuredWidth;
@@ -1365,28 +1384,36 @@ struct Engine::Private : public Scope
                     t.textWidth = float(width);
                     if (p.hasNumber) {
                         flags |= Primitive::HasNumber;
-                        t.number = p.number;
                         t.format = p.plan->format;
                     }
                     t.flags = flags;
-                    t.text = p.text;
+                    // The same text is kept once, with its number when it shows one.
+                    if (o.measuredText.isEmpty() || o.measuredHasNumber != p.hasNumber
+                        || (p.hasNumber && o.measuredNumber != p.number)) {
+                        o.measuredText = result.texts->add(p.text, p.hasNumber ? &p.number : nullptr);
+                        o.measuredHasNumber = p.hasNumber;
+                        o.measuredNumber = p.number;
+                        if (known)
+                            *known = { known->width, o.measuredText, runNumber, p.hasNumber,
+                                p.number };
+                    }
+                    t.text = o.measuredText;
                     if (p.plan->deferred && !p.pieceTexts.empty())
                         deferred.push_back({ result.pages.size() - 1, pg.items.size(), p.plan,
                             pageNo, std::move(p.pieceTexts) });
                     pg.items.push_back(std::move(t));
                 }
                 if (!rect || memo.frame.sides != Frame::All)
-                    addFrame(memo.frame, r, bandIndex, false, 0);
+                    addFrame(memo.frame, r, false, 0);
                 break;
             }
             case ReportObject::Kind::Picture:
-                emitPicture(*p.plan, r, bandIndex);
+                emitPicture(*p.plan, r);
                 break;
             case ReportObject::Kind::Line: {
                 const auto &line = static_cast<const report::Line &>(object);
                 Primitive l;
                 l.kind = Primitive::Line;
-                l.band = bandIndex;
                 l.flags = quint8(line.frame.style);
                 l.color = rgbOf(line.frame.color);
                 l.penWidth = float(line.frame.width);
@@ -1403,7 +1430,6 @@ struct Engine::Private : public Scope
                 const auto &shape = static_cast<const Shape &>(object);
                 Primitive s;
                 s.kind = Primitive::Shape;
-                s.band = bandIndex;
                 s.flags = quint8(shape.form);
                 s.color = rgbOf(shape.frame.color);
                 s.penWidth = float(shape.frame.width);
@@ -1805,9 +1831,11 @@ struct Engine::Private : public Scope
                     text += formatValue(
                         evaluateIn(piece.expression, memo.name), formatOf(memo, piece.index));
             }
-            t.text = bounded(text);
+            text = bounded(text);
+            const double number = t.number();
+            t.text = result.texts->add(text, (t.flags & Primitive::HasNumber) ? &number : nullptr);
             if (t.textWidth >= 0)
-                t.textWidth = float(lineWidth(t.font, t.text));
+                t.textWidth = float(lineWidth(t.font, text));
         }
         pageNo = keepPage;
     }
@@ -1830,6 +1858,7 @@ struct Engine::Private : public Scope
             for (ObjectPlan &o : plan->objects) {
                 o.last.clear();
                 o.lastPage = -1;
+                o.measuredText = {};
             }
         }
         for (auto &[name, cursor] : cursors) {
@@ -1843,6 +1872,7 @@ struct Engine::Private : public Scope
     {
         now = sys::Clock::now();
         stopRequested = false;
+        ++runNumber; // texts kept by runs before are in their reports
         compile();
         passes = usesTotalPages && !deferTotals ? 2 : 1;
         totalPages = 0;

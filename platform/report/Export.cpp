@@ -1,6 +1,7 @@
 #include "platform/report/Export.h"
 
 #include "platform/report/Error.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Prepared.h"
 
 #include <QFileInfo>
@@ -67,25 +68,26 @@ void exportPdf(const PreparedReport &report, const QString &path, const PdfOptio
     if (!file.open(QIODevice::WriteOnly))
         throw Error(
             Error::Export, QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()), path);
-    {
+    const QString title = options.title.isEmpty() ? QFileInfo(path).completeBaseName() : options.title;
+    if (!options.ownWriter || !writeOwnPdf(report, file, options, title, path)) {
         QPdfWriter writer(&file);
         writer.setCreator(options.creator);
-        writer.setTitle(
-            options.title.isEmpty() ? QFileInfo(path).completeBaseName() : options.title);
+        writer.setTitle(title);
         writer.setResolution(600);
         writer.setPageLayout(report.pages.front().pageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
             throw Error(Error::Export, QStringLiteral("PDF yazılamadı"), path);
         const double dpi = writer.resolution();
+        PagePainter pagePainter(painter, report);
         for (int i = 0; i < report.pageCount(); ++i) {
             const PreparedPage &page = report.pages[std::size_t(i)];
             if (i > 0) {
                 writer.setPageLayout(page.pageLayout());
                 writer.newPage();
             }
-            report.paintPage(
-                painter, i, QRectF(0, 0, page.widthMm / 25.4 * dpi, page.heightMm / 25.4 * dpi));
+            pagePainter.paint(
+                i, QRectF(0, 0, page.widthMm / 25.4 * dpi, page.heightMm / 25.4 * dpi));
             if (options.progress && !options.progress(i + 1, report.pageCount())) {
                 painter.end();
                 throw Error(Error::Export, QStringLiteral("PDF dışa aktarma durduruldu"), path);

@@ -23,6 +23,9 @@ struct PdfOptions
     QString title;
     QString creator = QStringLiteral("Vorlane");
     PageProgress progress;
+    // Pages of texts on one line, lines and rectangles are written by the report's own writer
+    // (faster, fonts cut to the glyphs used); false leaves every page to QPdfWriter.
+    bool ownWriter = true;
 };
 void exportPdf(const PreparedReport &report, const QString &path, const PdfOptions &options = {});
 

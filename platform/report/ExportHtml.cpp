@@ -191,7 +191,7 @@ void exportHtml(const PreparedReport &report, const QString &path, const QString
                        .arg(px(item.x), px(item.y), px(item.w), px(item.h), justify, align,
                            textAlign)
                        .arg(css(item.color));
-            out += QStringLiteral("<span>") + item.text.toHtmlEscaped()
+            out += QStringLiteral("<span>") + item.text.toString().toHtmlEscaped()
                 + QStringLiteral("</span></div>\n");
         }
         out += QStringLiteral("</div>\n");

@@ -312,7 +312,7 @@ void exportXlsx(const PreparedReport &report, const QString &path, const TableOp
                         if (cell.column == lastColumn)
                             lastWidth = std::max(lastWidth, double(item.w));
                         if (item.flags & Primitive::HasNumber)
-                            sheet.writeNumber(rowIndex, cell.column, item.number, formatFor(item));
+                            sheet.writeNumber(rowIndex, cell.column, item.number(), formatFor(item));
                         else
                             sheet.writeString(rowIndex, cell.column, item.text, formatFor(item));
                     }

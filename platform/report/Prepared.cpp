@@ -12,11 +12,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 namespace report {
-
-namespace {
 
 // Draws primitives given in 96-dpi pixels on a painter whose transform already maps them.
 class Renderer
@@ -31,6 +28,9 @@ public:
         if (m_dpi <= 0)
             m_dpi = 96;
     }
+
+    // The painter's state was put back after the page before: its font is set again.
+    void beginPage() { m_painterFont = -1; }
 
     void draw(const Primitive &item)
     {
@@ -116,7 +116,7 @@ private:
             // One line: placed by hand, so the common case needs no layout and no clip.
             double width = item.textWidth;
             if (width < 0)
-                width = QFontMetricsF(f.font, m_painter.device()).horizontalAdvance(item.text);
+                width = QFontMetricsF(f.font, m_painter.device()).horizontalAdvance(item.text.raw());
             double x = item.x;
             if (h == Primitive::AlignRight)
                 x = item.x + item.w - width;
@@ -132,7 +132,7 @@ private:
                 m_painter.save();
                 m_painter.setClipRect(item.rect(), Qt::IntersectClip);
             }
-            m_painter.drawText(QPointF(x, baseline), item.text);
+            m_painter.drawText(QPointF(x, baseline), item.text.raw());
             if (clip)
                 m_painter.restore();
             return;
@@ -163,7 +163,7 @@ private:
             && item.image < int(m_report.richTexts.size()))
             rich(item, f.font, flags);
         else
-            m_painter.drawText(item.rect(), flags, item.text);
+            m_painter.drawText(item.rect(), flags, item.text.raw());
         m_painter.restore();
     }
 
@@ -186,7 +186,7 @@ private:
                 range.format.setForeground(QColor::fromRgba(span.color));
             ranges.append(range);
         }
-        QString text = item.text;
+        QString text = item.text.toString();
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(text, font, m_painter.device());
         QTextOption option;
@@ -261,6 +261,8 @@ private:
     int m_painterFont = -1; // the font last set on the painter, an index in fonts
     int m_dpi = 96;
 };
+
+namespace {
 
 QRgb htmlColor(QString value)
 {
@@ -374,38 +376,75 @@ QPageLayout PreparedPage::pageLayout() const
         turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
+TextRef TextStore::add(QStringView text, const double *number)
+{
+    if (text.isEmpty())
+        return {};
+    const std::size_t before = number ? sizeof(double) / sizeof(char16_t) : 0;
+    const std::size_t need = before + 2 + std::size_t(text.size());
+    if (need > m_left) {
+        // Blocks grow with the report, so a short one takes little and a long one few blocks.
+        const std::size_t units = std::max(need, m_next);
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        m_free = m_blocks.back().get();
+        m_left = units;
+        m_bytes += units * sizeof(char16_t);
+        m_next = std::min<std::size_t>(m_next * 2, 1 << 20);
+    }
+    if (number)
+        std::memcpy(m_free, number, sizeof(double));
+    char16_t *at = m_free + before;
+    const auto length = quint32(text.size());
+    at[0] = char16_t(length & 0xffff);
+    at[1] = char16_t(length >> 16);
+    std::copy(text.utf16(), text.utf16() + text.size(), at + 2);
+    TextRef ref;
+    ref.m_data = at + 2;
+    m_free += need;
+    m_left -= need;
+    return ref;
+}
+
 std::size_t PreparedReport::memoryBytes() const
 {
     std::size_t bytes = sizeof(*this) + pages.capacity() * sizeof(PreparedPage)
-        + fonts.capacity() * sizeof(Font) + formats.capacity() * sizeof(DisplayFormat);
-    // Texts that share their characters (a column's repeated values) count once.
-    std::unordered_set<const QChar *> shared;
-    for (const PreparedPage &page : pages) {
+        + fonts.capacity() * sizeof(Font) + formats.capacity() * sizeof(DisplayFormat)
+        + (texts ? texts->bytes() : 0);
+    for (const PreparedPage &page : pages)
         bytes += page.items.capacity() * sizeof(Primitive)
             + page.bands.capacity() * sizeof(PreparedBand);
-        for (const Primitive &item : page.items)
-            if (!item.text.isEmpty()
-                && (item.text.isDetached() || shared.insert(item.text.constData()).second))
-                bytes += std::size_t(item.text.capacity()) * sizeof(QChar) + 16;
-    }
     for (const QImage &image : images)
         bytes += std::size_t(image.sizeInBytes());
     return bytes;
 }
 
+PagePainter::PagePainter(QPainter &painter, const PreparedReport &report)
+    : m_painter(painter)
+    , m_report(report)
+    , m_renderer(std::make_unique<Renderer>(painter, report))
+{
+}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(int index, const QRectF &target)
+{
+    if (index < 0 || index >= m_report.pageCount())
+        return;
+    const PreparedPage &page = m_report.pages[std::size_t(index)];
+    m_painter.save();
+    m_painter.translate(target.topLeft());
+    const double scale = target.width() / page.widthPx();
+    m_painter.scale(scale, scale);
+    m_renderer->beginPage();
+    for (const Primitive &item : page.items)
+        m_renderer->draw(item);
+    m_painter.restore();
+}
+
 void PreparedReport::paintPage(QPainter &painter, int index, const QRectF &target) const
 {
-    if (index < 0 || index >= pageCount())
-        return;
-    const PreparedPage &page = pages[index];
-    painter.save();
-    painter.translate(target.topLeft());
-    const double scale = target.width() / page.widthPx();
-    painter.scale(scale, scale);
-    Renderer renderer(painter, *this);
-    for (const Primitive &item : page.items)
-        renderer.draw(item);
-    painter.restore();
+    PagePainter(painter, *this).paint(index, target);
 }
 
 void PreparedReport::print(
@@ -420,6 +459,7 @@ void PreparedReport::print(
         to = pageCount();
     printer.setFullPage(true);
     QPainter painter;
+    std::unique_ptr<PagePainter> pagePainter;
     for (int i = from - 1; i < to; ++i) {
         printer.setPageLayout(pages[i].pageLayout());
         if (i == from - 1) {
@@ -432,7 +472,9 @@ void PreparedReport::print(
         }
         const double dpi = printer.resolution();
         const QRectF target(0, 0, pages[i].widthMm / 25.4 * dpi, pages[i].heightMm / 25.4 * dpi);
-        paintPage(painter, i, target);
+        if (!pagePainter)
+            pagePainter = std::make_unique<PagePainter>(painter, *this);
+        pagePainter->paint(i, target);
         if (progress && !progress(i - from + 2, to - from + 1)) {
             printer.abort();
             painter.end();
@@ -476,7 +518,7 @@ QStringList PreparedReport::pageTexts(int index) const
         return ay != by ? ay < by : a->x < b->x;
     });
     for (const Primitive *t : texts)
-        out.append(t->text);
+        out.append(t->text.toString());
     return out;
 }
 

@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QRgb>
 #include <QString>
+#include <QStringView>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPageLayout;
@@ -19,6 +22,79 @@ class QPrinter;
 
 namespace report {
 
+// A text of a prepared page. Its characters stay in the report's TextStore, so a page's texts
+// cost no allocation of their own and a repeated text is kept once.
+class TextRef
+{
+public:
+    TextRef() = default;
+
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const
+    {
+        return m_data ? qsizetype(quint32(m_data[-2]) | quint32(m_data[-1]) << 16) : 0;
+    }
+    const QChar *constData() const { return reinterpret_cast<const QChar *>(m_data); }
+    QStringView view() const { return QStringView(m_data, size()); }
+    operator QStringView() const { return view(); }
+    QString toString() const { return view().toString(); }
+    operator QString() const { return toString(); }
+    // The characters without a copy, for a call that reads them at once (while the report lives).
+    QString raw() const { return QString::fromRawData(constData(), size()); }
+    bool contains(QChar c) const { return view().contains(c); }
+    bool contains(QStringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return view().contains(s, cs);
+    }
+    bool startsWith(QStringView s) const { return view().startsWith(s); }
+    bool startsWith(QChar c) const { return view().startsWith(c); }
+    bool endsWith(QStringView s) const { return view().endsWith(s); }
+    // The value kept before the characters by TextStore::add with a number.
+    double numberBefore() const
+    {
+        double v = 0;
+        if (m_data)
+            std::memcpy(&v, m_data - 2 - sizeof(double) / sizeof(char16_t), sizeof v);
+        return v;
+    }
+
+    friend bool operator==(const TextRef &a, QStringView b) { return a.view() == b; }
+    friend bool operator==(const TextRef &a, const QString &b) { return a.view() == b; }
+    friend bool operator==(const TextRef &a, const TextRef &b)
+    {
+        return a.m_data == b.m_data || a.view() == b.view();
+    }
+
+private:
+    friend class TextStore;
+    // Just after the length, kept as two UTF-16 units (low, high) before the characters.
+    const char16_t *m_data = nullptr;
+};
+
+// The characters of a report's texts in large blocks that never move or shrink while the report
+// lives: the pages hold TextRefs into them, and no page's texts are freed and made again.
+class TextStore
+{
+public:
+    TextStore() = default;
+    TextStore(const TextStore &) = delete;
+    TextStore &operator=(const TextStore &) = delete;
+
+    // `number`, when given, is kept before the characters (for TextRef::numberBefore).
+    TextRef add(QStringView text, const double *number = nullptr);
+    // Bytes of the blocks taken.
+    std::size_t bytes() const { return m_bytes; }
+
+private:
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_free = nullptr;
+    std::size_t m_left = 0; // units left in the last block
+    std::size_t m_next = 4096; // units of the next block
+    std::size_t m_bytes = 0;
+};
+
+// 48 bytes: what a kind does not use shares its room with what another does, and a number
+// shown is kept with its text.
 struct Primitive
 {
     enum Kind : quint8 { Text, Line, Rect, Shape, Picture };
@@ -42,17 +118,24 @@ struct Primitive
     quint8 flags = 0;
     quint16 font = 0; // Text: index in fonts
     quint16 format = 0; // Text with a number: index in formats + 1
-    quint32 band = 0; // index of the band record of the page
     QRgb color = 0; // text, line or frame colour (alpha 0: no frame)
-    QRgb fill = 0; // alpha 0: no fill
+    union {
+        QRgb fill = 0; // Rect and Shape; alpha 0: no fill
+        qint32 image; // Picture: index in images; Text with Html: index in richTexts
+    };
     float x = 0, y = 0, w = 0, h = 0; // a line runs from (x, y) to (x + w, y + h)
-    float penWidth = 0;
-    float textWidth = -1; // one line's width as measured when prepared
-    qint32 image = -1; // Picture: index in images; Text with Html: index in richTexts
-    double number = 0; // Text with HasNumber: the value shown, for spreadsheets
-    QString text;
+    union {
+        float penWidth = 0; // Line, Rect and Shape
+        float textWidth; // Text: one line's width as measured when prepared; < 0 unknown
+    };
+    TextRef text;
 
     QRectF rect() const { return QRectF(x, y, w, h); }
+    // Text with HasNumber: the value shown, for spreadsheets.
+    double number() const
+    {
+        return kind == Text && (flags & HasNumber) ? text.numberBefore() : 0;
+    }
 };
 
 // One printed band: where it stands on the page and which primitives it gave.
@@ -106,6 +189,8 @@ public:
     std::vector<QImage> images;
     std::vector<DisplayFormat> formats;
     std::vector<RichText> richTexts;
+    // The pages' texts; shared by copies of the report.
+    std::shared_ptr<TextStore> texts = std::make_shared<TextStore>();
     // The preparation was stopped: the pages are those made until then.
     bool stopped = false;
 
@@ -127,6 +212,27 @@ public:
     QStringList pageTexts(int index) const;
     // First page at or after `from` whose texts contain `text` (no case); -1 when none.
     int findText(const QString &text, int from = 0) const;
+};
+
+class Renderer;
+
+// Paints page after page on one painter (an export, a print), resolving the report's fonts once
+// rather than again for every page.
+class PagePainter
+{
+public:
+    PagePainter(QPainter &painter, const PreparedReport &report);
+    ~PagePainter();
+    PagePainter(const PagePainter &) = delete;
+    PagePainter &operator=(const PagePainter &) = delete;
+
+    // As PreparedReport::paintPage.
+    void paint(int index, const QRectF &target);
+
+private:
+    QPainter &m_painter;
+    const PreparedReport &m_report;
+    std::unique_ptr<Renderer> m_renderer;
 };
 
 } // namespace report

@@ -65,6 +65,16 @@ void Application::handleException(std::exception_ptr error)
         details = db::failureDetails(e);
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
+        // A failure thrown over its cause: the cause's text is the details.
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const db::Error &cause) {
+            details = db::failureDetails(cause);
+        } catch (const std::exception &cause) {
+            details = QString::fromUtf8(cause.what());
+        } catch (...) {
+            // a cause that is not an exception says nothing more
+        }
     } catch (...) {
         text = QStringLiteral("Bilinmeyen bir hata oluştu.");
     }

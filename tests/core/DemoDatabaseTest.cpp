@@ -91,19 +91,30 @@ TEST_F(DemoHotel, SetupDatabaseIsWhole)
         1);
 }
 
-TEST(DemoDatabaseSize, LargeHotelsKeepRoomsApart)
+// A demo program folder of its own, and a connection to its company database.
+class DemoDatabaseSize : public ::testing::Test
 {
+protected:
+    // The demo made with `options` in the folder, and the connection open on it.
+    void make(const DemoOptions &options)
+    {
+        DemoDatabase::create(folder.path(), options);
+        c.setBaseFolder(folder.path());
+        c.setConnectionString(
+            "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
+        c.open();
+    }
+
     TempProgramFolder folder;
+    db::Connection c;
+};
+
+TEST_F(DemoDatabaseSize, LargeHotelsKeepRoomsApart)
+{
     DemoOptions options;
     options.guests = 3000;
     options.businessDate = QDate(2024, 5, 17);
-    DemoDatabase::create(folder.path(), options);
-
-    db::Connection c;
-    c.setBaseFolder(folder.path());
-    c.setConnectionString(
-        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
-    c.open();
+    make(options);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 3000);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM CIN").toInt(),
         c.scalar("SELECT COUNT(DISTINCT ODANO) FROM CIN").toInt());
@@ -117,41 +128,27 @@ TEST(DemoDatabaseSize, LargeHotelsKeepRoomsApart)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM REZKISI").toInt(), 3000);
 }
 
-TEST(DemoDatabaseSize, ProgramFolderCarriesTheFrameworkTables)
+TEST_F(DemoDatabaseSize, ProgramFolderCarriesTheFrameworkTables)
 {
     // The demo stands for a company database of the family, which the standard forms read their
     // definitions from.
-    TempProgramFolder folder;
     DemoOptions options;
     options.guests = 5;
     options.frameworkTables = true;
-    DemoDatabase::create(folder.path(), options);
-
-    db::Connection c;
-    c.setBaseFolder(folder.path());
-    c.setConnectionString(
-        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
-    c.open();
+    make(options);
     for (const TSchemaTable &table : TFDMSTDTABLO::Tables())
         EXPECT_TRUE(c.tableExists(table.name)) << table.name.toStdString();
     EXPECT_EQ(c.fieldNames("FORMLAR").size(), 37);
 }
 
-TEST(DemoDatabaseSize, AHotelOfAGivenSizeHasThatManyGuestsInHouseWithCards)
+TEST_F(DemoDatabaseSize, AHotelOfAGivenSizeHasThatManyGuestsInHouseWithCards)
 {
     // Benchmarks check cards of a hotel this size, not the same few in-house guests at any size.
-    TempProgramFolder folder;
     DemoOptions options;
     options.inHouseWithCards = 500;
     options.guests = 20;
     options.businessDate = QDate(2024, 5, 17);
-    DemoDatabase::create(folder.path(), options);
-
-    db::Connection c;
-    c.setBaseFolder(folder.path());
-    c.setConnectionString(
-        "Provider=SQLOLEDB;User ID=SA;Initial Catalog=OTEL;Data Source=sqlite:DB");
-    c.open();
+    make(options);
     const QString inHouse = "FROM REZKISI RK, RES R WHERE RK.KNO=R.KNO AND R.DURUM='I' AND "
                             "RK.MKARTNO IS NOT NULL";
     EXPECT_EQ(c.scalar("SELECT COUNT(*) " + inHouse).toInt(), 500);

@@ -126,6 +126,24 @@ TEST_F(SdmConnections, PlainPasswordMovesToTheScrambledKeyAndLeavesTheFile)
     EXPECT_EQ(iniValue(kParams, "Numeric Pswd Encrypted"), QStringLiteral("<none>"));
 }
 
+// A Database.Ini marked read-only keeps its plain password key: the connection still gets the
+// password, and the file is left as it was.
+TEST_F(SdmConnections, ReadOnlyDatabaseIniKeepsItsPlainPasswordAndStillConnects)
+{
+    writeIni(iniPath(),
+        { { "Server Name", "SRV" }, { "Numeric Pswd Encrypted", "4711" },
+            { "Database Name", "OTEL" } });
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner));
+    sdm().LoadConnectionParams();
+    EXPECT_EQ(sdm().ConnPassword, QStringLiteral("4711"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(SdmConnections, DefaultInstanceKeepsItsPlainKey)
 {
     writeIni(iniPath(),

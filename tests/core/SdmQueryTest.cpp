@@ -258,6 +258,42 @@ TEST_F(SdmQuery, SingleValueLookups)
     EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Information);
 }
 
+// A failing lookup shows the error and stops the caller; with error messages off it gives its
+// empty value and the error goes to the log. Either way the lookup query is left closed.
+TEST_F(SdmQuery, FailedSingleValueLookupsSayWhyOrGiveTheirEmptyValue)
+{
+    const QString bad = QStringLiteral("SELECT AD FROM YOKTABLO");
+    const struct
+    {
+        const char *lookup;
+        std::function<bool()> givesEmpty;
+    } cases[] = {
+        { "text", [&] { return sdm().SqlLookupText(bad).isEmpty(); } },
+        { "date", [&] { return sdm().SqlLookupDate(bad).date() == QDate(1899, 12, 30); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lookup);
+        sdm().WriteConfig("Error Handling", "Error Mesajlarini Goster", "1");
+        recorder().clear();
+        EXPECT_THROW(c.givesEmpty(), ui::SilentAbort);
+        EXPECT_FALSE(sdm().qL->active());
+        ASSERT_EQ(recorder().messages.size(), 1);
+        EXPECT_EQ(recorder().messages.at(0).kind, ui::MsgKind::Error);
+        EXPECT_TRUE(recorder().messages.at(0).details.contains(QStringLiteral("YOKTABLO")))
+            << recorder().messages.at(0).details.toStdString();
+
+        sdm().WriteConfig("Error Handling", "Error Mesajlarini Goster", "0");
+        QFile::remove(path("Errors/ErrorLog.Txt"));
+        recorder().clear();
+        EXPECT_TRUE(c.givesEmpty());
+        EXPECT_FALSE(sdm().qL->active());
+        EXPECT_TRUE(recorder().messages.isEmpty());
+        QFile log(path("Errors/ErrorLog.Txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("YOKTABLO"));
+    }
+}
+
 TEST_F(SdmQuery, OwnedQueriesAndStatements)
 {
     auto query

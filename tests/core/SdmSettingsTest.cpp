@@ -175,6 +175,34 @@ TEST_F(SdmSettings, EmptyIniAndTnmValues)
     EXPECT_TRUE(QFile::exists(path("Tnm/YENI.Tnm")));
 }
 
+// Settings files marked read-only (an administrator froze them) are read as they are: the
+// defaults of missing keys are used without being stored, and a change the user asks for is
+// refused naming the file, which stays as it was.
+TEST_F(SdmSettings, ReadOnlySettingsFilesGiveTheirValuesAndDefaultsAndRefuseChanges)
+{
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QByteArray tnm = "[Kolonlar]\r\nKODU=Kodu,80\r\n";
+    const QString tnmPath = folder().writeFile("Tnm/FKILIT.Tnm", tnm);
+    ASSERT_TRUE(QFile::setPermissions(tnmPath, readOnly));
+    EXPECT_EQ(sdm().ReadTnmValue("FKILIT", "Kolonlar", "KODU", "x"), QStringLiteral("Kodu,80"));
+    EXPECT_EQ(sdm().ReadTnmValue("FKILIT", "Kolonlar", "ADI", "Adı,120"), QStringLiteral("Adı,120"));
+    EXPECT_EQ(folder().readFile("Tnm/FKILIT.Tnm"), tnm);
+
+    const QByteArray ini = "[Genel]\r\nRenk=Mavi\r\n";
+    const QString iniPath = folder().writeFile("Ayarlar.Ini", ini);
+    ASSERT_TRUE(QFile::setPermissions(iniPath, readOnly));
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "Genel", "Yazı", "Arial"), QStringLiteral("Arial"));
+    try {
+        sdm().WriteIniValue("Ayarlar", "Genel", "Renk", "Kırmızı");
+        FAIL() << "a read-only settings file was written";
+    } catch (const ini::Error &e) {
+        EXPECT_EQ(QFileInfo(e.fileName()).fileName(), QStringLiteral("Ayarlar.Ini"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("salt okunur"))) << e.what();
+    }
+    EXPECT_EQ(folder().readFile("Ayarlar.Ini"), ini);
+    EXPECT_EQ(sdm().ReadIniValue("Ayarlar", "Genel", "Renk", ""), QStringLiteral("Mavi"));
+}
+
 TEST_F(SdmSettings, AValueNeverEntersTheTextOfAStatement)
 {
     // Statement texts reach the transaction and long-statement logs as they are run.

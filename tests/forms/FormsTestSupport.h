@@ -1,9 +1,11 @@
 #pragma once
-// Helpers of the form tests: acting on the modal window a call opens, without waiting on it.
+// Helpers of the form tests: acting on the modal window a call opens, without waiting on it, and
+// the names of a test's enumerations.
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -35,3 +37,10 @@ private:
     Fn &m_slot;
     Fn m_saved;
 };
+
+// The name of `value` from its enumeration's names in order; "?" for a value beyond them.
+template <class E, std::size_t N> const char *nameIn(const char *const (&names)[N], E value)
+{
+    const auto at = std::size_t(value);
+    return at < N ? names[at] : "?";
+}

@@ -118,30 +118,13 @@ std::unique_ptr<TTestAdo> StdAdoFixture::newAdo(const QString &name)
 {
     auto form = std::make_unique<TTestAdo>();
     form->setObjectName(name);
-    form->tDBG->setConnection(sdm().DB);
-    form->tDBG->seteTableName(QStringLiteral("KARTLAR"));
-    form->tDBG->seteOrder(QStringLiteral("ID"));
+    listOver(*form->tDBG, QStringLiteral("KARTLAR"));
     return form;
-}
-
-void StdAdoFixture::show(TFStdAdo &form)
-{
-    form.show();
-    QApplication::processEvents();
 }
 
 QStringList StdAdoFixture::codes(TFStdAdo &form)
 {
-    QStringList list;
-    db::DataSet *set = form.listDataSet();
-    if (!set || !set->active())
-        return list;
-    const db::Bookmark at = set->bookmark();
-    for (set->first(); !set->eof(); set->next())
-        list << set->fieldByName(QStringLiteral("KODU"))->asString();
-    if (!at.isEmpty())
-        set->gotoBookmark(at);
-    return list;
+    return codesOf(form.listDataSet());
 }
 
 QString StdAdoFixture::layoutPath(const QString &name)

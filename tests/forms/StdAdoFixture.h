@@ -42,7 +42,6 @@ protected:
 
     // The form named `name` (layout "Tnm/<8 letters>.Tnm") over KARTLAR ordered by ID; not shown.
     std::unique_ptr<TTestAdo> newAdo(const QString &name = QStringLiteral("FKartListe"));
-    static void show(TFStdAdo &form);
     static QStringList codes(TFStdAdo &form);
 
     // The layout file of the form name as the Windows programs write it.

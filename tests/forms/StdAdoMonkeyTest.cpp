@@ -31,21 +31,8 @@ enum class State { Browse, Insert, Edit, Empty, Error, Detail };
 
 const char *stateName(State s)
 {
-    switch (s) {
-    case State::Browse:
-        return "browse";
-    case State::Insert:
-        return "insert";
-    case State::Edit:
-        return "edit";
-    case State::Empty:
-        return "empty";
-    case State::Error:
-        return "error";
-    case State::Detail:
-        return "detail";
-    }
-    return "?";
+    static const char *const names[] = { "browse", "insert", "edit", "empty", "error", "detail" };
+    return nameIn(names, s);
 }
 
 class StdAdoMonkey : public StdAdoFixture

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -96,6 +97,43 @@ TEST_F(StdAdo, ChangedWindowsLayoutIsWrittenBackInItsCodePageAndLineEnds)
     EXPECT_FALSE(after.contains("\xC4\xB1")); // no UTF-8 letters
     EXPECT_EQ(sys::decode(after, "CP1254").count(QStringLiteral("\r\n")),
         sys::decode(after, "CP1254").count(QLatin1Char('\n')));
+}
+
+// A layout file marked read-only (the columns frozen by an administrator) still opens the form
+// with its columns and its missing keys' defaults; saving the widths is refused naming the file,
+// which stays as it was, and the form goes on.
+TEST_F(StdAdo, ReadOnlyLayoutOpensTheFormAndRefusesToSaveInWords)
+{
+    // Without the date filter's key, which the form writes when it is missing.
+    QString text = layoutText();
+    text.remove(QRegularExpression(QStringLiteral("Tarih Filitresi Aktif=[^\\r\\n]*\\r?\\n")));
+    writeLayout(text);
+    ASSERT_TRUE(QFile::setPermissions(layoutPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = layoutBytes();
+    auto form = newAdo();
+    show(*form);
+    EXPECT_EQ(codes(*form), QStringList({ "K01", "K02", "K03", "K04", "K05", "K06" }));
+    EXPECT_GE(form->ui->DBG->columnOf("ADI"), 0);
+    EXPECT_EQ(takeMessages(), QStringList());
+    EXPECT_FALSE(before.contains("Tarih Filitresi Aktif"));
+    form->ui->DBG->tableView()->horizontalHeader()->resizeSection(
+        form->ui->DBG->columnOf("ADI"), 200);
+    const openers::PasswordPromptFn savedPrompt = openers::PasswordPrompt();
+    openers::PasswordPrompt() = [](const QString &, QString &) { return true; };
+    bool refused = false;
+    try {
+        form->ListeAlanlarnKaydet1Click();
+    } catch (const ini::Error &e) {
+        refused = true;
+        EXPECT_TRUE(e.message().contains(QStringLiteral("salt okunur"))) << e.what();
+        EXPECT_EQ(e.fileName(), layoutPath());
+    }
+    openers::PasswordPrompt() = savedPrompt;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(layoutBytes(), before);
+    EXPECT_EQ(codes(*form), QStringList({ "K01", "K02", "K03", "K04", "K05", "K06" }));
+    form->close();
+    EXPECT_EQ(layoutBytes(), before);
 }
 
 TEST_F(StdAdo, FirstShowWritesTheLayoutAndTheSecondBuildsTheFilterRow)

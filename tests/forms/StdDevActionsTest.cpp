@@ -14,6 +14,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "station/Main.h"
 #include "station/SIRKETLER.h"
+#include "tests/forms/FormsTestSupport.h"
 #include "tests/forms/StdDevFixture.h"
 
 #include <QAction>
@@ -32,15 +33,8 @@ namespace {
 enum class State { Browse, Insert, Edit };
 const char *stateName(State s)
 {
-    switch (s) {
-    case State::Browse:
-        return "browse";
-    case State::Insert:
-        return "insert";
-    case State::Edit:
-        return "edit";
-    }
-    return "?";
+    static const char *const names[] = { "browse", "insert", "edit" };
+    return nameIn(names, s);
 }
 
 // What an action leaves in the list's table.
@@ -109,17 +103,9 @@ const Outcome *outcomeOf(Kind kind, State state, const QString &action)
 
 const char *effectName(Effect e)
 {
-    switch (e) {
-    case Effect::Nothing:
-        return "nothing stored";
-    case Effect::Added:
-        return "the new row stored";
-    case Effect::Changed:
-        return "the change stored";
-    case Effect::Deleted:
-        return "the row deleted";
-    }
-    return "?";
+    static const char *const names[]
+        = { "nothing stored", "the new row stored", "the change stored", "the row deleted" };
+    return nameIn(names, e);
 }
 
 // Rows of a table by their first column, each as the text of all its columns.

@@ -66,13 +66,18 @@ std::unique_ptr<TFStdDev> StdDevFixture::newForm(const QString &name, const QStr
     auto form = std::make_unique<TFStdDev>();
     form->setObjectName(name);
     form->setWindowTitle(QStringLiteral("Kartlar"));
-    form->tDBG->setConnection(sdm().DB);
-    form->tDBG->seteTableName(table);
-    form->tDBG->seteOrder(QStringLiteral("ID"));
+    listOver(*form->tDBG, table);
     return form;
 }
 
-void StdDevFixture::show(TFStdDev &form)
+void StdDevFixture::listOver(TDDSet &list, const QString &table)
+{
+    list.setConnection(sdm().DB);
+    list.seteTableName(table);
+    list.seteOrder(QStringLiteral("ID"));
+}
+
+void StdDevFixture::show(QWidget &form)
 {
     form.show();
     QApplication::processEvents();
@@ -80,9 +85,13 @@ void StdDevFixture::show(TFStdDev &form)
 
 QStringList StdDevFixture::codes(TFStdDev &form)
 {
+    return codesOf(form.tDBG);
+}
+
+QStringList StdDevFixture::codesOf(db::DataSet *set)
+{
     QStringList list;
-    db::DataSet *set = form.tDBG;
-    if (!set->active())
+    if (!set || !set->active())
         return list;
     const db::Bookmark at = set->bookmark();
     for (set->first(); !set->eof(); set->next())

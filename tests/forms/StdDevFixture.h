@@ -12,9 +12,12 @@
 #include <QVariant>
 #include <memory>
 
+class QWidget;
+class TDDSet;
 class TFStdDev;
 namespace db {
 class Connection;
+class DataSet;
 }
 
 class StdDevFixture : public HotelFixture
@@ -33,7 +36,12 @@ protected:
     std::unique_ptr<TFStdDev> newForm(const QString &name = QStringLiteral("FKartlar"),
         const QString &table = QStringLiteral("KARTLAR"));
     // Shows the form offscreen: its creation and showing ran and the list is open.
-    static void show(TFStdDev &form);
+    static void show(QWidget &form);
     // KODU of the list rows, in the list's order.
     static QStringList codes(TFStdDev &form);
+
+    // A form's list over `table` of the company database, ordered by ID.
+    void listOver(TDDSet &list, const QString &table);
+    // KODU of the rows of `set` in its order, its place kept; none while it is closed.
+    static QStringList codesOf(db::DataSet *set);
 };

@@ -57,6 +57,17 @@ protected:
         form->txtGSMNu->setText(QStringLiteral("5321112233"));
         return form;
     }
+    // The window on the form-post route to the test server, its credit (450) asked for.
+    std::unique_ptr<TFSendSMS> formPostWindow()
+    {
+        set("URL Post SMS Aktif", QStringLiteral("1"));
+        set("URL Post SMS Adresi", server.url(QStringLiteral("/api-center/")));
+        server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
+        auto form = window();
+        form->btnGetCreditOriginatorClick();
+        EXPECT_EQ(form->txtCredit->text(), u"450");
+        return form;
+    }
     static void withCredit(TFSendSMS &form)
     {
         form.txtCredit->setText(QStringLiteral("100"));
@@ -145,12 +156,7 @@ TEST_F(SendSMS, GatewayCodesAreShownWithTheirMeaningNeverAsSuccess)
 
 TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFailure)
 {
-    set("URL Post SMS Aktif", QStringLiteral("1"));
-    set("URL Post SMS Adresi", server.url(QStringLiteral("/api-center/")));
-    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
-    auto form = window();
-    form->btnGetCreditOriginatorClick();
-    EXPECT_EQ(form->txtCredit->text(), u"450");
+    auto form = formPostWindow();
     form->cmbOriginator->addItem(QStringLiteral("OTEL & SPA"));
     EXPECT_TRUE(form->btnSendClick());
     auto requests = server.requests();
@@ -174,12 +180,7 @@ TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFai
 
 TEST_F(SendSMS, FormPostTakesATypedOriginatorAndGonderSaysWhatWasSent)
 {
-    set("URL Post SMS Aktif", QStringLiteral("1"));
-    set("URL Post SMS Adresi", server.url(QStringLiteral("/api-center/")));
-    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
-    auto form = window();
-    form->btnGetCreditOriginatorClick();
-    EXPECT_EQ(form->txtCredit->text(), u"450");
+    auto form = formPostWindow();
     // The credit request fills no originator on this route: the user types it.
     ASSERT_TRUE(form->cmbOriginator->isEditable());
     form->cmbOriginator->setEditText(QStringLiteral("OTEL"));

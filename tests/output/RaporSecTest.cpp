@@ -102,6 +102,14 @@ protected:
         };
         return c;
     }
+    // The chooser over the list of `form`: its grid and its dataset the report's first.
+    std::unique_ptr<TFRaporSec> chooserOver(TFStdDev &form)
+    {
+        auto c = chooser();
+        c->DBG = form.ui->DBG;
+        c->ReportDataSets[0] = form.tDBG;
+        return c;
+    }
     QStringList files(const QString &sub = {})
     {
         return QDir(dir + sub).entryList(QDir::Files, QDir::Name);
@@ -190,9 +198,7 @@ TEST_F(RaporSec, ScreenShowsOnePreviewPerSelectedRowOfAGridModeList)
 {
     auto form = newForm();
     show(*form);
-    auto c = chooser();
-    c->DBG = form->ui->DBG;
-    c->ReportDataSets[0] = form->tDBG;
+    auto c = chooserOver(*form);
     form->ui->DBG->selectAll();
     int closedByKapat = 0;
     WindowWatch previews(QStringLiteral("RaporOnizle"), [&](QDialog *dialog) {
@@ -230,9 +236,7 @@ TEST_F(RaporSec, PrinterRouteWritesOnePdfPerRowThroughThePrintDialog)
 {
     auto form = newForm();
     show(*form);
-    auto c = chooser();
-    c->DBG = form->ui->DBG;
-    c->ReportDataSets[0] = form->tDBG;
+    auto c = chooserOver(*form);
     form->ui->DBG->setFocusedRow(1);
     QStringList pdfs;
     // No printer chosen: the print dialog decides (here a PDF file).
@@ -255,9 +259,7 @@ TEST_F(RaporSec, PrinterRouteReachesTheFixedCupsQueueOncePerSelectedRow)
         GTEST_SKIP() << cups.error().toStdString();
     auto form = newForm();
     show(*form);
-    auto c = chooser();
-    c->DBG = form->ui->DBG;
-    c->ReportDataSets[0] = form->tDBG;
+    auto c = chooserOver(*form);
     c->setPrinters({ QStringLiteral("RAW1"), QStringLiteral("RAW2") });
     c->CBPrinter->setCurrentIndex(0);
     c->choosePrinter = [](QPrinter &) {
@@ -288,9 +290,7 @@ TEST_F(RaporSec, MailRouteSendsThePdfToTheRowsAddressAndRefusesAFieldWithMore)
         QStringLiteral("Standart Bir Mail Programi Kullaniliyor"), QStringLiteral("0"));
     auto form = newForm();
     show(*form);
-    auto c = chooser();
-    c->DBG = form->ui->DBG;
-    c->ReportDataSets[0] = form->tDBG;
+    auto c = chooserOver(*form);
     form->ui->DBG->setFocusedRow(1);
     c->SBMailClick();
     const QList<QJsonObject> mails = server.waitForMessages(1);
@@ -656,9 +656,7 @@ TEST_F(RaporSec, WhatADesignCannotShowIsToldOnceOnEveryRoute)
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
         recorder().clear();
-        auto c = chooser();
-        c->DBG = form->ui->DBG;
-        c->ReportDataSets[0] = form->tDBG;
+        auto c = chooserOver(*form);
         int printed = 0;
         c->choosePrinter = [&](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);

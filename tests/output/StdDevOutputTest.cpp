@@ -228,18 +228,7 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
     show(*form);
     OpenCommandRecorder opener(folder());
     ui::StoppableWait::setShowAfterMs(0);
-    int stops = 0;
-    QTimer press;
-    press.setInterval(0);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"FStoppableWait" && w->isVisible())
-                if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur"))) {
-                    ++stops;
-                    stop->click();
-                }
-    });
-    press.start();
+    WaitStopper durdur(0);
     struct Case
     {
         QAction *action;
@@ -257,9 +246,9 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("eski");
         }
-        const int before = stops;
+        const int before = durdur.stops;
         c.action->trigger();
-        EXPECT_GT(stops, before) << "the wait window with \"Durdur\" showed";
+        EXPECT_GT(durdur.stops, before) << "the wait window with \"Durdur\" showed";
         if (c.file) {
             EXPECT_EQ(readText(older), QStringLiteral("eski"));
         }
@@ -270,7 +259,7 @@ TEST_F(StdDevOutput, DurdurLeavesNoFileAndKeepsAnOlderOne)
         if (c.file)
             QFile::remove(older);
     }
-    press.stop();
+    durdur.stop();
     ui::StoppableWait::setShowAfterMs(500);
     // Nothing was opened (the opener would have started by now).
     QThread::msleep(300);
@@ -305,17 +294,9 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
         const QString stopped = QDir(UserFolder).filePath(QStringLiteral("durdu.pdf"));
         grid->printer().setOutputFileName(stopped);
         ui::StoppableWait::setShowAfterMs(0);
-        QTimer press;
-        press.setInterval(0);
-        QObject::connect(&press, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"FStoppableWait" && w->isVisible())
-                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
-                        stop->click();
-        });
-        press.start();
+        WaitStopper durdur(0);
         EXPECT_FALSE(grid->printAll());
-        press.stop();
+        durdur.stop();
         ui::StoppableWait::setShowAfterMs(500);
         EXPECT_FALSE(QFileInfo::exists(stopped));
     });

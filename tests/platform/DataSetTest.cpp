@@ -48,11 +48,13 @@ protected:
                     { k, s, QStringLiteral("%1%2").arg(k).arg(s) });
     }
 
-    std::unique_ptr<DataSet> openSet(const QString &sql)
+    // A dataset over `sql` on the file, open; its changes held for a batch when `cached`.
+    std::unique_ptr<DataSet> openSet(const QString &sql, bool cached = false)
     {
         auto ds = std::make_unique<DataSet>();
         ds->setConnection(&conn);
         ds->setCommandText(sql);
+        ds->setCachedUpdates(cached);
         ds->open();
         return ds;
     }
@@ -562,11 +564,7 @@ TEST_F(DataSetTest, NewDetailRowFillsTheColumnComparedWithTheMaster)
 
 TEST_F(DataSetTest, CachedUpdatesWaitForTheBatch)
 {
-    auto ds = std::make_unique<DataSet>();
-    ds->setConnection(&conn);
-    ds->setCommandText(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"));
-    ds->setCachedUpdates(true);
-    ds->open();
+    auto ds = openSet(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"), true);
     ds->edit();
     ds->fieldByName(QStringLiteral("SEHIR"))->setAsString(QStringLiteral("Kars"));
     ds->post();
@@ -623,11 +621,7 @@ TEST_F(DataSetTest, CachedUpdatesWaitForTheBatch)
 
 TEST_F(DataSetTest, XmlKeepsValuesNullsAndPendingChanges)
 {
-    auto ds = std::make_unique<DataSet>();
-    ds->setConnection(&conn);
-    ds->setCommandText(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"));
-    ds->setCachedUpdates(true);
-    ds->open();
+    auto ds = openSet(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"), true);
     ds->edit();
     ds->fieldByName(QStringLiteral("NOTLAR"))->setAsString(QStringLiteral("<çok> & 'özel'\nsatır"));
     ds->fieldByName(QStringLiteral("FOTO"))->setValue(QByteArray("\x00\x01\xff", 3));

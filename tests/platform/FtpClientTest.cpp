@@ -2,6 +2,7 @@
 #include "platform/net/FtpClient.h"
 
 #include "support/FtpServer.h"
+#include "support/WindowWatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -429,23 +430,11 @@ TEST(FtpClientWait, SilentServerIsLeftWithDurdur)
     s.tls = false;
     s.timeoutSeconds = 600;
     client.setSettings(s);
-    bool shown = false;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != u"FStoppableWait" || !w->isVisible())
-                continue;
-            shown = true;
-            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
-                stop->click();
-        }
-    });
-    press.start();
+    WaitStopper durdur;
     const FtpError e = failureOf([&] { client.connect(); });
-    press.stop();
+    durdur.stop();
     ::close(listener);
-    EXPECT_TRUE(shown);
+    EXPECT_GT(durdur.shown, 0);
     EXPECT_TRUE(e.cancelled()) << e.text().toStdString();
     EXPECT_FALSE(client.connected());
 }

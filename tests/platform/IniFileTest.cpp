@@ -461,3 +461,31 @@ TEST(IniFile, TextHeldInMemoryReadsAsAFileAndNeverReachesOne)
     EXPECT_THROW(memory.updateFile(), ini::Error);
     EXPECT_EQ(memory.readInteger("Grid", "ColumnCount", 0), 2);
 }
+
+// A file marked read-only stays as it is, though its folder could take a new file in its place;
+// the refusal names the file, and a later read finds the old text.
+TEST(IniFile, AReadOnlyFileIsRefusedWithItsNameAndLeftAsItWas)
+{
+    TempProgramFolder folder;
+    const QByteArray original = "[Database]\r\nServer Name=HOTEL\r\n";
+    const QString path = folder.writeFile("Database.Ini", original);
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ini::IniFile f(path);
+    EXPECT_EQ(f.readString("Database", "Server Name"), "HOTEL");
+    try {
+        f.writeString("Database", "Server Name", "OTHER");
+        FAIL() << "a read-only file was written";
+    } catch (const ini::Error &e) {
+        EXPECT_EQ(e.fileName(), path);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("salt okunur"))) << e.what();
+    }
+    EXPECT_EQ(folder.readFile("Database.Ini"), original);
+    EXPECT_EQ(filesIn(folder.path()), QStringList({ "Database.Ini" }));
+    EXPECT_EQ(ini::IniFile(path).readString("Database", "Server Name"), "HOTEL");
+
+    // Writable again, the same object saves.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    f.writeString("Database", "Server Name", "OTHER");
+    EXPECT_EQ(ini::IniFile(path).readString("Database", "Server Name"), "OTHER");
+}

@@ -137,7 +137,7 @@ TEST_F(ReportPrepare, HandWrittenDesignGivesGroupsTotalsCountAndPageNumbers)
     const Primitive *amount = findText(prepared, QStringLiteral("2.257,50"));
     ASSERT_TRUE(amount);
     EXPECT_TRUE(amount->flags & Primitive::HasNumber);
-    EXPECT_DOUBLE_EQ(amount->number, 2257.5);
+    EXPECT_DOUBLE_EQ(amount->number(), 2257.5);
 }
 
 TEST_F(ReportPrepare, DetailQueryRunsAgainForEachMasterRow)
@@ -442,4 +442,43 @@ TEST_F(ReportPrepare, HostValuesFunctionsAndUnboundBands)
     EXPECT_EQ(text(r, 0), QStringLiteral("Stok Listesi|AYSE on iki:12 ||Listelenen 0|Sayfa : 1/1"));
     EXPECT_EQ(engine.evaluate(QStringLiteral("Baslik + ' / ' + USER")).toString(),
         QStringLiteral("Stok Listesi / AYSE"));
+}
+
+// Rows whose amounts read alike once rounded keep their own values (a spreadsheet gets them),
+// and a text that repeats is kept once.
+TEST_F(ReportPrepare, AmountsShowingTheSameTextKeepTheirOwnValues)
+{
+    Report design;
+    design.dataSets = QStringList { QStringLiteral("frDB") };
+    auto page = std::make_unique<Page>();
+    Band *data = page->addBand(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 16);
+    data->dataSet = QStringLiteral("frDB");
+    Memo *amount = data->add<Memo>(QStringLiteral("Tutar"));
+    amount->geometry = QRectF(0, 0, 120, 16);
+    amount->text = QStringLiteral("[frDB.\"TUTAR\"]");
+    amount->displayFormat.kind = DisplayFormat::Numeric;
+    amount->displayFormat.formatStr = QStringLiteral("%2.2n");
+    Memo *note = data->add<Memo>(QStringLiteral("Not"));
+    note->geometry = QRectF(150, 0, 120, 16);
+    note->text = QStringLiteral("aynı not");
+    design.pages.push_back(std::move(page));
+    TableSource rows({ QStringLiteral("TUTAR") });
+    const double values[] = { 1234.501, 1234.499, 1234.499, 7.0 };
+    for (double v : values)
+        rows.addRow({ v });
+    Engine engine(design);
+    engine.setDataSource(QStringLiteral("frDB"), &rows);
+    const PreparedReport r = engine.prepare();
+    std::vector<const Primitive *> amounts, notes;
+    for (const Primitive &item : r.pages.at(0).items)
+        if (item.kind == Primitive::Text)
+            (item.flags & Primitive::HasNumber ? amounts : notes).push_back(&item);
+    ASSERT_EQ(amounts.size(), 4u);
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+        EXPECT_DOUBLE_EQ(amounts[i]->number(), values[i]) << i;
+        EXPECT_EQ(amounts[i]->text.toString(), i < 3 ? QStringLiteral("1.234,50") : QStringLiteral("7,00"));
+    }
+    ASSERT_EQ(notes.size(), 4u);
+    for (const Primitive *n : notes)
+        EXPECT_EQ(n->text.constData(), notes[0]->text.constData());
 }

@@ -10,7 +10,7 @@
 #include "reporting/ReportDesigner.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/frmFilter.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,14 +42,11 @@ TVorGridColumn column(const char *field, const char *caption, int tag = 0,
     return c;
 }
 
-struct FilterFrameTest : HotelFixture
+struct FilterFrameTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
                     "ADET INT, TUTAR MONEY, ORAN FLOAT, AKTIF BIT, NOTU BLOB)");
         const char *rows[] = {
@@ -94,7 +91,6 @@ struct FilterFrameTest : HotelFixture
         QCoreApplication::sendEvent(editor, &press);
     }
 
-    TVorlaneDB *db = nullptr;
     TVorReportDesigner designer;
     bool freeConditionRight = false;
 };
@@ -343,8 +339,11 @@ TEST_F(FilterFrameTest, BadSqlIsKeptForItsRunnerAndLeavesAnEmptyFieldList)
     EXPECT_EQ(frame.Fields().size(), 0);
     EXPECT_EQ(frame.TableCB(0)->count(), 1);
     EXPECT_TRUE(recorder().messages.isEmpty());
-    EXPECT_EQ(frame.PrepareError(), "no such table: NO_SUCH_TABLE");
+    // In words; the server's text is a detail.
+    EXPECT_EQ(frame.PrepareError(), "Veritabanında NO_SUCH_TABLE tablosu bulunamadı.");
     EXPECT_EQ(frame.PrepareStatement(), "SELECT * FROM NO_SUCH_TABLE");
+    EXPECT_TRUE(frame.PrepareDetails().contains("no such table: NO_SUCH_TABLE"))
+        << frame.PrepareDetails().toStdString();
     EXPECT_EQ(frame.GetWhere(), "");
     designer.SetReportSql("SELECT ID FROM SATIS");
     frame.PrepareFilter(&designer);

@@ -17,7 +17,8 @@
 #include "platform/ui/Application.h"
 #include "reporting/Log.h"
 #include "reporting/RaporTas.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,31 +33,11 @@
 
 namespace {
 
-void whenModalIs(const char *name, std::function<void(QWidget *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name = QString::fromLatin1(name), act, poll] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && (m->objectName() == name || m->inherits(name.toLatin1().constData()))) {
-            if (!ui::guarded([&] { act(m); })) {
-                ADD_FAILURE() << "the act on " << name.toStdString() << " failed";
-                m->close();
-            }
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-struct RecordLogTest : HotelFixture
+struct RecordLogTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         db->setEUserCode("DEMO");
         if (!db->viewNames().contains("LOGLISTESI", Qt::CaseInsensitive))
             db->execute("CREATE VIEW LOGLISTESI AS SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,"
@@ -105,7 +86,6 @@ struct RecordLogTest : HotelFixture
         while (!k.isEmpty())
             k.deleteRecord();
     }
-    TVorlaneDB *db = nullptr;
     QString password = "gizli";
     openers::PasswordPromptFn savedPrompt;
 };
@@ -131,7 +111,7 @@ TEST_F(RecordLogTest, ADeletedRecordComesBackWholeFromItsLogRow)
     // From "Kayıt Geçmişi": the list of that record's rows, read-only.
     const QString filter = "KAYITNO='1' AND [TABLOADI]='MUSTERI2'";
     bool shown = false;
-    whenModalIs("TFLog", [&](QWidget *m) {
+    whenModal("TFLog", [&](QWidget *m) {
         auto *log = static_cast<TFLog *>(m);
         // The log's own ui holds its record page; the list's widgets are the standard form's.
         TFStdDev *list = log;
@@ -235,7 +215,7 @@ TEST_F(RecordLogTest, ALoggedStatementGoesToTheReportDesigner)
     log.tDBG->open();
     ASSERT_EQ(log.tDBG->fieldByName("ISLEM")->asString(), "SQLTEST") << "newest first";
     QString memo;
-    whenModalIs("TFRaporTas", [&](QWidget *m) {
+    whenModal("TFRaporTas", [&](QWidget *m) {
         memo = m->findChild<QPlainTextEdit *>(QStringLiteral("MM"))->toPlainText();
         static_cast<TFRaporTas *>(m)->markMemoSaved();
         m->close();

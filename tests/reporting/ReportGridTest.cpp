@@ -10,6 +10,7 @@
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
 #include "reporting/ReportDesigner.h"
+#include "platform/ui/Application.h"
 #include "support/HotelFixture.h"
 
 #include <QPageLayout>
@@ -291,6 +292,36 @@ TEST_F(ReportGridTest, SqlIsCheckedByPreparingItNeverRun)
                   "SELECT ODANO, ADI AS [Misafir Adı], TUTAR*2 AS CIFT FROM RAPOR_T", sdm().DB),
         QStringList({ "ODANO", "Misafir Adı", "CIFT" }));
     EXPECT_THROW(GetSqlFieldList("SELECT * FROM YOK_TABLO", sdm().DB), db::Error);
+}
+
+// The designer's field list of a statement that does not prepare: the user reads what failed in
+// words; the server's text, the database file and the statement are the details.
+TEST_F(ReportGridTest, AFieldListThatFailsSaysWhyInWords)
+{
+    const struct
+    {
+        const char *sql;
+        const char *shown;
+        const char *server;
+    } cases[] = {
+        { "SELECT * FROM YOK_TABLO", "Veritabanında YOK_TABLO tablosu bulunamadı.",
+            "no such table: YOK_TABLO" },
+        { "SELEC ODANO FROM RAPOR_T", "Veritabanı işlemi yapılamadı.", "syntax error" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        recorder().clear();
+        ui::guarded([&] { GetSqlFieldList(c.sql, sdm().DB); });
+        ASSERT_EQ(recorder().messages.size(), 1);
+        const ui::MessageRequest &m = recorder().messages.front();
+        EXPECT_EQ(m.text, QString::fromUtf8(c.shown));
+        for (const QString &hidden :
+            { QString::fromUtf8(c.server), QStringLiteral("[SQLite"), QString::fromUtf8(c.sql) }) {
+            EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+            EXPECT_TRUE(m.details.contains(hidden)) << m.details.toStdString();
+        }
+        EXPECT_TRUE(m.details.contains(sdm().DB->sourceName())) << m.details.toStdString();
+    }
 }
 
 TEST_F(ReportGridTest, LookupColumnsRunOneSelectOnly)

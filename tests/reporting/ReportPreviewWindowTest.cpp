@@ -19,7 +19,8 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportToolDM.h"
 #include "reporting/frmFilter.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,22 +43,6 @@
 
 namespace {
 
-// Runs `act` on the modal window named `name` when it is up.
-void whenModal(const QString &name, std::function<void(QWidget *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, act, poll] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && (m->objectName() == name || m->inherits(name.toLatin1().constData()))) {
-            if (!ui::guarded([&] { act(m); }))
-                m->close();
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 QString pdfText(const QString &path)
 {
     QProcess p;
@@ -66,14 +51,11 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-struct PreviewWindowTest : HotelFixture
+struct PreviewWindowTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
                     "ADET INT, TUTAR FLOAT)");
         const char *const names[] = { "Ayşe", "Ali", "Can", "Ali", "Ayşe", "Ali" };
@@ -150,7 +132,6 @@ struct PreviewWindowTest : HotelFixture
     static QString status(QWidget *w) { return w->findChild<QLabel *>("SBar0")->text(); }
     static QString rowCountText(QWidget *w) { return w->findChild<QLabel *>("SBar2")->text(); }
 
-    db::Connection *db = nullptr;
     QDir folder;
     int asked = 0;
     int printed = 0;
@@ -205,8 +186,10 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
                     ASSERT_TRUE(w);
                 }
                 // "Filtrele" asks again; confirmed, the rows are read again.
-                whenModal("FReportingToolFilter",
-                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); });
+                whenModal(
+                    "FReportingToolFilter",
+                    [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); },
+                    ModalActFailure::Expected);
                 ui::guarded([&] { button(w, "ARefresh")->click(); });
                 ASSERT_TRUE(w);
                 for (const char *name : commands) {
@@ -228,6 +211,65 @@ TEST_F(PreviewWindowTest, EveryCommandInEachModeAndTypeKeepsTheWindowAndKapatClo
             }
 }
 
+TEST_F(PreviewWindowTest, TheWindowFitsA1280By800ScreenOnEveryRibbonPage)
+{
+    // The widest ribbon page sets the window's least width: wider than the screen, its right
+    // side (the band report's page commands, the status bar's column commands) is out of reach.
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTDynLaser);
+    ASSERT_TRUE(w);
+    auto *tabs = w->findChild<QTabWidget *>("Ribbon");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(least.width(), 1280);
+        EXPECT_LE(least.height(), 800);
+    }
+}
+
+TEST_F(PreviewWindowTest, ALongBandReportShowsItsFirstPagesAtOnceAndDurdurStopsTheRest)
+{
+    // The pane used to join the window only once every page was made: till then the user saw
+    // the last report, no progress, and a "Durdur" that stopped nothing.
+    db->execute("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO SATIS SELECT i, '2024-05-16 10:00:00', 'Ali', i, i * 1.5 FROM n");
+    auto d = designer(Sql, "");
+    QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    struct Seen
+    {
+        bool paneWithPages = false;
+        bool stopOn = false;
+        bool busy = false;
+    } seen;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+        if (!pane || !pane->isBusy() || pane->shownPageCount() == 0)
+            return;
+        seen.paneWithPages = pane->isVisibleTo(w);
+        seen.stopOn = button(w, "AStopFR")->isEnabled();
+        seen.busy = w->FBusy;
+        poll.stop();
+        button(w, "AStopFR")->click();
+    });
+    poll.start();
+    ui::guarded([&] { button(w, "mnuCreateFRDesing")->click(); });
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(seen.paneWithPages);
+    EXPECT_TRUE(seen.stopOn);
+    EXPECT_TRUE(seen.busy) << "the other report commands wait while pages are made";
+    auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->report().stopped);
+    EXPECT_GT(pane->report().pageCount(), 0);
+    EXPECT_LT(pane->report().pageCount(), 100) << "30,000 rows make some 600 pages";
+    EXPECT_FALSE(w->FBusy);
+    EXPECT_FALSE(button(w, "AStopFR")->isEnabled());
+}
+
 TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
 {
     // "Tasarla" is for a user with the tool's design right.
@@ -242,10 +284,13 @@ TEST_F(PreviewWindowTest, TasarlaDesignsTheDefinitionAndRunsItAgainInANewWindow)
     QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTGrid);
     ASSERT_TRUE(w);
     bool designed = false;
-    whenModal("TFReportingToolMain", [&](QWidget *m) {
-        designed = true;
-        m->close();
-    });
+    whenModal(
+        "TFReportingToolMain",
+        [&](QWidget *m) {
+            designed = true;
+            m->close();
+        },
+        ModalActFailure::Expected);
     ui::guarded([&] { button(w, "btnTasarla")->click(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(designed);

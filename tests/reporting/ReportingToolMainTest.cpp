@@ -26,7 +26,8 @@
 #include "reporting/frmDesign.h"
 #include "reporting/frmFilter.h"
 #include "reporting/frmTree.h"
-#include "support/HotelFixture.h"
+#include "tests/reporting/ReportingFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -75,25 +76,6 @@ const char *const kHidden = "{44444444-4444-4444-4444-444444444444}";
 const char *const kOther = "{55555555-5555-5555-5555-555555555555}";
 const char *const kBroken = "{66666666-6666-6666-6666-666666666666}";
 
-// Runs `act` once on the modal window named `name` (object name or class) when it is up.
-void whenModal(const QString &name, std::function<void(QWidget *)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, act, poll] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && (m->objectName() == name || m->inherits(name.toLatin1().constData()))) {
-            // A failure inside must not leave the modal window waiting for a user.
-            if (!ui::guarded([&] { act(m); })) {
-                ADD_FAILURE() << "the act on " << name.toStdString() << " failed";
-                m->close();
-            }
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 void typeText(QWidget *w, const QString &text)
 {
     for (QChar c : text) {
@@ -120,14 +102,25 @@ QTreeWidgetItem *node(QTreeWidget *tree, const QString &guid)
     return nullptr;
 }
 
-struct ReportingToolTest : HotelFixture
+// Every command on the window's ribbon tabs, once each, and "Action1".
+QList<QAction *> ribbonCommands(TFReportingToolMain *w)
+{
+    QList<QAction *> actions;
+    for (QToolBar *bar : { part<QToolBar>(w, "rTabTreeMain"), part<QToolBar>(w, "rTabDesign"),
+             part<QToolBar>(w, "rTabGridTasarim"), part<QToolBar>(w, "rTabTree"),
+             part<QToolBar>(w, "rTabTreeDesign"), part<QToolBar>(w, "rTabServis") })
+        for (QAction *a : TFReportingToolMain::RibbonActions(bar))
+            if (!actions.contains(a))
+                actions << a;
+    actions << part<QAction>(w, "Action1");
+    return actions;
+}
+
+struct ReportingToolTest : ReportingFixture
 {
     void SetUp() override
     {
-        HotelFixture::SetUp();
-        sys::FormatSettings::setTurkish();
-        db = sdm().DB;
-        db->open();
+        ReportingFixture::SetUp();
         sdm().UserG = QStringLiteral("G1");
         db->execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, TARIH DATETIME, ADI NVARCHAR(30), "
                     "ADET INT)");
@@ -215,8 +208,19 @@ struct ReportingToolTest : HotelFixture
         sdm().dbVORLANE->setConnectionString(text);
         sdm().dbVORLANE->open();
     }
+    // The central store made, and the designer's connection to it going there.
+    void connectToCentralStore()
+    {
+        makeCentralStore();
+        const QString central = sdm().dbVORLANE->connectionString();
+        TVorReportDesigner::CentralConnection = [central] {
+            auto c = std::make_unique<db::Connection>();
+            c->setBaseFolder(TFSDM::ProgramFolderPath());
+            c->setConnectionString(central);
+            return c;
+        };
+    }
 
-    TVorlaneDB *db = nullptr;
     QStringList inputs;
     bool centralAllowed = false;
 };
@@ -241,6 +245,56 @@ TEST_F(ReportingToolTest, TheTreeShowsTheModulesReportsTheUserMaySee)
     EXPECT_EQ(w->windowTitle(), "Raporlama Aracı");
     w->close();
     EXPECT_EQ(TFReportingToolMain::Instance(), nullptr);
+}
+
+// "Yukarı" and "Aşağı" move a node one place among its siblings, stored in that order, and
+// leave the first and the last where they are.
+TEST_F(ReportingToolTest, MovingUpOrDownStaysAmongTheSiblingsAndStopsAtTheirEnds)
+{
+    const QStringList categories = { "Satış Raporları", "Diğer" };
+    const QStringList reports = { "Günlük Satış", "Boş Rapor" };
+    const QStringList swappedCategories = { "Diğer", "Satış Raporları" };
+    const QStringList swappedReports = { "Boş Rapor", "Günlük Satış" };
+    const struct
+    {
+        const char *guid;
+        bool up;
+        QStringList top, children;
+    } cases[] = {
+        { kReport, true, categories, reports }, // the first stays
+        { kReport, false, categories, swappedReports },
+        { kNoSql, true, categories, swappedReports },
+        { kNoSql, false, categories, reports }, // the last stays
+        { kCategory, true, categories, reports },
+        { kCategory, false, swappedCategories, reports },
+        { kOther, false, categories, reports },
+    };
+    const auto titles = [](QTreeWidget *tree, QTreeWidgetItem *parent) {
+        QStringList out;
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n; ++i)
+            out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.guid) + (c.up ? " up" : " down"));
+        fillStore("DARVOSETUP");
+        TFReportingToolMain *w = open();
+        TfrmTree *t = part<TfrmTree>(w, "frmTree1");
+        QTreeWidget *tree = t->TTree;
+        tree->setCurrentItem(node(tree, c.guid));
+        (c.up ? t->ATreeMoveUp : t->ATreeMoveDown)->trigger();
+        EXPECT_EQ(tree->currentItem(), node(tree, c.guid));
+        EXPECT_EQ(titles(tree, nullptr), c.top);
+        EXPECT_EQ(titles(tree, node(tree, kCategory)), c.children);
+        w->close();
+        // Opened again, the tree reads back as it was shown.
+        w = open();
+        tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        EXPECT_EQ(titles(tree, nullptr), c.top);
+        EXPECT_EQ(titles(tree, node(tree, kCategory)), c.children);
+        w->close();
+    }
 }
 
 TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
@@ -402,6 +456,56 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
     EXPECT_TRUE(value("GRIDDESIGN", kReport).contains("Müşteri Adı"));
 }
 
+TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
+{
+    // Esc (the only way out without a window manager) used to drop a typed SQL without a word.
+    struct Case
+    {
+        int answer;
+        bool stays; // the window stays open for more work
+        bool stored;
+    };
+    const Case cases[] = { { mrCancel, true, false }, { mrNo, false, false },
+        { mrYes, false, true } };
+    const QString typed = "SELECT ID, ADI FROM SATIS";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        fillStore("DARVOSETUP");
+        TVorReportDesigner designer;
+        designer.setCnn(db);
+        designer.setCnnList(db);
+        designer.LoadReport(kReport, false);
+        recorder().clear();
+        bool stayed = false;
+        whenModal("FReportingToolMain", [&](QWidget *m) {
+            auto *w = static_cast<TFReportingToolMain *>(m);
+            part<TfrmDesign>(w, "frmDesign1")->FMemo->setPlainText(typed);
+            recorder().answer(c.answer);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            ui::guarded([&] { QCoreApplication::sendEvent(w, &esc); });
+            stayed = w->isVisible();
+            if (stayed) {
+                recorder().answer(mrNo);
+                w->close();
+            }
+        });
+        TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+        EXPECT_EQ(stayed, c.stays);
+        ASSERT_FALSE(recorder().messages.isEmpty());
+        EXPECT_TRUE(recorder().messages.front().text.contains("kaydedilmedi"));
+        EXPECT_EQ(value("SQL", kReport) == typed, c.stored);
+    }
+    // Nothing changed: no question.
+    TVorReportDesigner designer;
+    designer.setCnn(db);
+    designer.setCnnList(db);
+    designer.LoadReport(kReport, false);
+    recorder().clear();
+    whenModal("FReportingToolMain", [](QWidget *m) { m->close(); });
+    TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join("|").toStdString();
+}
+
 TEST_F(ReportingToolTest, DownloadCopiesMissingReportsAndMovesExistingOnes)
 {
     makeCentralStore();
@@ -459,40 +563,15 @@ TEST_F(ReportingToolTest, TheCentralStoreOpensOnlyThroughItsGate)
 TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
 {
     // The central store is a file beside the set-up database; its access code is not given.
-    makeCentralStore();
-    const QString central = sdm().dbVORLANE->connectionString();
-    TVorReportDesigner::CentralConnection = [central] {
-        auto c = std::make_unique<db::Connection>();
-        c->setBaseFolder(TFSDM::ProgramFolderPath());
-        c->setConnectionString(central);
-        return c;
-    };
+    connectToCentralStore();
     TVorReportDesigner::AskAccessCode = [] { return std::optional<QString>(); };
     // Any modal window a command opens is answered by closing it.
-    QTimer closer;
-    closer.setInterval(15);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            if (auto *d = qobject_cast<QDialog *>(m))
-                d->reject();
-            else
-                m->close();
-        }
-    });
-    closer.start();
+    ModalCloser closer;
     // Besides the sound tree: a report whose SQL fails, and no definitions at all.
     const QStringList states = { "", kCategory, kReport, kNoSql, kBroken, "empty" };
     int pressed = 0;
     TFReportingToolMain *first = open();
-    QList<QAction *> actions;
-    for (QToolBar *bar :
-        { part<QToolBar>(first, "rTabTreeMain"), part<QToolBar>(first, "rTabDesign"),
-            part<QToolBar>(first, "rTabGridTasarim"), part<QToolBar>(first, "rTabTree"),
-            part<QToolBar>(first, "rTabTreeDesign"), part<QToolBar>(first, "rTabServis") })
-        for (QAction *a : TFReportingToolMain::RibbonActions(bar))
-            if (!actions.contains(a))
-                actions << a;
-    actions << part<QAction>(first, "Action1");
+    const QList<QAction *> actions = ribbonCommands(first);
     const int actionCount = int(actions.size());
     first->close();
     for (int i = 0; i < actionCount; ++i) {
@@ -506,15 +585,7 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             recorder().clear();
             TFReportingToolMain *w = open();
             QPointer<TFReportingToolMain> alive(w);
-            QList<QAction *> mine;
-            for (QToolBar *bar :
-                { part<QToolBar>(w, "rTabTreeMain"), part<QToolBar>(w, "rTabDesign"),
-                    part<QToolBar>(w, "rTabGridTasarim"), part<QToolBar>(w, "rTabTree"),
-                    part<QToolBar>(w, "rTabTreeDesign"), part<QToolBar>(w, "rTabServis") })
-                for (QAction *a : TFReportingToolMain::RibbonActions(bar))
-                    if (!mine.contains(a))
-                        mine << a;
-            mine << part<QAction>(w, "Action1");
+            const QList<QAction *> mine = ribbonCommands(w);
             ASSERT_EQ(mine.size(), actionCount);
             QAction *a = mine[i];
             SCOPED_TRACE(a->objectName().toStdString() + " on " + state.toStdString());
@@ -750,10 +821,13 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             const ui::MessageRequest &m = recorder().messages.front();
             EXPECT_EQ(m.kind, ui::MsgKind::Error);
             EXPECT_TRUE(m.text.startsWith("Rapor çalıştırılamadı: ")) << m.text.toStdString();
-            EXPECT_TRUE(m.text.contains(c.server)) << m.text.toStdString();
-            EXPECT_FALSE(m.text.contains(c.sql)) << m.text.toStdString();
+            // What failed in words; the server's text, the file and the statement are details.
+            for (const QString &hidden : { QString::fromUtf8(c.server), QString::fromUtf8(c.sql),
+                     QStringLiteral("[SQLite") }) {
+                EXPECT_FALSE(m.text.contains(hidden)) << m.text.toStdString();
+                EXPECT_TRUE(m.details.contains(hidden)) << m.details.toStdString();
+            }
             EXPECT_FALSE(m.text.contains("sqlite")) << m.text.toStdString();
-            EXPECT_TRUE(m.details.contains(c.sql)) << m.details.toStdString();
         };
         // From the tree: choosing it says nothing, running it says why.
         recorder().clear();
@@ -938,6 +1012,36 @@ TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
     EXPECT_EQ(part<QToolButton>(w, "btnDefaultType")->defaultAction(),
         part<QAction>(w, "mnuDefaultTypeMenu"));
     EXPECT_EQ(part<QAction>(w, "mnuDefaultTypeMenu")->menu()->actions().size(), 6);
+}
+
+TEST_F(ReportingToolTest, TheReportCommandsAreOnOnlyWhereTheyDoSomething)
+{
+    // "Raporla" over a category or no node runs nothing: the button is off there, as the tree's
+    // own commands are; "Rapor Düzenle" and "Rapor Sil" follow the tree's edit and delete.
+    struct Case
+    {
+        const char *guid; // null: no node
+        bool design;
+        bool run, edit, remove;
+    };
+    const Case cases[] = {
+        { nullptr, true, false, false, false },
+        { kCategory, true, false, false, true },
+        { kReport, true, true, true, true },
+        { kReport, false, true, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.guid ? c.guid : "none") + (c.design ? " designer" : " user"));
+        TVorReportDesigner::CanDesignReports = [&c] { return c.design; };
+        TFReportingToolMain *w = open();
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        tree->setCurrentItem(c.guid ? node(tree, c.guid) : nullptr);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporla")->isEnabled(), c.run);
+        EXPECT_EQ(part<QPushButton>(w, "cxButton1")->isEnabled(), c.run);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporDuzenle")->isEnabled(), c.edit);
+        EXPECT_EQ(part<QAction>(w, "mnuRaporSil")->isEnabled(), c.remove);
+        delete w;
+    }
 }
 
 TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
@@ -1517,27 +1621,10 @@ TEST_F(DesignFrameTest, ReportDesignsAreMadeOpenedAndCleared)
 TEST_F(DesignFrameTest, EveryCommandOfTheFrameInEachStateLeavesItWorking)
 {
     frame.reset();
-    makeCentralStore();
-    const QString central = sdm().dbVORLANE->connectionString();
-    TVorReportDesigner::CentralConnection = [central] {
-        auto c = std::make_unique<db::Connection>();
-        c->setBaseFolder(TFSDM::ProgramFolderPath());
-        c->setConnectionString(central);
-        return c;
-    };
+    connectToCentralStore();
     TfrmDesign::DesignGenerator()
         = [](TVorReportDesigner *, TVorReportGridView *, int) { return QByteArray(); };
-    QTimer closer;
-    closer.setInterval(15);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            if (auto *d = qobject_cast<QDialog *>(m))
-                d->reject();
-            else
-                m->close();
-        }
-    });
-    closer.start();
+    ModalCloser closer;
     db->execute("INSERT INTO DARVOSETUP..RT_REPORTS (GUID, MASTERGUID, REPORTTYPE, TITLE, SQL, "
                 "MODULEID, ORDERNO, DEFAULTFORMAT) VALUES (?,?,1,'Bozuk',?,0,9,0)",
         { kBroken, kCategory, "SELECT * FROM YOKTABLO" });

@@ -21,6 +21,7 @@
 #include "station/Login.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/MessageRecorderGuard.h"
+#include "tests/support/WindowWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -730,22 +731,10 @@ TEST_F(MainWindowLocked, WaitWindowsDurdurEndsTheWaitAtOnce)
     readCard(QStringLiteral("100003"));
     // The windows keep taking events while the pass waits: the wait window shows and its
     // "Durdur" is pressed.
-    bool shown = false;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != u"FStoppableWait" || !w->isVisible())
-                continue;
-            shown = true;
-            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur")))
-                stop->click();
-        }
-    });
-    press.start();
+    WaitStopper durdur;
     const db::Error e = errorOf([&] { window->btnGirisClick(); });
-    press.stop();
-    EXPECT_TRUE(shown);
+    durdur.stop();
+    EXPECT_GT(durdur.shown, 0);
     EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("bekleme durduruldu"))) << e.what();
     EXPECT_EQ(text("txtMisafir"), QStringLiteral("Şükrü Çağlar"));
     other.rollbackTrans();
@@ -842,26 +831,8 @@ TEST_F(MainWindow, PassListIsBoldWhenTheSettingsSaySo)
 TEST_F(MainWindow, WholeRoadFromLoginToTheGrid)
 {
     window.reset();
-    LoginSucceeded = false;
     TFMain station;
-    // Answers the login window as soon as it is up.
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (!FLogin || !FLogin->isVisible())
-            return;
-        answer.stop();
-        FLogin->EUserKodu->setText(QStringLiteral("DEMO"));
-        FLogin->ESifre->setText(QStringLiteral("1234"));
-        FLogin->ESifre->setFocus();
-        FLogin->BtnOkClick();
-    });
-    answer.start();
-    station.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(LoginSucceeded && station.tGirisCikis->active()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    logInThroughTheWindow(station);
     ASSERT_TRUE(LoginSucceeded);
     ASSERT_TRUE(station.tGirisCikis->active());
     EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));
@@ -1229,4 +1200,39 @@ TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)
         sdm().DB->execute(QStringLiteral("UPDATE RESGIRISCIKIS SET MISAFIR='Ayşe Kaya'"));
         delete form;
     }
+}
+
+// Another station on the same file, here the sqlite3 shell storing passes in a loop, each in a
+// write transaction of its own: while it runs, this station's passes all wait their turn and
+// are stored, and so are the other's; the list shows both.
+TEST_F(MainWindow, PassesOfAnotherProgramWritingAtTheSameTimeAreAllKept)
+{
+    const int others = 400;
+    QByteArray script = ".timeout 20000\n";
+    for (int i = 0; i < others; ++i)
+        script += "BEGIN IMMEDIATE;"
+                  "INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,TARIH,SAAT) VALUES "
+                  "(1003,'103','Öbür İstasyon','GIRIS','2024-05-17','1899-12-30 09:00:00');"
+                  "SELECT count(*) FROM RESGIRISCIKIS;COMMIT;\n";
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), { path(QStringLiteral("DB/OTEL.sqlite")) });
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    shell.write(script);
+    shell.closeWriteChannel();
+    int passes = 0;
+    while (shell.state() == QProcess::Running || passes < 10) {
+        readCard(passes % 2 ? QStringLiteral("100001") : QStringLiteral("100003"));
+        if (passes % 3)
+            window->btnGirisClick();
+        else
+            window->btnCikisClick();
+        ++passes;
+        ASSERT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join(u'\n').toStdString();
+        ASSERT_EQ(gridColumn(QStringLiteral("MISAFIR")).size(), passCount());
+        shell.waitForFinished(5);
+    }
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(passCount(), others + passes);
+    EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), others);
+    EXPECT_EQ(gridColumn(QStringLiteral("ID")).size(), others + passes);
 }

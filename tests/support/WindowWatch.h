@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -34,6 +35,36 @@ public:
         m_timer.start();
     }
     int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Presses "Durdur" on the stoppable wait window each time it is up, while it lives (every
+// `intervalMs`) or until stop(): `shown` counts the times the window was seen up, `stops` the
+// presses.
+class WaitStopper
+{
+public:
+    explicit WaitStopper(int intervalMs = 20)
+    {
+        m_timer.setInterval(intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != u"FStoppableWait" || !w->isVisible())
+                    continue;
+                ++shown;
+                if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur"))) {
+                    ++stops;
+                    stop->click();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    int shown = 0;
+    int stops = 0;
 
 private:
     QTimer m_timer;

@@ -77,7 +77,16 @@ QString EditorCaption(const QWidget *editor)
 
 bool WriteTypedText(db::Field &field, const QString &text, const QString &caption)
 {
+    const QString label = caption.isEmpty() ? field.displayLabel() : caption;
     if (!db::isNumberType(field.dataType())) {
+        // A date or a time the field cannot read is the user's mistake, told in words; the
+        // dataset's own error would name the column and the database file.
+        if (!text.trimmed().isEmpty() && field.fromText(text).isNull()) {
+            if (FSDM)
+                FSDM->ShowWarningMsg(QStringLiteral("\"%1\" %2 alanı için geçerli bir değer değil.")
+                                         .arg(text.trimmed(), label));
+            return false;
+        }
         field.setAsString(text);
         return true;
     }
@@ -96,8 +105,7 @@ bool WriteTypedText(db::Field &field, const QString &text, const QString &captio
     }
     if (FSDM)
         FSDM->ShowWarningMsg(QStringLiteral("\"%1\" %2 alanı için geçerli bir %3 değil.")
-                                 .arg(text.trimmed(),
-                                     caption.isEmpty() ? field.displayLabel() : caption,
+                                 .arg(text.trimmed(), label,
                                      whole ? QStringLiteral("tam sayı") : QStringLiteral("sayı")));
     return false;
 }

@@ -94,7 +94,8 @@ void TFFormList::buildFieldDesigns()
     panelLayout->addWidget(cxButton1, 0, Qt::AlignLeft);
     panelLayout->addWidget(cxGrid1, 1);
     ui->Panel5->installEventFilter(this);
-    ui->Panel5->setMinimumHeight(160);
+    // The button and a few rows: more would push the form past the foot of a 1280x800 screen.
+    ui->Panel5->setMinimumHeight(90);
     connect(cxButton1, &QPushButton::clicked, this,
         [this] { ui::guarded([this] { cxButton1Click(); }); });
 }

@@ -119,6 +119,7 @@ QString TFSimple::RightsSql(const QString &group, const QString &caption)
 void TFSimple::FormShow()
 {
     Panel2->setTitle(windowTitle());
+    arrangeTabOrder();
     TFormML::FormShow();
     if (!FSDM)
         return;
@@ -127,6 +128,34 @@ void TFSimple::FormShow()
         == QLatin1String("1"))
         Yetkilendirme(FSDM->UserG, windowTitle());
     CaptionKaydet();
+}
+
+void TFSimple::arrangeTabOrder()
+{
+    // The bars are made before the fields a descendant adds, so by creation order Tab would
+    // leave the last field for the help button.
+    QWidget *lastField = nullptr;
+    QList<QWidget *> bars;
+    QList<QWidget *> help;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        // Qt orders only widgets that take the focus by Tab.
+        if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (Panel1->isAncestorOf(w))
+            bars << w;
+        else if (Panel2->isAncestorOf(w))
+            help << w;
+        else
+            lastField = w;
+    }
+    if (!lastField)
+        return;
+    bars << help;
+    QWidget *previous = lastField;
+    for (QWidget *w : std::as_const(bars)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void TFSimple::Yetkilendirme(const QString &UG, const QString &FC)

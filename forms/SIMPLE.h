@@ -53,4 +53,8 @@ protected:
     bool FormKeyDown(QWidget *focus, int key);
     // The button Enter on the last field presses: the one marked default, else BtnPost.
     QPushButton *defaultButton() const;
+
+private:
+    // Tab goes through the descendant's fields first, then the button bar, the help button last.
+    void arrangeTabOrder();
 };

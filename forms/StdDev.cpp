@@ -164,6 +164,8 @@ void TFStdDev::wireDropDowns()
     popupMode(ui->BMBarSmlStd, ui->Araclar, QToolButton::InstantPopup);
     ui->AListele->setMenu(ui->pMnuGonder);
     popupMode(ui->BMBarSmlStd, ui->AListele, QToolButton::MenuButtonPopup);
+    // "İşlemler" has no command of its own: a click on its caption opens its menu too.
+    popupMode(ui->BMBarCaption, ui->bbislem->menuAction(), QToolButton::InstantPopup);
 }
 
 void TFStdDev::wireGridMenus()

@@ -268,7 +268,7 @@ void TFStdDev::AEkleExecute()
         if (!FtRec->active())
             openOrRepair(FtRec);
         FtRec->append();
-        ui->RDBD->focusFirstVisibleColumn();
+        ui->RDBD->focusWritableColumn();
         return;
     }
     if (isRecordPage() && tGrid->active() && tGrid->state() != db::dsBrowse) {
@@ -318,7 +318,9 @@ void TFStdDev::RecordShow()
         ui->PC->setCurrentWidget(ui->TSR);
         PCChange(this);
     } else {
-        ui->DBG->focusFirstVisibleColumn();
+        // The row is edited in the list: the cursor goes where typing is taken, the clicked
+        // cell when it takes it (a key column would drop every key).
+        ui->DBG->focusWritableColumn();
     }
 }
 
@@ -418,7 +420,7 @@ void TFStdDev::ACogaltExecute()
         RecordShow();
     } else {
         ui->RDBD->tableView()->setFocus();
-        ui->RDBD->focusFirstVisibleColumn();
+        ui->RDBD->focusWritableColumn();
     }
 }
 

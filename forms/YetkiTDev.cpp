@@ -58,6 +58,7 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
         { QStringLiteral("YAZDIR"), QStringLiteral("Yazdır") },
         { QStringLiteral("DETAY"), QStringLiteral("Detay") },
         { QStringLiteral("RAPOR"), QStringLiteral("Listele") },
+        { QStringLiteral("GORUNTULE"), QStringLiteral("Görüntüle") },
     };
     tDBG->seteOrder(QStringLiteral("KODU"));
 

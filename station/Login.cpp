@@ -313,7 +313,10 @@ void TFLogin::DBLLangPropertiesChange()
     const QString value = comboLanguage();
     if (!value.isEmpty())
         UserLanguage = value;
-    if (value.isEmpty() || value.compare(QLatin1String("TURKISH"), Qt::CaseInsensitive) == 0)
+    // The language list codes Turkish as "TR": choosing it must not switch translation on, or
+    // the login's own messages would read "&OK" in a Turkish session.
+    if (value.isEmpty() || value.compare(QLatin1String("TURKISH"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0)
         UserLanguage = QStringLiteral("tr");
     TranslationOn = UserLanguage != QLatin1String("tr");
 }

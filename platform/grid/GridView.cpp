@@ -527,6 +527,30 @@ void GridView::focusFirstVisibleColumn()
     m_table->setFocus();
 }
 
+void GridView::focusWritableColumn()
+{
+    const QModelIndex before = m_table->currentIndex();
+    focusFirstVisibleColumn();
+    const QModelIndex first = m_table->currentIndex();
+    if (!first.isValid())
+        return;
+    const auto writable = [this](const QModelIndex &at) {
+        return at.isValid() && !m_header->isSectionHidden(at.column())
+            && (viewModel()->flags(at) & Qt::ItemIsEditable);
+    };
+    if (writable(before) && before.row() == first.row()) {
+        m_table->setCurrentIndex(before);
+        return;
+    }
+    for (int col : visibleColumns()) {
+        const QModelIndex at = viewModel()->index(first.row(), col);
+        if (writable(at)) {
+            m_table->setCurrentIndex(at);
+            return;
+        }
+    }
+}
+
 void GridView::recordColumnState()
 {
     if (m_applyingColumns || m_viewResetting)

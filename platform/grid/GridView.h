@@ -73,6 +73,9 @@ public:
     bool columnVisible(int col) const;
     int firstVisibleColumn() const;
     void focusFirstVisibleColumn();
+    // The cursor on a cell of the current row that takes typing: the current cell when it does,
+    // else the first visible one that does (the first visible column when none does).
+    void focusWritableColumn();
 
     // Row stripes: record numbers (from 1) odd and even drawn in these colours; the text in the
     // window-text colour. Selected rows keep their highlight.

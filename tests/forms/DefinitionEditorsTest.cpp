@@ -295,6 +295,7 @@ TEST_F(DefinitionEditors, ListColumnsCarryTheirCaptionsNotTheFieldNames)
         { [] { return new TFConfig; }, "VALUESTR", "Değeri" },
         { [] { return new TFYetkiTDev; }, "FORM", "Form Adı" },
         { [] { return new TFYetkiTDev; }, "RAPOR", "Listele" },
+        { [] { return new TFYetkiTDev; }, "GORUNTULE", "Görüntüle" },
         { [] { return new TFLangDict; }, "TR", "Turkish" },
         { [] { return new TFLangDict; }, "NOTE", "Notes" },
         { [] { return new TFSabitler; }, "VALUE", "Değeri" },
@@ -333,4 +334,57 @@ TEST_F(DefinitionEditors, YesNoColumnsShowABoxNotTrueOrFalse)
         ASSERT_EQ(form->tDBG->fieldByName(QString::fromLatin1(c.field))->dataType(), db::ftBoolean);
         EXPECT_EQ(form->ui->DBG->displayText(row, col), c.shown);
     }
+}
+
+// An editor without a record page edits its row in the list: "Yenile" and a double click must
+// leave the cursor where typing is taken, not on the key column, which drops every key.
+TEST_F(DefinitionEditors, EditingARowInTheListStartsInAColumnThatTakesTyping)
+{
+    auto form = std::make_unique<TFConfig>();
+    show(*form);
+    ASSERT_TRUE(form->tDBG->locate("KEYNAME", "Otel Adı"));
+    QTableView *table = form->ui->DBG->tableView();
+    const auto column
+        = [&](const char *field) { return form->ui->DBG->columnOf(QString::fromLatin1(field)); };
+    const auto cursorTakesTyping = [&] {
+        const QModelIndex at = table->currentIndex();
+        return at.isValid() && (table->model()->flags(at) & Qt::ItemIsEditable);
+    };
+    const int row = table->currentIndex().isValid() ? table->currentIndex().row() : 0;
+    const struct
+    {
+        const char *name;
+        const char *clicked; // the column the cursor stands on before
+        bool doubleClick;
+        const char *after; // the column it must stand on after, or null for any writable one
+    } cases[] = {
+        { "Yenile on the key column", "CONFIGID", false, nullptr },
+        { "double click on the value", "VALUESTR", true, "VALUESTR" },
+        { "double click on the section", "SECTIONSTR", true, "SECTIONSTR" },
+        { "double click on the key column", "CONFIGID", true, nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        table->setCurrentIndex(table->model()->index(row, column(c.clicked)));
+        if (c.doubleClick)
+            form->DBGDblClick();
+        else
+            form->AYenileExecute();
+        EXPECT_EQ(form->tDBG->state(), db::dsEdit);
+        EXPECT_TRUE(cursorTakesTyping());
+        if (c.after) {
+            EXPECT_EQ(table->currentIndex().column(), column(c.after));
+        }
+        form->tDBG->cancel();
+    }
+}
+
+// At 1280x800 the form list's pages and its field designs fit under a title bar.
+TEST_F(DefinitionEditors, TheFormListFitsAScreenOf800Lines)
+{
+    auto form = std::make_unique<TFFormList>();
+    show(*form);
+    const int titleBar = 30;
+    EXPECT_LE(form->minimumSizeHint().height(), 800 - titleBar);
+    EXPECT_LE(form->minimumSizeHint().width(), 1280);
 }

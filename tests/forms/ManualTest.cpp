@@ -172,3 +172,43 @@ TEST_F(ManualForm, PageNumberTakesADecimalCommaAndRefusesALetterOnceInWords)
         EXPECT_EQ(company().scalar("SELECT SAYFANO FROM MANUAL").toDouble(), c.stored.toDouble());
     }
 }
+
+// A date typed on a record page (the phone book's birth date) that is no date is refused once,
+// naming the editor's caption; it raised the dataset's own error with the field's name before.
+TEST_F(ManualForm, ATypedDateThatIsNoDateIsRefusedOnceInWords)
+{
+    TDDSet stays;
+    stays.setConnection(sdm().DB);
+    stays.seteTableName(QStringLiteral("RES"));
+    stays.open();
+    ASSERT_FALSE(stays.isEmpty());
+    stays.edit();
+    db::Field *arrival = stays.fieldByName(QStringLiteral("CITARIHI"));
+    const struct
+    {
+        const char *typed;
+        bool written;
+        QDate stored;
+    } cases[] = {
+        { "18.05.2024", true, QDate(2024, 5, 18) },
+        { "32.13.2020", false, QDate(2024, 5, 18) }, // the last good value stays
+        { "yarın", false, QDate(2024, 5, 18) },
+        { "", true, QDate() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        recorder().clear();
+        bool written = !c.written;
+        EXPECT_NO_THROW(written
+            = WriteTypedText(*arrival, QString::fromUtf8(c.typed), QStringLiteral("Geliş")));
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(arrival->isNull() ? QDate() : arrival->asDate(), c.stored);
+        EXPECT_EQ(recorder().messages.size(), c.written ? 0 : 1);
+        if (!c.written) {
+            const QString text = recorder().texts().value(0);
+            EXPECT_TRUE(text.contains(QStringLiteral("Geliş"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("CITARIHI"))) << text.toStdString();
+        }
+    }
+    stays.cancel();
+}

@@ -6,12 +6,18 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/EditorsFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -147,4 +153,23 @@ TEST_F(RightsEditor, AnOperatorCanNeitherOpenNorChangeIt)
     form->HepsiniVer1->trigger();
     EXPECT_TRUE(rightsRows().isEmpty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USERD WHERE LISTE=1 AND EKLE=1"), QStringList { "0" });
+}
+
+// "İşlemler" holds the editor's commands: a click on its caption opens them, as on its arrow.
+TEST_F(RightsEditor, TheCommandsButtonOpensItsMenuWhereverItIsClicked)
+{
+    auto form = openEditor();
+    auto *button = qobject_cast<QToolButton *>(
+        form->ui->BMBarCaption->widgetForAction(form->ui->bbislem->menuAction()));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QWidget *opened = nullptr;
+    QTimer::singleShot(0, [&opened] {
+        opened = QApplication::activePopupWidget();
+        if (opened)
+            opened->close();
+    });
+    button->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, form->ui->bbislem);
 }

@@ -174,6 +174,33 @@ TEST_F(SimpleDialog, EnterOnTheLastFieldOrOnAButtonPressesIt)
     }
 }
 
+// Tab walks the fields the dialog adds, then its buttons, the help button last: from a password
+// field the first Tab reaches "Tamam", not "Help".
+TEST_F(SimpleDialog, TabGoesFromTheFieldsToTheButtonsAndTheHelpButtonLast)
+{
+    TFSimple dialog;
+    auto *first = new QLineEdit(dialog.Panel3);
+    first->setObjectName(QStringLiteral("first"));
+    auto *last = new QLineEdit(dialog.Panel3);
+    last->setObjectName(QStringLiteral("last"));
+    auto *layout = new QVBoxLayout(dialog.Panel3);
+    layout->addWidget(first);
+    layout->addWidget(last);
+    QStringList visited;
+    onModal([&](QWidget *) {
+        QApplication::setActiveWindow(&dialog);
+        first->setFocus();
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(dialog.focusWidget(), &tab);
+            visited << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString());
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(visited, (QStringList { "last", "BtnPost", "BtnVazgec", "SBHelp", "first" }));
+}
+
 // Counts the runs of the close handler.
 class CountedDialog : public TFSimple
 {

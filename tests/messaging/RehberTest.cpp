@@ -404,3 +404,15 @@ TEST_F(Rehber, EveryButtonOfTheMessagingWindowsAnswersWithoutHarm)
 }
 
 } // namespace
+
+// The phone book's record page with its twelve business address rows fits a 1280x800 screen
+// under a window manager's title bar.
+TEST_F(Rehber, TheWindowFitsAScreenOf800LinesUnderATitleBar)
+{
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    const int titleBar = 30;
+    EXPECT_LE(form.minimumSizeHint().height(), 800 - titleBar);
+    EXPECT_LE(form.minimumSizeHint().width(), 1280);
+}

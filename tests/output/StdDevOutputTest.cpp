@@ -372,6 +372,30 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
     EXPECT_EQ(codes, expected);
 }
 
+// The page is drawn as wide as the window shows it once the window is on screen, and again when
+// the window is resized; a window that fits the screen as made (a 1280x800 desk) got a page of
+// the width its scroll area had before it was laid out.
+TEST_F(StdDevOutput, ThePreviewDrawsThePageAsWideAsItsWindow)
+{
+    auto form = newForm();
+    show(*form);
+    output::GridRows rows(*form->ui->DBG);
+    output::GridPreview preview(rows, QStringLiteral("Kartlar"), form.get());
+    preview.resize(760, 420);
+    preview.show();
+    auto *page = preview.findChild<QLabel *>(QStringLiteral("lblPage"));
+    auto *area = preview.findChild<QScrollArea *>(QStringLiteral("scrPage"));
+    ASSERT_TRUE(page && area);
+    for (const int width : { 760, 660 }) {
+        SCOPED_TRACE(width);
+        preview.resize(width, 420);
+        QCoreApplication::processEvents();
+        const int room = area->viewport()->width();
+        EXPECT_GT(page->pixmap().width(), room - 40);
+        EXPECT_LE(page->pixmap().width(), room);
+    }
+}
+
 TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSavesTheRecordFirst)
 {
     auto form = newForm();

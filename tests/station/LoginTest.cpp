@@ -334,3 +334,34 @@ TEST(LoginSql, FirstGroupAndUser)
                            "PERSONEL,YGRUBU,MUHONAY) VALUES  ('S','Supervisor','TR','GENEL',"
                            "7,1,1,1,1,0,7)") }));
 }
+
+// The language list codes Turkish as "TR": choosing it keeps the session untranslated, so the
+// login's own messages and Qt's buttons stay Turkish.
+TEST_F(Login, ChoosingALanguageSwitchesTranslationOnlyForOtherLanguages)
+{
+    TFLogin login;
+    login.FormShow();
+    const struct
+    {
+        const char *code;
+        const char *language;
+        bool translated;
+    } cases[] = {
+        { "EN", "EN", true },
+        { "TR", "tr", false },
+        { "DE", "DE", true },
+        { "tr", "tr", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const int index = login.DBLLang->findData(
+            QString::fromLatin1(c.code), Qt::UserRole, Qt::MatchFixedString);
+        ASSERT_GE(index, 0);
+        login.DBLLang->setCurrentIndex(index);
+        login.DBLLangPropertiesChange();
+        EXPECT_EQ(UserLanguage, QString::fromLatin1(c.language));
+        EXPECT_EQ(TranslationOn, c.translated);
+    }
+    UserLanguage = QStringLiteral("tr");
+    TranslationOn = false;
+}

@@ -382,6 +382,9 @@ public:
     // details and the error log as for ShowMsg below.
     void ShowFailureMsg(
         const QString &message, const std::exception &error, const QString &statement = {});
+    // The same in FailureInWords' words, shown through the module when there is one and
+    // straight to the screen otherwise (a window used without a running station).
+    static void ShowCaughtFailure(const std::exception &error);
     void ShowMsg(const QString &message);
     // An information message about a caught failure; its details and the error log get what
     // HandleError gives them.

@@ -143,6 +143,14 @@ void TFSDM::ShowFailureMsg(
     ShowFailure(int(ui::MsgKind::Error), message, error, statement);
 }
 
+void TFSDM::ShowCaughtFailure(const std::exception &error)
+{
+    if (FSDM)
+        FSDM->ShowFailureMsg(FailureInWords(error), error);
+    else
+        ui::showDetailedMessage(ui::MsgKind::Error, FailureInWords(error), FailureDetails(error));
+}
+
 void TFSDM::ShowMsg(const QString &message, const std::exception &error, const QString &statement)
 {
     ShowFailure(int(ui::MsgKind::Information), message, error, statement);

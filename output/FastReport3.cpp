@@ -45,16 +45,6 @@ struct TFFastReport3::Bound
 
 namespace {
 
-// What failed in words; the engine's text and the design's file are the details.
-void showFailure(const std::exception &e)
-{
-    if (FSDM)
-        FSDM->ShowFailureMsg(TFSDM::FailureInWords(e), e);
-    else
-        ui::showDetailedMessage(
-            ui::MsgKind::Error, TFSDM::FailureInWords(e), TFSDM::FailureDetails(e));
-}
-
 QString setting(const char *section, const char *key, const char *def)
 {
     return FSDM ? FSDM->ReadConfig(
@@ -582,7 +572,7 @@ bool TFFastReport3::MailPrepared(const report::PreparedReport &prepared)
             sent = FSDM->SendMail(message.to.join(QLatin1Char(';')), message.subject, message.body,
                 {}, false, 1, file);
     } catch (const report::Error &e) {
-        showFailure(e);
+        TFSDM::ShowCaughtFailure(e);
     }
     mailExport = MailExportInfo();
     return sent;
@@ -629,7 +619,7 @@ void TFFastReport3::DesignReport()
             } catch (const ui::SilentAbort &) {
                 // already told
             } catch (const std::exception &e) {
-                showFailure(e);
+                TFSDM::ShowCaughtFailure(e);
             }
             fr = keep;
         });

@@ -50,16 +50,6 @@
 
 namespace {
 
-// What failed in words; the server's text, the file and the statement are the details.
-void showFailure(const std::exception &e)
-{
-    if (FSDM)
-        FSDM->ShowFailureMsg(TFSDM::FailureInWords(e), e);
-    else
-        ui::showDetailedMessage(
-            ui::MsgKind::Error, TFSDM::FailureInWords(e), TFSDM::FailureDetails(e));
-}
-
 constexpr int ReadChunk = 5000;
 
 // The layout of the grid's columns as shown: visible columns in their visual order.
@@ -265,7 +255,7 @@ bool TFReportingToolPreview::runGuarded(const std::function<void()> &work)
         // already told
     } catch (const std::exception &e) {
         setStatus(QStringLiteral("Hata"));
-        showFailure(e);
+        TFSDM::ShowCaughtFailure(e);
     }
     return false;
 }
@@ -528,7 +518,7 @@ void TFReportingToolPreview::readChunk()
         (void)QAdo->hasRow(QAdo->fetchedCount() + ReadChunk - 1);
     } catch (const std::exception &e) {
         stopReading();
-        showFailure(e);
+        TFSDM::ShowCaughtFailure(e);
         return;
     }
     ui->ProgressBar1->setValue(QAdo->fetchedCount());

@@ -47,6 +47,27 @@ QString bracketed(const QString &name)
     return db::writtenDialect().identifier(name);
 }
 
+// Previews `design` in place of the stored one, which stays as it was however the preview ends.
+report::PreviewWindow *previewInstead(
+    TVorReportDesigner &designer, const QByteArray &design, QWidget *parent)
+{
+    const QByteArray stored = designer.FastReportDesign();
+    designer.FastReportDesign() = design;
+    report::PreviewWindow *preview = nullptr;
+    try {
+        preview = designer.PreviewAsFastReport(parent);
+    } catch (...) {
+        designer.FastReportDesign() = stored;
+        throw;
+    }
+    designer.FastReportDesign() = stored;
+    if (preview) {
+        preview->setWindowFlag(Qt::Window);
+        preview->setObjectName(QStringLiteral("frxPreview"));
+    }
+    return preview;
+}
+
 } // namespace
 
 QString TfrmDesign::GridSql() const
@@ -256,20 +277,8 @@ void TfrmDesign::AShowAsFRExecute()
         const QByteArray design = DesignGenerator()(FDesigner, FGridView, 0);
         if (design.size() <= 10)
             return;
-        const QByteArray stored = FDesigner->FastReportDesign();
-        FDesigner->FastReportDesign() = design;
-        report::PreviewWindow *preview = nullptr;
-        try {
-            preview = FDesigner->PreviewAsFastReport(this);
-        } catch (...) {
-            FDesigner->FastReportDesign() = stored;
-            throw;
-        }
-        FDesigner->FastReportDesign() = stored;
-        if (preview) {
-            preview->setWindowFlag(Qt::Window);
+        if (report::PreviewWindow *preview = previewInstead(*FDesigner, design, this)) {
             preview->setAttribute(Qt::WA_DeleteOnClose);
-            preview->setObjectName(QStringLiteral("frxPreview"));
             preview->show();
         }
         return;
@@ -313,21 +322,9 @@ void TfrmDesign::ADesignFRExecute()
     connect(designer, &report::DesignerWindow::previewRequested, &box,
         [this, &box](const report::Report &shown) {
             ui::guarded([&] {
-                const QByteArray stored = FDesigner->FastReportDesign();
-                FDesigner->FastReportDesign() = report::writeDesign(shown);
-                report::PreviewWindow *preview = nullptr;
-                try {
-                    preview = FDesigner->PreviewAsFastReport(&box);
-                } catch (...) {
-                    FDesigner->FastReportDesign() = stored;
-                    throw;
-                }
-                FDesigner->FastReportDesign() = stored;
-                if (preview) {
-                    preview->setWindowFlag(Qt::Window);
-                    preview->setObjectName(QStringLiteral("frxPreview"));
+                if (report::PreviewWindow *preview
+                    = previewInstead(*FDesigner, report::writeDesign(shown), &box))
                     preview->show();
-                }
             });
         });
     if (auto *close = designer->findChild<QAbstractButton *>(QStringLiteral("btnClose")))

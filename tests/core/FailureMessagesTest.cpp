@@ -7,31 +7,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
+#include "tests/support/LocalServer.h"
 
 #include <QFile>
 
-#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// A loopback port that nothing listens on.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd); // bound but never listening: nothing answers there
-    return ntohs(address.sin_port);
-}
 
 class FailureMessages : public HotelFixture
 {
@@ -55,14 +38,14 @@ TEST_F(FailureMessages, TheTextSaysWhatFailedAndTheDetailsHowItFailed)
         { "mail to a closed port",
             [](TFSDM &m) {
                 m.WriteConfig("MailServer", "Mail Server Host", "127.0.0.1");
-                m.WriteConfig("MailServer", "Mail Server Port", QString::number(closedPort()));
+                m.WriteConfig("MailServer", "Mail Server Port", QString::number(testserver::freeLoopbackPort()));
                 m.SendMail("a@b.example", "Konu", "Metin", {}, false);
             },
             "Mail Gönderilemedi. Nedeni: sunucuya bağlanılamadı", { "127.0.0.1", "connect" } },
         { "mail that must stop the operation",
             [](TFSDM &m) {
                 m.WriteConfig("MailServer", "Mail Server Host", "127.0.0.1");
-                m.WriteConfig("MailServer", "Mail Server Port", QString::number(closedPort()));
+                m.WriteConfig("MailServer", "Mail Server Port", QString::number(testserver::freeLoopbackPort()));
                 m.SendMail("a@b.example", "Konu", "Metin", {}, true);
             },
             "Mail Gönderilemedi. Nedeni: sunucuya bağlanılamadı", { "127.0.0.1", "connect" } },

@@ -8,31 +8,15 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "support/HotelFixture.h"
+#include "support/LocalServer.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd); // bound but never listening: nothing answers there
-    return ntohs(address.sin_port);
-}
 
 class OutputFailures : public HotelFixture
 {
@@ -42,7 +26,7 @@ protected:
         HotelFixture::SetUp();
         const QString params = QStringLiteral("ftp params");
         sdm().WriteConfig(params, QStringLiteral("host II"), QStringLiteral("127.0.0.1"));
-        sdm().WriteConfig(params, QStringLiteral("port II"), QString::number(closedPort()));
+        sdm().WriteConfig(params, QStringLiteral("port II"), QString::number(testserver::freeLoopbackPort()));
         sdm().WriteConfig(params, QStringLiteral("TLS Kullan"), QStringLiteral("0"));
         QDir().mkpath(path("RPRTSR/FKartlar"));
         QFile design(path("RPRTSR/FKartlar/Liste.fr3"));

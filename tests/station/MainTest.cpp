@@ -1228,10 +1228,22 @@ TEST_F(MainWindow, PassesOfAnotherProgramWritingAtTheSameTimeAreAllKept)
             window->btnCikisClick();
         ++passes;
         ASSERT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join(u'\n').toStdString();
-        ASSERT_EQ(gridColumn(QStringLiteral("MISAFIR")).size(), passCount());
+        // The other program may commit between the list's reread and the count: every pass of
+        // this station is on the list, and the list has no row the table lacks.
+        const QStringList shown = gridColumn(QStringLiteral("MISAFIR"));
+        ASSERT_EQ(shown.size() - shown.count(QStringLiteral("Öbür İstasyon")), passes);
+        ASSERT_LE(shown.size(), passCount());
         shell.waitForFinished(5);
     }
+    if (shell.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(shell.waitForFinished(30000));
+    }
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    // One pass after the other program ended rereads the list over every row.
+    readCard(QStringLiteral("100001"));
+    window->btnGirisClick();
+    ++passes;
+    ASSERT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join(u'\n').toStdString();
     EXPECT_EQ(passCount(), others + passes);
     EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), others);
     EXPECT_EQ(gridColumn(QStringLiteral("ID")).size(), others + passes);

@@ -153,11 +153,4 @@ bool GridPreview::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void GridPreview::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (m_pages)
-        showPage(m_page);
-}
-
 } // namespace output

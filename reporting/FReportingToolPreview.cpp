@@ -29,8 +29,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -81,26 +79,6 @@ public:
     }
 };
 
-// A ribbon group of many commands lays them in two rows, as the ribbon did, so the widest page
-// (and with it the window) fits a 1280-pixel screen.
-void stackInTwoRows(QGroupBox *group)
-{
-    auto *row = qobject_cast<QBoxLayout *>(group->layout());
-    if (!row || row->count() < 4)
-        return;
-    const QMargins margins = row->contentsMargins();
-    QList<QLayoutItem *> items;
-    while (QLayoutItem *item = row->takeAt(0))
-        items << item;
-    delete row;
-    auto *grid = new QGridLayout(group);
-    grid->setContentsMargins(margins);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(0);
-    for (int i = 0; i < items.size(); ++i)
-        grid->addItem(items[i], i % 2, i / 2, 1, 1, Qt::AlignLeft);
-}
-
 } // namespace
 
 std::function<void(const QString &path)> &TFReportingToolPreview::openFile()
@@ -124,8 +102,6 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     , ui(std::make_unique<Ui::TFReportingToolPreview>())
 {
     ui->setupUi(this);
-    for (QGroupBox *group : ui->Ribbon->findChildren<QGroupBox *>())
-        stackInTwoRows(group);
     setObjectName(QStringLiteral("FReportingToolPreview"));
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -136,84 +112,97 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     FReadTimer = new QTimer(this);
     FReadTimer->setInterval(0);
     connect(FReadTimer, &QTimer::timeout, this, &TFReportingToolPreview::readChunk);
-    ui->pnlProgress->hide();
-    ui->ProgressBar1->hide();
-    ui->ZoomCB->addItems({ QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
-        QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"),
-        QStringLiteral("Sayfa Genişliği"), QStringLiteral("Tam Sayfa") });
     ui->ZoomCB->setCurrentText(QStringLiteral("100%"));
     FSheet = new QStandardItemModel(this);
     ui->dxSpreadSheet1->setModel(FSheet);
     PageLayout
         = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    connectCommands();
+    connectGridBar();
+    connectPageCommands();
+    connect(ui->Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolPreview::onTabChanged);
+    updateViewButtons();
+}
 
-    auto on = [this](QAbstractButton *button, auto &&work) {
-        connect(button, &QAbstractButton::clicked, this, [this, work] { runGuarded(work); });
-    };
+void TFReportingToolPreview::onClick(QAbstractButton *button, const std::function<void()> &work)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, work] { runGuarded(work); });
+}
+
+void TFReportingToolPreview::connectCommands()
+{
     for (QAbstractButton *close : { ui->AClose, ui->ACloseFR, ui->ACloseExcel })
         connect(close, &QAbstractButton::clicked, this, &QWidget::close);
-    on(ui->ARefresh, [this] { ARefreshExecute(); });
-    on(ui->ARefreshFR, [this] { ARefreshExecute(); });
-    on(ui->APreview, [this] { APreviewExecute(); });
-    on(ui->APreviewExcel, [this] { APreviewExecute(); });
-    on(ui->APrint, [this] { APrintExecute(); });
-    on(ui->APrintFR, [this] { APrintExecute(); });
-    on(ui->APrintExcel, [this] { APrintExecute(); });
-    on(ui->AExcel, [this] { AExcelExecute(); });
-    on(ui->AExcelFR, [this] { AExcelExecute(); });
-    on(ui->AHtml, [this] { AHtmlExecute(); });
-    on(ui->APdf, [this] { APdfExecute(); });
-    on(ui->APdfFR, [this] { APdfExecute(); });
-    on(ui->APdfExcel, [this] { APdfExecute(); });
-    on(ui->APageSetup, [this] { APageSetupExecute(); });
-    on(ui->ASaveView, [this] { ASaveViewExecute(); });
+    onClick(ui->ARefresh, [this] { ARefreshExecute(); });
+    onClick(ui->ARefreshFR, [this] { ARefreshExecute(); });
+    onClick(ui->APreview, [this] { APreviewExecute(); });
+    onClick(ui->APreviewExcel, [this] { APreviewExecute(); });
+    onClick(ui->APrint, [this] { APrintExecute(); });
+    onClick(ui->APrintFR, [this] { APrintExecute(); });
+    onClick(ui->APrintExcel, [this] { APrintExecute(); });
+    onClick(ui->AExcel, [this] { AExcelExecute(); });
+    onClick(ui->AExcelFR, [this] { AExcelExecute(); });
+    onClick(ui->AHtml, [this] { AHtmlExecute(); });
+    onClick(ui->APdf, [this] { APdfExecute(); });
+    onClick(ui->APdfFR, [this] { APdfExecute(); });
+    onClick(ui->APdfExcel, [this] { APdfExecute(); });
+    onClick(ui->APageSetup, [this] { APageSetupExecute(); });
+    onClick(ui->ASaveView, [this] { ASaveViewExecute(); });
     QAbstractButton *views[] = { ui->AView1, ui->AView2, ui->AView3, ui->AView4, ui->AView5 };
     for (int i = 0; i < 5; ++i)
-        on(views[i], [this, i] { AViewExecute(i + 1); });
-    on(ui->btnTasarla, [this] { ADesignExecute(); });
-    on(ui->mnuShowFR, [this] { AShowFRExecute(); });
-    on(ui->mnuCreateFRDesing, [this] { ACreateFRDesingExecute(false); });
-    on(ui->mnuCreateFRDesingDM, [this] { ACreateFRDesingExecute(true); });
-    on(ui->AStopFR, [this] { AStopExecute(); });
-    on(ui->btnStop, [this] { AStopExecute(); });
-    on(ui->AMailFR, [this] { AMailExecute(); });
-    on(ui->AReloadExcel, [this] { FillSpreadSheet(true); });
-    on(ui->ASaveExcel, [this] { ASaveExcelExecute(); });
-    on(ui->btnGridMode, [this] { SetGridMode(ui->btnGridMode->isChecked()); });
-    on(ui->btnHideAll, [this] {
+        onClick(views[i], [this, i] { AViewExecute(i + 1); });
+    onClick(ui->btnTasarla, [this] { ADesignExecute(); });
+    onClick(ui->mnuShowFR, [this] { AShowFRExecute(); });
+    onClick(ui->mnuCreateFRDesing, [this] { ACreateFRDesingExecute(false); });
+    onClick(ui->mnuCreateFRDesingDM, [this] { ACreateFRDesingExecute(true); });
+    onClick(ui->AStopFR, [this] { AStopExecute(); });
+    onClick(ui->btnStop, [this] { AStopExecute(); });
+    onClick(ui->AMailFR, [this] { AMailExecute(); });
+    onClick(ui->AReloadExcel, [this] { FillSpreadSheet(true); });
+    onClick(ui->ASaveExcel, [this] { ASaveExcelExecute(); });
+}
+
+void TFReportingToolPreview::connectGridBar()
+{
+    onClick(ui->btnGridMode, [this] { SetGridMode(ui->btnGridMode->isChecked()); });
+    onClick(ui->btnHideAll, [this] {
         for (int c = 0; c < cxGrid1->columnCount(); ++c)
             cxGrid1->setColumnVisible(c, false);
     });
-    on(ui->btnShowAll, [this] {
+    onClick(ui->btnShowAll, [this] {
         for (int c = 0; c < cxGrid1->columnCount(); ++c)
             cxGrid1->setColumnVisible(c, true);
     });
-    on(ui->btnBestFit, [this] { cxGrid1->applyBestFit(); });
-    // The page buttons act on the band report's preview.
-    on(ui->AFirstPage, [this] {
+    onClick(ui->btnBestFit, [this] { cxGrid1->applyBestFit(); });
+}
+
+// The page buttons, the page number and the zoom act on the band report's preview.
+void TFReportingToolPreview::connectPageCommands()
+{
+    onClick(ui->AFirstPage, [this] {
         if (pane())
             frxPreview1->firstPage();
     });
-    on(ui->APriorPage, [this] {
+    onClick(ui->APriorPage, [this] {
         if (pane())
             frxPreview1->priorPage();
     });
-    on(ui->ANextPage, [this] {
+    onClick(ui->ANextPage, [this] {
         if (pane())
             frxPreview1->nextPage();
     });
-    on(ui->ALastPage, [this] {
+    onClick(ui->ALastPage, [this] {
         if (pane())
             frxPreview1->lastPage();
     });
     // The preview keeps the zoom within its range (25% to 400%).
-    on(ui->AZoomIn, [this] {
+    onClick(ui->AZoomIn, [this] {
         if (!pane())
             return;
         frxPreview1->setZoom(frxPreview1->zoom() + 0.25);
         updateZoomBox();
     });
-    on(ui->AZoomOut, [this] {
+    onClick(ui->AZoomOut, [this] {
         if (!pane())
             return;
         frxPreview1->setZoom(frxPreview1->zoom() - 0.25);
@@ -226,8 +215,6 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
             frxPreview1->setCurrentPage(page - 1);
     });
     connect(ui->ZoomCB, &QComboBox::textActivated, this, &TFReportingToolPreview::ZoomChosen);
-    connect(ui->Ribbon, &QTabWidget::currentChanged, this, &TFReportingToolPreview::onTabChanged);
-    updateViewButtons();
 }
 
 TFReportingToolPreview::~TFReportingToolPreview()

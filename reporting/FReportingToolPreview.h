@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 
+class QAbstractButton;
 class QPrinter;
 class QTimer;
 class QStandardItemModel;
@@ -103,6 +104,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void connectCommands();
+    void connectGridBar();
+    void connectPageCommands();
+    // A click runs `work`; what it throws is shown, and the window stays.
+    void onClick(QAbstractButton *button, const std::function<void()> &work);
     // False when the report's SQL did not open: `failure` is why, `statement` what was run.
     bool run(TVorReportTypes type, std::exception_ptr *failure, QString *statement);
     // Shows the window for its type; false for the types that close it after their work.

@@ -79,6 +79,22 @@ public:
     }
 };
 
+// A report that did not run: the failure in the user's words; the server's text, the file and
+// the statement are the details.
+void tellRunFailure(const std::exception_ptr &failure, const QString &statement)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        const QString text
+            = QStringLiteral("Rapor çalıştırılamadı: %1").arg(TFSDM::FailureInWords(e));
+        if (FSDM)
+            FSDM->ShowErrorMsg(text, e, statement);
+        ui::showDetailedMessage(
+            ui::MsgKind::Error, text, TFSDM::FailureDetails(e, statement, text));
+    }
+}
+
 } // namespace
 
 std::function<void(const QString &path)> &TFReportingToolPreview::openFile()
@@ -306,18 +322,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
         return nullptr;
     TReportToolDM::Instance();
     auto *window = new TFReportingToolPreview();
-    window->OrgDesigner = ADesigner;
-    if (AReload) {
-        window->Designer = new TVorReportDesigner(window);
-        window->Designer->CopyFrom(*ADesigner);
-        window->Designer->setReportId(ADesigner->ReportId());
-        window->Designer->setCnn(ADesigner->Cnn());
-        window->Designer->setCnnList(ADesigner->CnnList());
-        window->Designer->setDBName(ADesigner->DBName());
-    } else {
-        window->Designer = ADesigner;
-        ADesigner->setParent(window);
-    }
+    window->takeDefinition(ADesigner, AReload);
     window->Designer->SelectedReportType = AType;
     window->FFilter = new TfrmFilter();
     window->FFilter->setObjectName(QStringLiteral("FFilter"));
@@ -328,75 +333,46 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
     std::exception_ptr failure;
     QString statement;
     if (!window->run(AType, &failure, &statement)) {
-        // Nothing to show: no window is left behind, and the user reads why in words; the
-        // server's text, the file and the statement are the details.
+        // Nothing to show: no window is left behind, and the user reads why.
         delete window;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            const QString text
-                = QStringLiteral("Rapor çalıştırılamadı: %1").arg(TFSDM::FailureInWords(e));
-            if (FSDM)
-                FSDM->ShowErrorMsg(text, e, statement);
-            ui::showDetailedMessage(
-                ui::MsgKind::Error, text, TFSDM::FailureDetails(e, statement, text));
-        }
+        tellRunFailure(failure, statement);
         return nullptr;
     }
     // Types 1 and 5 did their work and closed the window.
     return window->finish(AType) ? window : nullptr;
 }
 
+void TFReportingToolPreview::takeDefinition(TVorReportDesigner *designer, bool copy)
+{
+    OrgDesigner = designer;
+    if (copy) {
+        Designer = new TVorReportDesigner(this);
+        Designer->CopyFrom(*designer);
+        Designer->setReportId(designer->ReportId());
+        Designer->setCnn(designer->Cnn());
+        Designer->setCnnList(designer->CnnList());
+        Designer->setDBName(designer->DBName());
+    } else {
+        Designer = designer;
+        designer->setParent(this);
+    }
+}
+
 bool TFReportingToolPreview::run(
     TVorReportTypes type, std::exception_ptr *failure, QString *statement)
 {
     // Step 2: the tab of the output type.
-    const bool fastReport
-        = type == tvorRTCustom || type == tvorRTDynLaser || type == tvorRTDynDotMatrix;
-    {
-        const QSignalBlocker block(ui->Ribbon);
-        ui->Ribbon->setCurrentIndex(fastReport ? 1 : 0);
-        ui->PC->setCurrentIndex(fastReport ? 2 : 0);
-    }
-    ui->barGrid->setVisible(!fastReport);
+    showPageOfType(type);
     // Step 4.
-    setWindowTitle(Designer->ReportCaption());
-    ui->grpReporTitle->setText(Designer->ReportCaption());
-    ui->grpReporTitle2->setText(Designer->ReportCaption());
-    db::Connection *cnn = Designer->Cnn();
-    if (!cnn && FSDM)
-        cnn = FSDM->DB;
-    QAdo->setConnection(cnn);
-    Designer->SetAdoQuery(QAdo);
-    // The conditions in the filter's own words; the SQL stays out of sight.
-    const QString words = ReportFilterText(FFilter);
-    ui->lblConditions->setText(words);
-    ui->lblConditions->setVisible(!words.isEmpty());
-    TReportToolDM::Instance()->FilterText = words;
-
+    showCaption();
+    db::Connection *cnn = connectQuery();
+    showConditions();
     try {
         // Step 5 and 6: the data mode and the view.
         const QString where = FFilter->GetWhere();
         setFinalSql(
             WrapSqlWithFilter(Designer->GetSql(), where, cnn ? cnn->engine() : db::Engine::SQLite));
-        if (!Designer->KeyFields().trimmed().isEmpty()) {
-            cxGrid1 = CreateServerModeGridView(this);
-            cxGrid1->ServerModel->setConnection(cnn);
-            cxGrid1->ServerModel->setKeyFields(Designer->KeyFields());
-        } else {
-            cxGrid1 = CreateDatasetGridView(this, QAdo);
-            connect(cxGrid1, &grid::GridView::sortingChanged, this,
-                &TFReportingToolPreview::onGridSortChanged);
-            connect(cxGrid1, &grid::GridView::filterBeforeChange, this,
-                &TFReportingToolPreview::onGridFilterChanged);
-        }
-        cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-        cxGrid1->setEditing(false);
-        cxGrid1->setInserting(false);
-        cxGrid1->setFilterRowVisible(true);
-        cxGrid1->setFooterVisible(true);
-        ui->gridHost->addWidget(cxGrid1);
-        ui->btnGridMode->setVisible(!cxGrid1->ServerMode());
+        createGridView(cnn);
         // Steps 7 and 8.
         openData();
     } catch (const db::Error &e) {
@@ -407,6 +383,66 @@ bool TFReportingToolPreview::run(
     // Step 9.
     LoadPageDesign(PageLayout, Designer);
     return true;
+}
+
+void TFReportingToolPreview::showPageOfType(TVorReportTypes type)
+{
+    const bool fastReport
+        = type == tvorRTCustom || type == tvorRTDynLaser || type == tvorRTDynDotMatrix;
+    {
+        const QSignalBlocker block(ui->Ribbon);
+        ui->Ribbon->setCurrentIndex(fastReport ? 1 : 0);
+        ui->PC->setCurrentIndex(fastReport ? 2 : 0);
+    }
+    ui->barGrid->setVisible(!fastReport);
+}
+
+void TFReportingToolPreview::showCaption()
+{
+    setWindowTitle(Designer->ReportCaption());
+    ui->grpReporTitle->setText(Designer->ReportCaption());
+    ui->grpReporTitle2->setText(Designer->ReportCaption());
+}
+
+db::Connection *TFReportingToolPreview::connectQuery()
+{
+    db::Connection *cnn = Designer->Cnn();
+    if (!cnn && FSDM)
+        cnn = FSDM->DB;
+    QAdo->setConnection(cnn);
+    Designer->SetAdoQuery(QAdo);
+    return cnn;
+}
+
+void TFReportingToolPreview::showConditions()
+{
+    // The conditions in the filter's own words; the SQL stays out of sight.
+    const QString words = ReportFilterText(FFilter);
+    ui->lblConditions->setText(words);
+    ui->lblConditions->setVisible(!words.isEmpty());
+    TReportToolDM::Instance()->FilterText = words;
+}
+
+void TFReportingToolPreview::createGridView(db::Connection *cnn)
+{
+    if (!Designer->KeyFields().trimmed().isEmpty()) {
+        cxGrid1 = CreateServerModeGridView(this);
+        cxGrid1->ServerModel->setConnection(cnn);
+        cxGrid1->ServerModel->setKeyFields(Designer->KeyFields());
+    } else {
+        cxGrid1 = CreateDatasetGridView(this, QAdo);
+        connect(cxGrid1, &grid::GridView::sortingChanged, this,
+            &TFReportingToolPreview::onGridSortChanged);
+        connect(cxGrid1, &grid::GridView::filterBeforeChange, this,
+            &TFReportingToolPreview::onGridFilterChanged);
+    }
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setEditing(false);
+    cxGrid1->setInserting(false);
+    cxGrid1->setFilterRowVisible(true);
+    cxGrid1->setFooterVisible(true);
+    ui->gridHost->addWidget(cxGrid1);
+    ui->btnGridMode->setVisible(!cxGrid1->ServerMode());
 }
 
 bool TFReportingToolPreview::finish(TVorReportTypes type)

@@ -24,6 +24,7 @@ class TfrmFilter;
 class TVorReportGridView;
 
 namespace db {
+class Connection;
 class Query;
 }
 namespace report {
@@ -109,8 +110,17 @@ private:
     void connectPageCommands();
     // A click runs `work`; what it throws is shown, and the window stays.
     void onClick(QAbstractButton *button, const std::function<void()> &work);
+    // Works on a copy of `designer`, or takes it over.
+    void takeDefinition(TVorReportDesigner *designer, bool copy);
     // False when the report's SQL did not open: `failure` is why, `statement` what was run.
     bool run(TVorReportTypes type, std::exception_ptr *failure, QString *statement);
+    void showPageOfType(TVorReportTypes type);
+    void showCaption();
+    // The report's connection (the module's when the report names none), given to the query.
+    db::Connection *connectQuery();
+    void showConditions();
+    // Server mode over the database when the report has key fields, else a grid over QAdo.
+    void createGridView(db::Connection *cnn);
     // Shows the window for its type; false for the types that close it after their work.
     bool finish(TVorReportTypes type);
     void openData();

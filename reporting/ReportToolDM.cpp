@@ -498,12 +498,9 @@ QStringList readSharedStrings(const QString &path)
     return strings;
 }
 
-} // namespace
-
-void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
+// The workbook's parts in `folder`.
+void unpackWorkbook(const QString &path, const QTemporaryDir &folder)
 {
-    model->clear();
-    QTemporaryDir folder;
     if (!folder.isValid())
         throw errors::FileError(QString::fromUtf8("Geçici klasör açılamadı"), QString());
     try {
@@ -511,6 +508,52 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
     } catch (const sys::ArchiveError &e) {
         throw errors::FileError(QStringLiteral("%1 okunamadı: %2").arg(path, e.text()), path);
     }
+}
+
+// The text of the cell the reader stands on, read up to the cell's end.
+QString readCellText(QXmlStreamReader &xml)
+{
+    QString value;
+    while (!(xml.isEndElement() && xml.name() == QLatin1String("c")) && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()
+            && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
+            value += xml.readElementText();
+    }
+    return value;
+}
+
+// A cell's value as the spreadsheet shows it, by its type.
+QVariant shownCellValue(const QString &type, const QString &value, const QStringList &shared)
+{
+    if (type == QLatin1String("s"))
+        return shared.value(value.toInt());
+    if (type == QLatin1String("b"))
+        return value == QLatin1String("1") ? QStringLiteral("DOĞRU") : QStringLiteral("YANLIŞ");
+    if (type.isEmpty() || type == QLatin1String("n"))
+        return value.toDouble();
+    return value;
+}
+
+void putCell(QStandardItemModel *model, int row, int col, const QVariant &shown)
+{
+    if (model->rowCount() <= row)
+        model->setRowCount(row + 1);
+    if (model->columnCount() <= col)
+        model->setColumnCount(col + 1);
+    auto *item = new QStandardItem();
+    item->setData(shown, Qt::DisplayRole);
+    item->setEditable(false);
+    model->setItem(row, col, item);
+}
+
+} // namespace
+
+void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
+{
+    model->clear();
+    QTemporaryDir folder;
+    unpackWorkbook(path, folder);
     const QStringList shared = readSharedStrings(folder.filePath("xl/sharedStrings.xml"));
     QFile sheet(folder.filePath("xl/worksheets/sheet1.xml"));
     if (!sheet.open(QIODevice::ReadOnly))
@@ -524,36 +567,11 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
         if (xml.name() == QLatin1String("row")) {
             row = xml.attributes().value(QLatin1String("r")).toInt() - 1;
         } else if (xml.name() == QLatin1String("c")) {
-            const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+            const int col = columnOfCell(xml.attributes().value(QLatin1String("r")).toString());
             const QString type = xml.attributes().value(QLatin1String("t")).toString();
-            const int col = columnOfCell(ref);
-            QString value;
-            while (!(xml.isEndElement() && xml.name() == QLatin1String("c")) && !xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement()
-                    && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
-                    value += xml.readElementText();
-            }
-            if (row < 0 || col < 0)
-                continue;
-            QVariant shown;
-            if (type == QLatin1String("s"))
-                shown = shared.value(value.toInt());
-            else if (type == QLatin1String("b"))
-                shown = value == QLatin1String("1") ? QStringLiteral("DOĞRU")
-                                                    : QStringLiteral("YANLIŞ");
-            else if (type.isEmpty() || type == QLatin1String("n"))
-                shown = value.toDouble();
-            else
-                shown = value;
-            if (model->rowCount() <= row)
-                model->setRowCount(row + 1);
-            if (model->columnCount() <= col)
-                model->setColumnCount(col + 1);
-            auto *item = new QStandardItem();
-            item->setData(shown, Qt::DisplayRole);
-            item->setEditable(false);
-            model->setItem(row, col, item);
+            const QString value = readCellText(xml);
+            if (row >= 0 && col >= 0)
+                putCell(model, row, col, shownCellValue(type, value, shared));
         }
     }
     if (xml.hasError())

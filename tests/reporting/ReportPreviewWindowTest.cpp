@@ -403,6 +403,16 @@ TEST_F(PreviewWindowTest, ZoomIsClampedAndReadFromTheBox)
     auto d = designer(Sql, "");
     TFReportingToolPreview *w = show(d.get(), tvorRTDynLaser);
     ASSERT_TRUE(w && w->frxPreview1);
+    auto *box = w->findChild<QComboBox *>("ZoomCB");
+    ASSERT_TRUE(box);
+    QStringList choices;
+    for (int i = 0; i < box->count(); ++i)
+        choices << box->itemText(i);
+    EXPECT_EQ(choices,
+        QStringList(
+            { "25%", "50%", "75%", "100%", "150%", "200%", "Sayfa Genişliği", "Tam Sayfa" }));
+    emit box->textActivated(box->itemText(7));
+    EXPECT_EQ(w->frxPreview1->zoomMode(), report::PreviewWindow::ZoomMode::WholePage);
     w->ZoomChosen("150 %");
     EXPECT_DOUBLE_EQ(w->frxPreview1->zoom(), 1.5);
     w->ZoomChosen("");
@@ -422,6 +432,10 @@ TEST_F(PreviewWindowTest, TheSpreadsheetShowsThisRunsRowsFromAPrivateFile)
     auto *sheet = w->findChild<QTableView *>("dxSpreadSheet1");
     ASSERT_EQ(sheet->model()->rowCount(), 7); // captions and six rows
     EXPECT_EQ(sheet->model()->index(1, 2).data().toString(), "Ayşe");
+    // Numbers come back as numbers, not as their text.
+    const QVariant amount = sheet->model()->index(1, 4).data();
+    EXPECT_EQ(amount.typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(amount.toDouble(), 12.5);
     struct stat st
     {
     };

@@ -4,7 +4,7 @@
 #include "data/VorlaneDB.h"
 #include "messaging/MailForm.h"
 #include "output/DosCikti.h"
-#include "output/PrnSetup.h"
+#include "output/PrnSetupUi.h"
 #include "output/Tranprn.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
@@ -541,8 +541,8 @@ TEST_F(Cikti, SettingsDialogRefreshesTheViewer)
         ASSERT_EQ(form->M->font().pointSize(), 9);
         whenDialogShows(u"FPrnSetup"_qs, [&](QDialog *d) {
             auto *setup = static_cast<TFPrnSetup *>(d);
-            setup->EkranFontSize->setEditText(QString::fromUtf8(c.size));
-            setup->WinSatS->setEditText(u"60"_qs);
+            setup->ui->EkranFontSize->setEditText(QString::fromUtf8(c.size));
+            setup->ui->WinSatS->setEditText(u"60"_qs);
             setup->BtnPost->click();
         });
         pressKey(form->M, Qt::Key_F8);
@@ -564,9 +564,9 @@ TEST_F(Cikti, SettingsFontButtonsUseTheViewersFontDialog)
         static_cast<QFontDialog *>(d)->setCurrentFont(QFont(u"Liberation Mono"_qs, 14));
         d->accept();
     });
-    setup.btnWinFont->click();
-    EXPECT_EQ(setup.WinFontSize->currentText(), u"14"_qs);
-    EXPECT_EQ(setup.WinFontName->text(), QFont(u"Liberation Mono"_qs).family());
+    setup.ui->btnWinFont->click();
+    EXPECT_EQ(setup.ui->WinFontSize->currentText(), u"14"_qs);
+    EXPECT_EQ(setup.ui->WinFontName->text(), QFont(u"Liberation Mono"_qs).family());
 }
 
 TEST_F(Cikti, F7KeyOpensTheMailClient)

@@ -10,6 +10,8 @@
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
 
+#include "ui_Cikti.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -17,10 +19,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
@@ -35,7 +34,6 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 QPointer<TFCikti> FCikti;
 
@@ -75,16 +73,6 @@ bool isRulerOf(const QString &line, QChar mark)
     return seen;
 }
 
-QToolButton *barButton(QToolBar *bar, const char *name, const QString &caption)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 // Text files of the station are UTF-8 or, from older installations, Windows-1254.
 QString decodeText(const QByteArray &bytes)
 {
@@ -99,72 +87,13 @@ QString decodeText(const QByteArray &bytes)
 
 TFCikti::TFCikti(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFCikti>())
 {
     setObjectName(QStringLiteral("FCikti"));
-    setWindowTitle(QStringLiteral("Rapor Çiktisi"));
+    ui->setupUi(this);
     setWindowState(windowState() | Qt::WindowMaximized);
-    setSizeGripEnabled(true);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *top = new QHBoxLayout;
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    btnKaydet = barButton(ToolBar1, "btnKaydet", QStringLiteral("F1 : Kaydet"));
-    btnBuyut = barButton(ToolBar1, "btnBuyut", QStringLiteral("F2 : Büyüt"));
-    btnAc = barButton(ToolBar1, "btnAc", QStringLiteral("F3 : Aç"));
-    btnGrafik = barButton(ToolBar1, "btnGrafik", QStringLiteral("F4 : Grafik"));
-    btnText = barButton(ToolBar1, "btnText", QStringLiteral("F5 : Text"));
-    btnEMail = barButton(ToolBar1, "btnEMail", QStringLiteral("F7 EMail..."));
-    btnAyarlar = barButton(ToolBar1, "btnAyarlar", QStringLiteral("F8 : Ayarlar"));
-    btnKapat = barButton(ToolBar1, "btnKapat", QStringLiteral("F9 : Kapat"));
-    ToolBar1->installEventFilter(this);
-    top->addWidget(ToolBar1, 1);
-
-    GBWindows = new QGroupBox(QStringLiteral("Windowsta Yazdirirken"), this);
-    GBWindows->setObjectName(QStringLiteral("GBWindows"));
-    auto *win = new QHBoxLayout(GBWindows);
-    auto *lSS = new QLabel(QStringLiteral("Satır Sayısı"), GBWindows);
-    lSS->setObjectName(QStringLiteral("lblESS"));
-    ESS = new QLineEdit(GBWindows);
-    ESS->setObjectName(QStringLiteral("ESS"));
-    ESS->setMaximumWidth(50);
-    auto *lFB = new QLabel(QStringLiteral("Font Büyüklüğü"), GBWindows);
-    lFB->setObjectName(QStringLiteral("lblEFB"));
-    EFB = new QLineEdit(GBWindows);
-    EFB->setObjectName(QStringLiteral("EFB"));
-    EFB->setMaximumWidth(50);
-    win->addWidget(lSS);
-    win->addWidget(ESS);
-    win->addWidget(lFB);
-    win->addWidget(EFB);
-    top->addWidget(GBWindows);
-    layout->addLayout(top);
-
-    M = new QPlainTextEdit(this);
-    M->setObjectName(QStringLiteral("M"));
-    M->setToolTip(Hint);
-    M->setLineWrapMode(QPlainTextEdit::NoWrap);
-    M->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    M->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    M->installEventFilter(this);
-    layout->addWidget(M, 1);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    FontuDegistir1 = PopupMenu1->addAction(QStringLiteral("Fontu Degistir"));
-    FontuDegistir1->setObjectName(QStringLiteral("FontuDegistir1"));
-    M->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(M, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu1->exec(M->viewport()->mapToGlobal(pos)); });
-    connect(FontuDegistir1, &QAction::triggered, this, &TFCikti::FontuDegistir1Click);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    layout->addWidget(StatusBar1);
+    ui->ToolBar1->installEventFilter(this);
+    ui->M->installEventFilter(this);
 
     OD = new QFileDialog(this);
     OD->setObjectName(QStringLiteral("OD"));
@@ -174,23 +103,27 @@ TFCikti::TFCikti(QWidget *parent)
     FD = new QFontDialog(this);
     FD->setObjectName(QStringLiteral("FD"));
 
-    SendMail1 = new QAction(QStringLiteral("F7 EMail..."), this);
-    SendMail1->setObjectName(QStringLiteral("SendMail1"));
-    connect(SendMail1, &QAction::triggered, this, [this] {
-        if (FSDM)
-            FSDM->SendMail({}, windowTitle(), {}, SendMail1->data().toStringList(), false);
-    });
-
-    connect(btnKaydet, &QToolButton::clicked, this, &TFCikti::btnKaydetClick);
-    connect(btnBuyut, &QToolButton::clicked, this, &TFCikti::btnBuyutClick);
-    connect(btnAc, &QToolButton::clicked, this, &TFCikti::btnAcClick);
-    connect(btnGrafik, &QToolButton::clicked, this, &TFCikti::btnGrafikClick);
-    connect(btnText, &QToolButton::clicked, this, &TFCikti::btnTextClick);
-    connect(btnEMail, &QToolButton::clicked, this, &TFCikti::btnEMailClick);
-    connect(btnAyarlar, &QToolButton::clicked, this, &TFCikti::btnAyarlarClick);
-    connect(btnKapat, &QToolButton::clicked, this, &TFCikti::btnKapatClick);
-
+    connectSignals();
     FCikti = this;
+}
+
+void TFCikti::connectSignals()
+{
+    connect(ui->M, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { ui->PopupMenu1->exec(ui->M->viewport()->mapToGlobal(pos)); });
+    connect(ui->FontuDegistir1, &QAction::triggered, this, &TFCikti::FontuDegistir1Click);
+    connect(ui->SendMail1, &QAction::triggered, this, [this] {
+        if (FSDM)
+            FSDM->SendMail({}, windowTitle(), {}, ui->SendMail1->data().toStringList(), false);
+    });
+    connect(ui->btnKaydet, &QToolButton::clicked, this, &TFCikti::btnKaydetClick);
+    connect(ui->btnBuyut, &QToolButton::clicked, this, &TFCikti::btnBuyutClick);
+    connect(ui->btnAc, &QToolButton::clicked, this, &TFCikti::btnAcClick);
+    connect(ui->btnGrafik, &QToolButton::clicked, this, &TFCikti::btnGrafikClick);
+    connect(ui->btnText, &QToolButton::clicked, this, &TFCikti::btnTextClick);
+    connect(ui->btnEMail, &QToolButton::clicked, this, &TFCikti::btnEMailClick);
+    connect(ui->btnAyarlar, &QToolButton::clicked, this, &TFCikti::btnAyarlarClick);
+    connect(ui->btnKapat, &QToolButton::clicked, this, &TFCikti::btnKapatClick);
 }
 
 TFCikti::~TFCikti() = default;
@@ -198,7 +131,7 @@ TFCikti::~TFCikti() = default;
 QStringList TFCikti::lines() const
 {
     QStringList out;
-    const QTextDocument *doc = M->document();
+    const QTextDocument *doc = ui->M->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         out << b.text();
     // An empty viewer holds no line, not one empty line.
@@ -209,28 +142,28 @@ QStringList TFCikti::lines() const
 
 void TFCikti::setLines(const QStringList &lines)
 {
-    M->setPlainText(lines.join(u'\n'));
-    SendMail1->setData(lines);
+    ui->M->setPlainText(lines.join(u'\n'));
+    ui->SendMail1->setData(lines);
 }
 
 void TFCikti::FormShow()
 {
     TFormML::FormShow();
-    ESS->setText(
+    ui->ESS->setText(
         readSetting(QStringLiteral("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
-    EFB->setText(
+    ui->EFB->setText(
         readSetting(QStringLiteral("Windows Çıktısındaki Font Büyüklüğü"), QStringLiteral("9")));
-    QFont font = M->font();
+    QFont font = ui->M->font();
     font.setFamily(readSetting(QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
     font.setStyleHint(QFont::TypeWriter);
     const int size = toIntOr(
         readSetting(QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9")), 9);
     if (size > 0)
         font.setPointSize(size);
-    M->setFont(font);
-    M->setReadOnly(ScreenOutputLocked);
-    SendMail1->setData(lines());
-    StatusBar1->showMessage(tr_(Hint));
+    ui->M->setFont(font);
+    ui->M->setReadOnly(ScreenOutputLocked);
+    ui->SendMail1->setData(lines());
+    ui->StatusBar1->showMessage(tr_(Hint));
 }
 
 void TFCikti::RefreshFromSettings()
@@ -240,15 +173,15 @@ void TFCikti::RefreshFromSettings()
         = readSetting(QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9")).toInt(&ok);
     // A size that is not a number leaves the font as it is.
     if (ok && size > 0) {
-        QFont font = M->font();
+        QFont font = ui->M->font();
         font.setPointSize(size);
         font.setFamily(
             readSetting(QStringLiteral("Ekran Çıktı Font Adı"), QStringLiteral("Courier")));
-        M->setFont(font);
+        ui->M->setFont(font);
     }
-    ESS->setText(
+    ui->ESS->setText(
         readSetting(QStringLiteral("Windows Çıktısında Satır Sayısı"), QStringLiteral("75")));
-    EFB->setText(
+    ui->EFB->setText(
         readSetting(QStringLiteral("Windows Çıktısındaki Font Büyüklüğü"), QStringLiteral("9")));
 }
 
@@ -326,14 +259,14 @@ void TFCikti::keyPressEvent(QKeyEvent *event)
 
 bool TFCikti::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == M && event->type() == QEvent::KeyPress) {
+    if (watched == ui->M && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F9) {
             FormKeyDown(key->key(), key->modifiers());
             return true;
         }
     }
-    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui->ToolBar1 && event->type() == QEvent::MouseButtonDblClick) {
         ToolBar1DblClick();
         return true;
     }
@@ -369,7 +302,7 @@ void TFCikti::btnKaydetClick()
 
 void TFCikti::btnBuyutClick()
 {
-    chooseFont(M->font());
+    chooseFont(ui->M->font());
 }
 
 void TFCikti::FontuDegistir1Click()
@@ -384,7 +317,7 @@ void TFCikti::chooseFont(const QFont &start)
     if (FD->exec() != QDialog::Accepted)
         return;
     const QFont font = FD->selectedFont();
-    M->setFont(font);
+    ui->M->setFont(font);
     if (FSDM) {
         FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Adı"), font.family());
         FSDM->WriteComputerConfig(Section, QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
@@ -427,7 +360,7 @@ bool TFCikti::CheckPrintOrientation(QPrinter &printer)
         question = QString::number(width) + QStringLiteral(" : ")
             + tr_(QStringLiteral("Rapor genişliği çok fazla, yatay baskı yapılsın mı ?"));
         onYes = QPageLayout::Landscape;
-    } else if (landscape && width < limit && toIntOr(EFB->text(), 9) < 10) {
+    } else if (landscape && width < limit && toIntOr(ui->EFB->text(), 9) < 10) {
         question = QString::number(width) + QStringLiteral(" : ")
             + tr_(QStringLiteral(
                 "Rapor genişliği dikey baskı için uygun , dikey baskı yapılsın mı ? "));
@@ -459,7 +392,7 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
 {
     const QStringList all = lines();
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    const int ess = toIntOr(ESS->text(), 75);
+    const int ess = toIntOr(ui->ESS->text(), 75);
     auto pageLines = [&] { return landscape ? ess * 210 / 297 : ess; };
     // Too few lines for the footer and the repeated captions: no paging.
     int n = pageLines() > 3 ? pageLines() : 0;
@@ -470,7 +403,7 @@ bool TFCikti::PrintLinesToWindowsPrinter(QPrinter &printer)
     if (readSetting(QStringLiteral("Font Genişliğini Sabitle"), QStringLiteral("1"))
         == QLatin1String("1"))
         font.setFixedPitch(true);
-    const int size = toIntOr(EFB->text(), 9);
+    const int size = toIntOr(ui->EFB->text(), 9);
     font.setPointSize(size > 0 ? size : 9);
     font.setBold(true);
 
@@ -584,7 +517,7 @@ void TFCikti::btnGrafikClick()
         == QLatin1String("1")) {
         prn.setDocName(DocName);
         // The editor's print gives no result: the printer's state tells whether it failed.
-        M->document()->print(&prn);
+        ui->M->document()->print(&prn);
         if (prn.printerState() == QPrinter::Error || prn.printerState() == QPrinter::Aborted)
             ui::showMessage(
                 ui::MsgKind::Error, QStringLiteral("Yazdırılamadı: %1").arg(printerLabel(prn)));
@@ -607,8 +540,8 @@ void TFCikti::btnTextClick()
 
 void TFCikti::btnEMailClick()
 {
-    SendMail1->setData(lines());
-    SendMail1->trigger();
+    ui->SendMail1->setData(lines());
+    ui->SendMail1->trigger();
 }
 
 void TFCikti::MailToClick()

@@ -9,18 +9,13 @@
 #include <QStringList>
 #include <memory>
 
-class QAction;
 class QFileDialog;
 class QFont;
 class QFontDialog;
-class QGroupBox;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
 class QPrinter;
-class QStatusBar;
-class QToolBar;
-class QToolButton;
+namespace Ui {
+class TFCikti;
+}
 
 class TFCikti : public TFormML
 {
@@ -30,25 +25,14 @@ public:
     explicit TFCikti(QWidget *parent = nullptr);
     ~TFCikti() override;
 
-    QPlainTextEdit *M = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *FontuDegistir1 = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *btnKaydet = nullptr; // F1
-    QToolButton *btnBuyut = nullptr; // F2
-    QToolButton *btnAc = nullptr; // F3
-    QToolButton *btnGrafik = nullptr; // F4
-    QToolButton *btnText = nullptr; // F5
-    QToolButton *btnEMail = nullptr; // F7
-    QToolButton *btnAyarlar = nullptr; // F8
-    QToolButton *btnKapat = nullptr; // F9
-    QGroupBox *GBWindows = nullptr; // "Windowsta Yazdirirken"
-    QLineEdit *ESS = nullptr; // lines per page of the page print
-    QLineEdit *EFB = nullptr; // font size of the page print
+    // The text M with its menu PopupMenu1 (FontuDegistir1), ToolBar1 with btnKaydet (F1) ..
+    // btnKapat (F9), the page print's fields ESS (lines per page) and EFB (font size) on
+    // GBWindows, StatusBar1 and the mail action SendMail1 carrying the lines, each named as its
+    // component; callers reach them as ui->name (output/CiktiUi.h gives the type).
+    std::unique_ptr<Ui::TFCikti> ui;
+    // The dialogs of "Aç" and of the font; the print settings choose their fonts in FD too.
     QFileDialog *OD = nullptr;
     QFontDialog *FD = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QAction *SendMail1 = nullptr;
 
     // The viewer's text as lines, and a new text for it.
     QStringList lines() const;
@@ -88,6 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectSignals();
     void chooseFont(const QFont &start);
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -3,12 +3,12 @@
 
 #include "forms/SIMPLE.h"
 
+#include <memory>
+
 class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+namespace Ui {
+class TFPrnSetup;
+}
 
 class TFPrnSetup : public TFSimple
 {
@@ -16,21 +16,14 @@ class TFPrnSetup : public TFSimple
 
 public:
     explicit TFPrnSetup(QWidget *parent = nullptr);
+    ~TFPrnSetup() override;
 
-    QGroupBox *GBEkran = nullptr;
-    QLineEdit *EkranFontName = nullptr;
-    QComboBox *EkranFontSize = nullptr;
-    QPushButton *btnEkranFont = nullptr;
-    QGroupBox *GBWindows = nullptr;
-    QComboBox *WinSatS = nullptr;
-    QLineEdit *WinFontName = nullptr;
-    QComboBox *WinFontSize = nullptr;
-    QPushButton *btnWinFont = nullptr;
-    QGroupBox *GBDos = nullptr;
-    QComboBox *DosSatS = nullptr;
-    QLineEdit *DosDar = nullptr;
-    QLineEdit *DosKoyu = nullptr;
-    QGroupBox *RGCikti = nullptr;
+    // On Panel3: GBEkran (EkranFontName, EkranFontSize, btnEkranFont), GBWindows (WinSatS,
+    // WinFontName, WinFontSize, btnWinFont), GBDos (DosSatS, DosDar, DosKoyu) and RGCikti with
+    // the kinds RGCikti0 .. RGCikti3, each named as its component; callers reach them as
+    // ui->name (output/PrnSetupUi.h gives the type).
+    std::unique_ptr<Ui::TFPrnSetup> ui;
+    // The kinds numbered as OutputKind counts them.
     QButtonGroup *RGCiktiItems = nullptr;
 
     int outputKindIndex() const;

@@ -16,16 +16,14 @@
 #include "platform/report/RunProgress.h"
 #include "platform/sys/HostInfo.h"
 
+#include "ui_RaporSec.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -71,81 +69,36 @@ int execWrapped(QWidget *parent, const QString &name, const QString &title, QWid
 
 TFRaporSec::TFRaporSec(QWidget *parent)
     : TFSimple(parent)
+    , ui(std::make_unique<Ui::TFRaporSec>())
 {
     setObjectName(QStringLiteral("FRaporSec"));
     setWindowTitle(QStringLiteral("Rapor Seç"));
     BtnPost->setText(QStringLiteral("&Yazdır"));
+    ui->setupUi(Panel3);
+    connectSignals();
+    enableDesignButtons();
+    resize(460, 520);
+}
 
-    auto *layout = new QVBoxLayout(Panel3);
-    RFLB = new QListWidget(Panel3);
-    RFLB->setObjectName(QStringLiteral("RFLB"));
-    RFLB->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(RFLB, 1);
-
-    auto *printerRow = new QHBoxLayout;
-    CBPrinter = new QComboBox(Panel3);
-    CBPrinter->setObjectName(QStringLiteral("CBPrinter"));
-    CBPrinter->setEditable(true);
-    SpeedButton1 = new QToolButton(Panel3);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("Seçilen Yazıcıyı Sabitle"));
-    SpeedButton1->setToolTip(SpeedButton1->text());
-    printerRow->addWidget(CBPrinter, 1);
-    printerRow->addWidget(SpeedButton1);
-    layout->addLayout(printerRow);
-
-    auto button = [](QWidget *owner, const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, owner);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *routes = new QHBoxLayout;
-    btnekran = button(Panel3, "btnekran", QStringLiteral("&Ekran"));
-    SBYazdir = button(Panel3, "SBYazdir", QStringLiteral("&Yazıcı"));
-    SBMail = button(Panel3, "SBMail", QStringLiteral("E-&Mail"));
-    for (QPushButton *b : { btnekran, SBYazdir, SBMail })
-        routes->addWidget(b);
-    layout->addLayout(routes);
-
-    TasPanel = new QGroupBox(Panel3);
-    TasPanel->setObjectName(QStringLiteral("TasPanel"));
-    auto *design = new QGridLayout(TasPanel);
-    btnUpload = button(TasPanel, "btnUpload", QStringLiteral("&Upload"));
-    btnguncelle = button(TasPanel, "btnguncelle", QStringLiteral("Güncelle"));
-    btnaddegistir = button(TasPanel, "btnaddegistir", QStringLiteral("&Ad Değiştir"));
-    btnraporsil = button(TasPanel, "btnraporsil", QStringLiteral("Rapor Sil"));
-    btnkopyala = button(TasPanel, "btnkopyala", QStringLiteral("K&opyala"));
-    btntasarla = button(TasPanel, "btntasarla", QStringLiteral("&Tasarla"));
-    btnyeni = button(TasPanel, "btnyeni", QStringLiteral("Yeni Rapor"));
-    design->addWidget(btnkopyala, 0, 0);
-    design->addWidget(btnaddegistir, 0, 1);
-    design->addWidget(btnraporsil, 0, 2);
-    design->addWidget(btnyeni, 1, 0);
-    design->addWidget(btntasarla, 1, 1);
-    design->addWidget(btnguncelle, 2, 0);
-    design->addWidget(btnUpload, 2, 1);
-    layout->addWidget(TasPanel);
-
+void TFRaporSec::connectSignals()
+{
     // The dialog's own "Yazdır" prints as "Yazıcı" does.
     disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
     connect(BtnPost, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
-    connect(RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::RFLBChange);
-    connect(RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::enableDesignButtons);
-    connect(RFLB, &QListWidget::itemDoubleClicked, this, &TFRaporSec::btnekranClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFRaporSec::PrnYaziciSabitleExecute);
-    connect(btnekran, &QPushButton::clicked, this, &TFRaporSec::btnekranClick);
-    connect(SBYazdir, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
-    connect(SBMail, &QPushButton::clicked, this, &TFRaporSec::SBMailClick);
-    connect(btnkopyala, &QPushButton::clicked, this, &TFRaporSec::KopyalaExecute);
-    connect(btnraporsil, &QPushButton::clicked, this, &TFRaporSec::RaporSilExecute);
-    connect(btnaddegistir, &QPushButton::clicked, this, &TFRaporSec::YenidenAdlandirExecute);
-    connect(btnyeni, &QPushButton::clicked, this, &TFRaporSec::YeniRaporExecute);
-    connect(btntasarla, &QPushButton::clicked, this, &TFRaporSec::TasarimExecute);
-    connect(btnguncelle, &QPushButton::clicked, this, &TFRaporSec::btnguncelleClick);
-    connect(btnUpload, &QPushButton::clicked, this, &TFRaporSec::btnUploadClick);
-    enableDesignButtons();
-    resize(460, 520);
+    connect(ui->RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::RFLBChange);
+    connect(ui->RFLB, &QListWidget::currentRowChanged, this, &TFRaporSec::enableDesignButtons);
+    connect(ui->RFLB, &QListWidget::itemDoubleClicked, this, &TFRaporSec::btnekranClick);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TFRaporSec::PrnYaziciSabitleExecute);
+    connect(ui->btnekran, &QPushButton::clicked, this, &TFRaporSec::btnekranClick);
+    connect(ui->SBYazdir, &QPushButton::clicked, this, &TFRaporSec::SBYazdirClick);
+    connect(ui->SBMail, &QPushButton::clicked, this, &TFRaporSec::SBMailClick);
+    connect(ui->btnkopyala, &QPushButton::clicked, this, &TFRaporSec::KopyalaExecute);
+    connect(ui->btnraporsil, &QPushButton::clicked, this, &TFRaporSec::RaporSilExecute);
+    connect(ui->btnaddegistir, &QPushButton::clicked, this, &TFRaporSec::YenidenAdlandirExecute);
+    connect(ui->btnyeni, &QPushButton::clicked, this, &TFRaporSec::YeniRaporExecute);
+    connect(ui->btntasarla, &QPushButton::clicked, this, &TFRaporSec::TasarimExecute);
+    connect(ui->btnguncelle, &QPushButton::clicked, this, &TFRaporSec::btnguncelleClick);
+    connect(ui->btnUpload, &QPushButton::clicked, this, &TFRaporSec::btnUploadClick);
 }
 
 TFRaporSec::~TFRaporSec()
@@ -203,35 +156,37 @@ void TFRaporSec::setFolder(const QString &folder)
 
 void TFRaporSec::setPrinters(const QStringList &names)
 {
-    CBPrinter->clear();
-    CBPrinter->addItems(names);
-    CBPrinter->setCurrentIndex(-1);
-    CBPrinter->setEditText(QString());
+    ui->CBPrinter->clear();
+    ui->CBPrinter->addItems(names);
+    ui->CBPrinter->setCurrentIndex(-1);
+    ui->CBPrinter->setEditText(QString());
 }
 
 QString TFRaporSec::selectedFile() const
 {
-    const QListWidgetItem *item = RFLB->currentItem();
+    const QListWidgetItem *item = ui->RFLB->currentItem();
     return item ? QDir(m_folder).filePath(item->text()) : QString();
 }
 
 void TFRaporSec::refreshList(const QString &select)
 {
-    const QString keep = select.isEmpty() && RFLB->currentItem() ? RFLB->currentItem()->text()
-                                                                 : QFileInfo(select).fileName();
-    RFLB->clear();
+    const QString keep = select.isEmpty() && ui->RFLB->currentItem()
+        ? ui->RFLB->currentItem()->text()
+        : QFileInfo(select).fileName();
+    ui->RFLB->clear();
     const QStringList files = QDir(m_folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    RFLB->addItems(files);
-    const QList<QListWidgetItem *> found = RFLB->findItems(keep, Qt::MatchExactly);
-    RFLB->setCurrentRow(found.isEmpty() ? (files.isEmpty() ? -1 : 0) : RFLB->row(found.first()));
+    ui->RFLB->addItems(files);
+    const QList<QListWidgetItem *> found = ui->RFLB->findItems(keep, Qt::MatchExactly);
+    ui->RFLB->setCurrentRow(
+        found.isEmpty() ? (files.isEmpty() ? -1 : 0) : ui->RFLB->row(found.first()));
     enableDesignButtons();
 }
 
 void TFRaporSec::enableDesignButtons()
 {
-    const bool chosen = RFLB->currentItem() != nullptr;
-    for (QPushButton *b : { btnekran, SBYazdir, SBMail, BtnPost, btnkopyala, btnaddegistir,
-             btnraporsil, btntasarla, btnUpload })
+    const bool chosen = ui->RFLB->currentItem() != nullptr;
+    for (QPushButton *b : { ui->btnekran, ui->SBYazdir, ui->SBMail, BtnPost, ui->btnkopyala,
+             ui->btnaddegistir, ui->btnraporsil, ui->btntasarla, ui->btnUpload })
         b->setEnabled(chosen);
 }
 
@@ -263,9 +218,9 @@ void TFRaporSec::preselectPrinter(const QString &file)
     if (printer.isEmpty())
         printer = FSDM->ReadComputerConfig(
             QStringLiteral("StdPrinter"), PrinterKey(computer, {}, {}, false), QString());
-    const int index = CBPrinter->findText(printer);
+    const int index = ui->CBPrinter->findText(printer);
     if (index >= 0)
-        CBPrinter->setCurrentIndex(index);
+        ui->CBPrinter->setCurrentIndex(index);
 }
 
 // ---- showing ----
@@ -273,16 +228,17 @@ void TFRaporSec::preselectPrinter(const QString &file)
 void TFRaporSec::FormShow()
 {
     TFSimple::FormShow();
-    RFLB->setFocus();
+    ui->RFLB->setFocus();
     QString program = FSDM ? QDir::cleanPath(FSDM->GetProgramFolder()) : QString();
     setup_altdizin = m_folder;
     if (!program.isEmpty() && m_folder.startsWith(program + QLatin1Char('/')))
         setup_altdizin = m_folder.mid(program.size() + 1);
-    btnguncelle->setToolTip(setup_altdizin + QStringLiteral(" Dizinindeki dosyalar gunceller."));
+    ui->btnguncelle->setToolTip(
+        setup_altdizin + QStringLiteral(" Dizinindeki dosyalar gunceller."));
     preselectPrinter(selectedFile());
-    if (UserLevel < 5 && TasPanel->isVisibleTo(this)) {
-        const int h = TasPanel->sizeHint().height();
-        TasPanel->hide();
+    if (UserLevel < 5 && ui->TasPanel->isVisibleTo(this)) {
+        const int h = ui->TasPanel->sizeHint().height();
+        ui->TasPanel->hide();
         resize(width(), std::max(200, height() - h));
     }
     PrinterPerReport
@@ -297,9 +253,9 @@ void TFRaporSec::RFLBChange()
     if (PrinterPerReport && FSDM) {
         const QString printer = FSDM->ReadComputerConfig(QStringLiteral("StdPrinter"),
             PrinterKey(sys::computerName(), setup_altdizin, selectedFile(), true), QString());
-        const int index = CBPrinter->findText(printer);
+        const int index = ui->CBPrinter->findText(printer);
         if (!printer.isEmpty() && index >= 0)
-            CBPrinter->setCurrentIndex(index);
+            ui->CBPrinter->setCurrentIndex(index);
     }
 }
 
@@ -417,7 +373,7 @@ void TFRaporSec::print(const report::PreparedReport &prepared)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(CurrentReportFile).completeBaseName());
-    const QString name = CBPrinter->currentText().trimmed();
+    const QString name = ui->CBPrinter->currentText().trimmed();
     if (name.isEmpty()) {
         if (choosePrinter) {
             if (!choosePrinter(printer))
@@ -585,7 +541,20 @@ void TFRaporSec::openDesigner(const report::Report &design, const QString &path)
     auto *designer = new report::DesignerWindow;
     designer->setObjectName(QStringLiteral("RaporTasarimci"));
     designer->setDesign(design, path);
-    // The fields of the datasets the report runs over, for binding.
+    designer->setDataFields(reportFields());
+    designer->chooseSaveFile = [this](const QString &, const QString &, const QString &suggested) {
+        return askDesignFile(suggested);
+    };
+    QString saved;
+    connect(
+        designer, &report::DesignerWindow::saved, this, [&saved](const QString &p) { saved = p; });
+    connect(designer, &report::DesignerWindow::previewRequested, this, &TFRaporSec::previewDesign);
+    execWrapped(this, QStringLiteral("RaporTasarim"), QStringLiteral("Rapor Tasarım"), designer);
+    refreshList(saved);
+}
+
+QMap<QString, QStringList> TFRaporSec::reportFields() const
+{
     QMap<QString, QStringList> fields;
     const QStringList names
         = { QStringLiteral("frDB"), QStringLiteral("frDB2"), QStringLiteral("frDB3"),
@@ -599,42 +568,38 @@ void TFRaporSec::openDesigner(const report::Report &design, const QString &path)
             list << set->field(f)->fieldName();
         fields.insert(names.at(i), list);
     }
-    designer->setDataFields(fields);
-    // A new design is saved as a file of this folder.
-    designer->chooseSaveFile = [this](const QString &, const QString &, const QString &suggested) {
-        QString name = QFileInfo(suggested).fileName();
-        if (!ask(translated(QStringLiteral("Yeni adı")), name, false))
-            return QString();
-        name = name.trimmed();
-        if (!IsBareFileName(name)) {
-            if (FSDM)
-                FSDM->ShowMsg(QStringLiteral("Yeni ad yalnızca bir dosya adı olabilir: klasör, "
-                                             "\"/\", \"\\\" ve \"..\" kullanılamaz."));
-            return QString();
-        }
-        if (QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".fr3");
-        return QDir(m_folder).filePath(name);
-    };
-    QString saved;
-    connect(
-        designer, &report::DesignerWindow::saved, this, [&saved](const QString &p) { saved = p; });
-    // "Önizle" runs the design on the screen as it stands, over the same datasets.
-    connect(designer, &report::DesignerWindow::previewRequested, this,
-        [this](const report::Report &shown) {
-            const report::Report kept = Report;
-            Report = shown;
-            if (Host)
-                Host->fr = shown;
-            report::PreparedReport prepared;
-            if (prepare(prepared))
-                preview(prepared);
-            Report = kept;
-            if (Host)
-                Host->fr = kept;
-        });
-    execWrapped(this, QStringLiteral("RaporTasarim"), QStringLiteral("Rapor Tasarım"), designer);
-    refreshList(saved);
+    return fields;
+}
+
+QString TFRaporSec::askDesignFile(const QString &suggested)
+{
+    QString name = QFileInfo(suggested).fileName();
+    if (!ask(translated(QStringLiteral("Yeni adı")), name, false))
+        return QString();
+    name = name.trimmed();
+    if (!IsBareFileName(name)) {
+        if (FSDM)
+            FSDM->ShowMsg(QStringLiteral("Yeni ad yalnızca bir dosya adı olabilir: klasör, "
+                                         "\"/\", \"\\\" ve \"..\" kullanılamaz."));
+        return QString();
+    }
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".fr3");
+    return QDir(m_folder).filePath(name);
+}
+
+void TFRaporSec::previewDesign(const report::Report &shown)
+{
+    const report::Report kept = Report;
+    Report = shown;
+    if (Host)
+        Host->fr = shown;
+    report::PreparedReport prepared;
+    if (prepare(prepared))
+        preview(prepared);
+    Report = kept;
+    if (Host)
+        Host->fr = kept;
 }
 
 void TFRaporSec::YeniRaporExecute()
@@ -678,7 +643,7 @@ void TFRaporSec::PrnYaziciSabitleExecute()
         return;
     FSDM->WriteComputerConfig(QStringLiteral("StdPrinter"),
         PrinterKey(sys::computerName(), setup_altdizin, selectedFile(), PrinterPerReport),
-        CBPrinter->currentText());
+        ui->CBPrinter->currentText());
 }
 
 // ---- the FTP site ----

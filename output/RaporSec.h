@@ -6,17 +6,19 @@
 #include "forms/SIMPLE.h"
 #include "platform/report/Design.h"
 
+#include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QListWidget;
 class QPrinter;
-class QPushButton;
-class QToolButton;
 class TFFastReport3;
+namespace Ui {
+class TFRaporSec;
+}
 namespace db {
 class DataSet;
 }
@@ -34,20 +36,11 @@ public:
     explicit TFRaporSec(QWidget *parent = nullptr);
     ~TFRaporSec() override;
 
-    QListWidget *RFLB = nullptr;
-    QComboBox *CBPrinter = nullptr;
-    QToolButton *SpeedButton1 = nullptr; // "Seçilen Yazıcıyı Sabitle"
-    QPushButton *btnekran = nullptr;
-    QPushButton *SBYazdir = nullptr;
-    QPushButton *SBMail = nullptr;
-    QWidget *TasPanel = nullptr;
-    QPushButton *btnUpload = nullptr;
-    QPushButton *btnguncelle = nullptr;
-    QPushButton *btnaddegistir = nullptr;
-    QPushButton *btnraporsil = nullptr;
-    QPushButton *btnkopyala = nullptr;
-    QPushButton *btntasarla = nullptr;
-    QPushButton *btnyeni = nullptr;
+    // On Panel3: the designs RFLB, CBPrinter with SpeedButton1 ("Seçilen Yazıcıyı Sabitle"), the
+    // routes btnekran, SBYazdir and SBMail, and TasPanel with the design buttons btnkopyala,
+    // btnaddegistir, btnraporsil, btnyeni, btntasarla, btnguncelle and btnUpload, each named as
+    // its component; callers reach them as ui->name (output/RaporSecUi.h gives the type).
+    std::unique_ptr<Ui::TFRaporSec> ui;
 
     QString setup_altdizin; // the list's folder under the program folder
     grid::GridView *DBG = nullptr; // the opener's list view
@@ -105,6 +98,7 @@ public slots:
     void btnUploadClick();
 
 private:
+    void connectSignals();
     // The engine's list of what a design holds that is not shown, told once for each design.
     void tellNotShown(const QString &file, const QString &notShown);
     enum class Route { Screen, Printer, Mail };
@@ -117,6 +111,12 @@ private:
     void print(const report::PreparedReport &prepared);
     void mail(const report::PreparedReport &prepared);
     void openDesigner(const report::Report &design, const QString &path);
+    // The fields of the datasets the report runs over, by dataset name, for binding.
+    QMap<QString, QStringList> reportFields() const;
+    // The file of this folder a new design is saved as; empty when the user gives none.
+    QString askDesignFile(const QString &suggested);
+    // "Önizle" of the designer: `shown` runs on the screen over the same datasets.
+    void previewDesign(const report::Report &shown);
     void refreshList(const QString &select = {});
     bool ask(const QString &prompt, QString &text, bool secret);
     void preselectPrinter(const QString &file);

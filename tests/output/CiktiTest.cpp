@@ -1,10 +1,10 @@
-#include "output/Cikti.h"
+#include "output/CiktiUi.h"
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "messaging/MailForm.h"
 #include "output/DosCikti.h"
-#include "output/PrnSetup.h"
+#include "output/PrnSetupUi.h"
 #include "output/Tranprn.h"
 #include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -163,19 +164,19 @@ TEST_F(Cikti, ShowsSettingsAndLocksTheTextWhenAsked)
     ScreenOutputLocked = true;
     auto form = viewer({ u"Birinci"_qs, u"İkinci"_qs });
     EXPECT_EQ(form->windowTitle(), u"Rapor Çiktisi"_qs);
-    EXPECT_EQ(form->ESS->text(), u"60"_qs);
-    EXPECT_EQ(form->EFB->text(), u"9"_qs);
-    EXPECT_EQ(form->M->font().pointSize(), 13);
-    EXPECT_EQ(form->M->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_TRUE(form->M->isReadOnly());
+    EXPECT_EQ(form->ui->ESS->text(), u"60"_qs);
+    EXPECT_EQ(form->ui->EFB->text(), u"9"_qs);
+    EXPECT_EQ(form->ui->M->font().pointSize(), 13);
+    EXPECT_EQ(form->ui->M->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(form->ui->M->isReadOnly());
     EXPECT_EQ(
-        form->SendMail1->data().toStringList(), (QStringList { u"Birinci"_qs, u"İkinci"_qs }));
+        form->ui->SendMail1->data().toStringList(), (QStringList { u"Birinci"_qs, u"İkinci"_qs }));
 
     // Typing changes nothing; saving still works.
-    pressKey(form->M, Qt::Key_X);
+    pressKey(form->ui->M, Qt::Key_X);
     EXPECT_EQ(form->lines(), (QStringList { u"Birinci"_qs, u"İkinci"_qs }));
     chooseFile(u"SaveDialog1"_qs, dir.filePath(u"kilitli.txt"_qs));
-    pressKey(form->M, Qt::Key_F1);
+    pressKey(form->ui->M, Qt::Key_F1);
     EXPECT_TRUE(QFile::exists(dir.filePath(u"kilitli.txt"_qs)));
 }
 
@@ -198,7 +199,7 @@ TEST_F(Cikti, F1SavesAfterTheQuestionOnlyOnYes)
         recorder().answer(c.answer);
         QString folderShown;
         chooseFile(u"SaveDialog1"_qs, dir.filePath(QString::fromLatin1(c.name)), &folderShown);
-        pressKey(form->M, Qt::Key_F1);
+        pressKey(form->ui->M, Qt::Key_F1);
         // The dialog starts in the program's "Text" folder, which it creates.
         EXPECT_EQ(folderShown + u'/', sdm().GetProgramFolder(u"Text"_qs)) << c.name;
         ASSERT_EQ(recorder().messages.size(), 1) << c.name;
@@ -250,7 +251,7 @@ TEST_F(Cikti, F3LoadsUtf8AndOlderWindowsFiles)
         f.write(c.bytes);
         f.close();
         chooseFile(u"OD"_qs, path);
-        pressKey(form->M, Qt::Key_F3);
+        pressKey(form->ui->M, Qt::Key_F3);
         EXPECT_EQ(form->lines(), (QStringList { u"Çıktı"_qs, u"İkinci"_qs })) << c.file;
     }
 }
@@ -263,8 +264,8 @@ TEST_F(Cikti, FontDialogAppliesAndStoresTheFont)
         std::function<void(TFCikti &)> run;
         bool startsFromViewerFont;
     } cases[] = {
-        { "F2", [](TFCikti &f) { pressKey(f.M, Qt::Key_F2); }, true },
-        { "popup", [](TFCikti &f) { f.FontuDegistir1->trigger(); }, false },
+        { "F2", [](TFCikti &f) { pressKey(f.ui->M, Qt::Key_F2); }, true },
+        { "popup", [](TFCikti &f) { f.ui->FontuDegistir1->trigger(); }, false },
     };
     int size = 11;
     for (const Case &c : cases) {
@@ -276,12 +277,12 @@ TEST_F(Cikti, FontDialogAppliesAndStoresTheFont)
             fd->setCurrentFont(QFont(u"Liberation Mono"_qs, size));
             d->accept();
         });
-        const int before = form->M->font().pointSize();
+        const int before = form->ui->M->font().pointSize();
         c.run(*form);
         EXPECT_EQ(start.pointSize() == before, c.startsFromViewerFont) << c.how;
-        EXPECT_EQ(form->M->font().pointSize(), size) << c.how;
+        EXPECT_EQ(form->ui->M->font().pointSize(), size) << c.how;
         EXPECT_EQ(setting(u"Ekran Çıktı Font Büyüklüğü"_qs), QString::number(size)) << c.how;
-        EXPECT_EQ(setting(u"Ekran Çıktı Font Adı"_qs), form->M->font().family()) << c.how;
+        EXPECT_EQ(setting(u"Ekran Çıktı Font Adı"_qs), form->ui->M->font().family()) << c.how;
         size += 3;
     }
 }
@@ -294,16 +295,67 @@ TEST_F(Cikti, KeysCloseShowTheFilterHintAndIgnoreAlt)
     form->show();
     ASSERT_TRUE(form->isVisible());
 
-    pressKey(form->M, Qt::Key_F6);
+    pressKey(form->ui->M, Qt::Key_F6);
     EXPECT_EQ(recorder().texts(),
         QStringList { u"Filitreleme Ekranindayken Cikti Turu Olarak Excel Seciniz"_qs });
-    pressKey(form->M, Qt::Key_F9, Qt::AltModifier);
+    pressKey(form->ui->M, Qt::Key_F9, Qt::AltModifier);
     EXPECT_TRUE(form->isVisible());
-    pressKey(form->M, Qt::Key_F9);
+    pressKey(form->ui->M, Qt::Key_F9);
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(FCikti.isNull());
+}
+
+// The keys reach their handlers without the buttons, so a button named or wired wrongly in the
+// form's file would show only here: each shows its key and opens the window of its key.
+TEST_F(Cikti, ToolBarButtonsShowTheirKeysAndOpenTheirWindows)
+{
+    sdm().UserG = u"GENEL"_qs;
+    sdm().DB->execute(u"INSERT INTO USERD (KODU,FORM,LISTE) VALUES (?,?,1)"_qs,
+        { u"GENEL"_qs, u"Ekran ve Yazici Ayarlari"_qs });
+    struct Case
+    {
+        const char *button;
+        const char *caption;
+        const char *window;
+    } cases[] = {
+        { "btnKaydet", "F1 : Kaydet", "SaveDialog1" },
+        { "btnBuyut", "F2 : Büyüt", "FD" },
+        { "btnAc", "F3 : Aç", "OD" },
+        { "btnGrafik", "F4 : Grafik", "PSD" },
+        { "btnText", "F5 : Text", "FDosCikti" },
+        { "btnAyarlar", "F8 : Ayarlar", "FPrnSetup" },
+    };
+    // Whatever window a button opens is noted and closed, so a wrong one fails the case rather
+    // than waiting for a user.
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened << d->objectName();
+            d->reject();
+        }
+    });
+    closer.start();
+    auto form = viewer({ u"x"_qs });
+    for (const Case &c : cases) {
+        auto *button = form->findChild<QToolButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        opened.clear();
+        button->click();
+        EXPECT_EQ(opened, QStringList { QString::fromLatin1(c.window) })
+            << c.button << " opened " << opened.join(u',').toStdString();
+    }
+    EXPECT_EQ(form->ui->btnEMail->text(), u"F7 EMail..."_qs);
+    form->show();
+    auto *close = form->findChild<QToolButton *>(u"btnKapat"_qs);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), u"F9 : Kapat"_qs);
+    close->click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(Cikti, ToolBarDoubleClickEstimatesPagesWithoutDividingByZero)
@@ -330,9 +382,9 @@ TEST_F(Cikti, ToolBarDoubleClickEstimatesPagesWithoutDividingByZero)
         auto form = viewer(lines);
         recorder().clear();
         const QPointF at(5, 5);
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, form->ToolBar1->mapToGlobal(at),
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, form->ui->ToolBar1->mapToGlobal(at),
             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->ToolBar1, &dbl);
+        QApplication::sendEvent(form->ui->ToolBar1, &dbl);
         EXPECT_EQ(recorder().texts(), QStringList { QString::fromUtf8(c.text) }) << c.dosLines;
     }
 }
@@ -372,7 +424,7 @@ TEST_F(Cikti, OrientationQuestionFollowsWidthLimitAndFontSize)
         if (c.widerLineAfter16)
             lines << QString(200, u'x');
         auto form = viewer(lines);
-        form->EFB->setText(QString::fromLatin1(c.efb));
+        form->ui->EFB->setText(QString::fromLatin1(c.efb));
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageOrientation(c.start);
@@ -394,8 +446,8 @@ TEST_F(Cikti, PagePrintRepeatsCaptionsAndNumbersPages)
     auto print = [&](const QStringList &lines, const QString &file, const QString &ess,
                      QPageLayout::Orientation orientation) {
         auto form = viewer(lines);
-        form->ESS->setText(ess);
-        form->EFB->setText(u"6"_qs);
+        form->ui->ESS->setText(ess);
+        form->ui->EFB->setText(u"6"_qs);
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath(file));
@@ -485,7 +537,7 @@ TEST_F(Cikti, F4AsksThePageSetupThenPrintsItselfOrThroughTheEditor)
             else
                 d->reject();
         });
-        pressKey(form->M, Qt::Key_F4);
+        pressKey(form->ui->M, Qt::Key_F4);
         EXPECT_EQ(QFile::exists(pdf), c.printed) << n;
         if (!c.printed)
             continue;
@@ -517,7 +569,7 @@ TEST_F(Cikti, F4ReportsAPrinterThatDoesNotStartOnce)
         form->printer().setOutputFileName(pdf);
         // done() keeps the printer as set; accept() would question the file name itself.
         whenDialogShows(u"PSD"_qs, [](QDialog *d) { d->done(QDialog::Accepted); });
-        pressKey(form->M, Qt::Key_F4);
+        pressKey(form->ui->M, Qt::Key_F4);
         ASSERT_EQ(recorder().messages.size(), 1) << c.direct;
         EXPECT_EQ(recorder().messages[0].kind, ui::MsgKind::Error);
         EXPECT_EQ(recorder().messages[0].text,
@@ -538,16 +590,16 @@ TEST_F(Cikti, SettingsDialogRefreshesTheViewer)
         { u"GENEL"_qs, u"Ekran ve Yazici Ayarlari"_qs });
     for (const Case &c : cases) {
         auto form = viewer({ u"x"_qs });
-        ASSERT_EQ(form->M->font().pointSize(), 9);
+        ASSERT_EQ(form->ui->M->font().pointSize(), 9);
         whenDialogShows(u"FPrnSetup"_qs, [&](QDialog *d) {
             auto *setup = static_cast<TFPrnSetup *>(d);
-            setup->EkranFontSize->setEditText(QString::fromUtf8(c.size));
-            setup->WinSatS->setEditText(u"60"_qs);
+            setup->ui->EkranFontSize->setEditText(QString::fromUtf8(c.size));
+            setup->ui->WinSatS->setEditText(u"60"_qs);
             setup->BtnPost->click();
         });
-        pressKey(form->M, Qt::Key_F8);
-        EXPECT_EQ(form->M->font().pointSize(), c.shown) << c.size;
-        EXPECT_EQ(form->ESS->text(), u"60"_qs) << c.size;
+        pressKey(form->ui->M, Qt::Key_F8);
+        EXPECT_EQ(form->ui->M->font().pointSize(), c.shown) << c.size;
+        EXPECT_EQ(form->ui->ESS->text(), u"60"_qs) << c.size;
         setSetting(u"Ekran Çıktı Font Büyüklüğü"_qs, u"9"_qs);
         setSetting(u"Windows Çıktısında Satır Sayısı"_qs, u"75"_qs);
         sdm().ClearConfigCache();
@@ -564,9 +616,9 @@ TEST_F(Cikti, SettingsFontButtonsUseTheViewersFontDialog)
         static_cast<QFontDialog *>(d)->setCurrentFont(QFont(u"Liberation Mono"_qs, 14));
         d->accept();
     });
-    setup.btnWinFont->click();
-    EXPECT_EQ(setup.WinFontSize->currentText(), u"14"_qs);
-    EXPECT_EQ(setup.WinFontName->text(), QFont(u"Liberation Mono"_qs).family());
+    setup.ui->btnWinFont->click();
+    EXPECT_EQ(setup.ui->WinFontSize->currentText(), u"14"_qs);
+    EXPECT_EQ(setup.ui->WinFontName->text(), QFont(u"Liberation Mono"_qs).family());
 }
 
 TEST_F(Cikti, F7KeyOpensTheMailClient)
@@ -583,7 +635,7 @@ TEST_F(Cikti, F7KeyOpensTheMailClient)
     const QString saved = sys::mailCommand();
     sys::setMailCommand(script);
     auto form = viewer({ u"x"_qs });
-    pressKey(form->M, Qt::Key_F7);
+    pressKey(form->ui->M, Qt::Key_F7);
     for (int i = 0; i < 100 && !QFile::exists(out); ++i)
         QThread::msleep(50);
     sys::setMailCommand(saved);
@@ -617,7 +669,7 @@ TEST_F(Cikti, F7ButtonMailsTheViewerText)
         mail->eKime->setText(u"ozge@example.com"_qs);
         mail->BtnPost->click();
     });
-    form->btnEMail->click();
+    form->ui->btnEMail->click();
     EXPECT_EQ(shownBody, u"Oda 101\nÇıkış 17.05.2024"_qs);
     const auto mails = server.waitForMessages(1);
     ASSERT_EQ(mails.size(), 1) << recorder().texts().join(u'\n').toStdString();
@@ -651,7 +703,7 @@ TEST_F(CiktiCups, F5PrintsRawOnTheChosenPrinterWithTheCaptions)
         dlg->PCB->setCurrentText(u"RAW1"_qs);
         dlg->btnYazdir->click();
     });
-    pressKey(form->M, Qt::Key_F5);
+    pressKey(form->ui->M, Qt::Key_F5);
     EXPECT_EQ(offered, u"RAW2"_qs);
     const auto jobs = cups.waitForJobs(u"RAW1"_qs, 1);
     ASSERT_EQ(jobs.size(), 1);
@@ -663,7 +715,7 @@ TEST_F(CiktiCups, F5PrintsRawOnTheChosenPrinterWithTheCaptions)
     // Cancel prints nothing.
     whenDialogShows(
         u"FDosCikti"_qs, [](QDialog *d) { static_cast<TFDosCikti *>(d)->btnVazgec->click(); });
-    form->btnText->click();
+    form->ui->btnText->click();
     QThread::msleep(300);
     EXPECT_EQ(cups.jobs(u"RAW1"_qs).size(), 1);
     EXPECT_TRUE(cups.jobs(u"RAW2"_qs).isEmpty());
@@ -678,7 +730,7 @@ TEST_F(CiktiCups, F5ReportsAFailedPrint)
         dlg->PCB->setEditText(u"YOK"_qs);
         dlg->btnYazdir->click();
     });
-    form->btnText->click();
+    form->ui->btnText->click();
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_EQ(recorder().messages[0].kind, ui::MsgKind::Error);
     EXPECT_TRUE(recorder().messages[0].text.contains(u"Error:OpenPrinter!"_qs));

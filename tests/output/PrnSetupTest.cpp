@@ -1,4 +1,4 @@
-#include "output/PrnSetup.h"
+#include "output/PrnSetupUi.h"
 
 #include "core/SDM.h"
 #include "platform/ui/ModalResult.h"
@@ -90,8 +90,8 @@ TEST_F(PrnSetup, SaveWritesFieldsKeepsEmptiedOnesAndSetsOutputKind)
     // A second dialog shows what was saved.
     TFPrnSetup again;
     again.FormShow();
-    EXPECT_EQ(again.WinSatS->currentText(), u"60"_qs);
-    EXPECT_EQ(again.DosKoyu->text(), QString());
+    EXPECT_EQ(again.ui->WinSatS->currentText(), u"60"_qs);
+    EXPECT_EQ(again.ui->DosKoyu->text(), QString());
     EXPECT_EQ(again.RGCiktiItems->checkedId(), 3);
 }
 
@@ -101,7 +101,7 @@ TEST_F(PrnSetup, CancelWritesNothing)
     OutputKind = 1;
     TFPrnSetup form;
     form.FormShow();
-    form.WinSatS->setEditText(u"80"_qs);
+    form.ui->WinSatS->setEditText(u"80"_qs);
     form.findChild<QAbstractButton *>(u"RGCikti2"_qs)->setChecked(true);
     form.findChild<QPushButton *>(u"BtnVazgec"_qs)->click();
     EXPECT_EQ(OutputKind, 1);

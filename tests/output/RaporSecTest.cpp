@@ -1,6 +1,6 @@
 // The report choice: routes per selected row (screen, a printer, mail), the folder's designs
 // (copy, delete into SIL, rename, new, design), fixed printers and the FTP site.
-#include "output/RaporSec.h"
+#include "output/RaporSecUi.h"
 
 #include "core/FtpSiteSettings.h"
 #include "core/Openers.h"
@@ -125,7 +125,7 @@ TEST_F(RaporSec, CopiesAndDeletionsKeepEveryDesignUnderNumberedNames)
 {
     auto c = chooser();
     c->KopyalaExecute();
-    c->RFLB->setCurrentRow(0);
+    c->ui->RFLB->setCurrentRow(0);
     c->KopyalaExecute();
     EXPECT_EQ(files(), (QStringList { "Liste.fr3", "Liste.fr3 Kopya 1", "Liste.fr3 Kopya 2" }));
 
@@ -133,8 +133,8 @@ TEST_F(RaporSec, CopiesAndDeletionsKeepEveryDesignUnderNumberedNames)
     for (int i = 0; i < 2; ++i) {
         writeBytes(dir + QStringLiteral("/Eski.fr3"), QByteArray("surum ") + QByteArray::number(i));
         c->setFolder(dir);
-        c->RFLB->setCurrentRow(
-            c->RFLB->row(c->RFLB->findItems("Eski.fr3", Qt::MatchExactly).first()));
+        c->ui->RFLB->setCurrentRow(
+            c->ui->RFLB->row(c->ui->RFLB->findItems("Eski.fr3", Qt::MatchExactly).first()));
         recorder().clear();
         recorder().answer(mrYes);
         c->RaporSilExecute();
@@ -156,7 +156,8 @@ TEST_F(RaporSec, RenameTakesOnlyABareFileNameAndNeverReplacesADesign)
     writeBytes(dir + QStringLiteral("/Diger.fr3"), "diger");
     writeBytes(sdm().GetRprTsrFolder() + QStringLiteral("disari.fr3"), "dis");
     auto c = chooser();
-    c->RFLB->setCurrentRow(c->RFLB->row(c->RFLB->findItems("Liste.fr3", Qt::MatchExactly).first()));
+    c->ui->RFLB->setCurrentRow(
+        c->ui->RFLB->row(c->ui->RFLB->findItems("Liste.fr3", Qt::MatchExactly).first()));
     struct Case
     {
         QString answer;
@@ -191,7 +192,7 @@ TEST_F(RaporSec, RenameTakesOnlyABareFileNameAndNeverReplacesADesign)
     c->YenidenAdlandirExecute();
     EXPECT_EQ(asked.last(), QStringLiteral("Yeni adı"));
     EXPECT_EQ(files(), (QStringList { "Diger.fr3", "Yeni Liste.fr3" }));
-    EXPECT_EQ(c->RFLB->currentItem()->text(), QStringLiteral("Yeni Liste.fr3"));
+    EXPECT_EQ(c->ui->RFLB->currentItem()->text(), QStringLiteral("Yeni Liste.fr3"));
 }
 
 TEST_F(RaporSec, ScreenShowsOnePreviewPerSelectedRowOfAGridModeList)
@@ -261,7 +262,7 @@ TEST_F(RaporSec, PrinterRouteReachesTheFixedCupsQueueOncePerSelectedRow)
     show(*form);
     auto c = chooserOver(*form);
     c->setPrinters({ QStringLiteral("RAW1"), QStringLiteral("RAW2") });
-    c->CBPrinter->setCurrentIndex(0);
+    c->ui->CBPrinter->setCurrentIndex(0);
     c->choosePrinter = [](QPrinter &) {
         ADD_FAILURE() << "a named printer needs no dialog";
         return false;
@@ -330,12 +331,12 @@ TEST_F(RaporSec, FixedPrintersArePreselectedPerComputerOrPerReport)
 {
     auto c = chooser();
     c->setPrinters({ QStringLiteral("Mutfak"), QStringLiteral("Resepsiyon") });
-    c->CBPrinter->setCurrentIndex(1);
+    c->ui->CBPrinter->setCurrentIndex(1);
     c->PrnYaziciSabitleExecute();
     auto again = chooser();
     again->setPrinters({ QStringLiteral("Mutfak"), QStringLiteral("Resepsiyon") });
     again->FormShow();
-    EXPECT_EQ(again->CBPrinter->currentText(), QStringLiteral("Resepsiyon"));
+    EXPECT_EQ(again->ui->CBPrinter->currentText(), QStringLiteral("Resepsiyon"));
 
     // Per report: each design keeps its own; the setting is read at the end of a showing.
     sdm().WriteConfig(QStringLiteral("Rapor Seç"),
@@ -344,16 +345,16 @@ TEST_F(RaporSec, FixedPrintersArePreselectedPerComputerOrPerReport)
     again->setFolder(dir);
     again->FormShow();
     ASSERT_TRUE(TFRaporSec::PrinterPerReport);
-    again->RFLB->setCurrentRow(
-        again->RFLB->row(again->RFLB->findItems("Mutfak.fr3", Qt::MatchExactly).first()));
-    again->CBPrinter->setCurrentIndex(0);
+    again->ui->RFLB->setCurrentRow(
+        again->ui->RFLB->row(again->ui->RFLB->findItems("Mutfak.fr3", Qt::MatchExactly).first()));
+    again->ui->CBPrinter->setCurrentIndex(0);
     again->PrnYaziciSabitleExecute();
-    again->RFLB->setCurrentRow(
-        again->RFLB->row(again->RFLB->findItems("Liste.fr3", Qt::MatchExactly).first()));
-    again->CBPrinter->setCurrentIndex(1);
-    again->RFLB->setCurrentRow(
-        again->RFLB->row(again->RFLB->findItems("Mutfak.fr3", Qt::MatchExactly).first()));
-    EXPECT_EQ(again->CBPrinter->currentText(), QStringLiteral("Mutfak"));
+    again->ui->RFLB->setCurrentRow(
+        again->ui->RFLB->row(again->ui->RFLB->findItems("Liste.fr3", Qt::MatchExactly).first()));
+    again->ui->CBPrinter->setCurrentIndex(1);
+    again->ui->RFLB->setCurrentRow(
+        again->ui->RFLB->row(again->ui->RFLB->findItems("Mutfak.fr3", Qt::MatchExactly).first()));
+    EXPECT_EQ(again->ui->CBPrinter->currentText(), QStringLiteral("Mutfak"));
 }
 
 TEST_F(RaporSec, BelowLevelFiveTheDesignButtonsAreHiddenAndTheDialogShorter)
@@ -362,13 +363,13 @@ TEST_F(RaporSec, BelowLevelFiveTheDesignButtonsAreHiddenAndTheDialogShorter)
     auto c = chooser();
     const int tall = c->height();
     c->show();
-    EXPECT_FALSE(c->TasPanel->isVisible());
+    EXPECT_FALSE(c->ui->TasPanel->isVisible());
     EXPECT_LT(c->height(), tall);
     UserLevel = 9;
     auto full = chooser();
     full->show();
-    EXPECT_TRUE(full->TasPanel->isVisible());
-    EXPECT_EQ(full->btnguncelle->toolTip(),
+    EXPECT_TRUE(full->ui->TasPanel->isVisible());
+    EXPECT_EQ(full->ui->btnguncelle->toolTip(),
         full->setup_altdizin + QStringLiteral(" Dizinindeki dosyalar gunceller."));
     EXPECT_EQ(full->setup_altdizin, QStringLiteral("RPRTSR/FKartlar"));
 }
@@ -501,8 +502,8 @@ TEST_F(RaporSec, DesignFetchAndUploadUseTheSitesPortTlsAndCaFile)
     const QString params = QStringLiteral("ftp params");
     sdm().WriteConfig(params, QStringLiteral("host II"), QStringLiteral("127.0.0.1"));
     sdm().WriteConfig(params, QStringLiteral("username II"), QStringLiteral("otel"));
-    sdm().WriteIniValue(QStringLiteral("Ftp"), params, QStringLiteral("password II"),
-        QStringLiteral("gizli"));
+    sdm().WriteIniValue(
+        QStringLiteral("Ftp"), params, QStringLiteral("password II"), QStringLiteral("gizli"));
     sdm().WriteConfig(params, QStringLiteral("port II"), QString::number(site.port()));
     sdm().WriteConfig(params, QStringLiteral("TLS Kullan"), QStringLiteral("1"));
     sdm().WriteConfig(params, QStringLiteral("CA Sertifika Dosyası"), site.caFile());
@@ -523,7 +524,8 @@ TEST_F(RaporSec, DesignFetchAndUploadUseTheSitesPortTlsAndCaFile)
     site.put(QStringLiteral("FR3/STOK.FR3"), "stok");
     EXPECT_TRUE(output::UpdateReportFromFtp(
         sdm(), QStringLiteral("STOK.FR3"), QStringLiteral("FR3"), QStringLiteral("1")));
-    EXPECT_EQ(readBytes(sdm().GetProgramFolder(QStringLiteral("FR3/")) + QStringLiteral("STOK.FR3")),
+    EXPECT_EQ(
+        readBytes(sdm().GetProgramFolder(QStringLiteral("FR3/")) + QStringLiteral("STOK.FR3")),
         "stok");
 }
 
@@ -533,11 +535,12 @@ TEST_F(RaporSec, ButtonsOfTheChosenDesignAreOfferedOnlyWhileOneIsChosen)
 {
     QDir(dir).removeRecursively();
     auto c = chooser();
-    const QList<QPushButton *> ofDesign = { c->btnekran, c->SBYazdir, c->SBMail, c->BtnPost,
-        c->btnkopyala, c->btnaddegistir, c->btnraporsil, c->btntasarla, c->btnUpload };
+    const QList<QPushButton *> ofDesign
+        = { c->ui->btnekran, c->ui->SBYazdir, c->ui->SBMail, c->BtnPost, c->ui->btnkopyala,
+              c->ui->btnaddegistir, c->ui->btnraporsil, c->ui->btntasarla, c->ui->btnUpload };
     for (QPushButton *b : ofDesign)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    for (QPushButton *b : { c->btnyeni, c->btnguncelle, c->BtnVazgec })
+    for (QPushButton *b : { c->ui->btnyeni, c->ui->btnguncelle, c->BtnVazgec })
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
     writeBytes(dir + QStringLiteral("/Liste.fr3"), Design);
@@ -548,7 +551,7 @@ TEST_F(RaporSec, ButtonsOfTheChosenDesignAreOfferedOnlyWhileOneIsChosen)
     // The last design deleted: nothing is chosen any more.
     recorder().answer(mrYes);
     c->RaporSilExecute();
-    ASSERT_EQ(c->RFLB->count(), 0);
+    ASSERT_EQ(c->ui->RFLB->count(), 0);
     for (QPushButton *b : ofDesign)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
@@ -582,12 +585,13 @@ TEST_F(RaporSec, EveryButtonInEachStateEndsWithTheDialogAlive)
             // As the application's event boundary does: an aborted operation ends there.
             ui::guarded([b] { b->click(); });
             EXPECT_TRUE(c->isVisible());
-            if (state == Error && (b == c->btnekran || b == c->SBYazdir || b == c->SBMail)) {
+            if (state == Error
+                && (b == c->ui->btnekran || b == c->ui->SBYazdir || b == c->ui->SBMail)) {
                 EXPECT_TRUE(recorder().texts().value(0).contains(QStringLiteral("Bozuk.fr3")))
                     << recorder().texts().join('\n').toStdString();
             }
             if (state == Empty) {
-                EXPECT_TRUE(recorder().texts().isEmpty() || b == c->btnguncelle)
+                EXPECT_TRUE(recorder().texts().isEmpty() || b == c->ui->btnguncelle)
                     << recorder().texts().join('\n').toStdString();
             }
         }

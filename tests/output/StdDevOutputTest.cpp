@@ -10,7 +10,7 @@
 #include "forms/StdDevUi.h"
 #include "output/FastReport3.h"
 #include "output/LCTuru.h"
-#include "output/RaporSec.h"
+#include "output/RaporSecUi.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
@@ -422,7 +422,7 @@ TEST_F(StdDevOutput, PrintOpensTheChooserOnTheFormsFolderWithItsDatasetsAndSaves
     QStringList seen;
     whenDialogShows(QStringLiteral("FRaporSec"), [&](QDialog *dialog) {
         auto *chooser = qobject_cast<TFRaporSec *>(dialog);
-        seen << QDir::cleanPath(chooser->folder()) << chooser->RFLB->currentItem()->text()
+        seen << QDir::cleanPath(chooser->folder()) << chooser->ui->RFLB->currentItem()->text()
              << QString::number(chooser->DBG == form->ui->DBG)
              << QString::number(chooser->ReportDataSets[0] == form->tDBG)
              << QString::number(chooser->Modal)

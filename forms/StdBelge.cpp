@@ -9,15 +9,17 @@
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/ModalResult.h"
 
+#include "ui_StdBelge.h"
+#include "ui_StdBelgeTara.h"
+
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -91,16 +91,32 @@ TFStdBelge::FileChooser &TFStdBelge::OpenFileChooser()
 
 TFStdBelge::TFStdBelge(QWidget *parent)
     : TFSimple(parent)
+    , ui(std::make_unique<Ui::TFStdBelge>())
 {
     setObjectName(QStringLiteral("FStdBelge"));
     setWindowTitle(QStringLiteral("İlgili Dökümanlar"));
+    addBarButtons();
+    ui->setupUi(Panel3);
+    Model = new QFileSystemModel(this);
+    Model->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    Model->setNameFilterDisables(false);
+    ui->SLV->setModel(Model);
+    ui->SLVDetay->setModel(Model);
+    ui->SLVDetay->setSelectionModel(ui->SLV->selectionModel());
+    // "Sil" works on the chosen files: with none chosen it is not offered.
+    BBSil->setEnabled(false);
+    connectSignals();
+    ui->rgtipListe->setChecked(true);
+    resize(620, 460);
+}
 
+TFStdBelge::~TFStdBelge() = default;
+
+void TFStdBelge::addBarButtons()
+{
     BBEkle = BtnPost;
     BBEkle->setObjectName(QStringLiteral("BBEkle"));
     BBEkle->setText(QStringLiteral("&Ekle"));
-    disconnect(BBEkle, &QPushButton::clicked, nullptr, nullptr);
-    connect(
-        BBEkle, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnPostClick(); }); });
     BtnVazgec->setText(QStringLiteral("&Kapat"));
     QWidget *bar = BtnPost->parentWidget();
     BBSil = button(bar, "BBSil", QStringLiteral("&Sil"));
@@ -110,58 +126,27 @@ TFStdBelge::TFStdBelge(QWidget *parent)
         row->insertWidget(at, BBTara);
         row->insertWidget(at, BBSil);
     }
+}
+
+void TFStdBelge::connectSignals()
+{
+    disconnect(BBEkle, &QPushButton::clicked, nullptr, nullptr);
+    connect(
+        BBEkle, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnPostClick(); }); });
     connect(BBSil, &QPushButton::clicked, this, [this] { ui::guarded([this] { BBSilClick(); }); });
     connect(
         BBTara, &QPushButton::clicked, this, [this] { ui::guarded([this] { BBTaraClick(); }); });
-
-    auto *layout = new QVBoxLayout(Panel3);
-    rgtip = new QGroupBox(Panel3);
-    rgtip->setObjectName(QStringLiteral("rgtip"));
-    auto *kinds = new QHBoxLayout(rgtip);
-    rgtipResim = new QRadioButton(QStringLiteral("Resim"), rgtip);
-    rgtipResim->setObjectName(QStringLiteral("rgtipResim"));
-    rgtipListe = new QRadioButton(QStringLiteral("Liste"), rgtip);
-    rgtipListe->setObjectName(QStringLiteral("rgtipListe"));
-    rgtipDetay = new QRadioButton(QStringLiteral("Detay"), rgtip);
-    rgtipDetay->setObjectName(QStringLiteral("rgtipDetay"));
-    for (QRadioButton *r : { rgtipResim, rgtipListe, rgtipDetay }) {
-        kinds->addWidget(r);
+    for (QRadioButton *r : { ui->rgtipResim, ui->rgtipListe, ui->rgtipDetay })
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 rgtipClick();
         });
-    }
-    kinds->addStretch();
-    layout->addWidget(rgtip);
-
-    Model = new QFileSystemModel(this);
-    Model->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    Model->setNameFilterDisables(false);
-    SLV = new QListView(Panel3);
-    SLV->setObjectName(QStringLiteral("SLV"));
-    SLV->setModel(Model);
-    SLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SLV->setWrapping(true);
-    SLV->setResizeMode(QListView::Adjust);
-    SLVDetay = new QTreeView(Panel3);
-    SLVDetay->setObjectName(QStringLiteral("SLVDetay"));
-    SLVDetay->setModel(Model);
-    SLVDetay->setSelectionModel(SLV->selectionModel());
-    SLVDetay->setRootIsDecorated(false);
-    SLVDetay->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // "Sil" works on the chosen files: with none chosen it is not offered.
-    BBSil->setEnabled(false);
-    connect(SLV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this] { BBSil->setEnabled(m_deletes && SLV->selectionModel()->hasSelection()); });
-    SLVDetay->hide();
-    layout->addWidget(SLV, 1);
-    layout->addWidget(SLVDetay, 1);
-    connect(SLV, &QListView::doubleClicked, this,
+    connect(ui->SLV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { BBSil->setEnabled(m_deletes && ui->SLV->selectionModel()->hasSelection()); });
+    connect(ui->SLV, &QListView::doubleClicked, this,
         [this](const QModelIndex &index) { FSDM->OpenInNotepad(Model->filePath(index)); });
-    connect(SLVDetay, &QTreeView::doubleClicked, this,
+    connect(ui->SLVDetay, &QTreeView::doubleClicked, this,
         [this](const QModelIndex &index) { FSDM->OpenInNotepad(Model->filePath(index)); });
-    rgtipListe->setChecked(true);
-    resize(620, 460);
 }
 
 QString TFStdBelge::DialogFilter(const QString &pairs)
@@ -191,12 +176,12 @@ void TFStdBelge::showFolder()
         HedefDizin += u'/';
     if (HedefDizin.isEmpty() || !QDir().mkpath(HedefDizin))
         FSDM->ShowErrorAndAbort(QStringLiteral("Klasör oluşturulamadı: ") + HedefDizin);
-    rgtip->setToolTip(HedefDizin);
+    ui->rgtip->setToolTip(HedefDizin);
     Model->setNameFilters(
         HdfFilterFileExt.isEmpty() ? QStringList() : QStringList { HdfFilterFileExt });
     const QModelIndex root = Model->setRootPath(HedefDizin);
-    SLV->setRootIndex(root);
-    SLVDetay->setRootIndex(root);
+    ui->SLV->setRootIndex(root);
+    ui->SLVDetay->setRootIndex(root);
 }
 
 QStringList TFStdBelge::ListedFiles() const
@@ -212,11 +197,11 @@ QStringList TFStdBelge::ListedFiles() const
 
 void TFStdBelge::SelectFiles(const QStringList &names)
 {
-    SLV->selectionModel()->clearSelection();
+    ui->SLV->selectionModel()->clearSelection();
     for (const QString &name : names) {
         const QModelIndex index = Model->index(HedefDizin + name);
         if (index.isValid())
-            SLV->selectionModel()->select(
+            ui->SLV->selectionModel()->select(
                 index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
@@ -286,7 +271,7 @@ void TFStdBelge::BBSilClick()
     // A click in the list or icon view selects the name only, not the whole row: collect the
     // files from every selected cell, each once, in the order chosen.
     QStringList paths;
-    for (const QModelIndex &index : SLV->selectionModel()->selectedIndexes()) {
+    for (const QModelIndex &index : ui->SLV->selectionModel()->selectedIndexes()) {
         const QString path = Model->filePath(index.siblingAtColumn(0));
         if (!paths.contains(path))
             paths << path;
@@ -319,19 +304,19 @@ void TFStdBelge::BBTaraClick()
 
 void TFStdBelge::rgtipClick()
 {
-    const bool details = rgtipDetay->isChecked();
-    SLVDetay->setVisible(details);
-    SLV->setVisible(!details);
-    if (rgtipResim->isChecked()) {
-        SLV->setViewMode(QListView::IconMode);
-        SLV->setIconSize(QSize(64, 64));
-        SLV->setGridSize(QSize(110, 96));
+    const bool details = ui->rgtipDetay->isChecked();
+    ui->SLVDetay->setVisible(details);
+    ui->SLV->setVisible(!details);
+    if (ui->rgtipResim->isChecked()) {
+        ui->SLV->setViewMode(QListView::IconMode);
+        ui->SLV->setIconSize(QSize(64, 64));
+        ui->SLV->setGridSize(QSize(110, 96));
     } else {
-        SLV->setViewMode(QListView::ListMode);
-        SLV->setIconSize(QSize(16, 16));
-        SLV->setGridSize(QSize());
+        ui->SLV->setViewMode(QListView::ListMode);
+        ui->SLV->setIconSize(QSize(16, 16));
+        ui->SLV->setGridSize(QSize());
     }
-    SLV->setResizeMode(QListView::Adjust);
+    ui->SLV->setResizeMode(QListView::Adjust);
 }
 
 // ---- the older dialog ----
@@ -382,64 +367,29 @@ void TFBelge::BtnPostClick()
 
 TFStdBelgeTara::TFStdBelgeTara(TFStdBelge *documents, QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFStdBelgeTara>())
     , m_documents(documents)
 {
     setObjectName(QStringLiteral("FStdBelgeTara"));
-    setWindowTitle(QStringLiteral("Belge Tara"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    Label7 = button(this, "Label7", QStringLiteral("Tarayıcı"));
-    Label7->setFlat(true);
-    CB_TARAYICISec = new QComboBox(this);
-    CB_TARAYICISec->setObjectName(QStringLiteral("CB_TARAYICISec"));
-    btntara = button(this, "btntara", QStringLiteral("Tara"));
-    BtnAyar = button(this, "BtnAyar", QStringLiteral("Ayar"));
-    top->addWidget(Label7);
-    top->addWidget(CB_TARAYICISec, 1);
-    top->addWidget(BtnAyar);
-    top->addWidget(btntara);
-    layout->addLayout(top);
+    ui->setupUi(this);
+    ui->PC->setTabEnabled(1, false); // nothing turns a page into text
+    connectSignals();
+}
 
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    auto *scroll = new QScrollArea(PC);
-    scroll->setObjectName(QStringLiteral("tsTaranan"));
-    Hedef = new QLabel(scroll);
-    Hedef->setObjectName(QStringLiteral("Hedef"));
-    Hedef->setAlignment(Qt::AlignCenter);
-    scroll->setWidget(Hedef);
-    scroll->setWidgetResizable(true);
-    PC->addTab(scroll, QStringLiteral("Taranan Belge"));
-    auto *text = new QWidget(PC);
-    text->setObjectName(QStringLiteral("tsMetin"));
-    PC->addTab(text, QStringLiteral("Metne Dönüşümü"));
-    PC->setTabEnabled(1, false); // nothing turns a page into text
-    layout->addWidget(PC, 1);
+TFStdBelgeTara::~TFStdBelgeTara() = default;
 
-    auto *bottom = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("Dosya Adı"), this);
-    EFormAdi = new QLineEdit(this);
-    EFormAdi->setObjectName(QStringLiteral("EFormAdi"));
-    label->setBuddy(EFormAdi);
-    btnkaydet = button(this, "btnkaydet", QStringLiteral("Kaydet"));
-    btnKapat = button(this, "btnKapat", QStringLiteral("Kapat"));
-    bottom->addWidget(label);
-    bottom->addWidget(EFormAdi, 1);
-    bottom->addWidget(btnkaydet);
-    bottom->addWidget(btnKapat);
-    layout->addLayout(bottom);
-
+void TFStdBelgeTara::connectSignals()
+{
     auto on = [this](QPushButton *b, void (TFStdBelgeTara::*slot)()) {
         connect(b, &QPushButton::clicked, this,
             [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
     };
-    on(Label7, &TFStdBelgeTara::Label7Click);
-    on(btntara, &TFStdBelgeTara::btntaraClick);
-    on(BtnAyar, &TFStdBelgeTara::BtnAyarClick);
-    on(btnkaydet, &TFStdBelgeTara::btnkaydetClick);
-    on(btnKapat, &TFStdBelgeTara::btnKapatClick);
-    resize(640, 560);
+    on(ui->Label7, &TFStdBelgeTara::Label7Click);
+    on(ui->btntara, &TFStdBelgeTara::btntaraClick);
+    on(ui->BtnAyar, &TFStdBelgeTara::BtnAyarClick);
+    on(ui->btnkaydet, &TFStdBelgeTara::btnkaydetClick);
+    on(ui->btnKapat, &TFStdBelgeTara::btnKapatClick);
 }
 
 void TFStdBelgeTara::FormShow()
@@ -462,19 +412,19 @@ void TFStdBelgeTara::Label7Click()
         throw;
     }
     FSDM->CloseWaitForm();
-    CB_TARAYICISec->clear();
+    ui->CB_TARAYICISec->clear();
     for (const scan::Device &device : found)
-        CB_TARAYICISec->addItem(device.label(), device.name);
-    if (CB_TARAYICISec->count() > 0)
-        CB_TARAYICISec->setCurrentIndex(0);
+        ui->CB_TARAYICISec->addItem(device.label(), device.name);
+    if (ui->CB_TARAYICISec->count() > 0)
+        ui->CB_TARAYICISec->setCurrentIndex(0);
 }
 
 void TFStdBelgeTara::BtnAyarClick()
 {
-    if (CB_TARAYICISec->currentIndex() < 0)
+    if (ui->CB_TARAYICISec->currentIndex() < 0)
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce Tarayıcı veya KamerayıSeçiniz"));
     try {
-        scan::Session session(CB_TARAYICISec->currentData().toString());
+        scan::Session session(ui->CB_TARAYICISec->currentData().toString());
         scan::OptionDialog dialog(session, this);
         if (dialog.exec() == QDialog::Accepted) {
             const QStringList refused = dialog.apply();
@@ -489,11 +439,11 @@ void TFStdBelgeTara::BtnAyarClick()
 
 void TFStdBelgeTara::btntaraClick()
 {
-    if (CB_TARAYICISec->currentIndex() < 0)
+    if (ui->CB_TARAYICISec->currentIndex() < 0)
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce Tarayıcı veya KamerayıSeçiniz"));
     QImage page;
     try {
-        scan::Session session(CB_TARAYICISec->currentData().toString());
+        scan::Session session(ui->CB_TARAYICISec->currentData().toString());
         session.setOption(QStringLiteral("resolution"), 100); // a device without it keeps its own
         QProgressDialog progress(
             QStringLiteral("Taranıyor..."), QStringLiteral("İptal"), 0, 100, this);
@@ -512,25 +462,26 @@ void TFStdBelgeTara::btntaraClick()
         FSDM->ShowErrorAndAbort(e.text());
     }
     Image = scan::cropWhiteBorder(page);
-    Hedef->setPixmap(QPixmap::fromImage(Image.scaled(
-        Hedef->size().expandedTo(QSize(200, 200)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    PC->setCurrentIndex(0);
+    ui->Hedef->setPixmap(
+        QPixmap::fromImage(Image.scaled(ui->Hedef->size().expandedTo(QSize(200, 200)),
+            Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ui->PC->setCurrentIndex(0);
     const qint64 counter = FSDM->NextCounterValue(QStringLiteral("TarananForm"));
-    EFormAdi->setText(QStringLiteral("Form") + QString::number(counter + 100000));
+    ui->EFormAdi->setText(QStringLiteral("Form") + QString::number(counter + 100000));
 }
 
 void TFStdBelgeTara::btnkaydetClick()
 {
-    if (EFormAdi->text().trimmed().isEmpty())
+    if (ui->EFormAdi->text().trimmed().isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce Form Adını Giriniz !"));
     if (Image.isNull())
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce belgeyi taratınız."));
     if (!m_documents)
         FSDM->ShowErrorAndAbort(QStringLiteral("Belgeler penceresi kapalı."));
-    const QString path = m_documents->PathForName(EFormAdi->text(), QStringLiteral(".jpg"));
+    const QString path = m_documents->PathForName(ui->EFormAdi->text(), QStringLiteral(".jpg"));
     if (path.isEmpty())
         FSDM->ShowErrorAndAbort(
-            QStringLiteral("Dosya adı bir klasör içeremez: ") + EFormAdi->text());
+            QStringLiteral("Dosya adı bir klasör içeremez: ") + ui->EFormAdi->text());
     if (!FSDM->ConfirmMsg(QStringLiteral("Kaydetmek İstiyor musunuz ?")))
         return;
     if (QFileInfo::exists(path) && !askOverwrite(path))

@@ -8,23 +8,21 @@
 #include <QImage>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
-class QComboBox;
 class QFileSystemModel;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QRadioButton;
-class QTabWidget;
-class QTreeView;
 class TFStdBelgeTara;
+namespace Ui {
+class TFStdBelge;
+class TFStdBelgeTara;
+}
 
 class TFStdBelge : public TFSimple
 {
     Q_OBJECT
 public:
     explicit TFStdBelge(QWidget *parent = nullptr);
+    ~TFStdBelge() override;
 
     QString HedefDizin; // the folder, "/" at the end
     QString RecordID;
@@ -32,15 +30,14 @@ public:
     QString HdfFilterFileExt; // the record's files in a shared folder ("125*"); empty otherwise
     QString DefaultExt; // the add dialog's default extension, set when it opens
 
+    // The bar's buttons: BtnPost as "Ekle", then "Sil" and "Tara" before "Kapat".
     QPushButton *BBEkle = nullptr;
     QPushButton *BBSil = nullptr;
     QPushButton *BBTara = nullptr;
-    QGroupBox *rgtip = nullptr;
-    QRadioButton *rgtipResim = nullptr;
-    QRadioButton *rgtipListe = nullptr;
-    QRadioButton *rgtipDetay = nullptr;
-    QListView *SLV = nullptr; // icons and list
-    QTreeView *SLVDetay = nullptr; // details
+    // The client area: the view kind (rgtip: rgtipResim, rgtipListe, rgtipDetay), the icon and
+    // list view SLV and the details view SLVDetay, each named as its component; callers reach
+    // them as ui->name (forms/StdBelgeUi.h gives the type).
+    std::unique_ptr<Ui::TFStdBelge> ui;
     QFileSystemModel *Model = nullptr;
     QPointer<TFStdBelgeTara> FStdBelgeTara;
 
@@ -75,6 +72,10 @@ protected:
     void showFolder();
     // Whether "Sil" deletes the chosen files (the older dialog never does).
     bool m_deletes = true;
+
+private:
+    void addBarButtons();
+    void connectSignals();
 };
 
 // TFBelge, the older documents dialog: a folder listed, a file copied in; no log, no scanning,
@@ -97,16 +98,12 @@ class TFStdBelgeTara : public TFormML
     Q_OBJECT
 public:
     explicit TFStdBelgeTara(TFStdBelge *documents, QWidget *parent = nullptr);
+    ~TFStdBelgeTara() override;
 
-    QPushButton *Label7 = nullptr; // "Tarayıcı": reads the device list again
-    QComboBox *CB_TARAYICISec = nullptr;
-    QPushButton *btntara = nullptr;
-    QPushButton *BtnAyar = nullptr;
-    QLineEdit *EFormAdi = nullptr;
-    QPushButton *btnkaydet = nullptr;
-    QPushButton *btnKapat = nullptr;
-    QTabWidget *PC = nullptr;
-    QLabel *Hedef = nullptr;
+    // "Tarayıcı" (Label7, reads the device list again), the device list CB_TARAYICISec, "Ayar",
+    // "Tara", the page Hedef on PC, the file name EFormAdi, "Kaydet" and "Kapat", each named as
+    // its component; callers reach them as ui->name (forms/StdBelgeUi.h gives the type).
+    std::unique_ptr<Ui::TFStdBelgeTara> ui;
     QImage Image; // the page as scanned and cropped
 
     void FormShow() override;
@@ -119,6 +116,8 @@ public slots:
     void btnKapatClick();
 
 private:
+    void connectSignals();
+
     QPointer<TFStdBelge> m_documents;
 };
 

@@ -435,15 +435,7 @@ void TFStdDev::FormCreate()
 
     trace(QStringLiteral("FormCreate_3 "));
     SetDateRange(SDTP1Tag);
-    if (db::DataSource *source = ui->DBG->dataSource())
-        if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
-            tGrid = listSet;
-    if (tGrid != tDBG && tDBG->connection() && tGrid->connection() != tDBG->connection())
-        tGrid->setConnection(tDBG->connection());
-    if (ui->RDBD->dataSource() && ui->RDBD->dataSource()->dataSet())
-        setRecordDataSet(ui->RDBD->dataSource()->dataSet());
-    if (ui->DBD->dataSource() && ui->DBD->dataSource()->dataSet())
-        tDetay = qobject_cast<TDDSet *>(ui->DBD->dataSource()->dataSet());
+    takeViewDataSets();
     try {
         setLayoutFileNames();
     } catch (const std::exception &) {
@@ -456,15 +448,8 @@ void TFStdDev::FormCreate()
     ReadFormValues();
 
     trace(QStringLiteral("FormCreate_5 "));
-    if (!DETAYTABLO.isEmpty()) {
-        TDBD->close();
-        TDBD->seteTableName(DETAYTABLO);
-        TDBD->setMasterSource(dsDBG);
-        TDBD->seteFilter(DETAYKEY + QStringLiteral("=:") + MASTERKEY);
-        dsDBD->setDataSet(TDBD);
-        ui->DBD->setDataSource(dsDBD);
-        tDetay = TDBD;
-    }
+    if (!DETAYTABLO.isEmpty())
+        bindDetailTable();
     FormTasariminiYukle();
 
     trace(QStringLiteral("FormCreate_6 "));
@@ -472,14 +457,44 @@ void TFStdDev::FormCreate()
 
     trace(QStringLiteral("FormCreate_7 "));
     TFormML::FormCreate();
-    if (FSDM)
-        for (QAction *button : { ui->AEkle, ui->AYenile, ui->AYazdir, ui->ASil, ui->ASec,
-                 ui->ACogalt, ui->ADetay, ui->AKaydet, ui->btnVazgec, ui->Kapat })
-            FSDM->ApplyMenuShortcut(button);
+    applyMenuShortcuts();
 
     trace(QStringLiteral("FormCreate_8 "));
     WireConstantsLookups();
     ApplyBarColours();
+}
+
+void TFStdDev::takeViewDataSets()
+{
+    if (db::DataSource *source = ui->DBG->dataSource())
+        if (auto *listSet = qobject_cast<TDDSet *>(source->dataSet()))
+            tGrid = listSet;
+    if (tGrid != tDBG && tDBG->connection() && tGrid->connection() != tDBG->connection())
+        tGrid->setConnection(tDBG->connection());
+    if (ui->RDBD->dataSource() && ui->RDBD->dataSource()->dataSet())
+        setRecordDataSet(ui->RDBD->dataSource()->dataSet());
+    if (ui->DBD->dataSource() && ui->DBD->dataSource()->dataSet())
+        tDetay = qobject_cast<TDDSet *>(ui->DBD->dataSource()->dataSet());
+}
+
+void TFStdDev::bindDetailTable()
+{
+    TDBD->close();
+    TDBD->seteTableName(DETAYTABLO);
+    TDBD->setMasterSource(dsDBG);
+    TDBD->seteFilter(DETAYKEY + QStringLiteral("=:") + MASTERKEY);
+    dsDBD->setDataSet(TDBD);
+    ui->DBD->setDataSource(dsDBD);
+    tDetay = TDBD;
+}
+
+void TFStdDev::applyMenuShortcuts()
+{
+    if (!FSDM)
+        return;
+    for (QAction *button : { ui->AEkle, ui->AYenile, ui->AYazdir, ui->ASil, ui->ASec, ui->ACogalt,
+             ui->ADetay, ui->AKaydet, ui->btnVazgec, ui->Kapat })
+        FSDM->ApplyMenuShortcut(button);
 }
 
 void TFStdDev::FormTasariminiYukle()
@@ -514,14 +529,25 @@ void TFStdDev::ReadFormValues()
 {
     if (!FSDM)
         return;
+    keepDesignCaptions();
+    if (!openFormDefinition())
+        return;
+    readPagesAndDetail();
+    applyStoredPlacement();
+    readCaptions();
+    readEntryModes();
+    readFilters();
+    ZorunluAlan = text(qForm, "ZORUNLUALAN");
+    markRequiredFields();
+    applyLabels(text(qForm, "ETIKETLER"));
+}
+
+void TFStdDev::keepDesignCaptions()
+{
     if (StdKayitFormCaption.isNull())
         StdKayitFormCaption = windowTitle();
     if (StdDetayFormCaption.isNull())
         StdDetayFormCaption = windowTitle();
-
-    delete qForm;
-    qForm = new db::Query(this);
-    qForm->setObjectName(QStringLiteral("qForm"));
     // The design's captions, until a definition row gives its own.
     if (CTSG.isEmpty())
         CTSG = windowTitle();
@@ -529,7 +555,13 @@ void TFStdDev::ReadFormValues()
         CTSR = StdKayitFormCaption;
     if (CTSD.isEmpty())
         CTSD = StdDetayFormCaption;
+}
 
+bool TFStdDev::openFormDefinition()
+{
+    delete qForm;
+    qForm = new db::Query(this);
+    qForm->setObjectName(QStringLiteral("qForm"));
     db::DataSet *row = qForm;
     // A definition row that cannot be read or written (a database without FORMLAR, a locked
     // file) has been reported by the query services; the form still opens on its design.
@@ -539,59 +571,68 @@ void TFStdDev::ReadFormValues()
                 + TFSDM::SqlQuoted(FormKey()));
         if (!found) {
             if (!qForm->active() && qForm->connection() && !qForm->connection()->isOpen())
-                return; // the table could not be read: the design values stay
+                return false; // the table could not be read: the design values stay
             FSDM->RunSqlTraced(FormInsertSql());
             found = FSDM->OpenQueryInto(row,
                 QStringLiteral("SELECT  * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI=")
                     + TFSDM::SqlQuoted(FormKey()));
-            if (!found)
-                return;
         }
+        return found;
     } catch (const ui::SilentAbort &) {
-        return;
+        return false;
     } catch (const std::exception &e) {
         FSDM->ShowMsg(TFSDM::FailureInWords(e), e);
-        return;
+        return false;
     }
+}
 
+void TFStdDev::readPagesAndDetail()
+{
     KayitSayfasiAktif = number(qForm, "KAYITSAYFASIAKTIF") == 1;
     DETAYTABLO = text(qForm, "DETAYTABLO");
     DETAYKEY = text(qForm, "DETAYKEY");
     MASTERKEY = text(qForm, "MASTERKEY");
     db::Field *design = qForm->findField(QStringLiteral("TASARIMAKTIF"));
     TasarimAktif = !design || design->isNull() || design->asInteger() == 1;
+}
 
-    const int state = number(qForm, "WSTATE");
-    if (state == 2) {
+void TFStdDev::applyStoredPlacement()
+{
+    if (number(qForm, "WSTATE") == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
-    } else {
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        const int w = number(qForm, "WIDTH");
-        const int h = number(qForm, "HEIGHT");
-        if (w > 100 && h > 100)
-            resize(w, h);
-        else if (w > 100)
-            resize(w, height());
-        else if (h > 100)
-            resize(width(), h);
-        if (!QCoreApplication::applicationFilePath().contains(QLatin1String("YBX"))
-            && config(QStringLiteral("Sistem"),
-                   QStringLiteral("Ana Ekranda Formlar ToolBar Altinda Kalsın"),
-                   QStringLiteral("1"))
-                == QLatin1String("1")) {
-            QMainWindow *main = stationMainWindow();
-            if (main && main->findChild<QWidget *>(QStringLiteral("MainImage")))
-                move(50, 150);
-        }
+        return;
     }
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    const int w = number(qForm, "WIDTH");
+    const int h = number(qForm, "HEIGHT");
+    if (w > 100 && h > 100)
+        resize(w, h);
+    else if (w > 100)
+        resize(w, height());
+    else if (h > 100)
+        resize(width(), h);
+    if (!QCoreApplication::applicationFilePath().contains(QLatin1String("YBX"))
+        && config(QStringLiteral("Sistem"),
+               QStringLiteral("Ana Ekranda Formlar ToolBar Altinda Kalsın"), QStringLiteral("1"))
+            == QLatin1String("1")) {
+        QMainWindow *main = stationMainWindow();
+        if (main && main->findChild<QWidget *>(QStringLiteral("MainImage")))
+            move(50, 150);
+    }
+}
 
+void TFStdDev::readCaptions()
+{
     const QString list = text(qForm, "LBASLIK");
     const QString record = text(qForm, "KBASLIK");
     const QString detail = text(qForm, "DBASLIK");
     CTSG = FSDM->TranslateOrKeep(list, false);
     CTSR = record != list ? FSDM->TranslateOrKeep(record, false) : CTSG;
     CTSD = detail != list ? FSDM->TranslateOrKeep(detail, false) : CTSG;
+}
 
+void TFStdDev::readEntryModes()
+{
     FormMaxKayitSayisi = text(qForm, "MAXKAYIT");
     ListeGirisi = number(qForm, "LGIRIS") == 1;
     ui->DBG->setEditing(ListeGirisi);
@@ -600,7 +641,10 @@ void TFStdDev::ReadFormValues()
         ui->DBD->setEditing(number(qForm, "DGIRIS") == 1);
         ui->DBD->setInserting(number(qForm, "DGIRIS") == 1);
     }
+}
 
+void TFStdDev::readFilters()
+{
     TarihFilitrelemeAlani = text(qForm, "TARIHALANI");
     TarihFiltresiAktif = !TarihFilitrelemeAlani.isEmpty();
     SDTP1Tag = number(qForm, "TARIHARALIGI");
@@ -611,10 +655,6 @@ void TFStdDev::ReadFormValues()
     TabGenisligi = number(qForm, "TABGENISLIK");
     TabSql = text(qForm, "TABSQL");
     Tabs = text(qForm, "TABS");
-
-    ZorunluAlan = text(qForm, "ZORUNLUALAN");
-    markRequiredFields();
-    applyLabels(text(qForm, "ETIKETLER"));
 }
 
 bool TFStdDev::IsRequiredName(const QString &required, const QString &field)

@@ -3,9 +3,9 @@
 // its FORMLAR row (written from the design on first creation). The list is narrowed only on the
 // database side: grid filter, sort, date range, group tab and branch become SQL of tDBG.
 
-#include "platform/db/Dialect.h"
 #include "forms/FormMLU.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Dialect.h"
 #include "platform/grid/FilterCriteria.h"
 
 #include <QColor>
@@ -444,6 +444,17 @@ protected:
 
 private:
     void setLayoutFileNames();
+    void takeViewDataSets();
+    void bindDetailTable();
+    void applyMenuShortcuts();
+    void keepDesignCaptions();
+    // The FORMLAR row, written from the design when missing; false when there is none.
+    bool openFormDefinition();
+    void readPagesAndDetail();
+    void applyStoredPlacement();
+    void readCaptions();
+    void readEntryModes();
+    void readFilters();
     void hideNonModal();
     bool belongsHere(QObject *watched) const;
     static QWidget *firstFocusable(QWidget *container);

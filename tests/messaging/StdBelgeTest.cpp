@@ -1,9 +1,9 @@
 // The record documents window and its scanner window, with SANE's test backend as the scanner.
-#include "forms/StdBelge.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdBelgeUi.h"
 #include "platform/db/Query.h"
 #include "platform/scan/OptionDialog.h"
 #include "platform/scan/Scanner.h"
@@ -140,7 +140,7 @@ TEST_F(Documents, ListingTheScannersShowsTheWaitWindowAndClosesIt)
     ASSERT_TRUE(documents->FStdBelgeTara);
     EXPECT_EQ(seen, QStringList({ QStringLiteral("show Tarayıcılar aranıyor..."),
                         QStringLiteral("close") }));
-    EXPECT_GE(documents->FStdBelgeTara->CB_TARAYICISec->count(), 1);
+    EXPECT_GE(documents->FStdBelgeTara->ui->CB_TARAYICISec->count(), 1);
 }
 
 TEST_F(Documents, ScanFromTheTestBackendSavesAJpegInTheRecordsFolderWithOneLogRow)
@@ -151,40 +151,40 @@ TEST_F(Documents, ScanFromTheTestBackendSavesAJpegInTheRecordsFolderWithOneLogRo
     ASSERT_TRUE(documents->FStdBelgeTara);
     TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
     QApplication::processEvents();
-    ASSERT_GE(scanner.CB_TARAYICISec->count(), 1);
-    EXPECT_EQ(scanner.CB_TARAYICISec->currentData().toString(), u"test:0");
+    ASSERT_GE(scanner.ui->CB_TARAYICISec->count(), 1);
+    EXPECT_EQ(scanner.ui->CB_TARAYICISec->currentData().toString(), u"test:0");
 
-    scanner.btntara->click();
+    scanner.ui->btntara->click();
     ASSERT_FALSE(scanner.Image.isNull()) << recorder().texts().join(u'\n').toStdString();
     const QRegularExpression proposed(QStringLiteral("^Form1(\\d{5})$"));
-    const auto match = proposed.match(scanner.EFormAdi->text());
-    ASSERT_TRUE(match.hasMatch()) << scanner.EFormAdi->text().toStdString();
+    const auto match = proposed.match(scanner.ui->EFormAdi->text());
+    ASSERT_TRUE(match.hasMatch()) << scanner.ui->EFormAdi->text().toStdString();
 
     // "No" saves nothing and logs nothing.
     recorder().answer(mrNo);
-    scanner.btnkaydet->click();
+    scanner.ui->btnkaydet->click();
     EXPECT_TRUE(documents->ListedFiles().isEmpty());
     EXPECT_TRUE(logRows().isEmpty());
 
     recorder().answer(mrYes);
-    scanner.btnkaydet->click();
-    const QString file = folderPath + scanner.EFormAdi->text() + QStringLiteral(".jpg");
+    scanner.ui->btnkaydet->click();
+    const QString file = folderPath + scanner.ui->EFormAdi->text() + QStringLiteral(".jpg");
     EXPECT_EQ(documents->ListedFiles(), QStringList { QFileInfo(file).fileName() });
     QImage saved(file);
     EXPECT_FALSE(saved.isNull());
     EXPECT_EQ(logRows(), QStringList { QStringLiteral("EKLE|KARTLAR|7|BELGE -> ") + file });
 
     // The next scan takes the next number.
-    scanner.btntara->click();
-    EXPECT_EQ(scanner.EFormAdi->text(),
+    scanner.ui->btntara->click();
+    EXPECT_EQ(scanner.ui->EFormAdi->text(),
         QStringLiteral("Form%1").arg(match.captured(0).mid(4).toInt() + 1));
 
     // A typed name stays a name in the folder.
     for (const char *name : { "../kacak", "alt/kacak", "..", "" }) {
         recorder().clear();
-        scanner.EFormAdi->setText(QString::fromUtf8(name));
+        scanner.ui->EFormAdi->setText(QString::fromUtf8(name));
         recorder().answer(mrYes);
-        scanner.btnkaydet->click();
+        scanner.ui->btnkaydet->click();
         EXPECT_FALSE(recorder().messages.isEmpty()) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("BELGELER/FKartlar/kacak.jpg"))));
@@ -198,15 +198,27 @@ TEST_F(Documents, WithoutADeviceTheListStaysEmptyAndScanningStopsWithTheMessage)
     documents->BBTara->click();
     TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
     QApplication::processEvents();
-    EXPECT_EQ(scanner.CB_TARAYICISec->count(), 0);
+    EXPECT_EQ(scanner.ui->CB_TARAYICISec->count(), 0);
     EXPECT_THROW(scanner.btntaraClick(), ui::SilentAbort);
     EXPECT_EQ(recorder().messages.last().text, u"Önce Tarayıcı veya KamerayıSeçiniz");
     recorder().clear();
-    scanner.btnkaydet->click();
+    scanner.ui->btnkaydet->click();
     EXPECT_EQ(recorder().messages.last().text, u"Önce Form Adını Giriniz !");
-    scanner.EFormAdi->setText(QStringLiteral("Form1"));
-    scanner.btnkaydet->click();
+    scanner.ui->EFormAdi->setText(QStringLiteral("Form1"));
+    scanner.ui->btnkaydet->click();
     EXPECT_EQ(recorder().messages.last().text, u"Önce belgeyi taratınız.");
+}
+
+// Tab goes along the device row as "Tara" before "Ayar", whatever the row shows first.
+TEST(ScannerWindow, TabGoesThroughTheFieldsInTheWindowsOrder)
+{
+    TFStdBelgeTara scanner(nullptr);
+    QStringList order;
+    for (QWidget *w = scanner.nextInFocusChain(); w != &scanner; w = w->nextInFocusChain())
+        if (w->parentWidget() == &scanner && (w->focusPolicy() & Qt::TabFocus))
+            order << w->objectName();
+    EXPECT_EQ(order.join(u' ').toStdString(),
+        "Label7 CB_TARAYICISec btntara BtnAyar PC EFormAdi btnkaydet btnKapat");
 }
 
 TEST_F(Documents, AddCopiesInAsksBeforeReplacingAndLogsOnlyWhatHappened)
@@ -295,22 +307,22 @@ TEST_F(Documents, DeleteIsOfferedOnlyWhileFilesAreChosen)
     f.open(QIODevice::WriteOnly);
     f.close();
     auto documents = dialog();
-    for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 1; ++i)
+    for (int i = 0; i < 200 && documents->Model->rowCount(documents->ui->SLV->rootIndex()) < 1; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(documents->BBSil->isEnabled());
     documents->SelectFiles({ QStringLiteral("a.txt") });
     EXPECT_TRUE(documents->BBSil->isEnabled());
-    documents->SLV->selectionModel()->clearSelection();
+    documents->ui->SLV->selectionModel()->clearSelection();
     EXPECT_FALSE(documents->BBSil->isEnabled());
 
     TFBelge older;
     older.Modal = true;
     older.HedefDizin = folderPath;
     older.show();
-    for (int i = 0; i < 200 && older.Model->rowCount(older.SLV->rootIndex()) < 1; ++i)
+    for (int i = 0; i < 200 && older.Model->rowCount(older.ui->SLV->rootIndex()) < 1; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     older.SelectFiles({ QStringLiteral("a.txt") });
-    ASSERT_TRUE(older.SLV->selectionModel()->hasSelection());
+    ASSERT_TRUE(older.ui->SLV->selectionModel()->hasSelection());
     EXPECT_FALSE(older.BBSil->isEnabled());
 }
 
@@ -325,10 +337,10 @@ TEST_F(Documents, DeleteAsksOncePerFileAndLogsOnlyTheFilesDeleted)
     }
     auto documents = dialog();
     // The list fills in the background.
-    for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 3; ++i)
+    for (int i = 0; i < 200 && documents->Model->rowCount(documents->ui->SLV->rootIndex()) < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     documents->SelectFiles(names);
-    ASSERT_EQ(documents->SLV->selectionModel()->selectedRows().size(), 3);
+    ASSERT_EQ(documents->ui->SLV->selectionModel()->selectedRows().size(), 3);
     recorder().answer(mrYes);
     recorder().answer(mrNo);
     recorder().answer(mrYes);
@@ -366,13 +378,14 @@ TEST_F(Documents, DeleteWorksOnWhatIsClickedInEveryView)
         }
         auto documents = dialog();
         documents->findChild<QRadioButton *>(QString::fromLatin1(c.view))->click();
-        for (int i = 0; i < 200 && documents->Model->rowCount(documents->SLV->rootIndex()) < 3; ++i)
+        for (int i = 0; i < 200 && documents->Model->rowCount(documents->ui->SLV->rootIndex()) < 3;
+             ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         for (const char *name : { "a.txt", "c.txt" }) {
             const QModelIndex index
                 = documents->Model->index(folderPath + QString::fromLatin1(name));
             ASSERT_TRUE(index.isValid());
-            documents->SLV->selectionModel()->select(index,
+            documents->ui->SLV->selectionModel()->select(index,
                 QItemSelectionModel::Select
                     | (c.rows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
         }
@@ -399,7 +412,7 @@ TEST_F(Documents, ADoubleClickOpensTheDocumentWithTheDesktopsHandler)
     auto documents = dialog();
     const QModelIndex index = documents->Model->index(folderPath + QStringLiteral("Sözleşme.pdf"));
     ASSERT_TRUE(index.isValid());
-    emit documents->SLV->doubleClicked(index);
+    emit documents->ui->SLV->doubleClicked(index);
     EXPECT_EQ(QString::fromUtf8(opened.waitForArguments()).trimmed(),
         folderPath + QStringLiteral("Sözleşme.pdf"));
 }
@@ -462,27 +475,27 @@ TEST_F(Documents, EveryButtonOfTheDocumentWindowsAnswers)
     chooseFile(QString());
     auto documents = dialog();
     for (QRadioButton *kind :
-        { documents->rgtipResim, documents->rgtipDetay, documents->rgtipListe }) {
+        { documents->ui->rgtipResim, documents->ui->rgtipDetay, documents->ui->rgtipListe }) {
         kind->click();
-        EXPECT_EQ(documents->SLVDetay->isVisible(), kind == documents->rgtipDetay);
+        EXPECT_EQ(documents->ui->SLVDetay->isVisible(), kind == documents->ui->rgtipDetay);
     }
     documents->BBEkle->click();
     documents->BBSil->click();
     documents->BBTara->click();
     ASSERT_TRUE(documents->FStdBelgeTara);
     TFStdBelgeTara &scanner = *documents->FStdBelgeTara;
-    scanner.Label7->click();
-    EXPECT_GE(scanner.CB_TARAYICISec->count(), 1);
+    scanner.ui->Label7->click();
+    EXPECT_GE(scanner.ui->CB_TARAYICISec->count(), 1);
     // The settings dialog is made from the device's options; it is closed as soon as it shows.
     QTimer::singleShot(0, [] {
         if (QWidget *w = QApplication::activeModalWidget())
             w->close();
     });
-    scanner.BtnAyar->click();
+    scanner.ui->BtnAyar->click();
     recorder().answer(mrNo);
-    scanner.btntara->click();
-    scanner.btnkaydet->click();
-    scanner.btnKapat->click();
+    scanner.ui->btntara->click();
+    scanner.ui->btnkaydet->click();
+    scanner.ui->btnKapat->click();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(documents->FStdBelgeTara);

@@ -11,6 +11,8 @@
 #include "platform/ui/SilentAbort.h"
 #include "reporting/ReportGrid.h"
 
+#include "ui_frmDesign.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -170,7 +172,7 @@ void TfrmDesign::ShowColumnProperties()
 void TfrmDesign::buildPropertyGrid()
 {
     FFillingProperties = true;
-    cxVerticalGrid1->clear();
+    ui->cxVerticalGrid1->clear();
     const QString field = focusedField();
     if (!FDesigner || !FGridView || field.isEmpty()) {
         FFillingProperties = false;
@@ -184,12 +186,12 @@ void TfrmDesign::buildPropertyGrid()
     }
     const auto addRow = [this](QTreeWidgetItem *parent, const QString &row, QWidget *editor) {
         auto *item = parent ? new QTreeWidgetItem(parent, { row })
-                            : new QTreeWidgetItem(cxVerticalGrid1, { row });
+                            : new QTreeWidgetItem(ui->cxVerticalGrid1, { row });
         item->setData(0, Qt::UserRole, row);
         if (editor) {
             editor->setObjectName(QStringLiteral("prop_") + row);
             editor->setProperty(kRow, row);
-            cxVerticalGrid1->setItemWidget(item, 1, editor);
+            ui->cxVerticalGrid1->setItemWidget(item, 1, editor);
         }
         return item;
     };
@@ -309,15 +311,15 @@ void TfrmDesign::buildPropertyGrid()
                 true));
         category->setExpanded(true);
     }
-    cxVerticalGrid1->resizeColumnToContents(0);
+    ui->cxVerticalGrid1->resizeColumnToContents(0);
     FFillingProperties = false;
 }
 
 QString TfrmDesign::PropertyValue(const QString &row) const
 {
-    for (int i = 0; i < cxVerticalGrid1->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem *item = findRow(cxVerticalGrid1->topLevelItem(i), row)) {
-            QWidget *w = cxVerticalGrid1->itemWidget(item, 1);
+    for (int i = 0; i < ui->cxVerticalGrid1->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem *item = findRow(ui->cxVerticalGrid1->topLevelItem(i), row)) {
+            QWidget *w = ui->cxVerticalGrid1->itemWidget(item, 1);
             if (auto *edit = qobject_cast<QLineEdit *>(w))
                 return edit->text();
             if (auto *box = qobject_cast<QComboBox *>(w))
@@ -330,11 +332,11 @@ QString TfrmDesign::PropertyValue(const QString &row) const
 
 bool TfrmDesign::SetProperty(const QString &row, const QString &value)
 {
-    for (int i = 0; i < cxVerticalGrid1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = findRow(cxVerticalGrid1->topLevelItem(i), row);
+    for (int i = 0; i < ui->cxVerticalGrid1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = findRow(ui->cxVerticalGrid1->topLevelItem(i), row);
         if (!item)
             continue;
-        QWidget *w = cxVerticalGrid1->itemWidget(item, 1);
+        QWidget *w = ui->cxVerticalGrid1->itemWidget(item, 1);
         FFillingProperties = true;
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             if (edit->isReadOnly()) {

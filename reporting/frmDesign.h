@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QTreeWidgetItem;
 class TVorReportGridView;
+struct TVorGridColumn;
 namespace Ui {
 class TfrmDesign;
 }
@@ -161,6 +162,14 @@ private:
     void focusColumn(int visual);
     void moveFocusedColumn(int by);
     void buildPropertyGrid();
+    QTreeWidgetItem *addPropertyRow(QTreeWidgetItem *parent, const QString &row, QWidget *editor);
+    QLineEdit *textEditor(const QString &row, const QString &value, bool readOnly = false);
+    QComboBox *choiceEditor(
+        const QString &row, const QStringList &items, const QString &value, bool editable = false);
+    void addColumnRows(const TVorGridColumn &c, const QString &field);
+    void addEditorRows(const TVorGridColumn &c);
+    void addLookupRows(QTreeWidgetItem *typeRow, const TVorGridColumn &c);
+    void addSummaryRows(const TVorGridColumn &c);
     void applyProperty(const QString &row, const QString &value);
     QStringList propertyTargets() const;
     QString focusedField() const;

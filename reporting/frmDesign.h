@@ -177,6 +177,8 @@ private:
     void createFRDesign(int type);
     void reopenGrid();
     void loadPivotFields(const QStringList &fields);
+    // Aborts with the user's message unless the chosen fields make a cross table.
+    void checkPivotChoice() const;
     void showFooterMenu(int column, bool groupFooter, const QPoint &at);
 
     bool FLoading = false;

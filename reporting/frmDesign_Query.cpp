@@ -49,6 +49,53 @@ QString bracketed(const QString &name)
     return db::writtenDialect().identifier(name);
 }
 
+// A cross table as the database counted it: row keys in its order, column keys sorted, and the
+// aggregate of each (row, column) that has rows.
+struct PivotCells
+{
+    QStringList rowKeys, columnKeys;
+    QHash<QPair<QString, QString>, QString> values;
+};
+
+PivotCells readPivot(db::Connection *connection, const QString &sql)
+{
+    db::Query q;
+    q.setConnection(connection);
+    q.setSql(sql);
+    q.setFetchSize(0);
+    q.openReadOnly();
+    PivotCells cells;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString r = q.field(0)->asString();
+        const QString c = q.field(1)->asString();
+        if (!cells.rowKeys.contains(r))
+            cells.rowKeys << r;
+        if (!cells.columnKeys.contains(c))
+            cells.columnKeys << c;
+        cells.values.insert(qMakePair(r, c), q.field(2)->asString());
+    }
+    std::sort(cells.columnKeys.begin(), cells.columnKeys.end());
+    return cells;
+}
+
+void showPivot(QTableWidget &table, const PivotCells &cells, const QStringList &headers)
+{
+    table.clear();
+    table.setRowCount(int(cells.rowKeys.size()));
+    table.setColumnCount(int(cells.columnKeys.size()));
+    table.setVerticalHeaderLabels(cells.rowKeys);
+    table.setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < cells.rowKeys.size(); ++r)
+        for (int c = 0; c < cells.columnKeys.size(); ++c) {
+            const auto key = qMakePair(cells.rowKeys[r], cells.columnKeys[c]);
+            if (cells.values.contains(key)) {
+                auto *item = new QTableWidgetItem(cells.values.value(key));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table.setItem(r, c, item);
+            }
+        }
+}
+
 // Previews `design` in place of the stored one, which stays as it was however the preview ends.
 report::PreviewWindow *previewInstead(
     TVorReportDesigner &designer, const QByteArray &design, QWidget *parent)
@@ -156,8 +203,32 @@ void TfrmDesign::RunPivot()
     if (!FDesigner)
         return;
     RequireDesignRight(FDesigner);
+    checkPivotChoice();
     const QString rows = ui->cbPivotRows->currentText();
-    if (rows.isEmpty())
+    const QString columns = ui->cbPivotColumns->currentText();
+    const QString data = ui->cbPivotData->currentText();
+    const int kind = ui->cbPivotKind->currentIndex() + 1;
+    const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText()),
+        rows, columns, data, kind, FDesigner->Cnn()->dialect());
+    const PivotCells cells = readPivot(FDesigner->Cnn(), sql);
+    QStringList headers = cells.columnKeys;
+    if (columns.isEmpty() && !headers.isEmpty())
+        headers[0] = ui->cbPivotKind->currentText();
+    showPivot(*ui->Pivot, cells, headers);
+    const QByteArray design = QStringLiteral("[Pivot]\nRows=%1\nColumns=%2\nData=%3\nKind=%4\n")
+                                  .arg(rows, columns, data)
+                                  .arg(kind)
+                                  .toUtf8();
+    if (FDesigner->PivotDesign() != design) {
+        FDesigner->PivotDesign() = design;
+        FDesigner->SetDesigned(true);
+        updateActions();
+    }
+}
+
+void TfrmDesign::checkPivotChoice() const
+{
+    if (ui->cbPivotRows->currentText().isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir satır alanı seçiniz."));
     const int kind = ui->cbPivotKind->currentIndex() + 1;
     if (kind != 4 && ui->cbPivotData->currentText().isEmpty())
@@ -166,56 +237,10 @@ void TfrmDesign::RunPivot()
     QStringList fields;
     for (int i = 1; i < ui->cbPivotRows->count(); ++i)
         fields << ui->cbPivotRows->itemText(i);
-    for (const QString &f :
-        { rows, ui->cbPivotColumns->currentText(), ui->cbPivotData->currentText() })
+    for (const QString &f : { ui->cbPivotRows->currentText(), ui->cbPivotColumns->currentText(),
+             ui->cbPivotData->currentText() })
         if (!f.isEmpty() && !fields.contains(f))
             FSDM->ShowErrorAndAbort(QStringLiteral("%1 raporun alanlarından biri değil.").arg(f));
-    const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText()),
-        rows, ui->cbPivotColumns->currentText(), ui->cbPivotData->currentText(), kind,
-        FDesigner->Cnn()->dialect());
-    db::Query q;
-    q.setConnection(FDesigner->Cnn());
-    q.setSql(sql);
-    q.setFetchSize(0);
-    q.openReadOnly();
-    QStringList rowKeys, columnKeys;
-    QHash<QPair<QString, QString>, QString> cells;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString r = q.field(0)->asString();
-        const QString c = q.field(1)->asString();
-        if (!rowKeys.contains(r))
-            rowKeys << r;
-        if (!columnKeys.contains(c))
-            columnKeys << c;
-        cells.insert(qMakePair(r, c), q.field(2)->asString());
-    }
-    std::sort(columnKeys.begin(), columnKeys.end());
-    ui->Pivot->clear();
-    ui->Pivot->setRowCount(int(rowKeys.size()));
-    ui->Pivot->setColumnCount(int(columnKeys.size()));
-    ui->Pivot->setVerticalHeaderLabels(rowKeys);
-    QStringList headers = columnKeys;
-    if (ui->cbPivotColumns->currentText().isEmpty() && !headers.isEmpty())
-        headers[0] = ui->cbPivotKind->currentText();
-    ui->Pivot->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < rowKeys.size(); ++r)
-        for (int c = 0; c < columnKeys.size(); ++c)
-            if (cells.contains(qMakePair(rowKeys[r], columnKeys[c]))) {
-                auto *item
-                    = new QTableWidgetItem(cells.value(qMakePair(rowKeys[r], columnKeys[c])));
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                ui->Pivot->setItem(r, c, item);
-            }
-    const QByteArray design
-        = QStringLiteral("[Pivot]\nRows=%1\nColumns=%2\nData=%3\nKind=%4\n")
-              .arg(rows, ui->cbPivotColumns->currentText(), ui->cbPivotData->currentText())
-              .arg(kind)
-              .toUtf8();
-    if (FDesigner->PivotDesign() != design) {
-        FDesigner->PivotDesign() = design;
-        FDesigner->SetDesigned(true);
-        updateActions();
-    }
 }
 
 void TfrmDesign::ASqlWizardExecute()

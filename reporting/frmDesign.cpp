@@ -16,6 +16,7 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/frmTree.h"
 
+#include "ui_PageSetupDialog.h"
 #include "ui_frmDesign.h"
 
 #include <QAction>
@@ -27,8 +28,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,50 +48,30 @@ namespace {
 bool editPageLayout(QWidget *parent, QPageLayout &layout)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("PageSetupDialog"));
-    dialog.setWindowTitle(QStringLiteral("Sayfa Ayarları"));
-    auto *form = new QFormLayout(&dialog);
-    auto *paper = new QComboBox(&dialog);
-    paper->setObjectName(QStringLiteral("cbPaper"));
+    Ui::PageSetupDialog form;
+    form.setupUi(&dialog);
     const QPageSize::PageSizeId sizes[]
         = { QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal };
     for (QPageSize::PageSizeId id : sizes)
-        paper->addItem(QPageSize::name(id), int(id));
-    paper->setCurrentIndex(qMax(0, paper->findData(int(layout.pageSize().id()))));
-    auto *portrait = new QRadioButton(QStringLiteral("Dikey"), &dialog);
-    portrait->setObjectName(QStringLiteral("rbPortrait"));
-    auto *landscape = new QRadioButton(QStringLiteral("Yatay"), &dialog);
-    landscape->setObjectName(QStringLiteral("rbLandscape"));
-    (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
-    auto *orientation = new QHBoxLayout;
-    orientation->addWidget(portrait);
-    orientation->addWidget(landscape);
-    form->addRow(QStringLiteral("Kağıt"), paper);
-    form->addRow(QStringLiteral("Yön"), orientation);
+        form.cbPaper->addItem(QPageSize::name(id), int(id));
+    form.cbPaper->setCurrentIndex(qMax(0, form.cbPaper->findData(int(layout.pageSize().id()))));
+    (layout.orientation() == QPageLayout::Landscape ? form.rbLandscape : form.rbPortrait)
+        ->setChecked(true);
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    QDoubleSpinBox *margins[4];
-    const qreal values[4] = { m.left(), m.top(), m.right(), m.bottom() };
-    const char *captions[4] = { "Sol", "Üst", "Sağ", "Alt" };
-    for (int i = 0; i < 4; ++i) {
-        margins[i] = new QDoubleSpinBox(&dialog);
-        margins[i]->setObjectName(QStringLiteral("spMargin%1").arg(i));
-        margins[i]->setRange(0, 100);
-        margins[i]->setSuffix(QStringLiteral(" mm"));
-        margins[i]->setValue(values[i]);
-        form->addRow(QString::fromUtf8(captions[i]), margins[i]);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    form.spMargin0->setValue(m.left());
+    form.spMargin1->setValue(m.top());
+    form.spMargin2->setValue(m.right());
+    form.spMargin3->setValue(m.bottom());
+    form.buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+    form.buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    QObject::connect(form.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(form.buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    layout = QPageLayout(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
-        landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(
-            margins[0]->value(), margins[1]->value(), margins[2]->value(), margins[3]->value()),
+    layout = QPageLayout(QPageSize(QPageSize::PageSizeId(form.cbPaper->currentData().toInt())),
+        form.rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(form.spMargin0->value(), form.spMargin1->value(), form.spMargin2->value(),
+            form.spMargin3->value()),
         QPageLayout::Millimeter);
     return true;
 }

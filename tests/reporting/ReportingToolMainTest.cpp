@@ -35,12 +35,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1560,6 +1562,41 @@ TEST_F(DesignFrameTest, TheKeyFieldIsOneOfTheResultsFieldsAndTheReportIdIsShown)
     auto *id = part<QLineEdit>(frame.get(), "txtReportId");
     EXPECT_EQ(id->text(), kReport);
     EXPECT_TRUE(id->isReadOnly());
+}
+
+TEST_F(DesignFrameTest, PageSetupShowsTheStoredPageAndKeepsWhatIsChosen)
+{
+    // Left, top, right, bottom: two boxes mixed up show in the stored page.
+    const char *const boxes[] = { "spMargin0", "spMargin1", "spMargin2", "spMargin3" };
+    const double chosen[] = { 5, 17.5, 12, 8 };
+    whenModal("PageSetupDialog", [&](QWidget *m) {
+        part<QComboBox>(m, "cbPaper")->setCurrentText("A5");
+        part<QRadioButton>(m, "rbLandscape")->setChecked(true);
+        for (int i = 0; i < 4; ++i)
+            part<QDoubleSpinBox>(m, boxes[i])->setValue(chosen[i]);
+        static_cast<QDialog *>(m)->accept();
+    });
+    frame->APageSetup->trigger();
+    QPageLayout stored;
+    ASSERT_TRUE(LoadPageDesign(stored, &designer));
+    EXPECT_TRUE(stored.pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    EXPECT_EQ(stored.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(stored.margins(QPageLayout::Millimeter), QMarginsF(5, 17.5, 12, 8));
+
+    // Opened again it shows the stored page; "İptal" keeps it.
+    const QByteArray page = designer.PreviewDesign();
+    QStringList shown;
+    whenModal("PageSetupDialog", [&](QWidget *m) {
+        shown << part<QComboBox>(m, "cbPaper")->currentText()
+              << (part<QRadioButton>(m, "rbLandscape")->isChecked() ? "Yatay" : "Dikey");
+        for (const char *box : boxes)
+            shown << QString::number(part<QDoubleSpinBox>(m, box)->value());
+        part<QComboBox>(m, "cbPaper")->setCurrentText("A3");
+        static_cast<QDialog *>(m)->reject();
+    });
+    frame->APageSetup->trigger();
+    EXPECT_EQ(shown, QStringList({ "A5", "Yatay", "5", "17.5", "12", "8" }));
+    EXPECT_EQ(designer.PreviewDesign(), page);
 }
 
 TEST_F(DesignFrameTest, SettingsGoThroughTheClipboardAndTheWizardWritesTheSql)

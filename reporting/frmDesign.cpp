@@ -16,6 +16,9 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/frmTree.h"
 
+#include "ui_PageSetupDialog.h"
+#include "ui_frmDesign.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QChildEvent>
@@ -25,10 +28,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
@@ -37,7 +37,6 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyle>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -49,218 +48,159 @@ namespace {
 bool editPageLayout(QWidget *parent, QPageLayout &layout)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("PageSetupDialog"));
-    dialog.setWindowTitle(QStringLiteral("Sayfa Ayarları"));
-    auto *form = new QFormLayout(&dialog);
-    auto *paper = new QComboBox(&dialog);
-    paper->setObjectName(QStringLiteral("cbPaper"));
+    Ui::PageSetupDialog form;
+    form.setupUi(&dialog);
     const QPageSize::PageSizeId sizes[]
         = { QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal };
     for (QPageSize::PageSizeId id : sizes)
-        paper->addItem(QPageSize::name(id), int(id));
-    paper->setCurrentIndex(qMax(0, paper->findData(int(layout.pageSize().id()))));
-    auto *portrait = new QRadioButton(QStringLiteral("Dikey"), &dialog);
-    portrait->setObjectName(QStringLiteral("rbPortrait"));
-    auto *landscape = new QRadioButton(QStringLiteral("Yatay"), &dialog);
-    landscape->setObjectName(QStringLiteral("rbLandscape"));
-    (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
-    auto *orientation = new QHBoxLayout;
-    orientation->addWidget(portrait);
-    orientation->addWidget(landscape);
-    form->addRow(QStringLiteral("Kağıt"), paper);
-    form->addRow(QStringLiteral("Yön"), orientation);
+        form.cbPaper->addItem(QPageSize::name(id), int(id));
+    form.cbPaper->setCurrentIndex(qMax(0, form.cbPaper->findData(int(layout.pageSize().id()))));
+    (layout.orientation() == QPageLayout::Landscape ? form.rbLandscape : form.rbPortrait)
+        ->setChecked(true);
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    QDoubleSpinBox *margins[4];
-    const qreal values[4] = { m.left(), m.top(), m.right(), m.bottom() };
-    const char *captions[4] = { "Sol", "Üst", "Sağ", "Alt" };
-    for (int i = 0; i < 4; ++i) {
-        margins[i] = new QDoubleSpinBox(&dialog);
-        margins[i]->setObjectName(QStringLiteral("spMargin%1").arg(i));
-        margins[i]->setRange(0, 100);
-        margins[i]->setSuffix(QStringLiteral(" mm"));
-        margins[i]->setValue(values[i]);
-        form->addRow(QString::fromUtf8(captions[i]), margins[i]);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    form.spMargin0->setValue(m.left());
+    form.spMargin1->setValue(m.top());
+    form.spMargin2->setValue(m.right());
+    form.spMargin3->setValue(m.bottom());
+    form.buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+    form.buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    QObject::connect(form.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(form.buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    layout = QPageLayout(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
-        landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(
-            margins[0]->value(), margins[1]->value(), margins[2]->value(), margins[3]->value()),
+    layout = QPageLayout(QPageSize(QPageSize::PageSizeId(form.cbPaper->currentData().toInt())),
+        form.rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(form.spMargin0->value(), form.spMargin1->value(), form.spMargin2->value(),
+            form.spMargin3->value()),
         QPageLayout::Millimeter);
     return true;
 }
+
+// The summary kinds the footer menus offer, in their order; a null caption stands for a separator.
+struct FooterItem
+{
+    const char *caption;
+    int kind;
+};
+const FooterItem kFooterItems[] = { { "Toplam", 1 }, { "En Az", 2 }, { "En Fazla", 3 },
+    { "Adet", 4 }, { "Ortalama", 5 }, { nullptr, 0 }, { "Yok", 0 } };
 
 } // namespace
 
 TfrmDesign::TfrmDesign(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmDesign>())
 {
-    setObjectName(QStringLiteral("frmDesign"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    txtReportTitle = new QLineEdit(this);
-    txtReportTitle->setObjectName(QStringLiteral("txtReportTitle"));
-    txtReportTitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(txtReportTitle);
-    auto *split = new QSplitter(Qt::Vertical, this);
-    layout->addWidget(split, 1);
-    FMemo = new QPlainTextEdit(split);
-    FMemo->setObjectName(QStringLiteral("FMemo"));
-    QFont mono(QStringLiteral("Courier New"));
+    ui->setupUi(this);
+    // A Designer font has no style hint: where Courier New is missing the SQL stays fixed-width.
+    QFont mono = ui->FMemo->font();
     mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(11);
-    FMemo->setFont(mono);
-    DPage = new QTabWidget(split);
-    DPage->setObjectName(QStringLiteral("DPage"));
-    DPage->setTabPosition(QTabWidget::South);
-    auto *lower = new QSplitter(Qt::Horizontal, DPage);
-    lower->setObjectName(QStringLiteral("tsListe"));
-    DPage->addTab(lower, QStringLiteral("Liste"));
-    cxGrid1 = new QWidget(lower);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    FGridPlace = new QVBoxLayout(cxGrid1);
-    FGridPlace->setContentsMargins(0, 0, 0, 0);
-    auto *side = new QWidget(lower);
-    auto *sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(2, 0, 0, 0);
-    auto *sideForm = new QFormLayout;
-    cbKeyFields = new QComboBox(side);
-    cbKeyFields->setObjectName(QStringLiteral("cbKeyFields"));
-    txtReportId = new QLineEdit(side);
-    txtReportId->setObjectName(QStringLiteral("txtReportId"));
-    txtReportId->setReadOnly(true);
-    sideForm->addRow(QStringLiteral("Anahtar Alan"), cbKeyFields);
-    sideForm->addRow(QStringLiteral("Rapor Id"), txtReportId);
-    sideLayout->addLayout(sideForm);
-    cxVerticalGrid1 = new QTreeWidget(side);
-    cxVerticalGrid1->setObjectName(QStringLiteral("cxVerticalGrid1"));
-    cxVerticalGrid1->setColumnCount(2);
-    cxVerticalGrid1->setHeaderLabels({ QStringLiteral("Özellik"), QStringLiteral("Değer") });
-    cxVerticalGrid1->header()->setMinimumSectionSize(82);
-    cxVerticalGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-    sideLayout->addWidget(cxVerticalGrid1, 1);
-    lower->setStretchFactor(0, 4);
-    lower->setStretchFactor(1, 2);
-
-    // "Çapraz": a cross table of the report's result, counted by the database.
-    auto *pivotPage = new QWidget(DPage);
-    pivotPage->setObjectName(QStringLiteral("tsCapraz"));
-    auto *pivotLayout = new QVBoxLayout(pivotPage);
-    auto *pivotBar = new QHBoxLayout;
-    const auto pivotBox = [&](QComboBox *&box, const char *name, const QString &caption) {
-        box = new QComboBox(pivotPage);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMinimumContentsLength(6);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        pivotBar->addWidget(new QLabel(caption, pivotPage));
-        pivotBar->addWidget(box);
-    };
-    pivotBox(cbPivotRows, "cbPivotRows", QStringLiteral("Satır"));
-    pivotBox(cbPivotColumns, "cbPivotColumns", QStringLiteral("Sütun"));
-    pivotBox(cbPivotData, "cbPivotData", QStringLiteral("Değer"));
-    pivotBox(cbPivotKind, "cbPivotKind", QStringLiteral("Hesaplama"));
-    cbPivotKind->addItems({ QStringLiteral("Toplam"), QStringLiteral("En Az"),
-        QStringLiteral("En Çok"), QStringLiteral("Adet"), QStringLiteral("Ortalama") });
-    btnPivotRun = new QPushButton(QStringLiteral("Hesapla"), pivotPage);
-    btnPivotRun->setObjectName(QStringLiteral("btnPivotRun"));
-    pivotBar->addWidget(btnPivotRun);
-    pivotBar->addStretch(1);
-    pivotLayout->addLayout(pivotBar);
-    Pivot = new QTableWidget(pivotPage);
-    Pivot->setObjectName(QStringLiteral("Pivot"));
-    Pivot->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    pivotLayout->addWidget(Pivot, 1);
-    DPage->addTab(pivotPage, QStringLiteral("Çapraz"));
-    connect(
-        btnPivotRun, &QPushButton::clicked, this, [this] { ui::guarded([this] { RunPivot(); }); });
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    ui->FMemo->setFont(mono);
+    ui->tsListe->setStretchFactor(0, 4);
+    ui->tsListe->setStretchFactor(1, 2);
+    ui->split->setStretchFactor(0, 1);
+    ui->split->setStretchFactor(1, 3);
 
     Q = new db::Query(this);
     Q->setObjectName(QStringLiteral("Q"));
+    createReportActions();
+    createColumnActions();
+    createDesignActions();
+    createFooterMenu();
+    createContentMenu();
+    connectSignals();
+    updateActions();
+}
 
-    const auto action = [this](QAction *&a, const char *name, const QString &caption,
-                            void (TfrmDesign::*slot)()) {
-        a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-    };
-    action(AExecuteQuery, "AExecuteQuery", QStringLiteral("Çalıştır"), &TfrmDesign::ExecuteQuery);
-    action(ASaveReport, "ASaveReport", QStringLiteral("Kaydet"), &TfrmDesign::ASaveReportExecute);
-    action(ASaveToServer, "ASaveToServer", QStringLiteral("Sunucuya Gönder"),
-        &TfrmDesign::ASaveToServerExecute);
-    action(
-        ACloneReport, "ACloneReport", QStringLiteral("Çoğalt"), &TfrmDesign::ACloneReportExecute);
-    action(AUpdateFromServer, "AUpdateFromServer", QStringLiteral("Sunucudan Güncelle"),
+QAction *TfrmDesign::addCommand(
+    const char *name, const QString &caption, void (TfrmDesign::*slot)())
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    return a;
+}
+
+void TfrmDesign::createReportActions()
+{
+    AExecuteQuery
+        = addCommand("AExecuteQuery", QStringLiteral("Çalıştır"), &TfrmDesign::ExecuteQuery);
+    ASaveReport
+        = addCommand("ASaveReport", QStringLiteral("Kaydet"), &TfrmDesign::ASaveReportExecute);
+    ASaveToServer = addCommand(
+        "ASaveToServer", QStringLiteral("Sunucuya Gönder"), &TfrmDesign::ASaveToServerExecute);
+    ACloneReport
+        = addCommand("ACloneReport", QStringLiteral("Çoğalt"), &TfrmDesign::ACloneReportExecute);
+    AUpdateFromServer = addCommand("AUpdateFromServer", QStringLiteral("Sunucudan Güncelle"),
         &TfrmDesign::AUpdateFromServerExecute);
-    action(AOpenRpr, "AOpenRpr", QStringLiteral("Rpr Dosyası Aç..."), &TfrmDesign::AOpenRprExecute);
-    action(ABestFitAllColumns, "ABestFitAllColumns", QStringLiteral("En Uygun Genişlik"),
-        &TfrmDesign::ABestFitAllColumnsExecute);
-    action(
-        APageSetup, "APageSetup", QStringLiteral("Sayfa Ayarları"), &TfrmDesign::APageSetupExecute);
-    action(AShowAsFR, "AShowAsFR", QStringLiteral("FastReport Olarak Göster"),
-        &TfrmDesign::AShowAsFRExecute);
-    action(AClearFRDesign, "AClearFRDesign", QStringLiteral("FastReport Tasarımını Temizle"),
-        &TfrmDesign::AClearFRDesignExecute);
-    action(AShowReport, "AShowReport", QStringLiteral("Raporu Göster"),
-        &TfrmDesign::AShowReportExecute);
-    action(AShowAllColumns, "AShowAllColumns", QStringLiteral("Tüm Sütunları Göster"),
-        &TfrmDesign::AShowAllColumnsExecute);
-    action(AHideAllColumns, "AHideAllColumns", QStringLiteral("Tüm Sütunları Gizle"),
-        &TfrmDesign::AHideAllColumnsExecute);
-    action(AResetColumns, "AResetColumns", QStringLiteral("Sütunları Sıfırla"),
-        &TfrmDesign::AResetColumnsExecute);
-    action(AFocusPreColumn, "AFocusPreColumn", QStringLiteral("Önceki Sütun"),
-        &TfrmDesign::AFocusPreColumnExecute);
-    action(AFocusNextColumn, "AFocusNextColumn", QStringLiteral("Sonraki Sütun"),
-        &TfrmDesign::AFocusNextColumnExecute);
-    action(AMoveColumnLeft, "AMoveColumnLeft", QStringLiteral("Sola Taşı"),
-        &TfrmDesign::AMoveColumnLeftExecute);
-    action(AMoveColumnRight, "AMoveColumnRight", QStringLiteral("Sağa Taşı"),
-        &TfrmDesign::AMoveColumnRightExecute);
-    action(
-        ASqlWizard, "ASqlWizard", QStringLiteral("Sql Sihirbazı"), &TfrmDesign::ASqlWizardExecute);
-    action(ACreateFRDesing, "ACreateFRDesing",
-        QStringLiteral("Varsayılan FastReport Tasarımını Lazer Formatta Oluştur"),
-        &TfrmDesign::ACreateFRDesingExecute);
-    action(ACreateFRDesingDM, "ACreateFRDesingDM",
-        QStringLiteral("Varsayılan FastReport Tasarımını Nokta Vuruşlu Formatta Oluştur"),
-        &TfrmDesign::ACreateFRDesingDMExecute);
-    action(ADesignFR, "ADesignFR", QStringLiteral("FastReport Tasarımını Aç..."),
-        &TfrmDesign::ADesignFRExecute);
-    action(AShowGridPreview, "AShowGridPreview", QStringLiteral("Önizle"),
-        &TfrmDesign::AShowGridPreviewExecute);
-    action(ACopySettings, "ACopySettings", QStringLiteral("Tüm Ayarlamaları Kopyala"),
+    AOpenRpr
+        = addCommand("AOpenRpr", QStringLiteral("Rpr Dosyası Aç..."), &TfrmDesign::AOpenRprExecute);
+    ASqlWizard
+        = addCommand("ASqlWizard", QStringLiteral("Sql Sihirbazı"), &TfrmDesign::ASqlWizardExecute);
+    APageSetup = addCommand(
+        "APageSetup", QStringLiteral("Sayfa Ayarları"), &TfrmDesign::APageSetupExecute);
+    AShowGridPreview = addCommand(
+        "AShowGridPreview", QStringLiteral("Önizle"), &TfrmDesign::AShowGridPreviewExecute);
+    AShowReport = addCommand(
+        "AShowReport", QStringLiteral("Raporu Göster"), &TfrmDesign::AShowReportExecute);
+    ACopySettings = addCommand("ACopySettings", QStringLiteral("Tüm Ayarlamaları Kopyala"),
         &TfrmDesign::ACopySettingsExecute);
-    action(APasteSettings, "APasteSettings", QStringLiteral("Yapıştır"),
-        &TfrmDesign::APasteSettingsExecute);
-    action(ACopyReportId, "ACopyReportId", QStringLiteral("Rapor Id'yi Kopyala"),
-        &TfrmDesign::ACopyReportIdExecute);
+    APasteSettings = addCommand(
+        "APasteSettings", QStringLiteral("Yapıştır"), &TfrmDesign::APasteSettingsExecute);
+    ACopyReportId = addCommand(
+        "ACopyReportId", QStringLiteral("Rapor Id'yi Kopyala"), &TfrmDesign::ACopyReportIdExecute);
+    ui->txtReportId->addAction(ACopyReportId, QLineEdit::TrailingPosition);
+    ACopyReportId->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
+
+void TfrmDesign::createColumnActions()
+{
+    ABestFitAllColumns = addCommand("ABestFitAllColumns", QStringLiteral("En Uygun Genişlik"),
+        &TfrmDesign::ABestFitAllColumnsExecute);
+    AShowAllColumns = addCommand("AShowAllColumns", QStringLiteral("Tüm Sütunları Göster"),
+        &TfrmDesign::AShowAllColumnsExecute);
+    AHideAllColumns = addCommand("AHideAllColumns", QStringLiteral("Tüm Sütunları Gizle"),
+        &TfrmDesign::AHideAllColumnsExecute);
+    AResetColumns = addCommand(
+        "AResetColumns", QStringLiteral("Sütunları Sıfırla"), &TfrmDesign::AResetColumnsExecute);
+    AFocusPreColumn = addCommand(
+        "AFocusPreColumn", QStringLiteral("Önceki Sütun"), &TfrmDesign::AFocusPreColumnExecute);
+    AFocusNextColumn = addCommand(
+        "AFocusNextColumn", QStringLiteral("Sonraki Sütun"), &TfrmDesign::AFocusNextColumnExecute);
+    AMoveColumnLeft = addCommand(
+        "AMoveColumnLeft", QStringLiteral("Sola Taşı"), &TfrmDesign::AMoveColumnLeftExecute);
+    AMoveColumnRight = addCommand(
+        "AMoveColumnRight", QStringLiteral("Sağa Taşı"), &TfrmDesign::AMoveColumnRightExecute);
     // They only carry the focused column's caption and editor type.
     AColCaption = new QAction(this);
     AColCaption->setObjectName(QStringLiteral("AColCaption"));
     AColFilterCaption = new QAction(QStringLiteral("Tip Ata"), this);
     AColFilterCaption->setObjectName(QStringLiteral("AColFilterCaption"));
-    txtReportId->addAction(ACopyReportId, QLineEdit::TrailingPosition);
-    ACopyReportId->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
 
+void TfrmDesign::createDesignActions()
+{
+    AShowAsFR = addCommand(
+        "AShowAsFR", QStringLiteral("FastReport Olarak Göster"), &TfrmDesign::AShowAsFRExecute);
+    AClearFRDesign = addCommand("AClearFRDesign", QStringLiteral("FastReport Tasarımını Temizle"),
+        &TfrmDesign::AClearFRDesignExecute);
+    ACreateFRDesing = addCommand("ACreateFRDesing",
+        QStringLiteral("Varsayılan FastReport Tasarımını Lazer Formatta Oluştur"),
+        &TfrmDesign::ACreateFRDesingExecute);
+    ACreateFRDesingDM = addCommand("ACreateFRDesingDM",
+        QStringLiteral("Varsayılan FastReport Tasarımını Nokta Vuruşlu Formatta Oluştur"),
+        &TfrmDesign::ACreateFRDesingDMExecute);
+    ADesignFR = addCommand(
+        "ADesignFR", QStringLiteral("FastReport Tasarımını Aç..."), &TfrmDesign::ADesignFRExecute);
+}
+
+// The footer's menu: one checkable entry per summary kind, the column's kind checked when shown.
+void TfrmDesign::createFooterMenu()
+{
     popFooter = new QMenu(this);
     popFooter->setObjectName(QStringLiteral("popFooter"));
-    const struct
-    {
-        const char *caption;
-        int kind;
-    } footerItems[] = { { "Toplam", 1 }, { "En Az", 2 }, { "En Fazla", 3 }, { "Adet", 4 },
-        { "Ortalama", 5 }, { nullptr, 0 }, { "Yok", 0 } };
-    for (const auto &item : footerItems) {
+    for (const FooterItem &item : kFooterItems) {
         if (!item.caption) {
             popFooter->addSeparator();
             continue;
@@ -272,6 +212,12 @@ TfrmDesign::TfrmDesign(QWidget *parent)
         connect(a, &QAction::triggered, this,
             [this, kind = item.kind] { ui::guarded([&] { popFooterClick(kind); }); });
     }
+}
+
+// The grid's menu: the settings' copy and paste, and the summaries of the footer and the group
+// footer.
+void TfrmDesign::createContentMenu()
+{
     popContent = new QMenu(this);
     popContent->setObjectName(QStringLiteral("popContent"));
     popContent->addAction(ACopySettings);
@@ -280,7 +226,7 @@ TfrmDesign::TfrmDesign(QWidget *parent)
     for (const auto &[caption, group] :
         { std::pair { "Dip Toplam", false }, std::pair { "Grup Dip Toplam", true } }) {
         QMenu *sub = popContent->addMenu(QString::fromUtf8(caption));
-        for (const auto &item : footerItems) {
+        for (const FooterItem &item : kFooterItems) {
             if (!item.caption) {
                 sub->addSeparator();
                 continue;
@@ -292,29 +238,34 @@ TfrmDesign::TfrmDesign(QWidget *parent)
         }
     }
     connect(popContent, &QMenu::aboutToShow, this, [this] { updateActions(); });
+}
 
-    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
-        if (FDesigner && !FLoading && FDesigner->ReportSql() != FMemo->toPlainText()) {
-            FDesigner->SetReportSql(FMemo->toPlainText());
+// Typing into the SQL, the title or the key field marks the definition designed.
+void TfrmDesign::connectSignals()
+{
+    connect(ui->btnPivotRun, &QPushButton::clicked, this,
+        [this] { ui::guarded([this] { RunPivot(); }); });
+    connect(ui->FMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (FDesigner && !FLoading && FDesigner->ReportSql() != ui->FMemo->toPlainText()) {
+            FDesigner->SetReportSql(ui->FMemo->toPlainText());
             FDesigner->SetDesigned(true);
             updateActions();
         }
     });
-    connect(txtReportTitle, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(ui->txtReportTitle, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (FDesigner && !FLoading) {
             FDesigner->setReportCaption(text);
             FDesigner->SetDesigned(true);
             updateActions();
         }
     });
-    connect(cbKeyFields, &QComboBox::textActivated, this, [this](const QString &text) {
+    connect(ui->cbKeyFields, &QComboBox::textActivated, this, [this](const QString &text) {
         if (FDesigner && !FLoading) {
             FDesigner->setKeyFields(text);
             FDesigner->SetDesigned(true);
             updateActions();
         }
     });
-    updateActions();
 }
 
 TfrmDesign::~TfrmDesign()
@@ -387,11 +338,11 @@ void TfrmDesign::releaseGridView()
 
 void TfrmDesign::makeGridView()
 {
-    FGridView = CreateDatasetGridView(cxGrid1, Q);
+    FGridView = CreateDatasetGridView(ui->cxGrid1, Q);
     FGridView->setObjectName(QStringLiteral("dbgReport"));
     FGridView->setFilterRowVisible(true);
     FGridView->setFooterVisible(true);
-    FGridPlace->addWidget(FGridView);
+    ui->gridPlace->addWidget(FGridView);
     FGridView->installEventFilter(this);
     FGridView->tableView()->installEventFilter(this);
     FGridView->tableView()->viewport()->installEventFilter(this);
@@ -438,22 +389,22 @@ void TfrmDesign::Load(TVorReportDesigner *ADesigner)
     FSelectedCells.clear();
     releaseGridView();
     Q->close();
-    Pivot->clear();
-    Pivot->setRowCount(0);
-    Pivot->setColumnCount(0);
+    ui->Pivot->clear();
+    ui->Pivot->setRowCount(0);
+    ui->Pivot->setColumnCount(0);
     if (!FDesigner) {
-        FMemo->clear();
-        txtReportTitle->clear();
-        txtReportId->clear();
-        cbKeyFields->clear();
-        cxVerticalGrid1->clear();
-        for (QComboBox *box : { cbPivotRows, cbPivotColumns, cbPivotData })
+        ui->FMemo->clear();
+        ui->txtReportTitle->clear();
+        ui->txtReportId->clear();
+        ui->cbKeyFields->clear();
+        ui->cxVerticalGrid1->clear();
+        for (QComboBox *box : { ui->cbPivotRows, ui->cbPivotColumns, ui->cbPivotData })
             box->clear();
         return;
     }
-    FMemo->setPlainText(FDesigner->ReportSql());
-    txtReportTitle->setText(FDesigner->ReportCaption());
-    txtReportId->setText(GuidText(FDesigner->ReportId()));
+    ui->FMemo->setPlainText(FDesigner->ReportSql());
+    ui->txtReportTitle->setText(FDesigner->ReportCaption());
+    ui->txtReportId->setText(GuidText(FDesigner->ReportId()));
     Q->setConnection(FDesigner->Cnn());
     makeGridView();
     RestoreGridLayoutFromDesigner(FGridView, FDesigner);
@@ -495,23 +446,23 @@ void TfrmDesign::ExecuteQuery()
         return;
     if (!FGridView)
         makeGridView();
-    const QString sql = TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText());
+    const QString sql = TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText());
     if (sql.trimmed().isEmpty()) {
         Q->close();
         FGridView->Columns.clear();
         FGridView->ApplyColumns();
-        cbKeyFields->clear();
+        ui->cbKeyFields->clear();
         updateActions();
         return;
     }
     const QStringList fields = GetSqlFieldList(sql, FDesigner->Cnn());
-    cbKeyFields->clear();
-    cbKeyFields->addItems(fields);
+    ui->cbKeyFields->clear();
+    ui->cbKeyFields->addItems(fields);
     loadPivotFields(fields);
     const QString key = fields.contains(FDesigner->KeyFields(), Qt::CaseInsensitive)
         ? FDesigner->KeyFields()
         : fields.value(0);
-    cbKeyFields->setCurrentText(key);
+    ui->cbKeyFields->setCurrentText(key);
     if (!FGridView->Columns.isEmpty())
         SaveGridLayoutToDesigner(FGridView, FDesigner);
     Q->close();
@@ -532,8 +483,7 @@ void TfrmDesign::FreeAll()
     FDestroying = true;
     FDesigner = nullptr;
     FSelectedCells.clear();
-    if (cxVerticalGrid1)
-        cxVerticalGrid1->clear();
+    ui->cxVerticalGrid1->clear();
     releaseGridView();
     FDestroying = false;
     if (Q)
@@ -601,7 +551,7 @@ void TfrmDesign::ASaveReportExecute()
     FDesigner->SaveReport();
     FDesigner->SetDesigned(false);
     FSavedState = designState();
-    txtReportId->setText(GuidText(FDesigner->ReportId()));
+    ui->txtReportId->setText(GuidText(FDesigner->ReportId()));
     updateActions();
     if (OnReportSaved)
         OnReportSaved(FDesigner);

@@ -15,14 +15,12 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QVBoxLayout;
 class TVorReportGridView;
+struct TVorGridColumn;
+namespace Ui {
+class TfrmDesign;
+}
 
 namespace db {
 class Dialect;
@@ -95,20 +93,7 @@ public:
     static QList<QPair<QString, QString>> EditorTypes();
     static QStringList CurrencyFormats();
     static QStringList DateFormats();
-    QPlainTextEdit *FMemo = nullptr;
-    QLineEdit *txtReportTitle = nullptr;
-    QComboBox *cbKeyFields = nullptr;
-    QLineEdit *txtReportId = nullptr;
-    QWidget *cxGrid1 = nullptr; // the place of the report grid
-    db::Query *Q = nullptr;
-    QTabWidget *DPage = nullptr; // "Liste", "Çapraz"
-    QTreeWidget *cxVerticalGrid1 = nullptr; // the focused column's properties
-    QMenu *popFooter = nullptr, *popContent = nullptr;
-    // "Çapraz": row, column and data fields, the aggregate, and the cross table.
-    QComboBox *cbPivotRows = nullptr, *cbPivotColumns = nullptr, *cbPivotData = nullptr,
-              *cbPivotKind = nullptr;
-    QPushButton *btnPivotRun = nullptr;
-    QTableWidget *Pivot = nullptr;
+    db::Query *Q = nullptr; // the report's rows as the grid shows them
 
     QAction *AExecuteQuery = nullptr, *ASaveReport = nullptr, *ASaveToServer = nullptr,
             *ACloneReport = nullptr, *AUpdateFromServer = nullptr, *AOpenRpr = nullptr,
@@ -159,12 +144,32 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The title, the SQL text (FMemo), "Liste" (DPage's tsListe: the grid's place cxGrid1, the key
+    // field, the report id and the property grid cxVerticalGrid1) and "Çapraz" (tsCapraz: the
+    // cbPivot boxes, btnPivotRun and the table Pivot), each named as its component.
+    std::unique_ptr<Ui::TfrmDesign> ui;
+    QMenu *popFooter = nullptr, *popContent = nullptr; // the footer's and the grid's menus
+    QAction *addCommand(const char *name, const QString &caption, void (TfrmDesign::*slot)());
+    void createReportActions();
+    void createColumnActions();
+    void createDesignActions();
+    void createFooterMenu();
+    void createContentMenu();
+    void connectSignals();
     QByteArray designState();
     void releaseGridView();
     void makeGridView();
     void focusColumn(int visual);
     void moveFocusedColumn(int by);
     void buildPropertyGrid();
+    QTreeWidgetItem *addPropertyRow(QTreeWidgetItem *parent, const QString &row, QWidget *editor);
+    QLineEdit *textEditor(const QString &row, const QString &value, bool readOnly = false);
+    QComboBox *choiceEditor(
+        const QString &row, const QStringList &items, const QString &value, bool editable = false);
+    void addColumnRows(const TVorGridColumn &c, const QString &field);
+    void addEditorRows(const TVorGridColumn &c);
+    void addLookupRows(QTreeWidgetItem *typeRow, const TVorGridColumn &c);
+    void addSummaryRows(const TVorGridColumn &c);
     void applyProperty(const QString &row, const QString &value);
     QStringList propertyTargets() const;
     QString focusedField() const;
@@ -172,12 +177,13 @@ private:
     void createFRDesign(int type);
     void reopenGrid();
     void loadPivotFields(const QStringList &fields);
+    // Aborts with the user's message unless the chosen fields make a cross table.
+    void checkPivotChoice() const;
     void showFooterMenu(int column, bool groupFooter, const QPoint &at);
 
     bool FLoading = false;
     TVorReportDesigner *FDesigner = nullptr;
     TVorReportGridView *FGridView = nullptr;
-    QVBoxLayout *FGridPlace = nullptr;
     QString FDatabaseName = QStringLiteral("DARVOSETUP");
     QStringList FSelectedCells;
     bool FDestroying = false;

@@ -11,6 +11,8 @@
 #include "platform/ui/SilentAbort.h"
 #include "reporting/ReportGrid.h"
 
+#include "ui_frmDesign.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -68,6 +70,15 @@ bool isDateEditor(const QString &cls)
 bool isLookupEditor(const QString &cls)
 {
     return cls == u"TcxLookupComboBoxProperties";
+}
+
+// The default value a list of the definition gives the field, empty when none.
+QString defaultOf(const QList<QPair<QString, QString>> &list, const QString &field)
+{
+    for (const auto &entry : list)
+        if (entry.first.compare(field, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return QString();
 }
 
 QTreeWidgetItem *findRow(QTreeWidgetItem *item, const QString &row)
@@ -170,7 +181,7 @@ void TfrmDesign::ShowColumnProperties()
 void TfrmDesign::buildPropertyGrid()
 {
     FFillingProperties = true;
-    cxVerticalGrid1->clear();
+    ui->cxVerticalGrid1->clear();
     const QString field = focusedField();
     if (!FDesigner || !FGridView || field.isEmpty()) {
         FFillingProperties = false;
@@ -182,142 +193,169 @@ void TfrmDesign::buildPropertyGrid()
         FFillingProperties = false;
         return;
     }
-    const auto addRow = [this](QTreeWidgetItem *parent, const QString &row, QWidget *editor) {
-        auto *item = parent ? new QTreeWidgetItem(parent, { row })
-                            : new QTreeWidgetItem(cxVerticalGrid1, { row });
-        item->setData(0, Qt::UserRole, row);
-        if (editor) {
-            editor->setObjectName(QStringLiteral("prop_") + row);
-            editor->setProperty(kRow, row);
-            cxVerticalGrid1->setItemWidget(item, 1, editor);
-        }
-        return item;
-    };
-    const auto text = [this](const QString &row, const QString &value, bool readOnly = false) {
-        auto *edit = new QLineEdit(value);
-        edit->setReadOnly(readOnly);
-        edit->setFrame(false);
-        if (!readOnly)
-            connect(edit, &QLineEdit::editingFinished, this, [this, edit, row] {
-                if (!FFillingProperties)
-                    ui::guarded([&] { applyProperty(row, edit->text()); });
-            });
-        return edit;
-    };
-    const auto choice = [this](const QString &row, const QStringList &items, const QString &value,
-                            bool editable = false) {
-        auto *box = new QComboBox;
-        box->setEditable(editable);
-        box->addItems(items);
-        box->setCurrentText(value);
-        if (!editable)
-            box->setCurrentIndex(qMax(0, box->findText(value)));
-        connect(box, &QComboBox::textActivated, this, [this, row](const QString &v) {
+    addColumnRows(*c, field);
+    addEditorRows(*c);
+    addSummaryRows(*c);
+    ui->cxVerticalGrid1->resizeColumnToContents(0);
+    FFillingProperties = false;
+}
+
+QTreeWidgetItem *TfrmDesign::addPropertyRow(
+    QTreeWidgetItem *parent, const QString &row, QWidget *editor)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent, { row })
+                        : new QTreeWidgetItem(ui->cxVerticalGrid1, { row });
+    item->setData(0, Qt::UserRole, row);
+    if (editor) {
+        editor->setObjectName(QStringLiteral("prop_") + row);
+        editor->setProperty(kRow, row);
+        ui->cxVerticalGrid1->setItemWidget(item, 1, editor);
+    }
+    return item;
+}
+
+QLineEdit *TfrmDesign::textEditor(const QString &row, const QString &value, bool readOnly)
+{
+    auto *edit = new QLineEdit(value);
+    edit->setReadOnly(readOnly);
+    edit->setFrame(false);
+    if (!readOnly)
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, row] {
             if (!FFillingProperties)
-                ui::guarded([&] { applyProperty(row, v); });
+                ui::guarded([&] { applyProperty(row, edit->text()); });
         });
-        if (editable)
-            connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, row] {
-                if (!FFillingProperties)
-                    ui::guarded([&] { applyProperty(row, box->currentText()); });
-            });
-        return box;
-    };
-    const auto defaultOf = [&](const QList<QPair<QString, QString>> &list) {
-        for (const auto &entry : list)
-            if (entry.first.compare(field, Qt::CaseInsensitive) == 0)
-                return entry.second;
-        return QString();
-    };
+    return edit;
+}
+
+QComboBox *TfrmDesign::choiceEditor(
+    const QString &row, const QStringList &items, const QString &value, bool editable)
+{
+    auto *box = new QComboBox;
+    box->setEditable(editable);
+    box->addItems(items);
+    box->setCurrentText(value);
+    if (!editable)
+        box->setCurrentIndex(qMax(0, box->findText(value)));
+    connect(box, &QComboBox::textActivated, this, [this, row](const QString &v) {
+        if (!FFillingProperties)
+            ui::guarded([&] { applyProperty(row, v); });
+    });
+    if (editable)
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, row] {
+            if (!FFillingProperties)
+                ui::guarded([&] { applyProperty(row, box->currentText()); });
+        });
+    return box;
+}
+
+// The rows every column has: its name, caption, default values and visibility.
+void TfrmDesign::addColumnRows(const TVorGridColumn &c, const QString &field)
+{
     const QStringList yesNo = { QStringLiteral("Evet"), QStringLiteral("Hayır") };
-    addRow(nullptr, QStringLiteral("Alan Adı"), text(QStringLiteral("Alan Adı"), field, true));
-    addRow(nullptr, QStringLiteral("Başlık"), text(QStringLiteral("Başlık"), c->Caption));
-    addRow(nullptr, QStringLiteral("VarsayılanDeğer1"),
-        text(QStringLiteral("VarsayılanDeğer1"), defaultOf(FDesigner->DefaultValues())));
-    addRow(nullptr, QStringLiteral("VarsayılanDeğer2"),
-        text(QStringLiteral("VarsayılanDeğer2"), defaultOf(FDesigner->DefaultValues2())));
-    addRow(nullptr, QStringLiteral("Görünürlük"),
-        choice(QStringLiteral("Görünürlük"), yesNo, c->Visible ? yesNo[0] : yesNo[1]));
-    addRow(nullptr, QStringLiteral("FiltredeOtomatikGörünür"),
-        choice(
-            QStringLiteral("FiltredeOtomatikGörünür"), yesNo, c->Tag == 1 ? yesNo[0] : yesNo[1]));
+    addPropertyRow(
+        nullptr, QStringLiteral("Alan Adı"), textEditor(QStringLiteral("Alan Adı"), field, true));
+    addPropertyRow(
+        nullptr, QStringLiteral("Başlık"), textEditor(QStringLiteral("Başlık"), c.Caption));
+    addPropertyRow(nullptr, QStringLiteral("VarsayılanDeğer1"),
+        textEditor(
+            QStringLiteral("VarsayılanDeğer1"), defaultOf(FDesigner->DefaultValues(), field)));
+    addPropertyRow(nullptr, QStringLiteral("VarsayılanDeğer2"),
+        textEditor(
+            QStringLiteral("VarsayılanDeğer2"), defaultOf(FDesigner->DefaultValues2(), field)));
+    addPropertyRow(nullptr, QStringLiteral("Görünürlük"),
+        choiceEditor(QStringLiteral("Görünürlük"), yesNo, c.Visible ? yesNo[0] : yesNo[1]));
+    addPropertyRow(nullptr, QStringLiteral("FiltredeOtomatikGörünür"),
+        choiceEditor(
+            QStringLiteral("FiltredeOtomatikGörünür"), yesNo, c.Tag == 1 ? yesNo[0] : yesNo[1]));
+}
+
+// "Tip", the editor type, and the rows that type brings: alignment, format, date kind, lookup.
+void TfrmDesign::addEditorRows(const TVorGridColumn &c)
+{
     QStringList classes;
     for (const auto &[description, cls] : EditorTypes())
         classes << cls;
-    auto *typeBox = choice(QStringLiteral("Tip"), classes, c->Properties);
+    auto *typeBox = choiceEditor(QStringLiteral("Tip"), classes, c.Properties);
     for (int i = 0; i < typeBox->count(); ++i)
         typeBox->setItemData(i, EditorTypes().value(i).first, Qt::ToolTipRole);
-    QTreeWidgetItem *typeRow = addRow(nullptr, QStringLiteral("Tip"), typeBox);
-    if (!c->Properties.isEmpty()) {
-        addRow(nullptr, QStringLiteral("Hizalama"),
-            choice(QStringLiteral("Hizalama"),
+    QTreeWidgetItem *typeRow = addPropertyRow(nullptr, QStringLiteral("Tip"), typeBox);
+    if (!c.Properties.isEmpty()) {
+        addPropertyRow(nullptr, QStringLiteral("Hizalama"),
+            choiceEditor(QStringLiteral("Hizalama"),
                 { QStringLiteral("SolaDayalı"), QStringLiteral("Ortalı"),
                     QStringLiteral("SağaDayalı") },
-                alignmentText(c->Alignment)));
+                alignmentText(c.Alignment)));
     }
-    if (isNumberEditor(c->Properties) || isDateEditor(c->Properties))
-        addRow(nullptr, QStringLiteral("GörüntüBiçimi"),
-            choice(QStringLiteral("GörüntüBiçimi"),
-                isNumberEditor(c->Properties) ? CurrencyFormats() : DateFormats(), c->DisplayFormat,
+    if (isNumberEditor(c.Properties) || isDateEditor(c.Properties))
+        addPropertyRow(nullptr, QStringLiteral("GörüntüBiçimi"),
+            choiceEditor(QStringLiteral("GörüntüBiçimi"),
+                isNumberEditor(c.Properties) ? CurrencyFormats() : DateFormats(), c.DisplayFormat,
                 true));
-    if (isDateEditor(c->Properties))
-        addRow(nullptr, QStringLiteral("Tür"),
-            choice(QStringLiteral("Tür"),
+    if (isDateEditor(c.Properties))
+        addPropertyRow(nullptr, QStringLiteral("Tür"),
+            choiceEditor(QStringLiteral("Tür"),
                 { QStringLiteral("ckTarih"), QStringLiteral("ckTarihSaat") },
-                c->Kind == 1 ? QStringLiteral("ckTarihSaat") : QStringLiteral("ckTarih")));
-    if (isLookupEditor(c->Properties)) {
-        auto *query = text(QStringLiteral("Sorgu"), c->AlternateCaption);
-        // The ellipsis runs the lookup's SELECT now, so the column shows its list texts.
-        QAction *run = query->addAction(
-            style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
-        run->setObjectName(QStringLiteral("prop_Sorgu_Run"));
-        run->setToolTip(QStringLiteral("Listeyi hazırla"));
-        connect(run, &QAction::triggered, this, [this] {
-            ui::guarded([this] {
-                FGridView->ReadColumns();
-                if (TVorGridColumn *col = FGridView->Column(focusedField()))
-                    PrepareLookupColumn(FGridView, *col, FDesigner);
-            });
+                c.Kind == 1 ? QStringLiteral("ckTarihSaat") : QStringLiteral("ckTarih")));
+    if (isLookupEditor(c.Properties))
+        addLookupRows(typeRow, c);
+}
+
+// A lookup column's SELECT, key field and listed field, under its "Tip".
+void TfrmDesign::addLookupRows(QTreeWidgetItem *typeRow, const TVorGridColumn &c)
+{
+    auto *query = textEditor(QStringLiteral("Sorgu"), c.AlternateCaption);
+    // The ellipsis runs the lookup's SELECT now, so the column shows its list texts.
+    QAction *run = query->addAction(
+        style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
+    run->setObjectName(QStringLiteral("prop_Sorgu_Run"));
+    run->setToolTip(QStringLiteral("Listeyi hazırla"));
+    connect(run, &QAction::triggered, this, [this] {
+        ui::guarded([this] {
+            FGridView->ReadColumns();
+            if (TVorGridColumn *col = FGridView->Column(focusedField()))
+                PrepareLookupColumn(FGridView, *col, FDesigner);
         });
-        addRow(typeRow, QStringLiteral("Sorgu"), query);
-        addRow(typeRow, QStringLiteral("AnahtarAlan"),
-            text(QStringLiteral("AnahtarAlan"), c->KeyFieldNames));
-        addRow(typeRow, QStringLiteral("ListelenecekAlan"),
-            text(QStringLiteral("ListelenecekAlan"), c->ListFieldNames));
-        typeRow->setExpanded(true);
-    }
-    // The summaries of the column at each position.
+    });
+    addPropertyRow(typeRow, QStringLiteral("Sorgu"), query);
+    addPropertyRow(typeRow, QStringLiteral("AnahtarAlan"),
+        textEditor(QStringLiteral("AnahtarAlan"), c.KeyFieldNames));
+    addPropertyRow(typeRow, QStringLiteral("ListelenecekAlan"),
+        textEditor(QStringLiteral("ListelenecekAlan"), c.ListFieldNames));
+    typeRow->setExpanded(true);
+}
+
+// The summaries of the column at each position, a bold category each.
+void TfrmDesign::addSummaryRows(const TVorGridColumn &c)
+{
     QStringList kinds;
     for (const char *k : kSummaryKinds)
         kinds << QString::fromUtf8(k);
-    const QStringList formats = isDateEditor(c->Properties) ? DateFormats() : CurrencyFormats();
+    const QStringList formats = isDateEditor(c.Properties) ? DateFormats() : CurrencyFormats();
     for (int p = 0; p < 3; ++p) {
         const TVorGridSumItem *item = nullptr;
         for (const TVorGridSumItem &s : std::as_const(FDesigner->SummaryItems))
-            if (s.Position == p && s.ColumnName.compare(c->Name, Qt::CaseInsensitive) == 0)
+            if (s.Position == p && s.ColumnName.compare(c.Name, Qt::CaseInsensitive) == 0)
                 item = &s;
         QTreeWidgetItem *category
-            = addRow(nullptr, c->Name + QString::fromUtf8(kSummaryRows[p][0]), nullptr);
+            = addPropertyRow(nullptr, c.Name + QString::fromUtf8(kSummaryRows[p][0]), nullptr);
         QFont bold = category->font(0);
         bold.setBold(true);
         category->setFont(0, bold);
-        addRow(category, QString::fromUtf8(kSummaryRows[p][1]),
-            choice(
+        addPropertyRow(category, QString::fromUtf8(kSummaryRows[p][1]),
+            choiceEditor(
                 QString::fromUtf8(kSummaryRows[p][1]), kinds, kinds.value(item ? item->Kind : 0)));
-        addRow(category, QString::fromUtf8(kSummaryRows[p][2]),
-            choice(QString::fromUtf8(kSummaryRows[p][2]), formats, item ? item->Format : QString(),
-                true));
+        addPropertyRow(category, QString::fromUtf8(kSummaryRows[p][2]),
+            choiceEditor(QString::fromUtf8(kSummaryRows[p][2]), formats,
+                item ? item->Format : QString(), true));
         category->setExpanded(true);
     }
-    cxVerticalGrid1->resizeColumnToContents(0);
-    FFillingProperties = false;
 }
 
 QString TfrmDesign::PropertyValue(const QString &row) const
 {
-    for (int i = 0; i < cxVerticalGrid1->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem *item = findRow(cxVerticalGrid1->topLevelItem(i), row)) {
-            QWidget *w = cxVerticalGrid1->itemWidget(item, 1);
+    for (int i = 0; i < ui->cxVerticalGrid1->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem *item = findRow(ui->cxVerticalGrid1->topLevelItem(i), row)) {
+            QWidget *w = ui->cxVerticalGrid1->itemWidget(item, 1);
             if (auto *edit = qobject_cast<QLineEdit *>(w))
                 return edit->text();
             if (auto *box = qobject_cast<QComboBox *>(w))
@@ -330,11 +368,11 @@ QString TfrmDesign::PropertyValue(const QString &row) const
 
 bool TfrmDesign::SetProperty(const QString &row, const QString &value)
 {
-    for (int i = 0; i < cxVerticalGrid1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = findRow(cxVerticalGrid1->topLevelItem(i), row);
+    for (int i = 0; i < ui->cxVerticalGrid1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = findRow(ui->cxVerticalGrid1->topLevelItem(i), row);
         if (!item)
             continue;
-        QWidget *w = cxVerticalGrid1->itemWidget(item, 1);
+        QWidget *w = ui->cxVerticalGrid1->itemWidget(item, 1);
         FFillingProperties = true;
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             if (edit->isReadOnly()) {

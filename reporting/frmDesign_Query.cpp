@@ -24,6 +24,8 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportingTableWizard.h"
 
+#include "ui_frmDesign.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -45,6 +47,53 @@ const char *const kPivotFunctions[] = { "SUM", "MIN", "MAX", "COUNT", "AVG" };
 QString bracketed(const QString &name)
 {
     return db::writtenDialect().identifier(name);
+}
+
+// A cross table as the database counted it: row keys in its order, column keys sorted, and the
+// aggregate of each (row, column) that has rows.
+struct PivotCells
+{
+    QStringList rowKeys, columnKeys;
+    QHash<QPair<QString, QString>, QString> values;
+};
+
+PivotCells readPivot(db::Connection *connection, const QString &sql)
+{
+    db::Query q;
+    q.setConnection(connection);
+    q.setSql(sql);
+    q.setFetchSize(0);
+    q.openReadOnly();
+    PivotCells cells;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString r = q.field(0)->asString();
+        const QString c = q.field(1)->asString();
+        if (!cells.rowKeys.contains(r))
+            cells.rowKeys << r;
+        if (!cells.columnKeys.contains(c))
+            cells.columnKeys << c;
+        cells.values.insert(qMakePair(r, c), q.field(2)->asString());
+    }
+    std::sort(cells.columnKeys.begin(), cells.columnKeys.end());
+    return cells;
+}
+
+void showPivot(QTableWidget &table, const PivotCells &cells, const QStringList &headers)
+{
+    table.clear();
+    table.setRowCount(int(cells.rowKeys.size()));
+    table.setColumnCount(int(cells.columnKeys.size()));
+    table.setVerticalHeaderLabels(cells.rowKeys);
+    table.setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < cells.rowKeys.size(); ++r)
+        for (int c = 0; c < cells.columnKeys.size(); ++c) {
+            const auto key = qMakePair(cells.rowKeys[r], cells.columnKeys[c]);
+            if (cells.values.contains(key)) {
+                auto *item = new QTableWidgetItem(cells.values.value(key));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table.setItem(r, c, item);
+            }
+        }
 }
 
 // Previews `design` in place of the stored one, which stays as it was however the preview ends.
@@ -72,7 +121,7 @@ report::PreviewWindow *previewInstead(
 
 QString TfrmDesign::GridSql() const
 {
-    QString sql = TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText());
+    QString sql = TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText());
     if (!FGridView || !Q->connection())
         return sql;
     const db::Dialect &dialect = Q->connection()->dialect();
@@ -93,7 +142,7 @@ QString TfrmDesign::GridSql() const
 
 void TfrmDesign::reopenGrid()
 {
-    if (!FDesigner || !FGridView || FMemo->toPlainText().trimmed().isEmpty())
+    if (!FDesigner || !FGridView || ui->FMemo->toPlainText().trimmed().isEmpty())
         return;
     FGridView->ReadColumns();
     const QString sql = GridSql();
@@ -106,9 +155,9 @@ void TfrmDesign::reopenGrid()
 void TfrmDesign::loadPivotFields(const QStringList &fields)
 {
     // The stored cross table's fields stay chosen while the SQL still returns them.
-    QString rows = cbPivotRows->currentText(), columns = cbPivotColumns->currentText(),
-            data = cbPivotData->currentText();
-    int kind = cbPivotKind->currentIndex();
+    QString rows = ui->cbPivotRows->currentText(), columns = ui->cbPivotColumns->currentText(),
+            data = ui->cbPivotData->currentText();
+    int kind = ui->cbPivotKind->currentIndex();
     if (FDesigner && FDesigner->PivotDesign().startsWith("[Pivot]")) {
         for (const QByteArray &line : FDesigner->PivotDesign().split('\n')) {
             const QString text = QString::fromUtf8(line).trimmed();
@@ -123,15 +172,15 @@ void TfrmDesign::loadPivotFields(const QStringList &fields)
                 kind = value.toInt() - 1;
         }
     }
-    for (QComboBox *box : { cbPivotRows, cbPivotColumns, cbPivotData }) {
+    for (QComboBox *box : { ui->cbPivotRows, ui->cbPivotColumns, ui->cbPivotData }) {
         box->clear();
         box->addItem(QString());
         box->addItems(fields);
     }
-    cbPivotRows->setCurrentIndex(qMax(0, cbPivotRows->findText(rows)));
-    cbPivotColumns->setCurrentIndex(qMax(0, cbPivotColumns->findText(columns)));
-    cbPivotData->setCurrentIndex(qMax(0, cbPivotData->findText(data)));
-    cbPivotKind->setCurrentIndex(qBound(0, kind, 4));
+    ui->cbPivotRows->setCurrentIndex(qMax(0, ui->cbPivotRows->findText(rows)));
+    ui->cbPivotColumns->setCurrentIndex(qMax(0, ui->cbPivotColumns->findText(columns)));
+    ui->cbPivotData->setCurrentIndex(qMax(0, ui->cbPivotData->findText(data)));
+    ui->cbPivotKind->setCurrentIndex(qBound(0, kind, 4));
 }
 
 QString TfrmDesign::PivotSql(const QString &sql, const QString &rowField,
@@ -154,65 +203,44 @@ void TfrmDesign::RunPivot()
     if (!FDesigner)
         return;
     RequireDesignRight(FDesigner);
-    const QString rows = cbPivotRows->currentText();
-    if (rows.isEmpty())
-        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir satır alanı seçiniz."));
-    const int kind = cbPivotKind->currentIndex() + 1;
-    if (kind != 4 && cbPivotData->currentText().isEmpty())
-        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir değer alanı seçiniz."));
-    // Only fields of the report's result reach the statement.
-    QStringList fields;
-    for (int i = 1; i < cbPivotRows->count(); ++i)
-        fields << cbPivotRows->itemText(i);
-    for (const QString &f : { rows, cbPivotColumns->currentText(), cbPivotData->currentText() })
-        if (!f.isEmpty() && !fields.contains(f))
-            FSDM->ShowErrorAndAbort(QStringLiteral("%1 raporun alanlarından biri değil.").arg(f));
-    const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(FMemo->toPlainText()), rows,
-        cbPivotColumns->currentText(), cbPivotData->currentText(), kind,
-        FDesigner->Cnn()->dialect());
-    db::Query q;
-    q.setConnection(FDesigner->Cnn());
-    q.setSql(sql);
-    q.setFetchSize(0);
-    q.openReadOnly();
-    QStringList rowKeys, columnKeys;
-    QHash<QPair<QString, QString>, QString> cells;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString r = q.field(0)->asString();
-        const QString c = q.field(1)->asString();
-        if (!rowKeys.contains(r))
-            rowKeys << r;
-        if (!columnKeys.contains(c))
-            columnKeys << c;
-        cells.insert(qMakePair(r, c), q.field(2)->asString());
-    }
-    std::sort(columnKeys.begin(), columnKeys.end());
-    Pivot->clear();
-    Pivot->setRowCount(int(rowKeys.size()));
-    Pivot->setColumnCount(int(columnKeys.size()));
-    Pivot->setVerticalHeaderLabels(rowKeys);
-    QStringList headers = columnKeys;
-    if (cbPivotColumns->currentText().isEmpty() && !headers.isEmpty())
-        headers[0] = cbPivotKind->currentText();
-    Pivot->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < rowKeys.size(); ++r)
-        for (int c = 0; c < columnKeys.size(); ++c)
-            if (cells.contains(qMakePair(rowKeys[r], columnKeys[c]))) {
-                auto *item
-                    = new QTableWidgetItem(cells.value(qMakePair(rowKeys[r], columnKeys[c])));
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                Pivot->setItem(r, c, item);
-            }
-    const QByteArray design
-        = QStringLiteral("[Pivot]\nRows=%1\nColumns=%2\nData=%3\nKind=%4\n")
-              .arg(rows, cbPivotColumns->currentText(), cbPivotData->currentText())
-              .arg(kind)
-              .toUtf8();
+    checkPivotChoice();
+    const QString rows = ui->cbPivotRows->currentText();
+    const QString columns = ui->cbPivotColumns->currentText();
+    const QString data = ui->cbPivotData->currentText();
+    const int kind = ui->cbPivotKind->currentIndex() + 1;
+    const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText()),
+        rows, columns, data, kind, FDesigner->Cnn()->dialect());
+    const PivotCells cells = readPivot(FDesigner->Cnn(), sql);
+    QStringList headers = cells.columnKeys;
+    if (columns.isEmpty() && !headers.isEmpty())
+        headers[0] = ui->cbPivotKind->currentText();
+    showPivot(*ui->Pivot, cells, headers);
+    const QByteArray design = QStringLiteral("[Pivot]\nRows=%1\nColumns=%2\nData=%3\nKind=%4\n")
+                                  .arg(rows, columns, data)
+                                  .arg(kind)
+                                  .toUtf8();
     if (FDesigner->PivotDesign() != design) {
         FDesigner->PivotDesign() = design;
         FDesigner->SetDesigned(true);
         updateActions();
     }
+}
+
+void TfrmDesign::checkPivotChoice() const
+{
+    if (ui->cbPivotRows->currentText().isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir satır alanı seçiniz."));
+    const int kind = ui->cbPivotKind->currentIndex() + 1;
+    if (kind != 4 && ui->cbPivotData->currentText().isEmpty())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Çapraz tablo için bir değer alanı seçiniz."));
+    // Only fields of the report's result reach the statement.
+    QStringList fields;
+    for (int i = 1; i < ui->cbPivotRows->count(); ++i)
+        fields << ui->cbPivotRows->itemText(i);
+    for (const QString &f : { ui->cbPivotRows->currentText(), ui->cbPivotColumns->currentText(),
+             ui->cbPivotData->currentText() })
+        if (!f.isEmpty() && !fields.contains(f))
+            FSDM->ShowErrorAndAbort(QStringLiteral("%1 raporun alanlarından biri değil.").arg(f));
 }
 
 void TfrmDesign::ASqlWizardExecute()
@@ -225,9 +253,9 @@ void TfrmDesign::ASqlWizardExecute()
     if (!sql.isEmpty()) {
         // The memo keeps one line break per line as its editor writes it.
         sql.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        FMemo->setPlainText(sql);
+        ui->FMemo->setPlainText(sql);
     }
-    FDesigner->SetReportSql(FMemo->toPlainText());
+    FDesigner->SetReportSql(ui->FMemo->toPlainText());
     FDesigner->SetDesigned(true);
     updateActions();
 }
@@ -338,7 +366,7 @@ void TfrmDesign::AShowGridPreviewExecute()
 {
     if (!FGridView || !FDesigner)
         return;
-    const QString title = txtReportTitle->text();
+    const QString title = ui->txtReportTitle->text();
     output::GridRows rows(*FGridView);
     output::GridPreview preview(rows, title, this);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),

@@ -35,12 +35,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -419,19 +421,20 @@ TEST_F(ReportingToolTest, DesignModeEditsOneDefinitionAndSavesIt)
         auto *w = static_cast<TFReportingToolMain *>(m);
         shown = true;
         TfrmDesign *d = part<TfrmDesign>(w, "frmDesign1");
+        auto *memo = part<QPlainTextEdit>(d, "FMemo");
         EXPECT_TRUE(w->isTabShown(part<QToolBar>(w, "rTabDesign")));
         EXPECT_FALSE(w->isTabShown(part<QToolBar>(w, "rTabTreeMain")));
         EXPECT_FALSE(w->isTabShown(part<QToolBar>(w, "rTabGridTasarim")))
             << "only while the grid has the focus";
         EXPECT_EQ(part<QStackedWidget>(w, "PC")->currentWidget(), part<QWidget>(w, "shtDesign"));
-        EXPECT_EQ(d->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS");
+        EXPECT_EQ(memo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS");
         EXPECT_FALSE(d->ASaveReport->isEnabled());
 
-        d->FMemo->setPlainText("SELECT ID, ADI FROM SATIS WHERE TARIH<BUGUN");
+        memo->setPlainText("SELECT ID, ADI FROM SATIS WHERE TARIH<BUGUN");
         d->AExecuteQuery->trigger();
         EXPECT_EQ(d->GridView()->model()->columnCount(), 2);
         EXPECT_EQ(d->GridView()->model()->rowCount(), 1);
-        typeText(d->txtReportTitle, " Özet");
+        typeText(part<QLineEdit>(d, "txtReportTitle"), " Özet");
         // The grid's own tab comes with the grid's focus.
         d->GridView()->tableView()->setFocus();
         part<TfrmDesign>(w, "frmDesign1")->OnGridEnter();
@@ -480,7 +483,7 @@ TEST_F(ReportingToolTest, LeavingADesignWithChangesAsksToSaveThem)
         bool stayed = false;
         whenModal("FReportingToolMain", [&](QWidget *m) {
             auto *w = static_cast<TFReportingToolMain *>(m);
-            part<TfrmDesign>(w, "frmDesign1")->FMemo->setPlainText(typed);
+            part<QPlainTextEdit>(part<TfrmDesign>(w, "frmDesign1"), "FMemo")->setPlainText(typed);
             recorder().answer(c.answer);
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             ui::guarded([&] { QCoreApplication::sendEvent(w, &esc); });
@@ -984,11 +987,12 @@ TEST_F(ReportingToolTest, AReportSavedFromTheDesignFrameShowsInTheTreeAtOnce)
     EXPECT_TRUE(newReport);
     TfrmDesign *d = part<TfrmDesign>(w, "frmDesign1");
     ASSERT_TRUE(d->Designer());
-    EXPECT_EQ(d->txtReportTitle->text(), "Yeni Rapor");
-    d->FMemo->setPlainText("SELECT ID, ADI FROM SATIS");
+    auto *title = part<QLineEdit>(d, "txtReportTitle");
+    EXPECT_EQ(title->text(), "Yeni Rapor");
+    part<QPlainTextEdit>(d, "FMemo")->setPlainText("SELECT ID, ADI FROM SATIS");
     d->AExecuteQuery->trigger();
-    d->txtReportTitle->clear();
-    typeText(d->txtReportTitle, "Satış Listesi");
+    title->clear();
+    typeText(title, "Satış Listesi");
     ASSERT_TRUE(d->ASaveReport->isEnabled());
     d->ASaveReport->trigger();
     const QString guid = GuidText(d->Designer()->ReportId());
@@ -1323,7 +1327,7 @@ TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
     t->AEditReport->trigger();
     ASSERT_TRUE(started);
     EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->Designer(), started);
-    EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->FMemo->toPlainText(),
+    EXPECT_EQ(part<QPlainTextEdit>(part<TfrmDesign>(w, "frmDesign1"), "FMemo")->toPlainText(),
         "SELECT ID, TARIH, ADI, ADET FROM SATIS");
     // Running another report meanwhile leaves the design alone.
     t->TTree->setCurrentItem(node(t->TTree, kNoSql));
@@ -1504,7 +1508,8 @@ TEST_F(DesignFrameTest, TheFilterRowAndTheHeaderSortRunOnTheDatabase)
     EXPECT_TRUE(frame->Q->sql().contains("WHERE")) << frame->Q->sql().toStdString();
     EXPECT_EQ(view->model()->rowCount(), 2);
     EXPECT_EQ(view->displayText(0, view->columnOf("ADI")), "Can") << "the sort stays";
-    EXPECT_EQ(frame->FMemo->toPlainText(), "SELECT ID, TARIH, ADI, ADET FROM SATIS")
+    EXPECT_EQ(part<QPlainTextEdit>(frame.get(), "FMemo")->toPlainText(),
+        "SELECT ID, TARIH, ADI, ADET FROM SATIS")
         << "the typed SQL is not changed";
 }
 
@@ -1515,27 +1520,83 @@ TEST_F(DesignFrameTest, TheCrossTableIsCountedByTheDatabase)
         "SELECT [A] AS SATIR, [B] AS SUTUN, SUM([C]) AS DEGER FROM (SELECT A, B, C FROM T) T "
         "GROUP BY [A], [B] ORDER BY [A], [B]");
     db->execute("INSERT INTO SATIS VALUES (4,'2024-05-17 20:00:00','Ali',1)");
-    frame->FMemo->setPlainText("SELECT ADI, substr(TARIH,1,10) AS GUN, ADET FROM SATIS");
+    part<QPlainTextEdit>(frame.get(), "FMemo")
+        ->setPlainText("SELECT ADI, substr(TARIH,1,10) AS GUN, ADET FROM SATIS");
     frame->AExecuteQuery->trigger();
-    frame->DPage->setCurrentIndex(1);
-    EXPECT_EQ(frame->DPage->tabText(1), "Çapraz");
-    frame->cbPivotRows->setCurrentText("ADI");
-    frame->cbPivotColumns->setCurrentText("GUN");
-    frame->cbPivotData->setCurrentText("ADET");
-    frame->cbPivotKind->setCurrentText("Toplam");
-    frame->btnPivotRun->click();
-    ASSERT_EQ(frame->Pivot->rowCount(), 3);
-    ASSERT_EQ(frame->Pivot->columnCount(), 2);
-    EXPECT_EQ(frame->Pivot->verticalHeaderItem(0)->text(), "Ali");
-    EXPECT_EQ(frame->Pivot->horizontalHeaderItem(1)->text(), "2024-05-17");
-    EXPECT_EQ(frame->Pivot->item(0, 1)->text(), "10");
-    EXPECT_FALSE(frame->Pivot->item(0, 0)) << "no sale of Ali on the 16th";
+    auto *pages = part<QTabWidget>(frame.get(), "DPage");
+    pages->setCurrentIndex(1);
+    EXPECT_EQ(pages->tabText(1), "Çapraz");
+    auto *rows = part<QComboBox>(frame.get(), "cbPivotRows");
+    auto *run = part<QPushButton>(frame.get(), "btnPivotRun");
+    auto *pivot = part<QTableWidget>(frame.get(), "Pivot");
+    rows->setCurrentText("ADI");
+    part<QComboBox>(frame.get(), "cbPivotColumns")->setCurrentText("GUN");
+    part<QComboBox>(frame.get(), "cbPivotData")->setCurrentText("ADET");
+    part<QComboBox>(frame.get(), "cbPivotKind")->setCurrentText("Toplam");
+    run->click();
+    ASSERT_EQ(pivot->rowCount(), 3);
+    ASSERT_EQ(pivot->columnCount(), 2);
+    EXPECT_EQ(pivot->verticalHeaderItem(0)->text(), "Ali");
+    EXPECT_EQ(pivot->horizontalHeaderItem(1)->text(), "2024-05-17");
+    EXPECT_EQ(pivot->item(0, 1)->text(), "10");
+    EXPECT_FALSE(pivot->item(0, 0)) << "no sale of Ali on the 16th";
     EXPECT_TRUE(designer.PivotDesign().startsWith("[Pivot]"));
     // A row field is required; nothing else runs.
-    frame->cbPivotRows->setCurrentIndex(0);
+    rows->setCurrentIndex(0);
     recorder().clear();
-    frame->btnPivotRun->click();
+    run->click();
     EXPECT_EQ(recorder().texts().value(0), "Çapraz tablo için bir satır alanı seçiniz.");
+}
+
+TEST_F(DesignFrameTest, TheKeyFieldIsOneOfTheResultsFieldsAndTheReportIdIsShown)
+{
+    auto *keys = part<QComboBox>(frame.get(), "cbKeyFields");
+    QStringList listed;
+    for (int i = 0; i < keys->count(); ++i)
+        listed << keys->itemText(i);
+    EXPECT_EQ(listed, QStringList({ "ID", "TARIH", "ADI", "ADET" }));
+    keys->setCurrentText("ADI");
+    emit keys->textActivated("ADI");
+    EXPECT_EQ(designer.KeyFields(), "ADI");
+    EXPECT_TRUE(frame->ASaveReport->isEnabled());
+    auto *id = part<QLineEdit>(frame.get(), "txtReportId");
+    EXPECT_EQ(id->text(), kReport);
+    EXPECT_TRUE(id->isReadOnly());
+}
+
+TEST_F(DesignFrameTest, PageSetupShowsTheStoredPageAndKeepsWhatIsChosen)
+{
+    // Left, top, right, bottom: two boxes mixed up show in the stored page.
+    const char *const boxes[] = { "spMargin0", "spMargin1", "spMargin2", "spMargin3" };
+    const double chosen[] = { 5, 17.5, 12, 8 };
+    whenModal("PageSetupDialog", [&](QWidget *m) {
+        part<QComboBox>(m, "cbPaper")->setCurrentText("A5");
+        part<QRadioButton>(m, "rbLandscape")->setChecked(true);
+        for (int i = 0; i < 4; ++i)
+            part<QDoubleSpinBox>(m, boxes[i])->setValue(chosen[i]);
+        static_cast<QDialog *>(m)->accept();
+    });
+    frame->APageSetup->trigger();
+    QPageLayout stored;
+    ASSERT_TRUE(LoadPageDesign(stored, &designer));
+    EXPECT_TRUE(stored.pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    EXPECT_EQ(stored.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(stored.margins(QPageLayout::Millimeter), QMarginsF(5, 17.5, 12, 8));
+
+    // Opened again it shows the stored page; "İptal" keeps it.
+    const QByteArray page = designer.PreviewDesign();
+    QStringList shown;
+    whenModal("PageSetupDialog", [&](QWidget *m) {
+        shown << part<QComboBox>(m, "cbPaper")->currentText()
+              << (part<QRadioButton>(m, "rbLandscape")->isChecked() ? "Yatay" : "Dikey");
+        for (const char *box : boxes)
+            shown << QString::number(part<QDoubleSpinBox>(m, box)->value());
+        part<QComboBox>(m, "cbPaper")->setCurrentText("A3");
+        static_cast<QDialog *>(m)->reject();
+    });
+    frame->APageSetup->trigger();
+    EXPECT_EQ(shown, QStringList({ "A5", "Yatay", "5", "17.5", "12", "8" }));
+    EXPECT_EQ(designer.PreviewDesign(), page);
 }
 
 TEST_F(DesignFrameTest, SettingsGoThroughTheClipboardAndTheWizardWritesTheSql)
@@ -1578,8 +1639,9 @@ TEST_F(DesignFrameTest, SettingsGoThroughTheClipboardAndTheWizardWritesTheSql)
         wizard->accept();
     });
     frame->ASqlWizard->trigger();
-    EXPECT_EQ(frame->FMemo->toPlainText(), "SELECT \n     ADI,ADET  \nFROM SATIS");
-    EXPECT_EQ(other.ReportSql(), frame->FMemo->toPlainText());
+    auto *memo = part<QPlainTextEdit>(frame.get(), "FMemo");
+    EXPECT_EQ(memo->toPlainText(), "SELECT \n     ADI,ADET  \nFROM SATIS");
+    EXPECT_EQ(other.ReportSql(), memo->toPlainText());
     frame->AExecuteQuery->trigger();
     EXPECT_EQ(frame->GridView()->model()->columnCount(), 2);
 }

@@ -5,52 +5,24 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "ui_ConfirmMsgForm.h"
+
 #include <QApplication>
-#include <QCoreApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-QFrame *redPanel(QWidget *parent, const char *name, bool horizontal)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::red);
-    panel->setPalette(palette);
-    if (horizontal)
-        panel->setFixedHeight(4);
-    else
-        panel->setFixedWidth(4);
-    panel->hide();
-    return panel;
-}
-
-QLabel *iconLabel(QWidget *parent, const char *name, QStyle::StandardPixmap pixmap)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setPixmap(parent->style()->standardIcon(pixmap).pixmap(32, 32));
-    label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    label->hide();
-    return label;
-}
 
 QString formatted(const QString &format, const QVariantList *args)
 {
@@ -61,112 +33,17 @@ QString formatted(const QString &format, const QVariantList *args)
 
 TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     : TFormML(parent)
+    , ui(std::make_unique<Ui::TFConfirmMsgForm>())
 {
     setObjectName(QStringLiteral("FConfirmMsgForm"));
-    setWindowTitle(QStringLiteral("Message"));
     setWindowFlags(
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setProperty("Modal", true);
-
-    auto *outer = new QGridLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
-    outer->setSpacing(0);
-    pTop = redPanel(this, "pTop", true);
-    pBottom = redPanel(this, "pBottom", true);
-    pLeft = redPanel(this, "pLeft", false);
-    pRight = redPanel(this, "pRight", false);
-    outer->addWidget(pTop, 0, 0, 1, 3);
-    outer->addWidget(pLeft, 1, 0);
-    outer->addWidget(pRight, 1, 2);
-    outer->addWidget(pBottom, 2, 0, 1, 3);
-
-    cxScrollBox1 = new QScrollArea(this);
-    cxScrollBox1->setObjectName(QStringLiteral("cxScrollBox1"));
-    cxScrollBox1->setWidgetResizable(true);
-    cxScrollBox1->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(cxScrollBox1, 1, 1);
-
-    auto *area = new QWidget;
-    auto *column = new QVBoxLayout(area);
-    auto *row = new QHBoxLayout;
-    Image1 = iconLabel(area, "Image1", QStyle::SP_MessageBoxQuestion);
-    Image2 = iconLabel(area, "Image2", QStyle::SP_MessageBoxInformation);
-    Image3 = iconLabel(area, "Image3", QStyle::SP_MessageBoxCritical);
-    Image4 = iconLabel(area, "Image4", QStyle::SP_MessageBoxWarning);
-    for (QLabel *icon : { Image1, Image2, Image3, Image4 })
-        row->addWidget(icon);
-
-    cxScrollBox2 = new QScrollArea(area);
-    cxScrollBox2->setObjectName(QStringLiteral("cxScrollBox2"));
-    cxScrollBox2->setWidgetResizable(true);
-    cxScrollBox2->setFrameShape(QFrame::NoFrame);
-    lblmsg = new QLabel;
-    lblmsg->setObjectName(QStringLiteral("lblmsg"));
-    lblmsg->setTextFormat(Qt::PlainText);
-    lblmsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblmsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // The message is translated as a message, never as an interface word.
-    lblmsg->setProperty("vorlaneNoTranslate", true);
-    cxScrollBox2->setWidget(lblmsg);
-    row->addWidget(cxScrollBox2, 1);
-    column->addLayout(row, 1);
-
-    Panel2 = new QWidget(area);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *bar = new QHBoxLayout(Panel2);
-    bar->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(Panel2);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *copyBox = new QHBoxLayout(Panel1);
-    copyBox->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(Panel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn1->setToolTip(QStringLiteral("Mesajı clipboarda kopyalar."));
-    BitBtn1->setAutoDefault(false);
-    copyBox->addWidget(BitBtn1);
-    bar->addWidget(Panel1);
-    btnDetails = new QPushButton(QStringLiteral("Ayrıntılar"), Panel2);
-    btnDetails->setObjectName(QStringLiteral("btnDetails"));
-    btnDetails->setCheckable(true);
-    btnDetails->setAutoDefault(false);
-    btnDetails->hide();
-    bar->addWidget(btnDetails);
-    bar->addStretch(1);
-    BtnPost = new QPushButton(QStringLiteral("&Evet"), Panel2);
-    BtnPost->setObjectName(QStringLiteral("BtnPost"));
-    btnNo = new QPushButton(QStringLiteral("&Hayır"), Panel2);
-    btnNo->setObjectName(QStringLiteral("btnNo"));
-    btnCancel = new QPushButton(QStringLiteral("&Vazgeç"), Panel2);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->hide();
-    for (QPushButton *b : { BtnPost, btnNo, btnCancel })
-        bar->addWidget(b);
-    column->addWidget(Panel2);
-    memDetails = new QPlainTextEdit(area);
-    memDetails->setObjectName(QStringLiteral("memDetails"));
-    memDetails->setReadOnly(true);
-    memDetails->setProperty("vorlaneNoTranslate", true);
-    memDetails->hide();
-    column->addWidget(memDetails);
-    cxScrollBox1->setWidget(area);
-    // Room for the details below the message, up to the screen; closing them gives it back.
-    connect(btnDetails, &QPushButton::toggled, this, [this](bool shown) {
-        const int room = 10 * memDetails->fontMetrics().lineSpacing() + 12;
-        memDetails->setMinimumHeight(shown ? room : 0);
-        memDetails->setVisible(shown);
-        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-                                 ->availableGeometry();
-        const int wanted = height() + (shown ? room : -room);
-        resize(std::max(width(), shown ? 560 : 0), std::clamp(wanted, 120, screen.height()));
-    });
-
-    BtnPost->setDefault(true);
-    connect(BtnPost, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btnNo, &QPushButton::clicked, this, [this] { done(mrNo); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(BitBtn1, &QPushButton::clicked, this, &TFConfirmMsgForm::BitBtn1Click);
-    resize(424, 120);
+    ui->setupUi(this);
+    setStyleIcons();
+    // Only a button already inside the window becomes the window's default.
+    ui->BtnPost->setDefault(true);
+    connectSignals();
 
     m_returnFocus = QApplication::focusWidget();
     if (!m_returnFocus && QApplication::activeWindow())
@@ -174,6 +51,42 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent)
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+TFConfirmMsgForm::~TFConfirmMsgForm() = default;
+
+// The style's standard icons, which a Designer file cannot name.
+void TFConfirmMsgForm::setStyleIcons()
+{
+    const std::pair<QLabel *, QStyle::StandardPixmap> icons[]
+        = { { ui->Image1, QStyle::SP_MessageBoxQuestion },
+              { ui->Image2, QStyle::SP_MessageBoxInformation },
+              { ui->Image3, QStyle::SP_MessageBoxCritical },
+              { ui->Image4, QStyle::SP_MessageBoxWarning } };
+    for (const auto &[label, pixmap] : icons)
+        label->setPixmap(style()->standardIcon(pixmap).pixmap(32, 32));
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+void TFConfirmMsgForm::connectSignals()
+{
+    connect(ui->btnDetails, &QPushButton::toggled, this, &TFConfirmMsgForm::showDetails);
+    connect(ui->BtnPost, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(ui->btnNo, &QPushButton::clicked, this, [this] { done(mrNo); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFConfirmMsgForm::BitBtn1Click);
+}
+
+// Room for the details below the message, up to the screen; closing them gives it back.
+void TFConfirmMsgForm::showDetails(bool shown)
+{
+    const int room = 10 * ui->memDetails->fontMetrics().lineSpacing() + 12;
+    ui->memDetails->setMinimumHeight(shown ? room : 0);
+    ui->memDetails->setVisible(shown);
+    const QRect screen
+        = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int wanted = height() + (shown ? room : -room);
+    resize(std::max(width(), shown ? 560 : 0), std::clamp(wanted, 120, screen.height()));
 }
 
 bool TFConfirmMsgForm::eventFilter(QObject *watched, QEvent *event)
@@ -191,7 +104,8 @@ bool TFConfirmMsgForm::passKeyOn(QEvent *event)
     // Keys typed on while the window goes away still reach it; they belong to the field too,
     // the reader's Enter included.
     const bool closing = !isVisible();
-    if (!closing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+    if (!closing
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
             || key->key() == Qt::Key_Escape))
         return false;
     switch (key->key()) {
@@ -235,16 +149,16 @@ void TFConfirmMsgForm::FormCreate()
 void TFConfirmMsgForm::Prepare(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,
     bool canCancel, bool redFrame)
 {
-    Image1->setVisible(icon == Icon::Question);
-    Image2->setVisible(icon == Icon::Information);
-    Image3->setVisible(icon == Icon::Error);
-    Image4->setVisible(icon == Icon::Warning);
-    for (QFrame *p : { pTop, pBottom, pLeft, pRight })
+    ui->Image1->setVisible(icon == Icon::Question);
+    ui->Image2->setVisible(icon == Icon::Information);
+    ui->Image3->setVisible(icon == Icon::Error);
+    ui->Image4->setVisible(icon == Icon::Warning);
+    for (QFrame *p : { ui->pTop, ui->pBottom, ui->pLeft, ui->pRight })
         p->setVisible(redFrame);
     m_question = yesNo;
-    BtnPost->setText(yesNo ? QStringLiteral("&Evet") : QStringLiteral("&Tamam"));
-    btnNo->setVisible(yesNo);
-    btnCancel->setVisible(canCancel);
+    ui->BtnPost->setText(yesNo ? QStringLiteral("&Evet") : QStringLiteral("&Tamam"));
+    ui->btnNo->setVisible(yesNo);
+    ui->btnCancel->setVisible(canCancel);
 
     OrgMsg = msg;
     QString shown = formatted(msg, args);
@@ -259,24 +173,24 @@ void TFConfirmMsgForm::Prepare(Icon icon, const QString &msg, const QVariantList
             && (!args || FormatFitsArguments(translation, *args)))
             shown = formatted(translation, args);
     }
-    lblmsg->setText(shown);
+    ui->lblmsg->setText(shown);
 }
 
 void TFConfirmMsgForm::FormShow()
 {
     TFormML::FormShow();
     if (TranslationOn) {
-        if (BtnPost->text() == QLatin1String("&Evet"))
-            BtnPost->setText(QStringLiteral("&Yes"));
-        else if (BtnPost->text() == QLatin1String("&Tamam"))
-            BtnPost->setText(QStringLiteral("&OK"));
-        btnNo->setText(QStringLiteral("&No"));
+        if (ui->BtnPost->text() == QLatin1String("&Evet"))
+            ui->BtnPost->setText(QStringLiteral("&Yes"));
+        else if (ui->BtnPost->text() == QLatin1String("&Tamam"))
+            ui->BtnPost->setText(QStringLiteral("&OK"));
+        ui->btnNo->setText(QStringLiteral("&No"));
     }
     setWindowTitle(RunningProgramName + QStringLiteral(" Message"));
 
     // The window grows with its text up to the screen; beyond that the text scrolls.
-    const QFontMetrics metrics(lblmsg->font());
-    const QString text = lblmsg->text();
+    const QFontMetrics metrics(ui->lblmsg->font());
+    const QString text = ui->lblmsg->text();
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     const QRect textRect = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
     const QRect screen
@@ -295,22 +209,23 @@ void TFConfirmMsgForm::FormShow()
 
 void TFConfirmMsgForm::reject()
 {
-    done(btnCancel->isVisibleTo(this) ? mrCancel : mrNo);
+    done(ui->btnCancel->isVisibleTo(this) ? mrCancel : mrNo);
 }
 
 void TFConfirmMsgForm::SetDetails(const QString &details)
 {
-    memDetails->setPlainText(details);
-    btnDetails->setVisible(!details.isEmpty());
-    btnDetails->setChecked(false);
+    ui->memDetails->setPlainText(details);
+    ui->btnDetails->setVisible(!details.isEmpty());
+    ui->btnDetails->setChecked(false);
 }
 
 void TFConfirmMsgForm::BitBtn1Click()
 {
     // The copy carries the details too: they are what a support call needs.
-    const QString details = memDetails->toPlainText();
-    QGuiApplication::clipboard()->setText(
-        details.isEmpty() ? lblmsg->text() : lblmsg->text() + QStringLiteral("\n\n") + details);
+    const QString details = ui->memDetails->toPlainText();
+    QGuiApplication::clipboard()->setText(details.isEmpty()
+            ? ui->lblmsg->text()
+            : ui->lblmsg->text() + QStringLiteral("\n\n") + details);
 }
 
 int TFConfirmMsgForm::run(Icon icon, const QString &msg, const QVariantList *args, bool yesNo,

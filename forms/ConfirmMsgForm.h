@@ -9,12 +9,11 @@
 #include <QPointer>
 #include <QVariantList>
 
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QFrame;
+#include <memory>
 
-class QPlainTextEdit;
+namespace Ui {
+class TFConfirmMsgForm;
+}
 
 class TFConfirmMsgForm : public TFormML
 {
@@ -23,6 +22,7 @@ public:
     enum class Icon { Question, Information, Error, Warning };
 
     explicit TFConfirmMsgForm(QWidget *parent = nullptr);
+    ~TFConfirmMsgForm() override;
 
     // True when the answer is the first button ("&Evet").
     static bool Confirm(const QString &msg);
@@ -46,25 +46,12 @@ public:
     // "Ayrıntılar"; empty: no such button.
     void SetDetails(const QString &details);
 
-    QScrollArea *cxScrollBox1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Image2 = nullptr;
-    QLabel *Image3 = nullptr;
-    QLabel *Image4 = nullptr;
-    QFrame *pTop = nullptr;
-    QFrame *pBottom = nullptr;
-    QFrame *pLeft = nullptr;
-    QFrame *pRight = nullptr;
-    QWidget *Panel2 = nullptr;
-    QPushButton *BtnPost = nullptr;
-    QPushButton *btnNo = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QScrollArea *cxScrollBox2 = nullptr;
-    QLabel *lblmsg = nullptr;
-    QPushButton *btnDetails = nullptr;
-    QPlainTextEdit *memDetails = nullptr;
+    // The icons Image1..Image4 (question, information, error, warning), the red frame (pTop,
+    // pBottom, pLeft, pRight), the text lblmsg, the copy button BitBtn1, "Ayrıntılar"
+    // (btnDetails) over memDetails, and BtnPost, btnNo, btnCancel, each named as its component;
+    // callers reach them as ui->name (forms/ConfirmMsgFormUi.h gives the type). The text and the
+    // details are translated as a message, never as interface words (vorlaneNoTranslate).
+    std::unique_ptr<Ui::TFConfirmMsgForm> ui;
 
     // Escape: Cancel when it shows, else No.
     void reject() override;
@@ -81,6 +68,9 @@ private:
     // A message (no question) takes Enter, Escape and a click; any other key closes it and goes
     // on to the field that had the focus, so a card read while it shows is not lost.
     bool passKeyOn(QEvent *event);
+    void setStyleIcons();
+    void connectSignals();
+    void showDetails(bool shown);
 
     bool m_question = false;
     QPointer<QWidget> m_returnFocus;

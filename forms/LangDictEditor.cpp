@@ -15,12 +15,15 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
+#include "ui_LangDictEditor.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,9 +59,9 @@ QString text(db::DataSet *set, const QString &field)
 
 TFLangDict::TFLangDict(QWidget *parent)
     : TFStdDev(parent)
+    , dictionaryUi(std::make_unique<Ui::TFLangDict>())
 {
     setObjectName(QStringLiteral("FLangDict"));
-    setWindowTitle(QStringLiteral("Langauge Dictionary"));
     tDBG->setConnection(FSDM ? FSDM->DBSetup : nullptr);
     tDBG->seteTableName(QStringLiteral("LANGDICT"));
     // The list's column captions.
@@ -85,40 +88,37 @@ TFLangDict::TFLangDict(QWidget *parent)
     // The global may outlive its form; only the opener's own, guarded, pointer is taken.
     CallerForm = s_nextCaller;
 
-    auto action = [this](QAction *&slot, const char *name, const QString &caption, auto handler) {
-        slot = new QAction(caption, this);
-        slot->setObjectName(QLatin1String(name));
-        connect(slot, &QAction::triggered, this,
-            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
-        return slot;
+    dictionaryUi->setupUi(this);
+    addCommandsToMenus();
+    connectCommands();
+}
+
+// The dictionary's commands join the standard form's menu bar, and its list menu offers them too.
+void TFLangDict::addCommandsToMenus()
+{
+    const Ui::TFLangDict &d = *dictionaryUi;
+    for (QWidget *menu :
+        { static_cast<QWidget *>(ui->StdMenu), static_cast<QWidget *>(ui->DBGPopup) })
+        menu->addActions({ d.FormdakiKelimeleriEkle1, d.SunucudanBul1, d.Dier1->menuAction() });
+}
+
+void TFLangDict::connectCommands()
+{
+    const Ui::TFLangDict &d = *dictionaryUi;
+    const std::pair<QAction *, void (TFLangDict::*)()> commands[] = {
+        { d.FormdakiKelimeleriEkle1, &TFLangDict::FormdakiKelimeleriEkle1Click },
+        { d.SunucudanBul1, &TFLangDict::SunucudanBul1Click },
+        { d.AnaFormdakiKelimeleriEkle1, &TFLangDict::AnaFormdakiKelimeleriEkle1Click },
+        { d.DataModldekiKelimeleriEkle1, &TFLangDict::DataModldekiKelimeleriEkle1Click },
+        { d.XMLOlarakSakla1, &TFLangDict::XMLOlarakSakla1Click },
+        { d.XMLdenGncelle1, &TFLangDict::XMLdenGncelle1Click },
+        { d.FixDictonary1, &TFLangDict::FixDictonary1Click },
+        { d.SeiliOlanlarGoogledanevir1, &TFLangDict::SeiliOlanlarGoogledanevir1Click },
+        { d.Seillikelimelerisunucudagncelle1, &TFLangDict::Seillikelimelerisunucudagncelle1Click },
     };
-    ui->StdMenu->addAction(action(FormdakiKelimeleriEkle1, "FormdakiKelimeleriEkle1",
-        QStringLiteral("Formdaki Kelimeleri Ekle"), &TFLangDict::FormdakiKelimeleriEkle1Click));
-    ui->StdMenu->addAction(action(SunucudanBul1, "SunucudanBul1", QStringLiteral("Sunucudan Çevir"),
-        &TFLangDict::SunucudanBul1Click));
-    Dier1 = ui->StdMenu->addMenu(QStringLiteral("Diğer"));
-    Dier1->setObjectName(QStringLiteral("Dier1"));
-    Dier1->addAction(action(AnaFormdakiKelimeleriEkle1, "AnaFormdakiKelimeleriEkle1",
-        QStringLiteral("Ana Formdaki Kelimeleri Ekle"),
-        &TFLangDict::AnaFormdakiKelimeleriEkle1Click));
-    Dier1->addAction(action(DataModldekiKelimeleriEkle1, "DataModldekiKelimeleriEkle1",
-        QStringLiteral("Data Modüldeki Kelimeleri Ekle"),
-        &TFLangDict::DataModldekiKelimeleriEkle1Click));
-    Dier1->addAction(action(XMLOlarakSakla1, "XMLOlarakSakla1", QStringLiteral("XML Olarak Sakla"),
-        &TFLangDict::XMLOlarakSakla1Click));
-    Dier1->addAction(action(XMLdenGncelle1, "XMLdenGncelle1", QStringLiteral("XML den Güncelle"),
-        &TFLangDict::XMLdenGncelle1Click));
-    Dier1->addAction(action(FixDictonary1, "FixDictonary1", QStringLiteral("Fix Dictonary "),
-        &TFLangDict::FixDictonary1Click));
-    Dier1->addAction(action(SeiliOlanlarGoogledanevir1, "SeiliOlanlarGoogledanevir1",
-        QStringLiteral("Seçili Olanları Google'dan Çevir"),
-        &TFLangDict::SeiliOlanlarGoogledanevir1Click));
-    Dier1->addAction(action(Seillikelimelerisunucudagncelle1, "Seillikelimelerisunucudagncelle1",
-        QStringLiteral("Seçilli kelimeleri sunucuda güncelle"),
-        &TFLangDict::Seillikelimelerisunucudagncelle1Click));
-    for (QAction *a : { FormdakiKelimeleriEkle1, SunucudanBul1 })
-        ui->DBGPopup->addAction(a);
-    ui->DBGPopup->addMenu(Dier1);
+    for (const auto &[action, handler] : commands)
+        connect(action, &QAction::triggered, this,
+            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
 }
 
 TFLangDict::~TFLangDict() = default;

@@ -8,9 +8,11 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
-class QAction;
-class QMenu;
+namespace Ui {
+class TFLangDict;
+}
 
 class TFLangDict : public TFStdDev
 {
@@ -22,16 +24,10 @@ public:
     TDDSet *tServer = nullptr; // LANGDICT of the central copy
     QPointer<QWidget> CallerForm; // DictionaryCallerForm while it lives
 
-    QAction *FormdakiKelimeleriEkle1 = nullptr;
-    QAction *SunucudanBul1 = nullptr;
-    QMenu *Dier1 = nullptr; // "Diğer"
-    QAction *AnaFormdakiKelimeleriEkle1 = nullptr;
-    QAction *DataModldekiKelimeleriEkle1 = nullptr;
-    QAction *XMLOlarakSakla1 = nullptr;
-    QAction *XMLdenGncelle1 = nullptr;
-    QAction *FixDictonary1 = nullptr;
-    QAction *SeiliOlanlarGoogledanevir1 = nullptr;
-    QAction *Seillikelimelerisunucudagncelle1 = nullptr;
+    // The commands "Formdaki Kelimeleri Ekle" and "Sunucudan Çevir" and the menu "Diğer" (Dier1)
+    // with the rest, each named as its component; callers reach them as dictionaryUi->name
+    // (forms/LangDictEditorUi.h gives the type).
+    std::unique_ptr<Ui::TFLangDict> dictionaryUi;
 
     // The languages exchanged with the central copy, in order.
     static const QStringList &ExchangedLanguages();
@@ -64,6 +60,8 @@ public slots:
     void Seillikelimelerisunucudagncelle1Click();
 
 private:
+    void addCommandsToMenus();
+    void connectCommands();
     void requireTranslation();
     void afterCollecting();
     QList<int> selectedRecords() const;

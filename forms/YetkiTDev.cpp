@@ -10,10 +10,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "ui_YetkiTDev.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -39,9 +43,9 @@ TFYetkiTDev *FYetkiTDev = nullptr;
 
 TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     : TFStdDev(parent)
+    , rightsUi(std::make_unique<Ui::TFYetkiTDev>())
 {
     setObjectName(QStringLiteral("FYetkiTDev"));
-    setWindowTitle(QStringLiteral("Yetki Tanımlama"));
     tDBG->setConnection(FSDM ? FSDM->DB : nullptr);
     tDBG->seteTableName(QStringLiteral("USERD"));
     // The list's column captions.
@@ -62,34 +66,33 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
     };
     tDBG->seteOrder(QStringLiteral("KODU"));
 
-    Panel1 = new QLabel(ui->TSG);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAlignment(Qt::AlignCenter);
-    QFont bold = Panel1->font();
-    bold.setBold(true);
-    Panel1->setFont(bold);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(ui->TSG->layout()))
-        layout->insertWidget(0, Panel1);
+    rightsUi->setupUi(this);
+    ui->TSGLayout->insertWidget(0, rightsUi->Panel1);
+    addCommands();
+    setUpListEvents();
+}
 
-    auto action = [this](QAction *&slot, const char *name, const QString &text, auto handler) {
-        slot = new QAction(text, this);
-        slot->setObjectName(QLatin1String(name));
-        ui->bbislem->addAction(slot);
-        ui->DBGPopup->addAction(slot);
-        connect(slot, &QAction::triggered, this,
-            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+// The rights commands are the "İşlemler" menu and stand in the list's menu too.
+void TFYetkiTDev::addCommands()
+{
+    const Ui::TFYetkiTDev &r = *rightsUi;
+    const std::pair<QAction *, void (TFYetkiTDev::*)()> commands[] = {
+        { r.KullanclarEkle1, &TFYetkiTDev::KullanclarEkle1Click },
+        { r.GruplarEkle1, &TFYetkiTDev::GruplarEkle1Click },
+        { r.HepsiniVer1, &TFYetkiTDev::HepsiniVer1Click },
+        { r.mYetkileriAl1, &TFYetkiTDev::mYetkileriAl1Click },
+        { r.KullancTanmlarFormu1, &TFYetkiTDev::KullancTanmlarFormu1Click },
     };
-    action(KullanclarEkle1, "KullanclarEkle1", QStringLiteral("Kullanıcıları Ekle"),
-        &TFYetkiTDev::KullanclarEkle1Click);
-    action(GruplarEkle1, "GruplarEkle1", QStringLiteral("Grupları Ekle"),
-        &TFYetkiTDev::GruplarEkle1Click);
-    action(HepsiniVer1, "HepsiniVer1", QStringLiteral("Kullanıcıya Tüm Yetkileri Ver"),
-        &TFYetkiTDev::HepsiniVer1Click);
-    action(mYetkileriAl1, "mYetkileriAl1", QStringLiteral("Kullanıcıdan Tüm Yetkileri Al"),
-        &TFYetkiTDev::mYetkileriAl1Click);
-    action(KullancTanmlarFormu1, "KullancTanmlarFormu1",
-        QStringLiteral("Kullanıcı Tanımları Formu"), &TFYetkiTDev::KullancTanmlarFormu1Click);
+    for (const auto &[action, handler] : commands) {
+        ui->bbislem->addAction(action);
+        ui->DBGPopup->addAction(action);
+        connect(action, &QAction::triggered, this,
+            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    }
+}
 
+void TFYetkiTDev::setUpListEvents()
+{
     // The user's name beside the code; the name only, never the password column.
     tDBG->addCalculatedField(QStringLiteral("ADI"), db::ftString, 30);
     tDBG->BeforeOpen = [this](db::DataSet &) { loadUserNames(); };
@@ -131,7 +134,7 @@ void TFYetkiTDev::loadUserNames()
 void TFYetkiTDev::FormShow()
 {
     TFStdDev::FormShow();
-    Panel1->setText(RightsEditorFormCaption + QLatin1Char(' ')
+    rightsUi->Panel1->setText(RightsEditorFormCaption + QLatin1Char(' ')
         + (FSDM ? FSDM->TranslateOrKeep(QStringLiteral("Yetkileri"), false)
                 : QStringLiteral("Yetkileri")));
 }

@@ -6,8 +6,11 @@
 
 #include <QHash>
 
-class QAction;
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class TFYetkiTDev;
+}
 
 class TFYetkiTDev : public TFStdDev
 {
@@ -16,12 +19,10 @@ public:
     explicit TFYetkiTDev(QWidget *parent = nullptr);
     ~TFYetkiTDev() override;
 
-    QLabel *Panel1 = nullptr; // "<caption> Yetkileri"
-    QAction *KullanclarEkle1 = nullptr;
-    QAction *GruplarEkle1 = nullptr;
-    QAction *HepsiniVer1 = nullptr;
-    QAction *mYetkileriAl1 = nullptr;
-    QAction *KullancTanmlarFormu1 = nullptr;
+    // The caption Panel1 ("<caption> Yetkileri") over the list and the commands of "İşlemler",
+    // each named as its component; callers reach them as rightsUi->name (forms/YetkiTDevUi.h
+    // gives the type).
+    std::unique_ptr<Ui::TFYetkiTDev> rightsUi;
 
     // The INSERTs that add the missing users (every right) and groups (rights by level) for
     // `caption`, or for its menu entry. A row is missing when none has the same code and the
@@ -39,6 +40,8 @@ public slots:
     void KullancTanmlarFormu1Click() { }
 
 private:
+    void addCommands();
+    void setUpListEvents();
     void setAllRights(bool on, const QString &emptyMessage);
     void loadUserNames();
     QHash<QString, QString> m_userNames; // KODU -> ADI

@@ -1,4 +1,4 @@
-#include "forms/ConfirmMsgForm.h"
+#include "forms/ConfirmMsgFormUi.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -41,13 +41,13 @@ void answer(TFConfirmMsgForm *f, Answer a)
     ASSERT_TRUE(f);
     switch (a) {
     case Answer::Yes:
-        f->BtnPost->click();
+        f->ui->BtnPost->click();
         break;
     case Answer::No:
-        f->btnNo->click();
+        f->ui->btnNo->click();
         break;
     case Answer::Cancel:
-        f->btnCancel->click();
+        f->ui->btnCancel->click();
         break;
     case Answer::Escape:
         f->reject();
@@ -56,6 +56,16 @@ void answer(TFConfirmMsgForm *f, Answer a)
 }
 
 } // namespace
+
+// Caption edits and the dictionary find the window's parts by their component names.
+TEST(MessageWindowParts, EveryPartKeepsItsComponentName)
+{
+    TFConfirmMsgForm form;
+    for (const char *name : { "pTop", "pBottom", "pLeft", "pRight", "cxScrollBox1", "Image1",
+             "Image2", "Image3", "Image4", "cxScrollBox2", "lblmsg", "Panel2", "Panel1", "BitBtn1",
+             "btnDetails", "BtnPost", "btnNo", "btnCancel", "memDetails" })
+        EXPECT_NE(form.findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+}
 
 TEST_F(MessageWindow, ConfirmAnswers)
 {
@@ -77,7 +87,7 @@ TEST_F(MessageWindow, ConfirmAnswers)
         bool cancelShown = false;
         onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
             ASSERT_TRUE(f);
-            cancelShown = f->btnCancel->isVisibleTo(f);
+            cancelShown = f->ui->btnCancel->isVisibleTo(f);
             answer(f, c.answer);
         });
         bool result = !c.result;
@@ -105,15 +115,15 @@ TEST_F(MessageWindow, KindsShowTheirIconButtonsAndFrame)
     } seen;
     auto look = [&](TFConfirmMsgForm *f) {
         ASSERT_TRUE(f);
-        seen.post = f->BtnPost->text();
+        seen.post = f->ui->BtnPost->text();
         seen.caption = f->windowTitle();
-        seen.no = f->btnNo->isVisibleTo(f);
-        seen.question = f->Image1->isVisibleTo(f);
-        seen.info = f->Image2->isVisibleTo(f);
-        seen.error = f->Image3->isVisibleTo(f);
-        seen.warning = f->Image4->isVisibleTo(f);
-        seen.frame = f->pTop->isVisibleTo(f) && f->pLeft->isVisibleTo(f);
-        f->BtnPost->click();
+        seen.no = f->ui->btnNo->isVisibleTo(f);
+        seen.question = f->ui->Image1->isVisibleTo(f);
+        seen.info = f->ui->Image2->isVisibleTo(f);
+        seen.error = f->ui->Image3->isVisibleTo(f);
+        seen.warning = f->ui->Image4->isVisibleTo(f);
+        seen.frame = f->ui->pTop->isVisibleTo(f) && f->ui->pLeft->isVisibleTo(f);
+        f->ui->BtnPost->click();
     };
 
     onModalAs<TFConfirmMsgForm>(look);
@@ -146,9 +156,9 @@ TEST_F(MessageWindow, CopyButtonPutsTheShownTextOnTheClipboard)
     QString label;
     onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
         ASSERT_TRUE(f);
-        f->BitBtn1->click();
-        label = f->lblmsg->text();
-        f->BtnPost->click();
+        f->ui->BitBtn1->click();
+        label = f->ui->lblmsg->text();
+        f->ui->BtnPost->click();
     });
     TFConfirmMsgForm::ShowMsg(QStringLiteral("Oda %s boş"), { QStringLiteral("101") });
     EXPECT_EQ(label, QStringLiteral("Oda 101 boş"));
@@ -169,23 +179,23 @@ TEST_F(MessageWindow, DetailsShowOnRequestAndGoWithTheCopy)
         bool hasButton = false, hiddenAtFirst = false, shownOnPress = false;
         onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
             ASSERT_TRUE(f);
-            hasButton = f->btnDetails->isVisibleTo(f);
-            hiddenAtFirst = !f->memDetails->isVisibleTo(f);
+            hasButton = f->ui->btnDetails->isVisibleTo(f);
+            hiddenAtFirst = !f->ui->memDetails->isVisibleTo(f);
             if (hasButton) {
                 const int before = f->height();
-                f->btnDetails->click();
+                f->ui->btnDetails->click();
                 f->layout()->activate();
-                shownOnPress = f->memDetails->isVisibleTo(f)
-                    && f->memDetails->toPlainText() == QString::fromUtf8(c.details);
+                shownOnPress = f->ui->memDetails->isVisibleTo(f)
+                    && f->ui->memDetails->toPlainText() == QString::fromUtf8(c.details);
                 // The window grows for the details: neither they nor the message shrink away.
-                EXPECT_GE(f->memDetails->height(), 150);
+                EXPECT_GE(f->ui->memDetails->height(), 150);
                 EXPECT_GT(f->height(), before);
-                EXPECT_GE(f->lblmsg->height(), f->lblmsg->fontMetrics().height());
-                f->btnDetails->click();
+                EXPECT_GE(f->ui->lblmsg->height(), f->ui->lblmsg->fontMetrics().height());
+                f->ui->btnDetails->click();
                 EXPECT_EQ(f->height(), before);
             }
-            f->BitBtn1->click();
-            f->BtnPost->click();
+            f->ui->BitBtn1->click();
+            f->ui->BtnPost->click();
         });
         ui::showDetailedMessage(
             ui::MsgKind::Error, QStringLiteral("Sorgu çalışmadı"), QString::fromUtf8(c.details));
@@ -208,7 +218,7 @@ TEST_F(MessageWindow, LongMessageStaysOnTheScreen)
     onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
         ASSERT_TRUE(f);
         size = f->size();
-        f->BtnPost->click();
+        f->ui->BtnPost->click();
     });
     TFConfirmMsgForm::ShowMsg(lines.join(QLatin1Char('\n')));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -292,15 +302,15 @@ TEST_F(MessageWindow, DetailsOpenAReadableAreaAndCloseAgain)
         ASSERT_TRUE(f);
         QApplication::processEvents();
         before = f->size();
-        f->btnDetails->click();
+        f->ui->btnDetails->click();
         QApplication::processEvents();
         opened = f->size();
-        detailsHeight = f->memDetails->height();
-        lineHeight = f->memDetails->fontMetrics().lineSpacing();
-        f->btnDetails->click();
+        detailsHeight = f->ui->memDetails->height();
+        lineHeight = f->ui->memDetails->fontMetrics().lineSpacing();
+        f->ui->btnDetails->click();
         QApplication::processEvents();
         closed = f->size();
-        f->BtnPost->click();
+        f->ui->BtnPost->click();
     });
     ui::showDetailedMessage(ui::MsgKind::Error, QStringLiteral("Cari kartlar okunamadı."), details);
     // Every line of the details can be read without scrolling, and the message stays as it was.

@@ -1,7 +1,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
-#include "forms/ConfirmMsgForm.h"
+#include "forms/ConfirmMsgFormUi.h"
 #include "forms/LangDict.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -215,9 +215,9 @@ TEST_F(Dictionary, MessageWindowTranslatesAndChecksTranslatedFormats)
         QString label, yes;
         onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
             ASSERT_TRUE(f);
-            label = f->lblmsg->text();
-            yes = f->BtnPost->text();
-            f->BtnPost->click();
+            label = f->ui->lblmsg->text();
+            yes = f->ui->BtnPost->text();
+            f->ui->BtnPost->click();
         });
         EXPECT_TRUE(TFConfirmMsgForm::Confirm(c.msg, c.args));
         EXPECT_EQ(label, c.shown);

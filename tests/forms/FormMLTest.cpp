@@ -1,6 +1,6 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
-#include "forms/ConfirmMsgForm.h"
+#include "forms/ConfirmMsgFormUi.h"
 #include "forms/FormMLU.h"
 #include "forms/LangDict.h"
 #include "tests/forms/FormsTestSupport.h"
@@ -176,10 +176,10 @@ TEST_F(FormBase, MessageWindowCaptionEditStoresAMessageEntry)
         false, false, false);
     typed = QStringLiteral("No record");
     answerPasswordPrompt();
-    form.EtiketOku(form.lblmsg);
+    form.EtiketOku(form.ui->lblmsg);
     QCoreApplication::processEvents();
     EXPECT_EQ(rows("TR = 'KAYIT BULUNAMADI' AND [TYPE] = 1 AND EN = 'No record'"), 1);
-    EXPECT_EQ(form.lblmsg->text(), QStringLiteral("No record"));
+    EXPECT_EQ(form.ui->lblmsg->text(), QStringLiteral("No record"));
 }
 
 TEST_F(FormBase, DictionaryKeyNeedsExactlyCtrlAndAlt)

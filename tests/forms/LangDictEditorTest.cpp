@@ -2,7 +2,7 @@
 // merged by their folded form, translations exchanged with the central copy without
 // overwriting, and machine translation against a local HTTPS service.
 
-#include "forms/LangDictEditor.h"
+#include "forms/LangDictEditorUi.h"
 #include "forms/MachineTranslate.h"
 
 #include "core/SDM.h"
@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -121,19 +123,44 @@ private:
 
 } // namespace
 
+// The menu bar's rights go by position: the editor's entries follow the standard ones, "Diğer"
+// last, in the list's menu too; each command is found by its component name.
+TEST_F(LangDictEditor, TheCommandsKeepTheirNamesAndTheirPlaces)
+{
+    TFLangDict form;
+    const Ui::TFLangDict &d = *form.dictionaryUi;
+    const QList<QAction *> own
+        = { d.FormdakiKelimeleriEkle1, d.SunucudanBul1, d.Dier1->menuAction() };
+    for (QWidget *menu :
+        { static_cast<QWidget *>(form.ui->StdMenu), static_cast<QWidget *>(form.ui->DBGPopup) }) {
+        const QList<QAction *> entries = menu->actions();
+        EXPECT_EQ(entries.mid(entries.size() - 3), own) << menu->objectName().toStdString();
+    }
+    QStringList names;
+    for (QAction *a : own.mid(0, 2) + d.Dier1->actions())
+        names << a->objectName();
+    EXPECT_EQ(names,
+        QStringList({ "FormdakiKelimeleriEkle1", "SunucudanBul1", "AnaFormdakiKelimeleriEkle1",
+            "DataModldekiKelimeleriEkle1", "XMLOlarakSakla1", "XMLdenGncelle1", "FixDictonary1",
+            "SeiliOlanlarGoogledanevir1", "Seillikelimelerisunucudagncelle1" }));
+    for (const QString &name : std::as_const(names))
+        EXPECT_NE(form.findChild<QAction *>(name), nullptr) << name.toStdString();
+    EXPECT_EQ(form.findChild<QMenu *>("Dier1"), d.Dier1);
+}
+
 TEST_F(LangDictEditor, XmlExportThenImportGivesTheSameRowsMessagesIncluded)
 {
     const QStringList before = dictionary(setup());
     auto form = openEditor();
     answerFile(path("sozluk.xml"));
-    form->XMLOlarakSakla1->trigger();
+    form->dictionaryUi->XMLOlarakSakla1->trigger();
     ASSERT_TRUE(QFile::exists(path("sozluk.xml")));
 
     // Importing into the same table changes nothing; into an empty one gives every row back.
-    form->XMLdenGncelle1->trigger();
+    form->dictionaryUi->XMLdenGncelle1->trigger();
     EXPECT_EQ(dictionary(setup()), before);
     setup().execute("DELETE FROM LANGDICT");
-    form->XMLdenGncelle1->trigger();
+    form->dictionaryUi->XMLdenGncelle1->trigger();
     EXPECT_EQ(dictionary(setup()), before);
     EXPECT_EQ(form->tDBG->recordCount(), 4);
 }
@@ -158,7 +185,7 @@ TEST_F(LangDictEditor, ImportUpdatesWithTheFilesNonEmptyFieldsAndNeverTheId)
     file.close();
     auto form = openEditor();
     answerFile(file.fileName());
-    form->XMLdenGncelle1->trigger();
+    form->dictionaryUi->XMLdenGncelle1->trigger();
     EXPECT_EQ(dictionary(setup(), "APPNAME,TYPE,TR,EN,DE,FR"),
         sorted(QStringList({ "OTEL|0|Kayıt|Record|Datensatz|NULL",
             // the message row took the French text; the word of the same text did not
@@ -173,7 +200,7 @@ TEST_F(LangDictEditor, ImportUpdatesWithTheFilesNonEmptyFieldsAndNeverTheId)
     file.close();
     const QStringList before = dictionary(setup());
     recorder().clear();
-    form->XMLdenGncelle1->trigger();
+    form->dictionaryUi->XMLdenGncelle1->trigger();
     EXPECT_EQ(dictionary(setup()), before);
     ASSERT_EQ(recorder().texts().size(), 1);
     EXPECT_TRUE(recorder().texts().first().contains("XML"))
@@ -188,7 +215,7 @@ TEST_F(LangDictEditor, FixingMergesKeysByTheirFoldedFormKeepingTheGreaterTransla
                     "('OTEL',0,'çıkış','Exit2',NULL,'n'),('OTEL',0,'DARBE','',NULL,NULL),"
                     "('OTEL',0,'darbe','Blow','Schlag',NULL),('POS',0,'darbe','Hit',NULL,NULL)");
     auto form = openEditor();
-    form->FixDictonary1->trigger();
+    form->dictionaryUi->FixDictonary1->trigger();
     EXPECT_EQ(recorder().texts(), QStringList { "Dictonary is fixed !" });
     EXPECT_EQ(dictionary(setup()),
         sorted(QStringList({ "OTEL|0|CIKIS|Exit2|Ausgang|n", "OTEL|0|DARBE|Blow|Schlag|",
@@ -206,7 +233,7 @@ TEST_F(LangDictEditor, TheCentralCopyNeverOverwritesEitherSide)
                    "(NULL,0,'Kayıt','Entry','Eintrag','Fiche')");
     auto form = openEditor();
     ASSERT_TRUE(form->tDBG->locate("TR", "Kayıt"));
-    form->SunucudanBul1->trigger();
+    form->dictionaryUi->SunucudanBul1->trigger();
     EXPECT_EQ(rows("SELECT EN,DE,FR FROM LANGDICT WHERE TR='Kayıt'", setup()),
         QStringList { "Record|Eintrag|Fiche" });
 
@@ -217,7 +244,7 @@ TEST_F(LangDictEditor, TheCentralCopyNeverOverwritesEitherSide)
         ++challenges;
         d->reject();
     });
-    form->Seillikelimelerisunucudagncelle1->trigger();
+    form->dictionaryUi->Seillikelimelerisunucudagncelle1->trigger();
     EXPECT_EQ(challenges, 1);
     EXPECT_EQ(dictionary(server, "TR,EN").size(), 1);
 }
@@ -226,11 +253,11 @@ TEST_F(LangDictEditor, MachineTranslationNeedsAForeignLanguage)
 {
     auto form = openEditor();
     UserLanguage = "TR";
-    form->SeiliOlanlarGoogledanevir1->trigger();
+    form->dictionaryUi->SeiliOlanlarGoogledanevir1->trigger();
     UserLanguage = "";
-    form->SeiliOlanlarGoogledanevir1->trigger();
+    form->dictionaryUi->SeiliOlanlarGoogledanevir1->trigger();
     TranslationOn = false;
-    form->FormdakiKelimeleriEkle1->trigger();
+    form->dictionaryUi->FormdakiKelimeleriEkle1->trigger();
     EXPECT_EQ(recorder().texts(),
         QStringList({ "Login olurken lütfen yabancı bir dil seçiniz",
             "Login olurken lütfen yabancı bir dil seçiniz", "Türkçe olduğu için çevrilmez." }));
@@ -348,14 +375,14 @@ TEST_F(MachineTranslation, TheMenuFillsOnlyEmptyColumnsFromTheKeyFileSettings)
     UserLanguage = "de";
     auto form = openEditor();
     form->ui->DBG->selectAll();
-    form->SeiliOlanlarGoogledanevir1->trigger();
+    form->dictionaryUi->SeiliOlanlarGoogledanevir1->trigger();
     EXPECT_TRUE(server.requests().isEmpty());
     ASSERT_EQ(recorder().texts().size(), 1);
     EXPECT_TRUE(recorder().texts().first().contains("0600"))
         << qPrintable(recorder().texts().first());
 
     key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    form->SeiliOlanlarGoogledanevir1->trigger();
+    form->dictionaryUi->SeiliOlanlarGoogledanevir1->trigger();
     // Only "Kayıt" (both) and the message lacked German: "Çıkış" and the word kept theirs.
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(dictionary(setup(), "TYPE,TR,DE"),

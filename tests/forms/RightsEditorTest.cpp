@@ -2,7 +2,7 @@
 // however often the commands run, graded by level, granted and revoked a row at a time, and
 // closed to anyone below the administrator's level.
 
-#include "forms/YetkiTDev.h"
+#include "forms/YetkiTDevUi.h"
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,11 +60,11 @@ protected:
 TEST_F(RightsEditor, UsersAndGroupsAreInsertedOnceForTheFormAndItsMenu)
 {
     auto form = openEditor();
-    EXPECT_EQ(form->Panel1->text(), "Giriş Çıkış Yetkileri");
+    EXPECT_EQ(form->rightsUi->Panel1->text(), "Giriş Çıkış Yetkileri");
     for (int run = 0; run < 2; ++run) {
         answer({ mrYes, mrYes });
-        form->KullanclarEkle1->trigger();
-        form->GruplarEkle1->trigger();
+        form->rightsUi->KullanclarEkle1->trigger();
+        form->rightsUi->GruplarEkle1->trigger();
     }
     EXPECT_EQ(rightsRows(),
         QStringList({ "AYŞE|Giriş Çıkış|1|1|1|1|1|1|1|1|1",
@@ -77,6 +78,25 @@ TEST_F(RightsEditor, UsersAndGroupsAreInsertedOnceForTheFormAndItsMenu)
     EXPECT_EQ(form->tDBG->recordCount(), 9);
     ASSERT_TRUE(form->tDBG->locate("KODU", "AYŞE"));
     EXPECT_EQ(form->tDBG->fieldByName("ADI")->asString(), "Ayşe Kaya");
+}
+
+// "İşlemler" and the list's menu hold the commands in their order, each found by its component
+// name, and the caption stands above the list.
+TEST_F(RightsEditor, TheCommandsAndTheCaptionKeepTheirNamesAndPlaces)
+{
+    TFYetkiTDev form;
+    const QStringList commands = { "KullanclarEkle1", "GruplarEkle1", "HepsiniVer1",
+        "mYetkileriAl1", "KullancTanmlarFormu1" };
+    for (QMenu *menu : { form.ui->bbislem, form.ui->DBGPopup }) {
+        QStringList names;
+        for (QAction *a : menu->actions().mid(menu->actions().size() - commands.size()))
+            names << a->objectName();
+        EXPECT_EQ(names, commands) << menu->objectName().toStdString();
+    }
+    EXPECT_EQ(form.ui->bbislem->actions().size(), commands.size());
+    for (const QString &name : commands)
+        EXPECT_NE(form.findChild<QAction *>(name), nullptr) << name.toStdString();
+    EXPECT_EQ(form.ui->TSGLayout->itemAt(0)->widget(), form.findChild<QLabel *>("Panel1"));
 }
 
 TEST_F(RightsEditor, TheStatementsAreTheFormsOwnAndQuoteTheCaption)
@@ -101,19 +121,19 @@ TEST_F(RightsEditor, GrantAndRevokeWalkDownTheList)
     // The row without a code is the only one: revoking needs rows to act on, so add them.
     run("DELETE FROM USERD");
     form->tDBG->CloseOpen();
-    form->mYetkileriAl1->trigger();
+    form->rightsUi->mYetkileriAl1->trigger();
     EXPECT_EQ(recorder().texts().value(0), "Önce Grup ve Kullaıcıları Ekleyiniz...");
 
     answer({ mrYes });
-    form->KullanclarEkle1->trigger();
+    form->rightsUi->KullanclarEkle1->trigger();
     form->tDBG->first();
-    form->mYetkileriAl1->trigger(); // AYŞE
-    form->mYetkileriAl1->trigger(); // AYŞE Menu
+    form->rightsUi->mYetkileriAl1->trigger(); // AYŞE
+    form->rightsUi->mYetkileriAl1->trigger(); // AYŞE Menu
     EXPECT_EQ(rightsRows().mid(0, 3),
         QStringList({ "AYŞE|Giriş Çıkış|0|0|0|0|0|0|0|0|0",
             "AYŞE|Giriş Çıkış Menu|0|0|0|0|0|0|0|0|0", "DEMO|Giriş Çıkış|1|1|1|1|1|1|1|1|1" }));
     form->tDBG->first();
-    form->HepsiniVer1->trigger();
+    form->rightsUi->HepsiniVer1->trigger();
     EXPECT_EQ(rightsRows().value(0), "AYŞE|Giriş Çıkış|1|1|1|1|1|1|1|1|1");
     // A row typed into the list belongs to the edited form.
     form->tDBG->append();
@@ -148,9 +168,9 @@ TEST_F(RightsEditor, AnOperatorCanNeitherOpenNorChangeIt)
     UserLevel = 4;
     recorder().clear();
     answer({ mrYes });
-    form->KullanclarEkle1->trigger();
+    form->rightsUi->KullanclarEkle1->trigger();
     form->tDBG->first();
-    form->HepsiniVer1->trigger();
+    form->rightsUi->HepsiniVer1->trigger();
     EXPECT_TRUE(rightsRows().isEmpty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USERD WHERE LISTE=1 AND EKLE=1"), QStringList { "0" });
 }

@@ -3,7 +3,7 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
-#include "forms/LangDictEditor.h"
+#include "forms/LangDictEditorUi.h"
 #include "forms/StdAdo.h"
 #include "forms/StdDevUi.h"
 #include "platform/db/Connection.h"
@@ -1090,7 +1090,7 @@ TEST_F(MainWindowInEnglish, WordCollectorReachesTheMainWindowAndClosesItsWaitWin
     TFMain station;
     TFLangDict editor;
     editor.CallerForm = &station;
-    editor.FormdakiKelimeleriEkle1->trigger();
+    editor.dictionaryUi->FormdakiKelimeleriEkle1->trigger();
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().texts().join('\n').toStdString();
     const QStringList keys = storedKeys();
     for (const char *word : { "KARTI OKUTUNUZ", "ODA NO ILE BUL", "MISAFIR :", "CIKIS" })
@@ -1107,7 +1107,7 @@ TEST_F(MainWindowInEnglish, WordCollectorReachesTheMainWindowAndClosesItsWaitWin
     stranger.setObjectName(QStringLiteral("FStranger"));
     editor.CallerForm = &stranger;
     recorder().clear();
-    editor.FormdakiKelimeleriEkle1->trigger();
+    editor.dictionaryUi->FormdakiKelimeleriEkle1->trigger();
     EXPECT_EQ(recorder().messages.size(), 1);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("FBekle") && w->isVisible());

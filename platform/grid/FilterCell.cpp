@@ -73,6 +73,21 @@ void FilterCell::buildEditors()
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
+    buildOperatorButton();
+    layout->addWidget(m_opButton);
+    // The second editor holds a range's upper end; a yes/no column has no range.
+    const int editors = m_column.kind == ColumnKind::Boolean ? 1 : 2;
+    for (int i = 0; i < editors; ++i) {
+        QWidget *w = buildValueEditor(i);
+        w->setObjectName(i == 0 ? QStringLiteral("value") : QStringLiteral("value2"));
+        w->installEventFilter(this);
+        w->setVisible(i == 0);
+        layout->addWidget(w, 1);
+    }
+}
+
+void FilterCell::buildOperatorButton()
+{
     m_opButton = new QToolButton(this);
     m_opButton->setObjectName(QStringLiteral("operator"));
     m_opButton->setPopupMode(QToolButton::InstantPopup);
@@ -87,10 +102,9 @@ void FilterCell::buildEditors()
                 post();
         });
     };
-    const bool boolean = m_column.kind == ColumnKind::Boolean;
     add(FilterOperator::Equal, false);
     add(FilterOperator::NotEqual, false);
-    if (!boolean) {
+    if (m_column.kind != ColumnKind::Boolean) {
         add(FilterOperator::Less, false);
         add(FilterOperator::LessEqual, false);
         add(FilterOperator::Greater, false);
@@ -106,58 +120,66 @@ void FilterCell::buildEditors()
     add(FilterOperator::Equal, true);
     add(FilterOperator::NotEqual, true);
     m_opButton->setMenu(menu);
-    layout->addWidget(m_opButton);
+}
 
-    for (int i = 0; i < 2; ++i) {
-        QWidget *w = nullptr;
-        switch (m_column.kind) {
-        case ColumnKind::Boolean:
-            if (i == 1)
-                continue;
-            m_bool = new QComboBox(this);
-            m_bool->addItems({ QString(), QStringLiteral("Evet"), QStringLiteral("Hayır") });
-            connect(m_bool, &QComboBox::currentIndexChanged, this, [this] {
-                if (m_showing)
-                    return;
-                markModified();
-                post();
-            });
-            w = m_bool;
-            break;
-        case ColumnKind::Date:
-            m_date[i] = new QDateEdit(this);
-            m_date[i]->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
-            m_date[i]->setMinimumDate(kNoDate);
-            m_date[i]->setSpecialValueText(QStringLiteral(" "));
-            m_date[i]->setCalendarPopup(true);
-            m_date[i]->setDate(kNoDate);
-            connect(m_date[i], &QDateEdit::dateChanged, this, &FilterCell::markModified);
-            w = m_date[i];
-            break;
-        case ColumnKind::Time:
-            m_time[i] = new QTimeEdit(this);
-            m_time[i]->setDisplayFormat(QStringLiteral("HH:mm"));
-            m_time[i]->setSpecialValueText(QStringLiteral(" "));
-            m_time[i]->setTime(QTime(0, 0));
-            connect(m_time[i], &QTimeEdit::timeChanged, this, &FilterCell::markModified);
-            w = m_time[i];
-            break;
-        default:
-            m_text[i] = new QLineEdit(this);
-            m_text[i]->setClearButtonEnabled(false);
-            connect(m_text[i], &QLineEdit::textEdited, this, &FilterCell::markModified);
-            // A text makes "=" a prefix search: the operator shown follows the text.
-            if (i == 0 && m_column.kind == ColumnKind::Text)
-                connect(
-                    m_text[i], &QLineEdit::textChanged, this, &FilterCell::updateOperatorButton);
-            w = m_text[i];
-            break;
-        }
-        w->setObjectName(i == 0 ? QStringLiteral("value") : QStringLiteral("value2"));
-        w->installEventFilter(this);
-        w->setVisible(i == 0);
-        layout->addWidget(w, 1);
+QWidget *FilterCell::buildValueEditor(int which)
+{
+    switch (m_column.kind) {
+    case ColumnKind::Boolean:
+        return buildBooleanEditor();
+    case ColumnKind::Date:
+        return buildDateEditor(which);
+    case ColumnKind::Time:
+        return buildTimeEditor(which);
+    default:
+        return buildTextEditor(which);
     }
+}
+
+QWidget *FilterCell::buildBooleanEditor()
+{
+    m_bool = new QComboBox(this);
+    m_bool->addItems({ QString(), QStringLiteral("Evet"), QStringLiteral("Hayır") });
+    connect(m_bool, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_showing)
+            return;
+        markModified();
+        post();
+    });
+    return m_bool;
+}
+
+QWidget *FilterCell::buildDateEditor(int which)
+{
+    QDateEdit *date = m_date[which] = new QDateEdit(this);
+    date->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
+    date->setMinimumDate(kNoDate);
+    date->setSpecialValueText(QStringLiteral(" "));
+    date->setCalendarPopup(true);
+    date->setDate(kNoDate);
+    connect(date, &QDateEdit::dateChanged, this, &FilterCell::markModified);
+    return date;
+}
+
+QWidget *FilterCell::buildTimeEditor(int which)
+{
+    QTimeEdit *time = m_time[which] = new QTimeEdit(this);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setSpecialValueText(QStringLiteral(" "));
+    time->setTime(QTime(0, 0));
+    connect(time, &QTimeEdit::timeChanged, this, &FilterCell::markModified);
+    return time;
+}
+
+QWidget *FilterCell::buildTextEditor(int which)
+{
+    QLineEdit *text = m_text[which] = new QLineEdit(this);
+    text->setClearButtonEnabled(false);
+    connect(text, &QLineEdit::textEdited, this, &FilterCell::markModified);
+    // A text makes "=" a prefix search: the operator shown follows the text.
+    if (which == 0 && m_column.kind == ColumnKind::Text)
+        connect(text, &QLineEdit::textChanged, this, &FilterCell::updateOperatorButton);
+    return text;
 }
 
 void FilterCell::setOperator(FilterOperator op, bool nullTest)

@@ -61,6 +61,13 @@ protected:
 
 private:
     void buildEditors();
+    void buildOperatorButton();
+    // The editor of the value (0) or of a range's upper end (1), by the column's kind.
+    QWidget *buildValueEditor(int which);
+    QWidget *buildBooleanEditor();
+    QWidget *buildDateEditor(int which);
+    QWidget *buildTimeEditor(int which);
+    QWidget *buildTextEditor(int which);
     void updateOperatorButton();
     void markModified();
     QVariant readValue(int which, QString *error) const;

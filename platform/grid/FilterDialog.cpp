@@ -58,6 +58,48 @@ ConditionEditors editorsOf(QWidget *row)
         row->findChild<QLineEdit *>(QStringLiteral("value2")) };
 }
 
+// The operators, then "Boş" and "Boş Değil", with the condition's own chosen.
+QComboBox *buildOperatorChoice(QWidget *row, const FilterCondition &condition, bool fresh)
+{
+    auto *op = new QComboBox(row);
+    op->setObjectName(QStringLiteral("operator"));
+    for (FilterOperator o : kOperators)
+        op->addItem(operatorCaption(o), int(o));
+    op->addItem(operatorCaption(FilterOperator::Equal, true), -1);
+    op->addItem(operatorCaption(FilterOperator::NotEqual, true), -2);
+    // A new row starts as "="; a stored null value is a "Boş" / "Boş Değil" test.
+    const bool nullTest = !fresh && condition.value.isNull()
+        && (condition.op == FilterOperator::Equal || condition.op == FilterOperator::NotEqual);
+    if (nullTest)
+        op->setCurrentIndex(op->findData(condition.op == FilterOperator::NotEqual ? -2 : -1));
+    else
+        op->setCurrentIndex(op->findData(int(condition.op)));
+    return op;
+}
+
+// A condition's value as the user types it in a value editor.
+QString editorText(ColumnKind kind, const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (kind == ColumnKind::Time) {
+        const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+        return t.toString(QStringLiteral("HH:mm"));
+    }
+    if (kind == ColumnKind::Date) {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        return d.toString(sys::FormatSettings::current().shortDateFormat);
+    }
+    if (kind == ColumnKind::Boolean)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (kind == ColumnKind::Float) {
+        QString s = numberText(v.toDouble());
+        s.replace(u'.', sys::FormatSettings::current().decimalSeparator);
+        return s;
+    }
+    return v.toString();
+}
+
 } // namespace
 
 FilterDialog::FilterDialog(GridView *grid, const FilterGroup &criteria, QWidget *parent)
@@ -72,6 +114,22 @@ FilterDialog::FilterDialog(GridView *grid, const FilterGroup &criteria, QWidget 
     m_tree->setColumnCount(1);
     m_tree->setObjectName(QStringLiteral("criteria"));
 
+    QHBoxLayout *buttons = buildTreeButtons();
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    connect(box, &QDialogButtonBox::accepted, this, &FilterDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &FilterDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tree, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(box);
+    showCriteria(criteria);
+}
+
+QHBoxLayout *FilterDialog::buildTreeButtons()
+{
     auto *buttons = new QHBoxLayout;
     auto *addCond = new QPushButton(QStringLiteral("Koşul Ekle"), this);
     auto *addList = new QPushButton(QStringLiteral("Grup Ekle"), this);
@@ -93,18 +151,11 @@ FilterDialog::FilterDialog(GridView *grid, const FilterGroup &criteria, QWidget 
     buttons->addWidget(addList);
     buttons->addWidget(remove);
     buttons->addStretch(1);
+    return buttons;
+}
 
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    connect(box, &QDialogButtonBox::accepted, this, &FilterDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &FilterDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tree, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(box);
-
+void FilterDialog::showCriteria(const FilterGroup &criteria)
+{
     // The root is always a list; a bare condition becomes its only item.
     FilterGroup root = criteria;
     if (root.condition) {
@@ -164,62 +215,19 @@ QTreeWidgetItem *FilterDialog::addCondition(
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QComboBox(row);
-    column->setObjectName(QStringLiteral("column"));
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        if (db::Field *f = m_grid->columnField(c); f && !f->isCalculated())
-            column->addItem(f->displayLabel(), f->fieldName());
-    int at = column->findData(condition.column.fieldName, Qt::UserRole, Qt::MatchFixedString);
-    if (at < 0 && !condition.column.fieldName.isEmpty()) {
-        // A condition on a field the grid does not show is kept as it is.
-        column->addItem(condition.column.fieldName, condition.column.fieldName);
-        at = column->count() - 1;
-    }
-    column->setCurrentIndex(qMax(0, at));
-    auto *op = new QComboBox(row);
-    op->setObjectName(QStringLiteral("operator"));
-    for (FilterOperator o : kOperators)
-        op->addItem(operatorCaption(o), int(o));
-    op->addItem(operatorCaption(FilterOperator::Equal, true), -1);
-    op->addItem(operatorCaption(FilterOperator::NotEqual, true), -2);
+    QComboBox *column = buildColumnChoice(row, condition.column.fieldName);
+    QComboBox *op = buildOperatorChoice(row, condition, fresh);
     auto *value = new QLineEdit(row);
     value->setObjectName(QStringLiteral("value"));
+    value->setText(editorText(condition.column.kind, condition.value));
     auto *value2 = new QLineEdit(row);
     value2->setObjectName(QStringLiteral("value2"));
+    value2->setText(editorText(condition.column.kind, condition.value2));
     layout->addWidget(column, 2);
     layout->addWidget(op, 1);
     layout->addWidget(value, 2);
     layout->addWidget(value2, 2);
 
-    // A new row starts as "="; a stored null value is a "Boş" / "Boş Değil" test.
-    const bool nullTest = !fresh && condition.value.isNull()
-        && (condition.op == FilterOperator::Equal || condition.op == FilterOperator::NotEqual);
-    if (nullTest)
-        op->setCurrentIndex(op->findData(condition.op == FilterOperator::NotEqual ? -2 : -1));
-    else
-        op->setCurrentIndex(op->findData(int(condition.op)));
-    auto text = [&](const QVariant &v) -> QString {
-        if (v.isNull())
-            return {};
-        if (condition.column.kind == ColumnKind::Time) {
-            const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
-            return t.toString(QStringLiteral("HH:mm"));
-        }
-        if (condition.column.kind == ColumnKind::Date) {
-            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-            return d.toString(sys::FormatSettings::current().shortDateFormat);
-        }
-        if (condition.column.kind == ColumnKind::Boolean)
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        if (condition.column.kind == ColumnKind::Float) {
-            QString s = numberText(v.toDouble());
-            s.replace(u'.', sys::FormatSettings::current().decimalSeparator);
-            return s;
-        }
-        return v.toString();
-    };
-    value->setText(text(condition.value));
-    value2->setText(text(condition.value2));
     auto update = [op, value, value2] {
         const int code = op->currentData().toInt();
         value->setEnabled(code >= 0);
@@ -230,6 +238,23 @@ QTreeWidgetItem *FilterDialog::addCondition(
     m_tree->setItemWidget(item, 0, row);
     group->setExpanded(true);
     return item;
+}
+
+QComboBox *FilterDialog::buildColumnChoice(QWidget *row, const QString &fieldName) const
+{
+    auto *column = new QComboBox(row);
+    column->setObjectName(QStringLiteral("column"));
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        if (db::Field *f = m_grid->columnField(c); f && !f->isCalculated())
+            column->addItem(f->displayLabel(), f->fieldName());
+    int at = column->findData(fieldName, Qt::UserRole, Qt::MatchFixedString);
+    if (at < 0 && !fieldName.isEmpty()) {
+        // A condition on a field the grid does not show is kept as it is.
+        column->addItem(fieldName, fieldName);
+        at = column->count() - 1;
+    }
+    column->setCurrentIndex(qMax(0, at));
+    return column;
 }
 
 void FilterDialog::removeCurrent()

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QComboBox;
+class QHBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -33,6 +35,11 @@ public:
     void accept() override;
 
 private:
+    // "Koşul Ekle", "Grup Ekle" and "Sil" in a row.
+    QHBoxLayout *buildTreeButtons();
+    void showCriteria(const FilterGroup &criteria);
+    // The grid's fields to choose from, `fieldName` chosen.
+    QComboBox *buildColumnChoice(QWidget *row, const QString &fieldName) const;
     void fill(QTreeWidgetItem *item, const FilterGroup &group);
     std::optional<FilterGroup> read(QTreeWidgetItem *item, QString *error) const;
     void removeCurrent();

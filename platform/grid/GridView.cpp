@@ -197,14 +197,7 @@ GridView::GridView(QWidget *parent)
 {
     setObjectName(QStringLiteral("grid"));
     new ReadProgress(m_model);
-    m_header = new GridHeader(this);
-    m_table->setHorizontalHeader(m_header);
-    m_table->setItemDelegate(new GridDelegate(this));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setSortingEnabled(false);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->verticalHeader()->setResizeContentsPrecision(1000);
+    setUpTable();
     m_groupModel = new GroupModel(this);
 
     // The filter row, the group box, the footer and the filter box are made when first shown or
@@ -217,7 +210,24 @@ GridView::GridView(QWidget *parent)
     setViewModel(m_model);
     setEditing(true);
     updateFilterBox();
+    connectModel();
+    connectTable();
+}
 
+void GridView::setUpTable()
+{
+    m_header = new GridHeader(this);
+    m_table->setHorizontalHeader(m_header);
+    m_table->setItemDelegate(new GridDelegate(this));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setResizeContentsPrecision(1000);
+}
+
+void GridView::connectModel()
+{
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridView::onModelReset);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         updateFooter();
@@ -228,23 +238,12 @@ GridView::GridView(QWidget *parent)
         updateNavigator();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::updateFooter);
+}
 
+void GridView::connectTable()
+{
     connect(m_header, &QHeaderView::sectionClicked, this, &GridView::onHeaderClicked);
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
-        recordColumnState();
-        relayoutStrips();
-        // A column the user widened keeps its larger share once the view is filled again.
-        if (m_autoWidth && !m_fitting && !m_applyingColumns && !m_refitQueued) {
-            m_refitQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_refitQueued = false;
-                    fitAutoWidth();
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    connect(m_header, &QHeaderView::sectionResized, this, &GridView::onSectionResized);
     connect(m_header, &QHeaderView::sectionMoved, this, [this] {
         recordColumnState();
         relayoutStrips();
@@ -257,6 +256,23 @@ GridView::GridView(QWidget *parent)
     connect(m_table, &QTableView::doubleClicked, this, &GridView::onDoubleClicked);
     m_header->viewport()->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+}
+
+void GridView::onSectionResized()
+{
+    recordColumnState();
+    relayoutStrips();
+    // A column the user widened keeps its larger share once the view is filled again.
+    if (m_autoWidth && !m_fitting && !m_applyingColumns && !m_refitQueued) {
+        m_refitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refitQueued = false;
+                fitAutoWidth();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 GridView::~GridView()

@@ -258,6 +258,10 @@ private:
         bool hidden = false;
     };
 
+    void setUpTable();
+    void connectModel();
+    void connectTable();
+    void onSectionResized();
     void setViewModel(QAbstractItemModel *model);
     void onModelReset();
     void onHeaderClicked(int col);

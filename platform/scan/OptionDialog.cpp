@@ -16,6 +16,41 @@
 
 namespace scan {
 
+namespace {
+
+// A check box, list, number box or text field with the option's present value.
+QWidget *optionEditor(const Option &o, QWidget *parent)
+{
+    if (o.type == Option::Type::Bool) {
+        auto *box = new QCheckBox(parent);
+        box->setChecked(o.value.toBool());
+        return box;
+    }
+    if (!o.choices.isEmpty()) {
+        auto *box = new QComboBox(parent);
+        box->addItems(o.choices);
+        box->setCurrentText(o.value.toString());
+        return box;
+    }
+    if (o.type == Option::Type::Int) {
+        auto *box = new QSpinBox(parent);
+        box->setRange(
+            o.hasRange ? int(o.minimum) : -1000000, o.hasRange ? int(o.maximum) : 1000000);
+        box->setValue(o.value.toInt());
+        return box;
+    }
+    if (o.type == Option::Type::Fixed) {
+        auto *box = new QDoubleSpinBox(parent);
+        box->setDecimals(2);
+        box->setRange(o.hasRange ? o.minimum : -1e6, o.hasRange ? o.maximum : 1e6);
+        box->setValue(o.value.toDouble());
+        return box;
+    }
+    return new QLineEdit(o.value.toString(), parent);
+}
+
+} // namespace
+
 OptionDialog::OptionDialog(Session &session, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
@@ -26,47 +61,7 @@ OptionDialog::OptionDialog(Session &session, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto *inner = new QWidget(scroll);
-    auto *form = new QFormLayout(inner);
-    for (const Option &o : session.options()) {
-        if (o.type == Option::Type::Group) {
-            auto *title
-                = new QLabel(QStringLiteral("<b>%1</b>").arg(o.title.toHtmlEscaped()), inner);
-            form->addRow(title);
-            continue;
-        }
-        if (!o.settable || !o.active || o.type == Option::Type::Button || o.name.isEmpty())
-            continue;
-        QWidget *editor = nullptr;
-        if (o.type == Option::Type::Bool) {
-            auto *box = new QCheckBox(inner);
-            box->setChecked(o.value.toBool());
-            editor = box;
-        } else if (!o.choices.isEmpty()) {
-            auto *box = new QComboBox(inner);
-            box->addItems(o.choices);
-            box->setCurrentText(o.value.toString());
-            editor = box;
-        } else if (o.type == Option::Type::Int) {
-            auto *box = new QSpinBox(inner);
-            box->setRange(
-                o.hasRange ? int(o.minimum) : -1000000, o.hasRange ? int(o.maximum) : 1000000);
-            box->setValue(o.value.toInt());
-            editor = box;
-        } else if (o.type == Option::Type::Fixed) {
-            auto *box = new QDoubleSpinBox(inner);
-            box->setDecimals(2);
-            box->setRange(o.hasRange ? o.minimum : -1e6, o.hasRange ? o.maximum : 1e6);
-            box->setValue(o.value.toDouble());
-            editor = box;
-        } else {
-            editor = new QLineEdit(o.value.toString(), inner);
-        }
-        editor->setObjectName(o.name);
-        editor->setToolTip(o.description);
-        editor->setProperty("initial", o.value);
-        m_editors.insert(o.name, editor);
-        form->addRow(o.title.isEmpty() ? o.name : o.title, editor);
-    }
+    addOptionRows(new QFormLayout(inner), inner);
     scroll->setWidget(inner);
     outer->addWidget(scroll);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -76,6 +71,26 @@ OptionDialog::OptionDialog(Session &session, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(420, 480);
+}
+
+void OptionDialog::addOptionRows(QFormLayout *form, QWidget *inner)
+{
+    for (const Option &o : m_session.options()) {
+        if (o.type == Option::Type::Group) {
+            auto *title
+                = new QLabel(QStringLiteral("<b>%1</b>").arg(o.title.toHtmlEscaped()), inner);
+            form->addRow(title);
+            continue;
+        }
+        if (!o.settable || !o.active || o.type == Option::Type::Button || o.name.isEmpty())
+            continue;
+        QWidget *editor = optionEditor(o, inner);
+        editor->setObjectName(o.name);
+        editor->setToolTip(o.description);
+        editor->setProperty("initial", o.value);
+        m_editors.insert(o.name, editor);
+        form->addRow(o.title.isEmpty() ? o.name : o.title, editor);
+    }
 }
 
 QStringList OptionDialog::apply()

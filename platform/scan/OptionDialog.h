@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QHash>
 
+class QFormLayout;
+
 namespace scan {
 
 class Session;
@@ -18,6 +20,9 @@ public:
     QStringList apply();
 
 private:
+    // A title per option group, an editor per option the device lets the user set.
+    void addOptionRows(QFormLayout *form, QWidget *inner);
+
     Session &m_session;
     QHash<QString, QWidget *> m_editors; // by option name
 };

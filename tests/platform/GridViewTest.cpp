@@ -458,6 +458,39 @@ TEST_F(GridViewTest, FilterDialogEditsNestedLists)
         QStringLiteral(" (ADI  LIKE  'A%') OR  (SEHIR <> 'ANKARA')"));
 }
 
+TEST_F(GridViewTest, FilterDialogGivesBackTheConditionItShows)
+{
+    // Each row shows its value as text in the column's kind and reads it back from that text.
+    using O = FilterOperator;
+    const struct
+    {
+        const char *name;
+        const char *field;
+        O op;
+        QVariant value;
+        QVariant value2;
+        const char *where;
+    } cases[] = {
+        { "decimal comma", "TUTAR", O::Between, 10.5, 200.25, " (TUTAR BETWEEN 10.5 AND 200.25)" },
+        { "date", "GIRIS", O::Less, QDate(2024, 2, 1), {}, " (GIRIS< '20240201')" },
+        { "time of day", "SAAT", O::Greater, QTime(9, 30), {},
+            " ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)> '09:30')" },
+        { "stored null test", "SEHIR", O::NotEqual, {}, {}, " (SEHIR IS NOT NULL)" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterCondition condition;
+        condition.column = grid.filterColumn(grid.columnOf(QString::fromLatin1(c.field)));
+        condition.op = c.op;
+        condition.value = c.value;
+        condition.value2 = c.value2;
+        FilterDialog dialog(&grid, FilterGroup::leaf(condition));
+        const auto criteria = dialog.criteria();
+        ASSERT_TRUE(criteria);
+        EXPECT_EQ(filterWhere(*criteria), QString::fromLatin1(c.where));
+    }
+}
+
 TEST_F(GridViewTest, HeaderClicksSortOnTheDatabaseSide)
 {
     const QStringList before = column(QStringLiteral("ADI"));

@@ -25,7 +25,7 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportingTableWizard.h"
 #include "reporting/frmDesign.h"
-#include "reporting/frmFilter.h"
+#include "reporting/frmFilterUi.h"
 #include "reporting/frmTree.h"
 #include "tests/reporting/ReportingFixture.h"
 #include "tests/support/DialogDriver.h"
@@ -891,9 +891,9 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_TRUE(dialog->findChildren<TFReportingToolPreview *>().isEmpty());
         };
-        dialog->FFilter->txtEkKosul->setText("ADET ==== 1");
+        dialog->FFilter->ui->txtEkKosul->setText("ADET ==== 1");
         press();
-        dialog->FFilter->txtEkKosul->clear();
+        dialog->FFilter->ui->txtEkKosul->clear();
         db->execute("ALTER TABLE SATIS RENAME TO SATIS_ESKI");
         press();
         db->execute("ALTER TABLE SATIS_ESKI RENAME TO SATIS");

@@ -17,7 +17,7 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/frmDesign.h"
 #include "reporting/frmFilter.h"
-#include "reporting/frmTree.h"
+#include "reporting/frmTreeUi.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -136,8 +136,8 @@ TFReportingToolMain::TFReportingToolMain(QWidget *parent)
     ui->frmTree1->ATreeNewReport->setText(QStringLiteral("Rapor Ekle"));
     // The tree's right panel goes after its page was measured with it; the measures on the way
     // up are dropped, so the window's minimum size leaves the panel out.
-    ui->frmTree1->RPanel->setVisible(false);
-    for (QWidget *w = ui->frmTree1->RPanel->parentWidget(); w != ui->PC; w = w->parentWidget())
+    ui->frmTree1->ui->RPanel->setVisible(false);
+    for (QWidget *w = ui->frmTree1->ui->RPanel->parentWidget(); w != ui->PC; w = w->parentWidget())
         w->updateGeometry();
     connect(ui->Action1, &QAction::triggered, this, &TFReportingToolMain::Action1Execute);
 
@@ -379,8 +379,8 @@ void TFReportingToolMain::wireFrames()
     follow(ui->frmTree1->APrepare, ui->cxButton1);
     follow(ui->frmTree1->AEditReport, ui->mnuRaporDuzenle);
     follow(ui->frmTree1->ATreeDeleteNode, ui->mnuRaporSil);
-    ui->frmTree1->TTree->installEventFilter(this);
-    connect(ui->frmTree1->TTree, &QTreeWidget::itemDoubleClicked, this,
+    ui->frmTree1->ui->TTree->installEventFilter(this);
+    connect(ui->frmTree1->ui->TTree, &QTreeWidget::itemDoubleClicked, this,
         &TFReportingToolMain::mnuRaporlaClick);
 }
 
@@ -619,12 +619,12 @@ void TFReportingToolMain::mnuRaporDuzenleClick()
     const QString guid = selectedReport();
     if (guid.isEmpty())
         return;
-    TVorReportDesigner *designer = ui->frmTree1->frmFilter1->Designer();
+    TVorReportDesigner *designer = ui->frmTree1->ui->frmFilter1->Designer();
     if (!designer)
         return;
     RequireDesignRight(designer);
     DesignReport(designer, FDatabaseName);
-    if (QTreeWidgetItem *node = ui->frmTree1->TTree->currentItem())
+    if (QTreeWidgetItem *node = ui->frmTree1->ui->TTree->currentItem())
         node->setText(TfrmTree::TITLE, designer->ReportCaption());
     // The filter follows the fields of the SQL as designed.
     ui->frmTree1->APrepareExecute();
@@ -640,7 +640,7 @@ void TFReportingToolMain::mnuDownloadClick()
 
 void TFReportingToolMain::mnuYetkilendirmeClick()
 {
-    QTreeWidgetItem *node = ui->frmTree1->TTree->currentItem();
+    QTreeWidgetItem *node = ui->frmTree1->ui->TTree->currentItem();
     const QVariant id = node ? node->data(TfrmTree::TITLE, TfrmTree::ReportIdRole) : QVariant();
     if (!TfrmTree::isReport(node) || !id.isValid() || id.isNull()) {
         FSDM->ShowMsg(QStringLiteral("Yetki vermek için kayıtlı bir rapor seçiniz."));
@@ -702,7 +702,7 @@ void TFReportingToolMain::FocusedColumnChanged(int column)
 
 bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->frmTree1->TTree) {
+    if (watched == ui->frmTree1->ui->TTree) {
         if (event->type() == QEvent::FocusIn)
             setContextVisible(1, true);
         else if (event->type() == QEvent::FocusOut)

@@ -10,16 +10,15 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include "ui_Grafik.h"
+
 #include <QColor>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,66 +31,22 @@ const QColor BarColour(255, 128, 0); // the chart's $FF8000, blue-green-red
 
 TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
     : TFSimple(parent)
+    , ui(std::make_unique<Ui::TFGrafik>())
     , m_workQuery(workQuery)
 {
     setObjectName(QStringLiteral("FGrafik"));
     setWindowTitle(QStringLiteral("Grafik"));
-
-    auto *area = new QVBoxLayout(Panel3);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("X Ekseni"), Panel3));
-    cbXFields = new QComboBox(Panel3);
-    cbXFields->setObjectName(QStringLiteral("cbXFields"));
-    cbXFields->setMinimumWidth(160);
-    top->addWidget(cbXFields);
-    top->addSpacing(16);
-    top->addWidget(new QLabel(QStringLiteral("Y Ekseni"), Panel3));
-    cbYFields = new QComboBox(Panel3);
-    cbYFields->setObjectName(QStringLiteral("cbYFields"));
-    cbYFields->setMinimumWidth(160);
-    top->addWidget(cbYFields);
-    top->addSpacing(16);
-    tcDetayOzet = new QTabBar(Panel3);
-    tcDetayOzet->setObjectName(QStringLiteral("tcDetayOzet"));
-    tcDetayOzet->addTab(QStringLiteral("DETAY"));
-    tcDetayOzet->addTab(QString::fromUtf8("ÖZET"));
-    top->addWidget(tcDetayOzet);
-    top->addStretch(1);
-    area->addLayout(top);
-
-    chart::ChartModule &module = chart::ChartModule::instance();
-    GChart = module.create(Panel3);
-    if (!GChart) {
-        const QString message = QString::fromUtf8("Grafik modülü yüklenemedi.");
-        if (!FSDM)
-            throw errors::MissingService((message + QLatin1Char(' ') + module.error()));
-        FSDM->ShowErrorMsg(message, module.error());
-    }
-    GChart->setObjectName(QStringLiteral("GChart"));
-    GChart->setMinimumSize(520, 320);
-    area->addWidget(GChart, 1);
+    ui->setupUi(Panel3);
+    ui->tcDetayOzet->addTab(QStringLiteral("DETAY"));
+    ui->tcDetayOzet->addTab(QString::fromUtf8("ÖZET"));
+    createChart();
 
     BtnPost->setText(QString::fromUtf8("&Grafiği Hazırla"));
     BtnVazgec->setText(QStringLiteral("&Kapat"));
     Report = new QPushButton(QString::fromUtf8("&Yazdır"), Panel1);
     Report->setObjectName(QStringLiteral("Report"));
     Panel1->layout()->addWidget(Report);
-    // The post button draws here; it does not close the window.
-    disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
-    connect(BtnPost, &QPushButton::clicked, this, &TFGrafik::GrafikCiz);
-    connect(Report, &QPushButton::clicked, this, &TFGrafik::ReportClick);
-    // The summary groups by the chosen fields: a new X or Y builds it again.
-    const auto axisChanged = [this] {
-        if (m_filling)
-            return;
-        if (tcDetayOzet->currentIndex() == 1)
-            tcDetayOzetChange(1);
-        else
-            GrafikCiz();
-    };
-    connect(cbXFields, &QComboBox::currentIndexChanged, this, axisChanged);
-    connect(cbYFields, &QComboBox::currentIndexChanged, this, axisChanged);
-    connect(tcDetayOzet, &QTabBar::currentChanged, this, &TFGrafik::tcDetayOzetChange);
+    connectSignals();
 
     dsGrafik = new db::DataSource(this);
     dsGrafik->setObjectName(QStringLiteral("dsGrafik"));
@@ -103,6 +58,42 @@ TFGrafik::TFGrafik(db::DataSet *workQuery, QWidget *parent)
         qOzet->setConnection(FSDM->DB);
     resize(900, 600);
     FormCreate();
+}
+
+// The canvas comes from the chart module, so it is placed in code under the axis row.
+void TFGrafik::createChart()
+{
+    chart::ChartModule &module = chart::ChartModule::instance();
+    GChart = module.create(Panel3);
+    if (!GChart) {
+        const QString message = QString::fromUtf8("Grafik modülü yüklenemedi.");
+        if (!FSDM)
+            throw errors::MissingService((message + QLatin1Char(' ') + module.error()));
+        FSDM->ShowErrorMsg(message, module.error());
+    }
+    GChart->setObjectName(QStringLiteral("GChart"));
+    GChart->setMinimumSize(520, 320);
+    ui->area->addWidget(GChart, 1);
+}
+
+void TFGrafik::connectSignals()
+{
+    // The post button draws here; it does not close the window.
+    disconnect(BtnPost, &QPushButton::clicked, this, nullptr);
+    connect(BtnPost, &QPushButton::clicked, this, &TFGrafik::GrafikCiz);
+    connect(Report, &QPushButton::clicked, this, &TFGrafik::ReportClick);
+    // The summary groups by the chosen fields: a new X or Y builds it again.
+    const auto axisChanged = [this] {
+        if (m_filling)
+            return;
+        if (ui->tcDetayOzet->currentIndex() == 1)
+            tcDetayOzetChange(1);
+        else
+            GrafikCiz();
+    };
+    connect(ui->cbXFields, &QComboBox::currentIndexChanged, this, axisChanged);
+    connect(ui->cbYFields, &QComboBox::currentIndexChanged, this, axisChanged);
+    connect(ui->tcDetayOzet, &QTabBar::currentChanged, this, &TFGrafik::tcDetayOzetChange);
 }
 
 TFGrafik::~TFGrafik() = default;
@@ -147,14 +138,14 @@ void TFGrafik::FormShow()
 {
     TFSimple::FormShow();
     m_filling = true;
-    cbXFields->clear();
-    cbYFields->clear();
+    ui->cbXFields->clear();
+    ui->cbYFields->clear();
     if (db::DataSet *set = data())
         for (db::Field *field : set->fields())
-            (IsNumericField(field->dataType()) ? cbYFields : cbXFields)
+            (IsNumericField(field->dataType()) ? ui->cbYFields : ui->cbXFields)
                 ->addItem(field->fieldName());
-    cbXFields->setCurrentIndex(cbXFields->count() > 0 ? 0 : -1);
-    cbYFields->setCurrentIndex(cbYFields->count() > 0 ? 0 : -1);
+    ui->cbXFields->setCurrentIndex(ui->cbXFields->count() > 0 ? 0 : -1);
+    ui->cbYFields->setCurrentIndex(ui->cbYFields->count() > 0 ? 0 : -1);
     m_filling = false;
     showMaximized();
     GrafikCiz();
@@ -165,8 +156,8 @@ void TFGrafik::GrafikCiz()
     GChart->clear();
 
     db::DataSet *set = data();
-    const QString x = cbXFields->currentText();
-    const QString y = cbYFields->currentText();
+    const QString x = ui->cbXFields->currentText();
+    const QString y = ui->cbYFields->currentText();
     db::Field *xField = set && set->active() ? set->findField(x) : nullptr;
     db::Field *yField = set && set->active() ? set->findField(y) : nullptr;
     if (!xField || !yField)
@@ -225,8 +216,8 @@ void TFGrafik::tcDetayOzetChange(int index)
     if (index == 0) {
         dsGrafik->setDataSet(m_workQuery);
     } else if (m_workQuery) {
-        const QString x = cbXFields->currentText();
-        const QString y = cbYFields->currentText();
+        const QString x = ui->cbXFields->currentText();
+        const QString y = ui->cbYFields->currentText();
         if (!x.isEmpty() && !y.isEmpty()) {
             qOzet->close();
             qOzet->setSql(SummarySql(m_workQuery->commandText(), x, y));
@@ -235,8 +226,8 @@ void TFGrafik::tcDetayOzetChange(int index)
                 qOzet->open();
             } catch (...) {
                 dsGrafik->setDataSet(m_workQuery);
-                const QSignalBlocker block(tcDetayOzet);
-                tcDetayOzet->setCurrentIndex(0);
+                const QSignalBlocker block(ui->tcDetayOzet);
+                ui->tcDetayOzet->setCurrentIndex(0);
                 throw;
             }
         }

@@ -12,8 +12,9 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
-class QTabBar;
+namespace Ui {
+class TFGrafik;
+}
 namespace chart {
 class ChartCanvas;
 }
@@ -40,9 +41,11 @@ public:
     // A PDF file the chart prints into instead of the system's default printer (tests).
     static QString &PrintFile();
 
-    QComboBox *cbXFields = nullptr, *cbYFields = nullptr;
-    QTabBar *tcDetayOzet = nullptr;
-    QPushButton *Report = nullptr;
+    // The axis row: "X Ekseni" cbXFields, "Y Ekseni" cbYFields and the pages "DETAY" and
+    // "ÖZET" (tcDetayOzet), drawn on Panel3; callers reach them as ui->name
+    // (reporting/GrafikUi.h gives the type).
+    std::unique_ptr<Ui::TFGrafik> ui;
+    QPushButton *Report = nullptr; // "&Yazdır", beside the base's buttons
     // The chart itself, from the chart module (loaded when the first chart window is made).
     chart::ChartCanvas *GChart = nullptr;
     db::DataSource *dsGrafik = nullptr;
@@ -61,6 +64,8 @@ public slots:
     void ReportClick();
 
 private:
+    void createChart();
+    void connectSignals();
     db::DataSet *data() const;
     QPointer<db::DataSet> m_workQuery;
     bool m_filling = false;

@@ -15,7 +15,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "reporting/ReportDesigner.h"
 #include "reporting/ReportGrid.h"
-#include "reporting/frmFilter.h"
+#include "reporting/frmFilterUi.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -447,8 +447,8 @@ QString ReportFilterText(TfrmFilter *frame)
             part += QStringLiteral(" - ") + text(last);
         parts << part;
     }
-    if (frame->txtOtelAdi && !frame->txtOtelAdi->text().trimmed().isEmpty())
-        parts << QStringLiteral("Otel : ") + frame->txtOtelAdi->text().trimmed();
+    if (frame->ui->txtOtelAdi && !frame->ui->txtOtelAdi->text().trimmed().isEmpty())
+        parts << QStringLiteral("Otel : ") + frame->ui->txtOtelAdi->text().trimmed();
     return parts.join(QStringLiteral(", "));
 }
 

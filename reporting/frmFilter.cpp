@@ -14,6 +14,8 @@
 #include "reporting/FilterSql.h"
 #include "reporting/ReportDesigner.h"
 
+#include "ui_frmFilter.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,15 +24,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <climits>
 
@@ -79,66 +77,13 @@ std::function<bool()> &TfrmFilter::CanUseFreeCondition()
 
 TfrmFilter::TfrmFilter(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmFilter>())
 {
     setObjectName(QStringLiteral("frmFilter"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 2);
-
-    auto *title = new QHBoxLayout;
-    lblReportTitle = new QLabel(this);
-    lblReportTitle->setObjectName(QStringLiteral("lblReportTitle"));
-    QFont bold = lblReportTitle->font();
-    bold.setBold(true);
-    lblReportTitle->setFont(bold);
-    // The rights button of the report has nothing to do here: report rights are edited in the
-    // tree. It stays for the layouts that name it, hidden.
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setToolTip(QStringLiteral("Raporun Yetkilerini Düzenle"));
-    SpeedButton1->setVisible(false);
-    title->addWidget(lblReportTitle, 1);
-    title->addWidget(SpeedButton1);
-    outer->addLayout(title);
-
-    GBKosul = new QGroupBox(this);
-    GBKosul->setObjectName(QStringLiteral("GBKosul"));
-    auto *grid = new QGridLayout(GBKosul);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    const QString headings[]
-        = { QStringLiteral("Alan Adı"), QStringLiteral("İlk Değer"), QStringLiteral("Son Değer") };
-    const int headingColumns[] = { 1, 2, 4 };
-    for (int i = 0; i < 3; ++i) {
-        auto *l = new QLabel(headings[i], GBKosul);
-        l->setObjectName(QStringLiteral("lblHeading%1").arg(i));
-        grid->addWidget(l, 0, headingColumns[i]);
-    }
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 2);
-    grid->setColumnStretch(4, 2);
-
-    cxButton1 = new QPushButton(QStringLiteral("AND"), GBKosul);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setVisible(false);
-    connect(cxButton1, &QPushButton::clicked, this, &TfrmFilter::butOp1Click);
-    txtEkKosul = new QLineEdit(GBKosul);
-    txtEkKosul->setObjectName(QStringLiteral("txtEkKosul"));
-    txtEkKosul->setPlaceholderText(
-        QStringLiteral("<Özel Filtreleme Yapmak İçin Buraya Tıklayın.>"));
-    txtOtelAdi = new QLineEdit(GBKosul);
-    txtOtelAdi->setObjectName(QStringLiteral("txtOtelAdi"));
-    txtOtelAdi->setPlaceholderText(QStringLiteral("<Otel Seçimi>"));
-    grid->addWidget(cxButton1, RowCount + 1, 0);
-    grid->addWidget(txtEkKosul, RowCount + 1, 1, 1, 4);
-    grid->addWidget(txtOtelAdi, RowCount + 2, 1, 1, 4);
-    outer->addWidget(GBKosul);
-
-    mnuProgress = new QProgressBar(this);
-    mnuProgress->setObjectName(QStringLiteral("mnuProgress"));
-    mnuProgress->setVisible(false);
-    outer->addWidget(mnuProgress);
-    outer->addStretch(1);
+    // The rights button of the report (SpeedButton1) has nothing to do here: report rights are
+    // edited in the tree. It stays for the layouts that name it, hidden.
+    ui->setupUi(this);
+    connect(ui->cxButton1, &QPushButton::clicked, this, &TfrmFilter::butOp1Click);
 
     Q = new db::Query(this);
     Q->setObjectName(QStringLiteral("Q"));
@@ -159,7 +104,7 @@ TfrmFilter::Row &TfrmFilter::ensureRow(int row) const
         auto *self = const_cast<TfrmFilter *>(this);
         self->buildRow(row);
         // Shown already: the new row's widgets show with it.
-        if (GBKosul->isVisible()) {
+        if (ui->GBKosul->isVisible()) {
             for (QWidget *w : { static_cast<QWidget *>(r.box), r.firstPanel, r.lastPanel,
                      static_cast<QWidget *>(r.copy) })
                 w->show();
@@ -194,24 +139,24 @@ void TfrmFilter::orderTabs()
         if (r.last)
             chain << r.last;
     }
-    chain << txtEkKosul << txtOtelAdi;
+    chain << ui->txtEkKosul << ui->txtOtelAdi;
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void TfrmFilter::buildRow(int row)
 {
-    auto *grid = static_cast<QGridLayout *>(GBKosul->layout());
+    QGridLayout *grid = ui->grid;
     Row &r = FRows[row];
     const int line = row + 1;
     if (row > 0) {
-        r.join = new QPushButton(QStringLiteral("AND"), GBKosul);
+        r.join = new QPushButton(QStringLiteral("AND"), ui->GBKosul);
         r.join->setObjectName(QStringLiteral("butOp%1").arg(row));
         r.join->setVisible(false);
         connect(r.join, &QPushButton::clicked, this, &TfrmFilter::butOp1Click);
         grid->addWidget(r.join, line, 0);
     }
-    r.box = new QComboBox(GBKosul);
+    r.box = new QComboBox(ui->GBKosul);
     r.box->setObjectName(QStringLiteral("TableCB%1").arg(row));
     r.box->setProperty("Tag", row);
     r.box->setMinimumContentsLength(16);
@@ -225,7 +170,7 @@ void TfrmFilter::buildRow(int row)
     static const char *const lastNames[]
         = { "Edeger0s", "Edeger1s", "EDeger2s", "EDeger3s", "EDeger4s", "EDeger5s", "EDeger6s" };
     const auto panel = [&](const char *name) {
-        auto *p = new QWidget(GBKosul);
+        auto *p = new QWidget(ui->GBKosul);
         p->setObjectName(QString::fromLatin1(name));
         auto *l = new QHBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +179,7 @@ void TfrmFilter::buildRow(int row)
     };
     r.firstPanel = panel(firstNames[row]);
     r.lastPanel = panel(lastNames[row]);
-    r.copy = new QPushButton(QStringLiteral(">"), GBKosul);
+    r.copy = new QPushButton(QStringLiteral(">"), ui->GBKosul);
     r.copy->setObjectName(QStringLiteral("BtnCopy%1").arg(row));
     r.copy->setProperty("Tag", row);
     r.copy->setFixedWidth(28);
@@ -249,9 +194,9 @@ void TfrmFilter::updateFreeConditionAccess()
 {
     // A free condition is SQL the user writes into the report's query.
     const bool allowed = CanUseFreeCondition() && CanUseFreeCondition()();
-    txtEkKosul->setEnabled(allowed);
+    ui->txtEkKosul->setEnabled(allowed);
     if (!allowed)
-        txtEkKosul->clear();
+        ui->txtEkKosul->clear();
 }
 
 bool TfrmFilter::OpenQ(db::Query *query)
@@ -274,7 +219,7 @@ void TfrmFilter::PrepareFilter(TVorReportDesigner *ADesigner)
     FFieldList.clear();
     FixedFilterCriteria.clear();
     FDesigner = ADesigner;
-    lblReportTitle->setText(ADesigner ? ADesigner->ReportCaption() : QString());
+    ui->lblReportTitle->setText(ADesigner ? ADesigner->ReportCaption() : QString());
     updateFreeConditionAccess();
 
     Q->close();
@@ -416,7 +361,7 @@ void TfrmFilter::fieldChosen(int row)
     r.lastPanel->layout()->addWidget(r.last);
     applyDefault(row, true);
     applyDefault(row, false);
-    if (GBKosul->isVisible())
+    if (ui->GBKosul->isVisible())
         orderTabs();
 }
 
@@ -854,13 +799,13 @@ QString TfrmFilter::GetWhere()
     }
     QString free;
     if (CanUseFreeCondition() && CanUseFreeCondition()()) {
-        free = txtEkKosul->text();
+        free = ui->txtEkKosul->text();
         if (!reporting::isSingleCondition(free))
             FSDM->ShowErrorAndAbort(QStringLiteral(
                 "Özel filtre tek bir koşul olmalı: ';', açıklama, kapanmayan tırnak ve eşleşmeyen "
                 "parantez olamaz."));
     }
-    return reporting::filterWhereSql(rows, cxButton1->text(), free, txtOtelAdi->text());
+    return reporting::filterWhereSql(rows, ui->cxButton1->text(), free, ui->txtOtelAdi->text());
 }
 
 void TfrmFilter::AssingSettings(TfrmFilter *AMaster)
@@ -881,10 +826,10 @@ void TfrmFilter::AssingSettings(TfrmFilter *AMaster)
         if (i > 0 && (FRows[i].box || join != u"AND"))
             ensureRow(i).join->setText(join);
     }
-    cxButton1->setText(AMaster->cxButton1->text());
-    txtOtelAdi->setText(AMaster->txtOtelAdi->text());
-    if (txtEkKosul->isEnabled())
-        txtEkKosul->setText(AMaster->txtEkKosul->text());
+    ui->cxButton1->setText(AMaster->ui->cxButton1->text());
+    ui->txtOtelAdi->setText(AMaster->ui->txtOtelAdi->text());
+    if (ui->txtEkKosul->isEnabled())
+        ui->txtEkKosul->setText(AMaster->ui->txtEkKosul->text());
     for (int i = 0; i < RowCount; ++i) {
         const Row &mine = FRows[i];
         const Row &theirs = AMaster->FRows[i];

@@ -19,16 +19,13 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QToolButton;
 
+namespace Ui {
+class TfrmFilter;
+}
 namespace db {
 class Query;
 }
@@ -116,13 +113,11 @@ public:
     // Whether the user may type a free SQL condition; by default the report design right.
     static std::function<bool()> &CanUseFreeCondition();
 
-    QLabel *lblReportTitle = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QGroupBox *GBKosul = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    QLineEdit *txtEkKosul = nullptr;
-    QLineEdit *txtOtelAdi = nullptr;
-    QProgressBar *mnuProgress = nullptr;
+    // The report's title (lblReportTitle), the hidden rights button SpeedButton1, the criteria
+    // box GBKosul over its grid of rows, the join button cxButton1, the free condition
+    // txtEkKosul, the hotel list txtOtelAdi and the hidden mnuProgress, each named as its
+    // component; callers reach them as ui->name (reporting/frmFilterUi.h gives the type).
+    std::unique_ptr<Ui::TfrmFilter> ui;
     db::Query *Q = nullptr;
 
 public slots:

@@ -11,25 +11,23 @@
 #include "reporting/FReportRights.h"
 #include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportGrid.h"
+#include "reporting/ReportTreeWidget.h"
 #include "reporting/frmDesign.h"
 #include "reporting/frmFilter.h"
+
+#include "ui_frmTree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDropEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -55,64 +53,6 @@ void setBold(QTreeWidgetItem *node, bool bold)
     f.setBold(bold);
     node->setFont(TfrmTree::TITLE, f);
 }
-
-// The tree's drops are the frame's to decide: a drop moves the focused node through DropNode,
-// never through the view's own move.
-class ReportTreeWidget : public QTreeWidget
-{
-public:
-    ReportTreeWidget(TfrmTree *frame, QWidget *parent)
-        : QTreeWidget(parent)
-        , m_frame(frame)
-    {
-    }
-
-    // Where a point of the viewport drops: on a node's upper or lower quarter beside it,
-    // elsewhere on it into it, off the nodes on the view.
-    QPair<QTreeWidgetItem *, TfrmTree::DropPlace> dropPlace(const QPoint &pos) const
-    {
-        QTreeWidgetItem *target = itemAt(pos);
-        if (!target)
-            return { nullptr, TfrmTree::OnView };
-        const QRect r = visualItemRect(target);
-        const int margin = qMax(2, r.height() / 4);
-        if (pos.y() - r.top() < margin)
-            return { target, TfrmTree::AboveNode };
-        if (r.bottom() - pos.y() < margin)
-            return { target, TfrmTree::BelowNode };
-        return { target, TfrmTree::OnNode };
-    }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (event->source() == this || !event->source())
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        QTreeWidget::dragMoveEvent(event);
-        const auto [target, position] = dropPlace(event->position().toPoint());
-        if (position == TfrmTree::OnNode && TfrmTree::isReport(target))
-            event->ignore();
-        else
-            event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent *event) override
-    {
-        const auto place = dropPlace(event->position().toPoint());
-        event->setDropAction(Qt::IgnoreAction);
-        event->accept();
-        // Not a structured binding: clang 14 cannot capture one in the lambda.
-        if (!ui::guarded([&] { m_frame->DropNode(place.first, place.second); }))
-            return;
-    }
-
-private:
-    TfrmTree *m_frame;
-};
 
 // Titles with the search text drawn highlighted (blue on the focused node, yellow elsewhere);
 // categories bold.
@@ -146,7 +86,7 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        const bool focused = m_frame->TTree->currentIndex() == index;
+        const bool focused = m_frame->ui->TTree->currentIndex() == index;
         const bool selected = opt.state & QStyle::State_Selected;
         const QColor normal = opt.palette.color(
             QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
@@ -179,74 +119,23 @@ private:
 
 TfrmTree::TfrmTree(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmTree>())
 {
     setObjectName(QStringLiteral("frmTree"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(this);
-    layout->addWidget(split);
+    ui->setupUi(this);
+    ui->TTree->setItemDelegate(new ReportTreeDelegate(this));
+    // The buttons' ids are the output types' tags.
+    int tag = 0;
+    for (QToolButton *b : { ui->btnRType1, ui->btnRType2, ui->btnRType3, ui->btnRType4,
+             ui->btnRType5, ui->btnRType6 })
+        ui->RTypeGroup->setId(b, tag++);
+    createActions();
+    connectSignals();
+    updateActions();
+}
 
-    auto *left = new QWidget(split);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *searchRow = new QHBoxLayout;
-    txtSearch = new QLineEdit(left);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    btnSearchNext = new QPushButton(QStringLiteral("Sonraki"), left);
-    btnSearchNext->setObjectName(QStringLiteral("btnSearchNext"));
-    btnSearchClear = new QPushButton(QStringLiteral("X"), left);
-    btnSearchClear->setObjectName(QStringLiteral("btnSearchClear"));
-    btnSearchClear->setFixedWidth(28);
-    searchRow->addWidget(txtSearch, 1);
-    searchRow->addWidget(btnSearchNext);
-    searchRow->addWidget(btnSearchClear);
-    leftLayout->addLayout(searchRow);
-    TTree = new ReportTreeWidget(this, left);
-    TTree->setObjectName(QStringLiteral("TTree"));
-    TTree->setHeaderHidden(true);
-    TTree->setColumnCount(1);
-    TTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TTree->setDragEnabled(true);
-    TTree->setAcceptDrops(true);
-    TTree->viewport()->setAcceptDrops(true);
-    TTree->setDropIndicatorShown(true);
-    TTree->setDragDropMode(QAbstractItemView::DragDrop);
-    TTree->setDefaultDropAction(Qt::MoveAction);
-    TTree->setItemDelegate(new ReportTreeDelegate(this));
-    TTree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    leftLayout->addWidget(TTree, 1);
-
-    RPanel = new QWidget(split);
-    RPanel->setObjectName(QStringLiteral("RPanel"));
-    auto *right = new QVBoxLayout(RPanel);
-    frmFilter1 = new TfrmFilter(RPanel);
-    frmFilter1->setObjectName(QStringLiteral("frmFilter1"));
-    right->addWidget(frmFilter1, 1);
-    auto *types = new QHBoxLayout;
-    RTypeGroup = new QButtonGroup(this);
-    RTypeGroup->setExclusive(true);
-    QToolButton **buttons[]
-        = { &btnRType1, &btnRType2, &btnRType3, &btnRType4, &btnRType5, &btnRType6 };
-    const char *const captions[] = { "Liste (Grid)", "Liste (Önizle)", "Özel Tasarım",
-        "Dinamik (Lazer)", "Dinamik (Nokta Vuruşlu)", "Excel'e Gönder" };
-    for (int i = 0; i < 6; ++i) {
-        auto *b = new QToolButton(RPanel);
-        b->setObjectName(QStringLiteral("btnRType%1").arg(i + 1));
-        b->setText(QString::fromUtf8(captions[i]));
-        b->setCheckable(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        RTypeGroup->addButton(b, i);
-        types->addWidget(b);
-        *buttons[i] = b;
-    }
-    btnRType1->setChecked(true);
-    types->addStretch(1);
-    right->addLayout(types);
-    connect(RTypeGroup, &QButtonGroup::idClicked, this,
-        [this](int tag) { ui::guarded([&] { btnRTypeClick(tag); }); });
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
-
+void TfrmTree::createActions()
+{
     const auto action
         = [this](QAction *&a, const char *name, const QString &caption, void (TfrmTree::*slot)()) {
               a = new QAction(caption, this);
@@ -287,17 +176,25 @@ TfrmTree::TfrmTree(QWidget *parent)
     for (QAction *a : { APreview, AEditReport, ANewReport, ATreeNewNode, ATreeNewSubNode,
              ATreeNewReport, ATreeRename, ATreeCloneReport, ATreeDeleteNode, ATreeMoveUp,
              ATreeMoveDown, ATreeMoveLeft, ATreeReorderAll })
-        TTree->addAction(a);
+        ui->TTree->addAction(a);
+}
 
-    connect(txtSearch, &QLineEdit::textEdited, this, &TfrmTree::txtSearchChange);
-    connect(btnSearchNext, &QPushButton::clicked, this, &TfrmTree::btnSearchNextClick);
-    connect(btnSearchClear, &QPushButton::clicked, this, [this] {
-        txtSearch->clear();
-        TTree->viewport()->update();
+void TfrmTree::connectSignals()
+{
+    connect(ui->RTypeGroup, &QButtonGroup::idClicked, this,
+        [this](int tag) { ui::guarded([&] { btnRTypeClick(tag); }); });
+    connect(ui->TTree, &reporting::ReportTreeWidget::nodeDropped, this,
+        [this](QTreeWidgetItem *target, DropPlace place) {
+            ui::guarded([&] { DropNode(target, place); });
+        });
+    connect(ui->txtSearch, &QLineEdit::textEdited, this, &TfrmTree::txtSearchChange);
+    connect(ui->btnSearchNext, &QPushButton::clicked, this, &TfrmTree::btnSearchNextClick);
+    connect(ui->btnSearchClear, &QPushButton::clicked, this, [this] {
+        ui->txtSearch->clear();
+        ui->TTree->viewport()->update();
     });
-    connect(TTree, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
-    connect(TTree, &QTreeWidget::itemChanged, this, &TfrmTree::itemEdited);
-    updateActions();
+    connect(ui->TTree, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
+    connect(ui->TTree, &QTreeWidget::itemChanged, this, &TfrmTree::itemEdited);
 }
 
 TfrmTree::~TfrmTree()
@@ -365,10 +262,11 @@ void TfrmTree::LoadTree()
     q.parameters().setValue(QStringLiteral("MODULEID"), FAktif_Modul);
     q.parameters().setValue(QStringLiteral("USERCODE"), FUserG);
     q.open();
-    const QString focused
-        = TTree->currentItem() ? TTree->currentItem()->data(TITLE, GuidRole).toString() : QString();
+    const QString focused = ui->TTree->currentItem()
+        ? ui->TTree->currentItem()->data(TITLE, GuidRole).toString()
+        : QString();
     FFilling = true;
-    TTree->clear();
+    ui->TTree->clear();
     QHash<QString, QTreeWidgetItem *> byGuid;
     QList<QPair<QTreeWidgetItem *, QString>> pending; // node, its MASTERGUID
     for (q.first(); !q.eof(); q.next()) {
@@ -398,18 +296,18 @@ void TfrmTree::LoadTree()
         if (parent)
             parent->addChild(node);
         else
-            TTree->addTopLevelItem(node);
+            ui->TTree->addTopLevelItem(node);
     }
     FFilling = false;
     if (QTreeWidgetItem *again = byGuid.value(focused))
-        TTree->setCurrentItem(again);
+        ui->TTree->setCurrentItem(again);
     updateActions();
 }
 
 QList<QTreeWidgetItem *> TfrmTree::allNodes() const
 {
     QList<QTreeWidgetItem *> out;
-    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(ui->TTree); *it; ++it)
         out << *it;
     return out;
 }
@@ -421,7 +319,7 @@ int TfrmTree::absoluteIndex(const QTreeWidgetItem *node) const
 
 void TfrmTree::updateActions()
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     const bool any = node != nullptr;
     // Arranging the tree is designing: without the right only browsing and running are offered.
     const bool design = MayDesignReports();
@@ -455,31 +353,31 @@ QTreeWidgetItem *TfrmTree::newNode(QTreeWidgetItem *parent, int type, const QStr
         parent->addChild(node);
         parent->setExpanded(true);
     } else {
-        TTree->addTopLevelItem(node);
+        ui->TTree->addTopLevelItem(node);
     }
     FFilling = false;
-    TTree->setCurrentItem(node);
+    ui->TTree->setCurrentItem(node);
     return node;
 }
 
 void TfrmTree::ATreeNewNodeExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     newNode(node ? node->parent() : nullptr, 0, QStringLiteral("Yeni Kategori"));
 }
 
 void TfrmTree::ATreeNewSubNodeExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     newNode(isReport(node) ? node->parent() : node, 0, QStringLiteral("Yeni Alt Kategori"));
 }
 
 void TfrmTree::ATreeNewReportExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     newNode(isReport(node) ? node->parent() : node, 1, QStringLiteral("Yeni Rapor"));
     ATreeRenameExecute();
 }
@@ -509,7 +407,7 @@ void TfrmTree::SaveNode(QTreeWidgetItem *node)
 void TfrmTree::ATreeDeleteNodeExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node)
         return;
     // The question names what the focused node is. A category's row goes alone: what lies
@@ -528,13 +426,13 @@ void TfrmTree::ATreeDeleteNodeExecute()
 
 void TfrmTree::ATreeExpandExecute()
 {
-    if (QTreeWidgetItem *node = TTree->currentItem())
+    if (QTreeWidgetItem *node = ui->TTree->currentItem())
         node->setExpanded(true);
 }
 
 void TfrmTree::ATreeColapseExecute()
 {
-    if (QTreeWidgetItem *node = TTree->currentItem())
+    if (QTreeWidgetItem *node = ui->TTree->currentItem())
         node->setExpanded(false);
 }
 
@@ -545,15 +443,15 @@ void TfrmTree::moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int i
     if (oldParent)
         oldParent->removeChild(node);
     else
-        TTree->takeTopLevelItem(TTree->indexOfTopLevelItem(node));
+        ui->TTree->takeTopLevelItem(ui->TTree->indexOfTopLevelItem(node));
     if (newParent)
         newParent->insertChild(index, node);
     else
-        TTree->insertTopLevelItem(index, node);
+        ui->TTree->insertTopLevelItem(index, node);
     node->setData(
         TITLE, MasterGuidRole, newParent ? newParent->data(TITLE, GuidRole).toString() : QString());
     FFilling = false;
-    TTree->setCurrentItem(node);
+    ui->TTree->setCurrentItem(node);
     // The siblings take their places' numbers with it, so the tree reads back as it is shown.
     FListDB->beginTrans();
     try {
@@ -568,9 +466,9 @@ void TfrmTree::moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int i
 
 void TfrmTree::renumberChildren(QTreeWidgetItem *parent)
 {
-    const int count = parent ? parent->childCount() : TTree->topLevelItemCount();
+    const int count = parent ? parent->childCount() : ui->TTree->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *child = parent ? parent->child(i) : TTree->topLevelItem(i);
+        QTreeWidgetItem *child = parent ? parent->child(i) : ui->TTree->topLevelItem(i);
         FListDB->execute(QStringLiteral("UPDATE %1..RT_REPORTS SET ORDERNO = ? WHERE GUID = ?")
                              .arg(FDatabaseName),
             { absoluteIndex(child), child->data(TITLE, GuidRole).toString() });
@@ -580,7 +478,7 @@ void TfrmTree::renumberChildren(QTreeWidgetItem *parent)
 bool TfrmTree::DropNode(QTreeWidgetItem *target, DropPlace position)
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node || target == node)
         return false;
     for (QTreeWidgetItem *p = target; p; p = p->parent())
@@ -598,18 +496,19 @@ bool TfrmTree::DropNode(QTreeWidgetItem *target, DropPlace position)
     case AboveNode:
     case BelowNode: {
         parent = target->parent();
-        index = parent ? parent->indexOfChild(target) : TTree->indexOfTopLevelItem(target);
+        index = parent ? parent->indexOfChild(target) : ui->TTree->indexOfTopLevelItem(target);
         if (position == BelowNode)
             ++index;
         break;
     }
     case OnView:
-        index = TTree->topLevelItemCount();
+        index = ui->TTree->topLevelItemCount();
         break;
     }
     // Taking the node out first moves the places after it one up.
     QTreeWidgetItem *oldParent = node->parent();
-    const int from = oldParent ? oldParent->indexOfChild(node) : TTree->indexOfTopLevelItem(node);
+    const int from
+        = oldParent ? oldParent->indexOfChild(node) : ui->TTree->indexOfTopLevelItem(node);
     if (oldParent == parent && from < index)
         --index;
     moveNode(node, parent, index);
@@ -632,12 +531,12 @@ void TfrmTree::ATreeMoveDownExecute()
 void TfrmTree::moveCurrentAmongSiblings(int step)
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node)
         return;
     QTreeWidgetItem *parent = node->parent();
-    const int index = parent ? parent->indexOfChild(node) : TTree->indexOfTopLevelItem(node);
-    const int count = parent ? parent->childCount() : TTree->topLevelItemCount();
+    const int index = parent ? parent->indexOfChild(node) : ui->TTree->indexOfTopLevelItem(node);
+    const int count = parent ? parent->childCount() : ui->TTree->topLevelItemCount();
     const int to = index + step;
     if (to >= 0 && to < count)
         moveNode(node, parent, to);
@@ -646,7 +545,7 @@ void TfrmTree::moveCurrentAmongSiblings(int step)
 void TfrmTree::ATreeMoveLeftExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node || !node->parent())
         return;
     moveNode(node, node->parent()->parent(), 0);
@@ -655,14 +554,14 @@ void TfrmTree::ATreeMoveLeftExecute()
 void TfrmTree::ATreeRenameExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node)
         return;
     FFilling = true;
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     FFilling = false;
     FRenaming = true;
-    TTree->editItem(node, TITLE);
+    ui->TTree->editItem(node, TITLE);
 }
 
 void TfrmTree::itemEdited(QTreeWidgetItem *item, int)
@@ -701,7 +600,7 @@ void TfrmTree::ATreeReorderAllExecute()
 void TfrmTree::ATreeCloneReportExecute()
 {
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!isReport(node))
         return;
     QString title = QStringLiteral("Kopyası - ") + node->text(TITLE);
@@ -720,28 +619,28 @@ void TfrmTree::ATreeCloneReportExecute()
 
 bool TfrmTree::isRenaming() const
 {
-    return FRenaming || TTree->indexWidget(TTree->currentIndex()) != nullptr;
+    return FRenaming || ui->TTree->indexWidget(ui->TTree->currentIndex()) != nullptr;
 }
 
 QString TfrmTree::SearchHighlight() const
 {
-    return QString(txtSearch->text()).remove(QLatin1Char('%'));
+    return QString(ui->txtSearch->text()).remove(QLatin1Char('%'));
 }
 
 TVorReportTypes TfrmTree::PressedReportType() const
 {
-    const int id = RTypeGroup->checkedId();
+    const int id = ui->RTypeGroup->checkedId();
     return ReportTypeOf(id < 0 ? 0 : id);
 }
 
 void TfrmTree::pressTypeButton(int type)
 {
-    QAbstractButton *pressed = RTypeGroup->button(type);
+    QAbstractButton *pressed = ui->RTypeGroup->button(type);
     if (!pressed)
-        pressed = btnRType1;
+        pressed = ui->btnRType1;
     pressed->setChecked(true);
     // The report's own type is the default: its caption is bold.
-    for (QAbstractButton *b : RTypeGroup->buttons()) {
+    for (QAbstractButton *b : ui->RTypeGroup->buttons()) {
         QFont f = b->font();
         f.setBold(b == pressed);
         b->setFont(f);
@@ -750,11 +649,11 @@ void TfrmTree::pressTypeButton(int type)
 
 void TfrmTree::ensurePrepared()
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!isReport(node) || !dsg)
         return;
     if (GuidText(dsg->ReportId()) != node->data(TITLE, GuidRole).toString()
-        || frmFilter1->Designer() != dsg)
+        || ui->frmFilter1->Designer() != dsg)
         APrepareExecute();
 }
 
@@ -763,19 +662,19 @@ void TfrmTree::btnRTypeClick(int tag)
     if (OnReportTypeClick)
         OnReportTypeClick(ReportTypeOf(tag));
     ensurePrepared();
-    if (QAbstractButton *b = RTypeGroup->button(tag))
+    if (QAbstractButton *b = ui->RTypeGroup->button(tag))
         b->setChecked(true);
     APreviewExecute();
 }
 
 void TfrmTree::APreviewExecute()
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!isReport(node) || !dsg)
         return;
     ensurePrepared();
     RequireRunRight(dsg);
-    TFReportingToolPreview::ShowReport(dsg, frmFilter1, PressedReportType(), true);
+    TFReportingToolPreview::ShowReport(dsg, ui->frmFilter1, PressedReportType(), true);
 }
 
 void TfrmTree::showInDesign(std::unique_ptr<TVorReportDesigner> designer)
@@ -788,7 +687,7 @@ void TfrmTree::showInDesign(std::unique_ptr<TVorReportDesigner> designer)
 
 void TfrmTree::AEditReportExecute()
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!isReport(node) || !frmDesign || !FListDB)
         return;
     RequireDesignRight();
@@ -816,7 +715,7 @@ void TfrmTree::ANewReportExecute()
     if (!frmDesign || !FListDB)
         return;
     RequireDesignRight();
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     QString master;
     if (node)
         master = isReport(node) ? node->data(TITLE, MasterGuidRole).toString()
@@ -833,7 +732,7 @@ void TfrmTree::ANewReportExecute()
 
 void TfrmTree::APrepareExecute()
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!isReport(node) || !dsg)
         return;
     FLoading = true;
@@ -845,18 +744,18 @@ void TfrmTree::APrepareExecute()
     dsg->LoadReport(node->data(TITLE, GuidRole).toString(), true);
     pressTypeButton(int(dsg->DefaultReportType()));
     try {
-        frmFilter1->PrepareFilter(dsg);
+        ui->frmFilter1->PrepareFilter(dsg);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &) {
         // A report whose layout cannot be prepared still runs, without the filter's layout.
-        frmFilter1->FreeAll();
+        ui->frmFilter1->FreeAll();
     }
 }
 
 QString TfrmTree::GetSelectedReportUUID(bool OnlyReport)
 {
-    QTreeWidgetItem *node = TTree->currentItem();
+    QTreeWidgetItem *node = ui->TTree->currentItem();
     if (!node || !OnlyReport || !isReport(node) || !dsg)
         return {};
     ensurePrepared();
@@ -873,11 +772,11 @@ QTreeWidgetItem *TfrmTree::ReportSaved(TVorReportDesigner *ADesigned)
             FFilling = true;
             node->setText(TITLE, ADesigned->ReportCaption());
             FFilling = false;
-            TTree->setCurrentItem(node);
+            ui->TTree->setCurrentItem(node);
             return node;
         }
     }
-    QTreeWidgetItem *focused = TTree->currentItem();
+    QTreeWidgetItem *focused = ui->TTree->currentItem();
     QTreeWidgetItem *parent = isReport(focused) ? focused->parent() : focused;
     QTreeWidgetItem *node = newNode(parent, 1, ADesigned->ReportCaption());
     node->setData(TITLE, GuidRole, guid);
@@ -886,11 +785,11 @@ QTreeWidgetItem *TfrmTree::ReportSaved(TVorReportDesigner *ADesigned)
 
 bool TfrmTree::search(int from)
 {
-    QString text = txtSearch->text();
+    QString text = ui->txtSearch->text();
     if (text.remove(QLatin1Char('%')).isEmpty())
         return false;
     // The typed text is a LIKE pattern that may hold "%": each piece must follow in order.
-    QStringList pieces = txtSearch->text().split(QLatin1Char('%'));
+    QStringList pieces = ui->txtSearch->text().split(QLatin1Char('%'));
     QString pattern = QStringLiteral("^");
     for (int i = 0; i < pieces.size(); ++i) {
         if (i > 0)
@@ -904,8 +803,8 @@ bool TfrmTree::search(int from)
         if (like.match(sys::turkish::upper(nodes[i]->text(TITLE))).hasMatch()) {
             for (QTreeWidgetItem *p = nodes[i]->parent(); p; p = p->parent())
                 p->setExpanded(true);
-            TTree->setCurrentItem(nodes[i]);
-            TTree->scrollToItem(nodes[i]);
+            ui->TTree->setCurrentItem(nodes[i]);
+            ui->TTree->scrollToItem(nodes[i]);
             return true;
         }
     }
@@ -914,15 +813,15 @@ bool TfrmTree::search(int from)
 
 void TfrmTree::txtSearchChange()
 {
-    const int at = TTree->currentItem() ? absoluteIndex(TTree->currentItem()) : 0;
+    const int at = ui->TTree->currentItem() ? absoluteIndex(ui->TTree->currentItem()) : 0;
     search(at);
-    TTree->viewport()->update();
+    ui->TTree->viewport()->update();
 }
 
 void TfrmTree::btnSearchNextClick()
 {
-    TTree->setFocus();
-    const int at = TTree->currentItem() ? absoluteIndex(TTree->currentItem()) + 1 : 0;
+    ui->TTree->setFocus();
+    const int at = ui->TTree->currentItem() ? absoluteIndex(ui->TTree->currentItem()) + 1 : 0;
     if (!search(at))
         search(0);
 }
@@ -932,10 +831,10 @@ void TfrmTree::FreeAll()
     if (frmDesign && FEditDsg && frmDesign->Designer() == FEditDsg.get())
         frmDesign->FreeAll();
     FEditDsg.reset();
-    if (frmFilter1)
-        frmFilter1->FreeAll();
-    if (frmFilter1)
-        frmFilter1->setDesigner(nullptr);
+    if (ui->frmFilter1)
+        ui->frmFilter1->FreeAll();
+    if (ui->frmFilter1)
+        ui->frmFilter1->setDesigner(nullptr);
     delete dsg;
     dsg = nullptr;
 }

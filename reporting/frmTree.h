@@ -13,15 +13,12 @@
 #include <memory>
 
 class QAction;
-class QButtonGroup;
-class QLineEdit;
-class QToolButton;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TfrmDesign;
-class TfrmFilter;
 
+namespace Ui {
+class TfrmTree;
+}
 namespace db {
 class Connection;
 }
@@ -69,16 +66,11 @@ public:
     static QString TreeSql(const QString &dbName);
     static QString CloneReportSql(const QString &dbName);
 
-    QTreeWidget *TTree = nullptr;
-    QLineEdit *txtSearch = nullptr;
-    QPushButton *btnSearchNext = nullptr;
-    QPushButton *btnSearchClear = nullptr;
-    QWidget *RPanel = nullptr;
-    TfrmFilter *frmFilter1 = nullptr;
-    // The six output types, tags 0..5 (tvorRTGrid .. tvorRTExcel).
-    QToolButton *btnRType1 = nullptr, *btnRType2 = nullptr, *btnRType3 = nullptr,
-                *btnRType4 = nullptr, *btnRType5 = nullptr, *btnRType6 = nullptr;
-    QButtonGroup *RTypeGroup = nullptr;
+    // The search row (txtSearch, "Sonraki" btnSearchNext, "X" btnSearchClear), the tree TTree,
+    // the right panel RPanel with the filter frame frmFilter1 and the six output types
+    // btnRType1..6 in RTypeGroup (ids 0..5, tvorRTGrid .. tvorRTExcel), each named as its
+    // component; callers reach them as ui->name (reporting/frmTreeUi.h gives the type).
+    std::unique_ptr<Ui::TfrmTree> ui;
     TVorReportDesigner *dsg = nullptr; // the focused report's definition (owned)
 
     QAction *AEditReport = nullptr, *APreview = nullptr, *ANewReport = nullptr;
@@ -121,6 +113,8 @@ public slots:
     void btnSearchNextClick();
 
 private:
+    void createActions();
+    void connectSignals();
     QTreeWidgetItem *newNode(QTreeWidgetItem *parent, int type, const QString &title);
     void SaveNode(QTreeWidgetItem *node);
     void moveNode(QTreeWidgetItem *node, QTreeWidgetItem *newParent, int index);

@@ -1,6 +1,6 @@
 // The chart window of the legacy report window: the field boxes, bars over time, the pie, the
 // summary and printing.
-#include "reporting/Grafik.h"
+#include "reporting/GrafikUi.h"
 
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
@@ -83,8 +83,8 @@ const char *const Stays = "SELECT R.ODANO, R.KNO, R.CITARIHI, 1 AS SAYI FROM RES
 TEST_F(ChartWindow, NumbersAreTheYFieldsAndAPieShowsTheFirstX)
 {
     auto w = chart(Stays);
-    EXPECT_EQ(items(w->cbXFields), QStringList({ "ODANO", "CITARIHI" }));
-    EXPECT_EQ(items(w->cbYFields), QStringList({ "KNO", "SAYI" }));
+    EXPECT_EQ(items(w->ui->cbXFields), QStringList({ "ODANO", "CITARIHI" }));
+    EXPECT_EQ(items(w->ui->cbYFields), QStringList({ "KNO", "SAYI" }));
     EXPECT_TRUE(w->isMaximized());
     ASSERT_TRUE(w->pieShown());
     EXPECT_FALSE(w->barsShown());
@@ -92,7 +92,7 @@ TEST_F(ChartWindow, NumbersAreTheYFieldsAndAPieShowsTheFirstX)
     EXPECT_EQ(w->values(), QList<double>({ 1001, 1002, 1003, 1005 }));
     EXPECT_TRUE(w->labels().value(0).startsWith("101 ")) << w->labels().value(0).toStdString();
     EXPECT_TRUE(w->labels().value(0).endsWith("%"));
-    w->cbYFields->setCurrentText("SAYI");
+    w->ui->cbYFields->setCurrentText("SAYI");
     EXPECT_EQ(w->values(), QList<double>({ 1, 1, 1, 1 }));
     EXPECT_EQ(w->labels().value(3), "105 25.0%");
 }
@@ -101,7 +101,7 @@ TEST_F(ChartWindow, ADateXGivesBarsInDateOrder)
 {
     auto w = chart("SELECT R.CITARIHI, R.KNO FROM RES R WHERE R.KNO IN (1001, 1005) ORDER BY R.KNO "
                    "DESC");
-    ASSERT_EQ(w->cbXFields->currentText(), "CITARIHI");
+    ASSERT_EQ(w->ui->cbXFields->currentText(), "CITARIHI");
     ASSERT_TRUE(w->barsShown());
     EXPECT_FALSE(w->pieShown());
     const QDateTime a = sdm().DB->scalar("SELECT CITARIHI FROM RES WHERE KNO=1001").toDateTime();
@@ -118,7 +118,7 @@ TEST_F(ChartWindow, TheSummarySumsPerXAndDetailComesBack)
     const int inHouse = sdm().DB->scalar("SELECT COUNT(*) FROM RES WHERE DURUM='I'").toInt();
     const int all = sdm().DB->scalar("SELECT COUNT(*) FROM RES").toInt();
     EXPECT_EQ(w->values().size(), all);
-    w->tcDetayOzet->setCurrentIndex(1);
+    w->ui->tcDetayOzet->setCurrentIndex(1);
     EXPECT_EQ(w->qOzet->commandText(),
         "SELECT DURUM,SUM(SAYI) AS SAYI FROM (SELECT R.DURUM, 1 AS SAYI FROM RES R) AS TBL1 GROUP "
         "BY DURUM");
@@ -128,7 +128,7 @@ TEST_F(ChartWindow, TheSummarySumsPerXAndDetailComesBack)
     for (double v : sums)
         total += v;
     EXPECT_EQ(total, all);
-    w->tcDetayOzet->setCurrentIndex(0);
+    w->ui->tcDetayOzet->setCurrentIndex(0);
     EXPECT_EQ(w->values().size(), all);
     EXPECT_EQ(w->dsGrafik->dataSet(), query.get());
 }
@@ -136,9 +136,9 @@ TEST_F(ChartWindow, TheSummarySumsPerXAndDetailComesBack)
 TEST_F(ChartWindow, ANewXWhileTheSummaryIsShownSumsByTheNewX)
 {
     auto w = chart("SELECT R.DURUM, R.ODANO, 1 AS SAYI FROM RES R");
-    ASSERT_EQ(w->cbXFields->currentText(), "DURUM");
-    w->tcDetayOzet->setCurrentIndex(1);
-    w->cbXFields->setCurrentText("ODANO");
+    ASSERT_EQ(w->ui->cbXFields->currentText(), "DURUM");
+    w->ui->tcDetayOzet->setCurrentIndex(1);
+    w->ui->cbXFields->setCurrentText("ODANO");
     EXPECT_EQ(w->qOzet->commandText(),
         "SELECT ODANO,SUM(SAYI) AS SAYI FROM (SELECT R.DURUM, R.ODANO, 1 AS SAYI FROM RES R) AS "
         "TBL1 GROUP BY ODANO");
@@ -150,11 +150,11 @@ TEST_F(ChartWindow, ANewXWhileTheSummaryIsShownSumsByTheNewX)
 TEST_F(ChartWindow, WithoutNumbersNothingIsDrawn)
 {
     auto w = chart("SELECT ODANO, DURUM FROM RES");
-    EXPECT_EQ(w->cbYFields->count(), 0);
+    EXPECT_EQ(w->ui->cbYFields->count(), 0);
     EXPECT_FALSE(w->pieShown());
     EXPECT_FALSE(w->barsShown());
     w->BtnPost->click();
-    w->tcDetayOzet->setCurrentIndex(1); // nothing to sum
+    w->ui->tcDetayOzet->setCurrentIndex(1); // nothing to sum
     EXPECT_FALSE(w->pieShown());
     EXPECT_TRUE(w->isVisible()); // the draw button does not close the window
 }

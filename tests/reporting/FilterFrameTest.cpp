@@ -9,7 +9,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "reporting/ReportDesigner.h"
 #include "reporting/ReportGrid.h"
-#include "reporting/frmFilter.h"
+#include "reporting/frmFilterUi.h"
 #include "tests/reporting/ReportingFixture.h"
 
 #include <QCheckBox>
@@ -102,7 +102,7 @@ TEST_F(FilterFrameTest, TaggedColumnsTakeTheFirstRowsAndEditorsFollowKindOrType)
         column("ADET", "Adet", 1) });
     TfrmFilter frame;
     frame.PrepareFilter(&designer);
-    EXPECT_EQ(frame.lblReportTitle->text(), "Satışlar");
+    EXPECT_EQ(frame.ui->lblReportTitle->text(), "Satışlar");
     // Field list in result order: the layout's caption, else the field name.
     QStringList items;
     for (int i = 1; i < frame.TableCB(0)->count(); ++i)
@@ -212,31 +212,31 @@ TEST_F(FilterFrameTest, FreeConditionNeedsTheRightAndMustBeOneCondition)
     {
         TfrmFilter frame;
         frame.PrepareFilter(&designer);
-        EXPECT_FALSE(frame.txtEkKosul->isEnabled());
-        frame.txtEkKosul->setText("ID = 1"); // typed around the disabled box: still ignored
+        EXPECT_FALSE(frame.ui->txtEkKosul->isEnabled());
+        frame.ui->txtEkKosul->setText("ID = 1"); // typed around the disabled box: still ignored
         EXPECT_EQ(frame.GetWhere(), "");
     }
     freeConditionRight = true;
     TfrmFilter frame;
     frame.PrepareFilter(&designer);
-    ASSERT_TRUE(frame.txtEkKosul->isEnabled());
-    frame.txtEkKosul->setText("ADET > 8");
-    frame.txtOtelAdi->setText("A,B,");
+    ASSERT_TRUE(frame.ui->txtEkKosul->isEnabled());
+    frame.ui->txtEkKosul->setText("ADET > 8");
+    frame.ui->txtOtelAdi->setText("A,B,");
     EXPECT_EQ(frame.GetWhere(), "  ( 1=1  AND  (ADET > 8) AND ( OTEL IN('A','B') ) )");
-    frame.txtOtelAdi->clear();
+    frame.ui->txtOtelAdi->clear();
     EXPECT_EQ(ids(frame.GetWhere()), "2,3");
-    frame.txtEkKosul->setText("1=1); DELETE FROM SATIS; --");
+    frame.ui->txtEkKosul->setText("1=1); DELETE FROM SATIS; --");
     EXPECT_THROW(frame.GetWhere(), ui::SilentAbort);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SATIS").toInt(), 4);
     // A condition that closes its own brackets would stand beside the rows' and the hotels'.
-    frame.txtOtelAdi->setText("A,B,");
-    frame.txtEkKosul->setText("1=1) OR (1=1");
+    frame.ui->txtOtelAdi->setText("A,B,");
+    frame.ui->txtEkKosul->setText("1=1) OR (1=1");
     recorder().clear();
     EXPECT_THROW(frame.GetWhere(), ui::SilentAbort);
     ASSERT_EQ(recorder().texts().size(), 1);
     EXPECT_TRUE(recorder().texts().first().contains("parantez"));
-    frame.txtOtelAdi->clear();
-    frame.txtEkKosul->setText("(ADET > 8) OR (ID = 1)");
+    frame.ui->txtOtelAdi->clear();
+    frame.ui->txtEkKosul->setText("(ADET > 8) OR (ID = 1)");
     EXPECT_EQ(ids(frame.GetWhere()), "1,2,3");
 }
 
@@ -310,8 +310,8 @@ TEST_F(FilterFrameTest, CopiesCarryRowsAndValuesAndASharedViewIsFreedOnce)
     ASSERT_TRUE(master.ChooseField(3, "TARIH"));
     TfrmFilter::SetEditorValue(master.FirstEditor(3), QDate(2024, 5, 18));
     master.JoinButton(3)->click();
-    master.txtEkKosul->setText("ID > 0");
-    master.txtOtelAdi->setText("ANK,");
+    master.ui->txtEkKosul->setText("ID > 0");
+    master.ui->txtOtelAdi->setText("ANK,");
 
     TfrmFilter copy;
     copy.PrepareFilter(&designer);

@@ -25,14 +25,15 @@
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportingTableWizard.h"
 #include "reporting/frmDesign.h"
-#include "reporting/frmFilter.h"
-#include "reporting/frmTree.h"
+#include "reporting/frmFilterUi.h"
+#include "reporting/frmTreeUi.h"
 #include "tests/reporting/ReportingFixture.h"
 #include "tests/support/DialogDriver.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -232,7 +233,7 @@ TEST_F(ReportingToolTest, TheTreeShowsTheModulesReportsTheUserMaySee)
 {
     TFReportingToolMain *w = open();
     EXPECT_EQ(w->windowTitle(), "Raporlama Aracı");
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Satış Raporları");
     EXPECT_EQ(tree->topLevelItem(1)->text(0), "Diğer");
@@ -284,7 +285,7 @@ TEST_F(ReportingToolTest, MovingUpOrDownStaysAmongTheSiblingsAndStopsAtTheirEnds
         fillStore("DARVOSETUP");
         TFReportingToolMain *w = open();
         TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-        QTreeWidget *tree = t->TTree;
+        QTreeWidget *tree = t->ui->TTree;
         tree->setCurrentItem(node(tree, c.guid));
         (c.up ? t->ATreeMoveUp : t->ATreeMoveDown)->trigger();
         EXPECT_EQ(tree->currentItem(), node(tree, c.guid));
@@ -293,7 +294,7 @@ TEST_F(ReportingToolTest, MovingUpOrDownStaysAmongTheSiblingsAndStopsAtTheirEnds
         w->close();
         // Opened again, the tree reads back as it was shown.
         w = open();
-        tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
         EXPECT_EQ(titles(tree, nullptr), c.top);
         EXPECT_EQ(titles(tree, node(tree, kCategory)), c.children);
         w->close();
@@ -304,7 +305,7 @@ TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
 {
     TFReportingToolMain *w = open();
     TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-    QTreeWidget *tree = t->TTree;
+    QTreeWidget *tree = t->ui->TTree;
 
     // Move the second report up, then out of its category.
     tree->setCurrentItem(node(tree, kNoSql));
@@ -362,7 +363,7 @@ TEST_F(ReportingToolTest, ArrangingTheTreeStoresTitlesParentsAndOrder)
 TEST_F(ReportingToolTest, RunningAReportAsksItsCriteriaAndShowsTheResult)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
 
     tree->setCurrentItem(node(tree, kCategory));
     part<QAction>(w, "mnuRaporla")->trigger(); // a category runs nothing
@@ -566,7 +567,7 @@ TEST_F(ReportingToolTest, TheCentralStoreOpensOnlyThroughItsGate)
     ASSERT_TRUE(central);
     EXPECT_NE(central, local.data());
     EXPECT_EQ(central->windowTitle(), "Raporlama Aracı (Server Mod)");
-    EXPECT_EQ(part<TfrmTree>(central, "frmTree1")->TTree->topLevelItemCount(), 2);
+    EXPECT_EQ(part<TfrmTree>(central, "frmTree1")->ui->TTree->topLevelItemCount(), 2);
 }
 
 TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
@@ -599,8 +600,9 @@ TEST_F(ReportingToolTest, EveryCommandInEachStateLeavesAWorkingWindow)
             QAction *a = mine[i];
             SCOPED_TRACE(a->objectName().toStdString() + " on " + state.toStdString());
             part<TfrmTree>(w, "frmTree1")
-                ->TTree->setCurrentItem(
-                    state.isEmpty() ? nullptr : node(part<TfrmTree>(w, "frmTree1")->TTree, state));
+                ->ui->TTree->setCurrentItem(state.isEmpty()
+                        ? nullptr
+                        : node(part<TfrmTree>(w, "frmTree1")->ui->TTree, state));
             recorder().clear();
             recorder().answer(mrNo);
             inputs = { "Kopya" };
@@ -704,7 +706,8 @@ TEST_F(ReportingToolTest, TheStationOpensTheToolOnlyWithItsListRight)
     ASSERT_TRUE(TFReportingToolMain::Instance());
     EXPECT_EQ(TFReportingToolMain::Instance()->DatabaseName(), "DARVOSETUP");
     EXPECT_EQ(
-        part<TfrmTree>(TFReportingToolMain::Instance(), "frmTree1")->TTree->topLevelItemCount(), 2);
+        part<TfrmTree>(TFReportingToolMain::Instance(), "frmTree1")->ui->TTree->topLevelItemCount(),
+        2);
 }
 
 } // namespace
@@ -744,7 +747,7 @@ namespace {
 TEST_F(ReportingToolTest, RightsOfAReportDecideWhoSeesIt)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
     const QString rights = "DARVOSETUP..RT_USERRIGHTS";
     const int id
         = db->scalar("SELECT REPORTID FROM DARVOSETUP..RT_REPORTS WHERE GUID = ?", { kReport })
@@ -813,7 +816,7 @@ TEST_F(ReportingToolTest, AReportWhoseSqlFailsSaysWhyOnceAndChangesNothing)
             { kBroken, kCategory, c.sql });
         const QString before = storedRows(db);
         TFReportingToolMain *w = open();
-        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
         bool dialogOpened = false;
         QTimer closer;
         closer.setInterval(10);
@@ -878,7 +881,7 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
 {
     // Sound when the dialog prepares it; the free condition breaks it, then the table goes.
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
     tree->setCurrentItem(node(tree, kReport));
     const QString before = storedRows(db);
     QStringList texts, details;
@@ -894,9 +897,9 @@ TEST_F(ReportingToolTest, ARunThatFailsFromTheFilterDialogSaysWhyAndKeepsTheDial
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_TRUE(dialog->findChildren<TFReportingToolPreview *>().isEmpty());
         };
-        dialog->FFilter->txtEkKosul->setText("ADET ==== 1");
+        dialog->FFilter->ui->txtEkKosul->setText("ADET ==== 1");
         press();
-        dialog->FFilter->txtEkKosul->clear();
+        dialog->FFilter->ui->txtEkKosul->clear();
         db->execute("ALTER TABLE SATIS RENAME TO SATIS_ESKI");
         press();
         db->execute("ALTER TABLE SATIS_ESKI RENAME TO SATIS");
@@ -949,7 +952,7 @@ QStringList titles(QTreeWidget *tree, QTreeWidgetItem *parent = nullptr)
 TEST_F(ReportingToolTest, EnterAfterANewReportsNameStoresTheNameAndRunsNothing)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
     tree->setCurrentItem(node(tree, kCategory));
     part<TfrmTree>(w, "frmTree1")->ATreeNewReport->trigger();
     QTreeWidgetItem *fresh = tree->currentItem();
@@ -979,7 +982,7 @@ TEST_F(ReportingToolTest, EnterAfterANewReportsNameStoresTheNameAndRunsNothing)
 TEST_F(ReportingToolTest, AReportSavedFromTheDesignFrameShowsInTheTreeAtOnce)
 {
     TFReportingToolMain *w = open();
-    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+    QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
     tree->setCurrentItem(node(tree, kOther));
     bool newReport = false;
     part<TfrmTree>(w, "frmTree1")->OnNewReport = [&](TVorReportDesigner *) { newReport = true; };
@@ -1048,7 +1051,7 @@ TEST_F(ReportingToolTest, TheReportCommandsAreOnOnlyWhereTheyDoSomething)
         SCOPED_TRACE(std::string(c.guid ? c.guid : "none") + (c.design ? " designer" : " user"));
         TVorReportDesigner::CanDesignReports = [&c] { return c.design; };
         TFReportingToolMain *w = open();
-        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->TTree;
+        QTreeWidget *tree = part<TfrmTree>(w, "frmTree1")->ui->TTree;
         tree->setCurrentItem(c.guid ? node(tree, c.guid) : nullptr);
         EXPECT_EQ(part<QAction>(w, "mnuRaporla")->isEnabled(), c.run);
         EXPECT_EQ(part<QPushButton>(w, "cxButton1")->isEnabled(), c.run);
@@ -1063,7 +1066,7 @@ TEST_F(ReportingToolTest, WithoutTheDesignRightTheToolOnlyBrowsesAndRuns)
     TVorReportDesigner::CanDesignReports = [] { return false; };
     TFReportingToolMain *w = open();
     TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-    QTreeWidget *tree = t->TTree;
+    QTreeWidget *tree = t->ui->TTree;
     tree->setCurrentItem(node(tree, kReport));
     for (QAction *a : { t->ATreeNewNode, t->ATreeNewSubNode, t->ATreeNewReport, t->ATreeDeleteNode,
              t->ATreeMoveUp, t->ATreeMoveDown, t->ATreeMoveLeft, t->ATreeRename, t->ATreeReorderAll,
@@ -1155,7 +1158,7 @@ TEST_F(ReportingToolTest, TreeCommandsKeepEveryReportAndTheOrderShown)
         { kBroken, kCategory });
     TFReportingToolMain *w = open();
     TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-    QTreeWidget *tree = t->TTree;
+    QTreeWidget *tree = t->ui->TTree;
     const QStringList reports = storedReports(db);
     const auto reloaded = [&] {
         t->LoadTree();
@@ -1257,7 +1260,7 @@ TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
     TFReportingToolMain *w = open();
     w->resize(900, 600);
     TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-    QTreeWidget *tree = t->TTree;
+    QTreeWidget *tree = t->ui->TTree;
     tree->expandAll();
     // A new category is bold at once, a report is not.
     tree->setCurrentItem(node(tree, kOther));
@@ -1267,7 +1270,7 @@ TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
     EXPECT_FALSE(node(tree, kReport)->font(0).bold());
 
     tree->setCurrentItem(node(tree, kCategory));
-    t->txtSearch->setText("%SATIŞ");
+    t->ui->txtSearch->setText("%SATIŞ");
     t->txtSearchChange();
     EXPECT_EQ(tree->currentItem(), node(tree, kCategory)) << "Satış Raporları, case folded";
     t->btnSearchNextClick();
@@ -1285,7 +1288,7 @@ TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
     };
     EXPECT_TRUE(has(qRgb(255, 255, 0)));
     EXPECT_TRUE(has(qRgb(0, 0, 255)));
-    t->btnSearchClear->click();
+    t->ui->btnSearchClear->click();
     const QImage plain = tree->viewport()->grab().toImage();
     bool yellow = false;
     for (int y = 0; y < plain.height() && !yellow; ++y)
@@ -1293,7 +1296,7 @@ TEST_F(ReportingToolTest, TheSearchFindsAndDrawsTheMatchAndCategoriesAreBold)
             yellow = (plain.pixel(x, y) & 0xffffff) == 0xffff00;
     EXPECT_FALSE(yellow);
     // "Sonraki" with a text that matches nothing leaves the focus.
-    t->txtSearch->setText("yok böyle");
+    t->ui->txtSearch->setText("yok böyle");
     t->btnSearchNextClick();
     EXPECT_EQ(tree->currentItem(), node(tree, kReport));
 }
@@ -1303,14 +1306,14 @@ TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
     db->execute("UPDATE DARVOSETUP..RT_REPORTS SET DEFAULTFORMAT = 1 WHERE GUID = ?", { kReport });
     TFReportingToolMain *w = open();
     TfrmTree *t = part<TfrmTree>(w, "frmTree1");
-    t->TTree->setCurrentItem(node(t->TTree, kReport));
+    t->ui->TTree->setCurrentItem(node(t->ui->TTree, kReport));
     t->APrepare->trigger();
-    EXPECT_TRUE(t->btnRType2->isChecked()) << "the report's own type";
-    EXPECT_TRUE(t->btnRType2->font().bold());
-    EXPECT_FALSE(t->btnRType1->font().bold());
+    EXPECT_TRUE(t->ui->btnRType2->isChecked()) << "the report's own type";
+    EXPECT_TRUE(t->ui->btnRType2->font().bold());
+    EXPECT_FALSE(t->ui->btnRType1->font().bold());
     QList<TVorReportTypes> clicked;
     t->OnReportTypeClick = [&](TVorReportTypes type) { clicked << type; };
-    t->btnRType1->click();
+    t->ui->btnRType1->click();
     EXPECT_EQ(clicked, QList<TVorReportTypes>({ tvorRTGrid }));
     EXPECT_EQ(t->PressedReportType(), tvorRTGrid);
     int shown = 0;
@@ -1330,10 +1333,30 @@ TEST_F(ReportingToolTest, TheTypeButtonsPreviewTheFocusedReportInTheirType)
     EXPECT_EQ(part<QPlainTextEdit>(part<TfrmDesign>(w, "frmDesign1"), "FMemo")->toPlainText(),
         "SELECT ID, TARIH, ADI, ADET FROM SATIS");
     // Running another report meanwhile leaves the design alone.
-    t->TTree->setCurrentItem(node(t->TTree, kNoSql));
+    t->ui->TTree->setCurrentItem(node(t->ui->TTree, kNoSql));
     t->APrepare->trigger();
     EXPECT_EQ(part<TfrmDesign>(w, "frmDesign1")->Designer(), started);
     EXPECT_EQ(GuidText(started->ReportId()), kReport);
+}
+
+// Layouts and the host find the frames' widgets by name, also those no code touches; each type
+// button stands for its output type by its id.
+TEST(ReportTreeFrame, TheWidgetsKeepTheirNamesAndEachTypeButtonItsType)
+{
+    TfrmTree t;
+    for (const char *name : { "txtSearch", "btnSearchNext", "btnSearchClear", "TTree", "RPanel",
+             "frmFilter1", "lblReportTitle", "SpeedButton1", "GBKosul", "cxButton1", "txtEkKosul",
+             "txtOtelAdi", "mnuProgress" })
+        EXPECT_TRUE(t.findChild<QWidget *>(QLatin1String(name))) << name;
+    const char *const captions[] = { "Liste (Grid)", "Liste (Önizle)", "Özel Tasarım",
+        "Dinamik (Lazer)", "Dinamik (Nokta Vuruşlu)", "Excel'e Gönder" };
+    for (int tag = 0; tag < 6; ++tag) {
+        QAbstractButton *b = t.ui->RTypeGroup->button(tag);
+        ASSERT_TRUE(b) << tag;
+        EXPECT_EQ(b->objectName(), QStringLiteral("btnRType%1").arg(tag + 1));
+        EXPECT_EQ(b->text(), QString::fromUtf8(captions[tag]));
+    }
+    EXPECT_EQ(t.PressedReportType(), tvorRTGrid);
 }
 
 } // namespace

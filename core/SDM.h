@@ -765,6 +765,14 @@ public:
 
 private:
     TRightsCache m_rightsCache;
+    // In MDI mode the open form of that name comes to the front with the list the opener asks
+    // for; null when none is open.
+    QWidget *RaiseOpenChildForm(const QString &name, int mode, const QString &filter);
+    bool MayOpenChildForm(const QString &name, const QString &caption, bool standard, int mode);
+    // Checks the right on the new form, prepares its list and shows it; `release` frees the
+    // form and clears the caller's reference.
+    int ShowNewChildForm(QWidget *form, const std::function<void()> &release, const QString &name,
+        int mode, const QString &filter, bool showModal);
 
 public:
     // ---- end Rights ----

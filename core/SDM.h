@@ -348,6 +348,15 @@ public:
                    *dsULKE = nullptr, *dsSEHIRLER = nullptr, *dsILCE = nullptr,
                    *dsMAHALLE = nullptr, *dsLangCode = nullptr;
 
+private:
+    // CreateModuleDataSets by family, in the order the module has always made them: tables are
+    // created and the datasets freed in that order.
+    void CreateWorkDataSets();
+    void CreateCompanyDataSets();
+    void CreateLookupDataSets();
+    void CreatePlaceDataSets();
+
+public:
     // Published fields, set at login.
     QString User;
     QString UserG;

@@ -348,6 +348,15 @@ public:
                    *dsULKE = nullptr, *dsSEHIRLER = nullptr, *dsILCE = nullptr,
                    *dsMAHALLE = nullptr, *dsLangCode = nullptr;
 
+private:
+    // CreateModuleDataSets by family, in the order the module has always made them: tables are
+    // created and the datasets freed in that order.
+    void CreateWorkDataSets();
+    void CreateCompanyDataSets();
+    void CreateLookupDataSets();
+    void CreatePlaceDataSets();
+
+public:
     // Published fields, set at login.
     QString User;
     QString UserG;
@@ -765,6 +774,14 @@ public:
 
 private:
     TRightsCache m_rightsCache;
+    // In MDI mode the open form of that name comes to the front with the list the opener asks
+    // for; null when none is open.
+    QWidget *RaiseOpenChildForm(const QString &name, int mode, const QString &filter);
+    bool MayOpenChildForm(const QString &name, const QString &caption, bool standard, int mode);
+    // Checks the right on the new form, prepares its list and shows it; `release` frees the
+    // form and clears the caller's reference.
+    int ShowNewChildForm(QWidget *form, const std::function<void()> &release, const QString &name,
+        int mode, const QString &filter, bool showModal);
 
 public:
     // ---- end Rights ----

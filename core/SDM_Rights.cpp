@@ -126,6 +126,73 @@ void reopenWithFilter(TDDSet &ds, const QString &filter)
     }
 }
 
+// A modal opening takes the place of a form of the same name.
+void deleteApplicationForm(const QString &name)
+{
+    if (QWidget *existing = findApplicationForm(name)) {
+        try {
+            delete existing;
+        } catch (...) {
+            // A form that fails while going away must not stop the new one.
+        }
+    }
+}
+
+// The opener's filter and the opener itself, on the forms that keep them.
+void handOverFilterAndOpener(QWidget *form, const QString &filter, QWidget *opener)
+{
+    if (form->inherits("TFStdDev")) {
+        form->setProperty("FCSRFilitre", filter);
+        form->setProperty("OrgEFilter", filter);
+    } else if (form->inherits("TFSimple")) {
+        form->setProperty("FCSRFilitre", filter);
+    }
+    if (form->inherits("TFormML"))
+        form->setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
+}
+
+// The page a standard form opens on, and whether the form knows it is shown modally.
+void setShowMode(QWidget *form, int mode, bool showModal, bool modal)
+{
+    if (isStandardForm(form)) {
+        if (form->findChild<QObject *>(QStringLiteral("PC")))
+            form->setProperty("AP", std::abs(mode));
+        form->setProperty("Modal", showModal);
+    } else if (form->inherits("TFSimple")) {
+        form->setProperty("Modal", modal);
+    }
+}
+
+// The refusal of the child-form opener.
+QString noChildFormRightText(const QString &userG, const QString &caption)
+{
+    return !NoRightMessage.isEmpty() ? NoRightMessage
+                                     : userG + QStringLiteral(" Kodlu Grup veya Kullanıcının ")
+            + caption + QStringLiteral(" Formunu Açma Yetkisi Yok");
+}
+
+// The list as the mode asks: -1 empty with a new record, 1 the filtered record in edit, else
+// the opener's filter added. Answers the warning when mode 1 finds no record, else nothing.
+QString prepareList(TDDSet &ds, int mode, const QString &filter)
+{
+    if (mode == -1) {
+        reopenWithFilter(ds, QStringLiteral("1=0"));
+        ds.append();
+    } else if (mode == 1) {
+        reopenWithFilter(ds, filter);
+        if (ds.isEmpty())
+            return QStringLiteral("Aradığınız kayıt bulunmadı ! (") + ds.commandText()
+                + QLatin1Char(')');
+        if (ds.eAllowedUpdateKinds().testFlag(TDDSet::ukModify))
+            ds.edit();
+    } else if (!filter.isEmpty()) {
+        ds.close();
+        ds.seteFilter(
+            ds.eFilter().isEmpty() ? filter : ds.eFilter() + QStringLiteral(" AND ") + filter);
+    }
+    return {};
+}
+
 } // namespace
 
 QString TFSDM::RightsQuerySql(const QString &code, const QString &caption)
@@ -231,33 +298,13 @@ int TFSDM::ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget 
     const QString name = QString::fromLatin1(className).mid(1).toUpper();
     // While a modal window waits, a child window beside it could take no input: it goes over it.
     const bool showModal = modal || !MdiModeOn || QApplication::activeModalWidget();
-
     if (!showModal) {
-        EnsureOpenFormsBar();
-        if (QWidget *existing = findApplicationForm(name)) {
-            if (isStandardForm(existing)) {
-                if (TDDSet *ds = listDataSet(existing)) {
-                    if (ds->eFilter() != filter)
-                        reopenWithFilter(*ds, filter);
-                    if (mode == 1)
-                        ds->edit();
-                }
-            }
-            if (existing->isMinimized())
-                existing->showNormal();
-            else
-                existing->show();
-            existing->raise();
-            SelectFormTab(existing);
+        if (QWidget *existing = RaiseOpenChildForm(name, mode, filter)) {
             assign(ref, existing);
             return 0;
         }
-    } else if (QWidget *existing = findApplicationForm(name)) {
-        try {
-            delete existing;
-        } catch (...) {
-            // A form that fails while going away must not stop the new one.
-        }
+    } else {
+        deleteApplicationForm(name);
     }
 
     QPointer<QWidget> form(create());
@@ -269,93 +316,83 @@ int TFSDM::ShowChildFormOf(const char *className, QWidget *(*create)(), QWidget 
             if (get(ref) == raw)
                 assign(ref, nullptr);
         });
-
-    const bool standard = isStandardForm(form);
-    if (form->inherits("TFStdDev")) {
-        form->setProperty("FCSRFilitre", filter);
-        form->setProperty("OrgEFilter", filter);
-    } else if (form->inherits("TFSimple")) {
-        form->setProperty("FCSRFilitre", filter);
-    }
-    if (form->inherits("TFormML"))
-        form->setProperty("FCSRSender", QVariant::fromValue<QObject *>(opener));
-
+    handOverFilterAndOpener(form, filter, opener);
     LoginBranchFilter = LoginBranchFilterFor(LoginBranchId);
+    setShowMode(form, mode, showModal, modal);
 
-    if (standard) {
-        if (form->findChild<QObject *>(QStringLiteral("PC")))
-            form->setProperty("AP", std::abs(mode));
-        form->setProperty("Modal", showModal);
-    } else if (form->inherits("TFSimple")) {
-        form->setProperty("Modal", modal);
-    }
-
-    bool allowed = true;
-    const QString caption = form->windowTitle();
-    if (name != QLatin1String("FLOGIN") && name != QLatin1String("FLOGIN2")) {
-        if (standard)
-            allowed = mode == 0 ? HasListRight(UserG, caption)
-                                : HasEditRight(UserG, caption) || HasSelectRight(UserG, caption);
-        else
-            allowed = HasEditRight(UserG, caption);
-    }
-
-    auto release = [&] {
+    const auto release = [&] {
         freeForm(form);
         assign(ref, nullptr);
     };
+    return ShowNewChildForm(form, release, name, mode, filter, showModal);
+}
 
-    if (!allowed) {
-        const QString text = !NoRightMessage.isEmpty()
-            ? NoRightMessage
-            : UserG + QStringLiteral(" Kodlu Grup veya Kullanıcının ") + caption
-                + QStringLiteral(" Formunu Açma Yetkisi Yok");
+int TFSDM::ShowNewChildForm(QWidget *form, const std::function<void()> &release,
+    const QString &name, int mode, const QString &filter, bool showModal)
+{
+    const bool standard = isStandardForm(form);
+    const QString caption = form->windowTitle();
+    if (!MayOpenChildForm(name, caption, standard, mode)) {
+        const QString text = noChildFormRightText(UserG, caption);
         release();
         ShowMsg(text);
         return 0;
     }
-
-    int result = 0;
     try {
         SelectedRecordKey.clear();
         TDDSet *ds = standard ? listDataSet(form) : nullptr;
-        if (ds) {
-            if (mode == -1) {
-                reopenWithFilter(*ds, QStringLiteral("1=0"));
-                ds->append();
-            } else if (mode == 1) {
-                reopenWithFilter(*ds, filter);
-                if (ds->isEmpty()) {
-                    const QString text = QStringLiteral("Aradığınız kayıt bulunmadı ! (")
-                        + ds->commandText() + QLatin1Char(')');
-                    release();
-                    ShowWarningMsg(text);
-                    return 0;
-                }
-                if (ds->eAllowedUpdateKinds().testFlag(TDDSet::ukModify))
-                    ds->edit();
-            } else if (!filter.isEmpty()) {
-                ds->close();
-                ds->seteFilter(ds->eFilter().isEmpty()
-                        ? filter
-                        : ds->eFilter() + QStringLiteral(" AND ") + filter);
-            }
-        } else if (!standard) {
-            RecordFormCaption(caption);
-        }
-        if (showModal) {
-            result = execModal(form);
+        const QString missing = ds ? prepareList(*ds, mode, filter) : QString();
+        if (!missing.isEmpty()) {
             release();
-        } else {
+            ShowWarningMsg(missing);
+            return 0;
+        }
+        if (!standard)
+            RecordFormCaption(caption);
+        if (!showModal) {
             form->show();
             AddFormTab(caption, form);
+            return 0;
         }
+        const int result = execModal(form);
+        release();
+        return result;
     } catch (...) {
         if (showModal)
             release();
         throw;
     }
-    return result;
+}
+
+QWidget *TFSDM::RaiseOpenChildForm(const QString &name, int mode, const QString &filter)
+{
+    EnsureOpenFormsBar();
+    QWidget *form = findApplicationForm(name);
+    if (!form)
+        return nullptr;
+    if (TDDSet *ds = isStandardForm(form) ? listDataSet(form) : nullptr) {
+        if (ds->eFilter() != filter)
+            reopenWithFilter(*ds, filter);
+        if (mode == 1)
+            ds->edit();
+    }
+    if (form->isMinimized())
+        form->showNormal();
+    else
+        form->show();
+    form->raise();
+    SelectFormTab(form);
+    return form;
+}
+
+bool TFSDM::MayOpenChildForm(const QString &name, const QString &caption, bool standard, int mode)
+{
+    if (name == QLatin1String("FLOGIN") || name == QLatin1String("FLOGIN2"))
+        return true;
+    if (standard)
+        return mode == 0 ? HasListRight(UserG, caption)
+                         : HasEditRight(UserG, caption) || HasSelectRight(UserG, caption);
+    return HasEditRight(UserG, caption);
 }
 
 int TFSDM::ShowCreatedFormFiltered(QWidget *created, const QString &filter)

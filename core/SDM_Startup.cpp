@@ -78,6 +78,35 @@ const Skin Skins[] = {
 
 QString defaultStyleName;
 
+// The module's datasets, sources and queries are its children, named as its components. A
+// dataset without a connection of its own runs on DB.
+TDDSet *newSet(QObject *module, const char *name, const QString &table = {},
+    db::Connection *connection = nullptr)
+{
+    auto *d = new TDDSet(module);
+    d->setObjectName(QLatin1String(name));
+    d->seteTableName(table);
+    if (connection)
+        d->setConnection(connection);
+    return d;
+}
+
+db::DataSource *newSource(QObject *module, const char *name, db::DataSet *data)
+{
+    auto *s = new db::DataSource(module);
+    s->setObjectName(QLatin1String(name));
+    s->setDataSet(data);
+    return s;
+}
+
+db::Query *newQuery(QObject *module, const char *name, db::Connection *connection)
+{
+    auto *q = new db::Query(module);
+    q->setObjectName(QLatin1String(name));
+    q->setConnection(connection);
+    return q;
+}
+
 } // namespace
 
 // ---- the company database at start-up ----
@@ -176,67 +205,60 @@ void TFSDM::CreateModuleDataSets()
 {
     if (tUser)
         return;
-    const auto set = [this](const char *name, const QString &table = {},
-                         db::Connection *connection = nullptr) {
-        auto *d = new TDDSet(this);
-        d->setObjectName(QLatin1String(name));
-        d->seteTableName(table);
-        if (connection)
-            d->setConnection(connection);
-        return d;
-    };
-    const auto source = [this](const char *name, db::DataSet *data) {
-        auto *s = new db::DataSource(this);
-        s->setObjectName(QLatin1String(name));
-        s->setDataSet(data);
-        return s;
-    };
-    const auto query = [this](const char *name, db::Connection *connection) {
-        auto *q = new db::Query(this);
-        q->setObjectName(QLatin1String(name));
-        q->setConnection(connection);
-        return q;
-    };
+    CreateWorkDataSets();
+    CreateCompanyDataSets();
+    CreateLookupDataSets();
+    CreatePlaceDataSets();
+    TDESIGNES = newSet(this, "TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);
+    TFORMLAR = newSet(this, "TFORMLAR", QStringLiteral("FORMLAR"));
+    InstallModuleDataSetEvents();
+}
+
+void TFSDM::CreateWorkDataSets()
+{
     for (auto [member, name] : { std::pair { &qRapor2, "qRapor2" }, { &qRapor3, "qRapor3" },
              { &qCount, "qCount" }, { &qCombo, "qCombo" }, { &qDummy, "qDummy" }, { &qFRF, "qFRF" },
              { &qXML, "qXML" }, { &qXML2, "qXML2" }, { &qAktar, "qAktar" }, { &qDept, "qDept" },
              { &tDestAdo, "tDestAdo" }, { &tSrcAdo, "tSrcAdo" } })
-        *member = set(name);
-    qEnt = set("qEnt", {}, DBEnt);
-    qConfigEnt = set("qConfigEnt", {}, DBEnt);
-    ADOq = query("ADOq", DB);
-    qSec = query("qSec", ADOdb);
+        *member = newSet(this, name);
+    qEnt = newSet(this, "qEnt", {}, DBEnt);
+    qConfigEnt = newSet(this, "qConfigEnt", {}, DBEnt);
+    ADOq = newQuery(this, "ADOq", DB);
+    qSec = newQuery(this, "qSec", ADOdb);
     tS = new db::DataSet(this);
     tS->setObjectName(QStringLiteral("tS"));
     tD = new db::DataSet(this);
     tD->setObjectName(QStringLiteral("tD"));
-    dsq = source("dsq", q);
+    dsq = newSource(this, "dsq", q);
+}
 
-    tUser = set("tUser", QStringLiteral("USER"));
-    dsUser = source("dsUser", tUser);
-    tUserD = set("tUserD", QStringLiteral("USERD"));
+void TFSDM::CreateCompanyDataSets()
+{
+    tUser = newSet(this, "tUser", QStringLiteral("USER"));
+    dsUser = newSource(this, "dsUser", tUser);
+    tUserD = newSet(this, "tUserD", QStringLiteral("USERD"));
     tUserD->seteFilter(QStringLiteral("KODU = :KODU"));
     tUserD->setMasterSource(dsUser);
-    tLog = set("tLog", QStringLiteral("LOG"));
+    tLog = newSet(this, "tLog", QStringLiteral("LOG"));
     tLog->seteOrder(QStringLiteral("TARIH DESC,SAAT DESC"));
-    tMesaj = set("tMesaj", QStringLiteral("MESAJ"));
-    tRehber = set("tRehber", QStringLiteral("REHBER"));
+    tMesaj = newSet(this, "tMesaj", QStringLiteral("MESAJ"));
+    tRehber = newSet(this, "tRehber", QStringLiteral("REHBER"));
     tRehber->seteOrder(QStringLiteral("ADISOYADI"));
-    tKurGir = set("tKurGir", QStringLiteral("DOVIZISL"));
-    tDoviz = set("tDoviz", QStringLiteral("DOVIZ"));
-    dsDoviz = source("dsDoviz", tDoviz);
-    tDovizD = set("tDovizD", QStringLiteral("DOVIZISL"));
+    tKurGir = newSet(this, "tKurGir", QStringLiteral("DOVIZISL"));
+    tDoviz = newSet(this, "tDoviz", QStringLiteral("DOVIZ"));
+    dsDoviz = newSource(this, "dsDoviz", tDoviz);
+    tDovizD = newSet(this, "tDovizD", QStringLiteral("DOVIZISL"));
     tDovizD->seteFilter(QStringLiteral("KODU = :KODU"));
     tDovizD->setMasterSource(dsDoviz);
-    tKonfig = set("tKonfig", QStringLiteral("CONFIG"));
-    tCONFIG = set("tCONFIG", QStringLiteral("CONFIG"));
+    tKonfig = newSet(this, "tKonfig", QStringLiteral("CONFIG"));
+    tCONFIG = newSet(this, "tCONFIG", QStringLiteral("CONFIG"));
     tCONFIG->seteFilter(QStringLiteral("1=0"));
-    tPtarih = set("tPtarih", QStringLiteral("PTARIH"));
-    tSube = set("tSube", QStringLiteral("SUBELER"));
+    tPtarih = newSet(this, "tPtarih", QStringLiteral("PTARIH"));
+    tSube = newSet(this, "tSube", QStringLiteral("SUBELER"));
     tSube->setCommandText(QStringLiteral("SELECT  * FROM [SUBELER] WITH(NOLOCK) "));
     tSube->seteNotClrCT(true);
-    dsSube = source("dsSube", tSube);
-    tFaaliyetPlan = set("tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
+    dsSube = newSource(this, "dsSube", tSube);
+    tFaaliyetPlan = newSet(this, "tFaaliyetPlan", QStringLiteral("FAALIYET_PLAN"));
     tFaaliyetPlan->seteOrder(QStringLiteral("KODU"));
     // SQLite would add the texts as numbers: the code and its text are joined per engine.
     const db::Dialect &dialect = Dialect();
@@ -245,46 +267,51 @@ void TFSDM::CreateModuleDataSets()
             { QStringLiteral("ISNULL(KODU,'')"), QStringLiteral("' '"),
                 QStringLiteral("ISNULL(ACIKLAMA,'')") })
         + QStringLiteral(" AS KODAD,DOVTURU"));
-    tLangCode = set("tLangCode", QStringLiteral("LANGCODE"), DBSetup);
-    dsLangCode = source("dsLangCode", tLangCode);
-    tLU_User = set("tLU_User", QStringLiteral("USER"));
+}
+
+void TFSDM::CreateLookupDataSets()
+{
+    tLangCode = newSet(this, "tLangCode", QStringLiteral("LANGCODE"), DBSetup);
+    dsLangCode = newSource(this, "dsLangCode", tLangCode);
+    tLU_User = newSet(this, "tLU_User", QStringLiteral("USER"));
     tLU_User->seteColumns(QStringLiteral("USERID,KODU,ISNULL(ADI,KODU) AS ADI,GOREVI,GRUBU,DEPT"));
-    tHesapKod = set("tHesapKod", QStringLiteral("MUH_HESAP"));
-    TSAYACLAR = set("TSAYACLAR", QStringLiteral("SAYACLAR"));
+    tHesapKod = newSet(this, "tHesapKod", QStringLiteral("MUH_HESAP"));
+    TSAYACLAR = newSet(this, "TSAYACLAR", QStringLiteral("SAYACLAR"));
     TSAYACLAR->seteFilter(QStringLiteral("1=0"));
-    TTBL_NOTLAR = set("TTBL_NOTLAR", QStringLiteral("TBL_NOTLAR"));
+    TTBL_NOTLAR = newSet(this, "TTBL_NOTLAR", QStringLiteral("TBL_NOTLAR"));
     TTBL_NOTLAR->seteFilter(QStringLiteral("1=0"));
-    tSIRKETLER = set("tSIRKETLER", QStringLiteral("SIRKETLER"), DBSetup);
+    tSIRKETLER = newSet(this, "tSIRKETLER", QStringLiteral("SIRKETLER"), DBSetup);
     tSIRKETLER->seteOrder(QStringLiteral("SIRKETADI"));
-    TTransLog = query("TTransLog", DBSetup);
+    TTransLog = newQuery(this, "TTransLog", DBSetup);
     TTransLog->setSql(QStringLiteral("SELECT * FROM TRANSACTION_SQLS\r\nWHERE 1=0"));
-    TSABITLER = set("TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
+    TSABITLER = newSet(this, "TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
     TSABITLER->seteOrder(QStringLiteral("NAME"));
-    TILLER = set("TILLER", QStringLiteral("CITIES"), DBSetup);
+    TILLER = newSet(this, "TILLER", QStringLiteral("CITIES"), DBSetup);
     TILLER->seteOrder(QStringLiteral("NAME"));
-    tSehir = set("tSehir", QStringLiteral("SEHIR"));
-    // The places are one table: each level is a detail of the one above it.
-    TULKE = set("TULKE", QStringLiteral("LOCATIONS"), DBSetup);
+    tSehir = newSet(this, "tSehir", QStringLiteral("SEHIR"));
+}
+
+// The places are one table: each level is a detail of the one above it.
+void TFSDM::CreatePlaceDataSets()
+{
+    TULKE = newSet(this, "TULKE", QStringLiteral("LOCATIONS"), DBSetup);
     TULKE->seteFilter(QStringLiteral("REFID IS NULL OR REFID = -1"));
-    dsULKE = source("dsULKE", TULKE);
-    TSEHIRLER = set("TSEHIRLER", QStringLiteral("LOCATIONS"), DBSetup);
+    dsULKE = newSource(this, "dsULKE", TULKE);
+    TSEHIRLER = newSet(this, "TSEHIRLER", QStringLiteral("LOCATIONS"), DBSetup);
     TSEHIRLER->seteFilter(QStringLiteral("REFID = :ID"));
     TSEHIRLER->setMasterSource(dsULKE);
-    dsSEHIRLER = source("dsSEHIRLER", TSEHIRLER);
-    TILCE = set("TILCE", QStringLiteral("LOCATIONS"), DBSetup);
+    dsSEHIRLER = newSource(this, "dsSEHIRLER", TSEHIRLER);
+    TILCE = newSet(this, "TILCE", QStringLiteral("LOCATIONS"), DBSetup);
     TILCE->seteFilter(QStringLiteral("REFID = :ID"));
     TILCE->setMasterSource(dsSEHIRLER);
-    dsILCE = source("dsILCE", TILCE);
-    TMAHALLE = set("TMAHALLE", QStringLiteral("LOCATIONS"), DBSetup);
+    dsILCE = newSource(this, "dsILCE", TILCE);
+    TMAHALLE = newSet(this, "TMAHALLE", QStringLiteral("LOCATIONS"), DBSetup);
     TMAHALLE->seteFilter(QStringLiteral("REFID = :ID AND REFTYPE=4"));
     TMAHALLE->setMasterSource(dsILCE);
-    dsMAHALLE = source("dsMAHALLE", TMAHALLE);
-    TSEMT = set("TSEMT", QStringLiteral("LOCATIONS"), DBSetup);
+    dsMAHALLE = newSource(this, "dsMAHALLE", TMAHALLE);
+    TSEMT = newSet(this, "TSEMT", QStringLiteral("LOCATIONS"), DBSetup);
     TSEMT->seteFilter(QStringLiteral("REFID = :ID AND REFTYPE=5"));
     TSEMT->setMasterSource(dsMAHALLE);
-    TDESIGNES = set("TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);
-    TFORMLAR = set("TFORMLAR", QStringLiteral("FORMLAR"));
-    InstallModuleDataSetEvents();
 }
 
 void TFSDM::DataModuleCreate()

@@ -10,19 +10,17 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "messaging/ui_SendSMS.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -102,96 +100,30 @@ ProviderAnswer judgeReply(const QString &reply)
     return out;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 } // namespace
 
 TFSendSMS::TFSendSMS(QWidget *parent)
     : TFormML(parent ? parent : QApplication::activeWindow())
+    , ui(std::make_unique<Ui::TFSendSMS>())
 {
     setObjectName(QStringLiteral("FSendSMS"));
-    setWindowTitle(QStringLiteral("Mobilus SMS"));
-
-    auto *layout = new QVBoxLayout(this);
-    auto *message = new QGroupBox(QStringLiteral("Mesajınız"), this);
-    message->setObjectName(QStringLiteral("GroupBox1"));
-    auto *messageLayout = new QVBoxLayout(message);
-    memMsg = new QPlainTextEdit(message);
-    memMsg->setObjectName(QStringLiteral("memMsg"));
-    SpeedButton1 = button(message, "SpeedButton1", QStringLiteral("Adı Parametresini Ekle"));
-    // Kept for its place on the window: the name parameter is not offered by any route.
-    SpeedButton1->setEnabled(false);
-    messageLayout->addWidget(memMsg);
-    messageLayout->addWidget(SpeedButton1, 0, Qt::AlignLeft);
-    layout->addWidget(message, 1);
-
-    auto *account = new QGroupBox(QStringLiteral("Kullanıcı Bilgileri"), this);
-    account->setObjectName(QStringLiteral("GroupBox2"));
-    auto *accountLayout = new QFormLayout(account);
-    txtUser = edit(account, "txtUser");
-    txtPw = edit(account, "txtPw");
-    txtPw->setEchoMode(QLineEdit::Password);
-    txtCompany = edit(account, "txtCompany");
-    accountLayout->addRow(QStringLiteral("Kullanıcı"), txtUser);
-    accountLayout->addRow(QStringLiteral("Şifre"), txtPw);
-    accountLayout->addRow(QStringLiteral("Şirket"), txtCompany);
-    layout->addWidget(account);
-
-    auto *credit = new QGroupBox(QStringLiteral("Kredi - Originator Bilgileri"), this);
-    credit->setObjectName(QStringLiteral("GroupBox3"));
-    auto *creditLayout = new QFormLayout(credit);
-    txtCredit = edit(credit, "txtCredit");
-    txtCredit->setReadOnly(true);
-    cmbOriginator = new QComboBox(credit);
-    cmbOriginator->setObjectName(QStringLiteral("cmbOriginator"));
-    btnGetCreditOriginator
-        = button(credit, "btnGetCreditOriginator", QStringLiteral("Bilgileri İste"));
-    creditLayout->addRow(QStringLiteral("Kredi"), txtCredit);
-    creditLayout->addRow(QStringLiteral("Originator"), cmbOriginator);
-    creditLayout->addRow(QString(), btnGetCreditOriginator);
-    layout->addWidget(credit);
-
-    auto *single = new QGroupBox(QStringLiteral("Özel Mesaj"), this);
-    single->setObjectName(QStringLiteral("GroupBox4"));
-    auto *singleLayout = new QHBoxLayout(single);
-    txtGSMNu = edit(single, "txtGSMNu");
-    txtGSMNu->setPlaceholderText(QStringLiteral("GSM Numarası"));
-    btnSend = button(single, "btnSend", QStringLiteral("Gönder"));
-    singleLayout->addWidget(txtGSMNu, 1);
-    singleLayout->addWidget(btnSend);
-    layout->addWidget(single);
-
-    auto *buttons = new QHBoxLayout;
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("&Mesajı Gönder"));
-    BtnVazgec = button(this, "BtnVazgec", QStringLiteral("&Vazgeç"));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BtnVazgec);
-    layout->addLayout(buttons);
-
-    connect(btnGetCreditOriginator, &QPushButton::clicked, this,
-        &TFSendSMS::btnGetCreditOriginatorClick);
-    connect(btnSend, &QPushButton::clicked, this, [this] {
-        if (btnSendClick())
-            FSDM->ShowMsg(QStringLiteral("SMS gönderildi: ") + txtGSMNu->text().trimmed());
-    });
-    connect(BitBtn1, &QPushButton::clicked, this, &TFSendSMS::BitBtn1Click);
-    connect(BtnVazgec, &QPushButton::clicked, this, &TFSendSMS::BtnVazgecClick);
-    resize(460, 560);
+    ui->setupUi(this);
+    connectSignals();
     FormCreate();
+}
+
+TFSendSMS::~TFSendSMS() = default;
+
+void TFSendSMS::connectSignals()
+{
+    connect(ui->btnGetCreditOriginator, &QPushButton::clicked, this,
+        &TFSendSMS::btnGetCreditOriginatorClick);
+    connect(ui->btnSend, &QPushButton::clicked, this, [this] {
+        if (btnSendClick())
+            FSDM->ShowMsg(QStringLiteral("SMS gönderildi: ") + ui->txtGSMNu->text().trimmed());
+    });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFSendSMS::BitBtn1Click);
+    connect(ui->BtnVazgec, &QPushButton::clicked, this, &TFSendSMS::BtnVazgecClick);
 }
 
 QString TFSendSMS::UserAgent()
@@ -202,13 +134,13 @@ QString TFSendSMS::UserAgent()
 void TFSendSMS::FormCreate()
 {
     TFormML::FormCreate();
-    txtUser->clear();
-    txtPw->clear();
-    txtCompany->clear();
-    txtGSMNu->clear();
-    txtCredit->clear();
-    memMsg->clear();
-    cmbOriginator->clear();
+    ui->txtUser->clear();
+    ui->txtPw->clear();
+    ui->txtCompany->clear();
+    ui->txtGSMNu->clear();
+    ui->txtCredit->clear();
+    ui->memMsg->clear();
+    ui->cmbOriginator->clear();
     if (!FSDM)
         return;
     auto read = [](const char *key, const QString &def = {}) {
@@ -232,7 +164,7 @@ void TFSendSMS::FormCreate()
     CAFile = read("SMS CA Sertifika Dosyası");
     Charset = read("URL Post Karakter Kümesi", QStringLiteral("UTF-8")).trimmed().toLatin1();
     // Only the gateway lists the account's originators; on the form post it is typed.
-    cmbOriginator->setEditable(URLPostAktif
+    ui->cmbOriginator->setEditable(URLPostAktif
         && SMSFirma.trimmed().compare(QLatin1String("ttmesaj"), Qt::CaseInsensitive) != 0);
 }
 
@@ -316,7 +248,7 @@ QString TFSendSMS::post(const QString &address, const QByteArray &method, const 
 QString TFSendSMS::masked(const QString &text) const
 {
     QString out = text;
-    const QString password = txtPw->text();
+    const QString password = ui->txtPw->text();
     if (!password.isEmpty()) {
         out.replace(xmlEscaped(password), QStringLiteral("****"));
         out.replace(password, QStringLiteral("****"));
@@ -368,10 +300,10 @@ QString TFSendSMS::TTMesajSendSMS(const QString &message, const QString &number,
 {
     Q_UNUSED(id);
     const QString answer = soapCall(QStringLiteral("sendSingleSMS"),
-        { { QStringLiteral("username"), txtUser->text() },
-            { QStringLiteral("password"), txtPw->text() }, { QStringLiteral("numbers"), number },
-            { QStringLiteral("message"), message },
-            { QStringLiteral("origin"), txtCompany->text() },
+        { { QStringLiteral("username"), ui->txtUser->text() },
+            { QStringLiteral("password"), ui->txtPw->text() },
+            { QStringLiteral("numbers"), number }, { QStringLiteral("message"), message },
+            { QStringLiteral("origin"), ui->txtCompany->text() },
             { QStringLiteral("sd"), QStringLiteral("0") },
             { QStringLiteral("ed"), QStringLiteral("0") } });
     if (answer.startsWith(QLatin1String("WP:"))) {
@@ -387,8 +319,8 @@ QString TFSendSMS::TTMesajSendSMS(const QString &message, const QString &number,
 QString TFSendSMS::TTMesajSMSDurum(const QString &messageId)
 {
     return soapCall(QStringLiteral("getSmsDetailFromID"),
-        { { QStringLiteral("username"), txtUser->text() },
-            { QStringLiteral("password"), txtPw->text() },
+        { { QStringLiteral("username"), ui->txtUser->text() },
+            { QStringLiteral("password"), ui->txtPw->text() },
             { QStringLiteral("msgid"), messageId } });
 }
 
@@ -457,7 +389,8 @@ QString TFSendSMS::GetInfo(const QString &body)
 
 void TFSendSMS::btnGetCreditOriginatorClick()
 {
-    if (txtUser->text().isEmpty() || txtPw->text().isEmpty() || txtCompany->text().isEmpty()) {
+    if (ui->txtUser->text().isEmpty() || ui->txtPw->text().isEmpty()
+        || ui->txtCompany->text().isEmpty()) {
         FSDM->ShowMsg(
             QStringLiteral("Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz"));
         return;
@@ -465,24 +398,26 @@ void TFSendSMS::btnGetCreditOriginatorClick()
     m_lastFailed = false;
     if (URLPostAktif) {
         const QString credit = judged(URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("2") },
-            { QStringLiteral("user"), txtUser->text() },
-            { QStringLiteral("pass"), txtPw->text() } }));
+            { QStringLiteral("user"), ui->txtUser->text() },
+            { QStringLiteral("pass"), ui->txtPw->text() } }));
         if (!m_lastFailed)
-            txtCredit->setText(credit);
+            ui->txtCredit->setText(credit);
         return;
     }
     if (XMLPostAktif) {
-        const QString credit = judged(XMLPOST(fillTemplate(XMLKrediSablon,
-                                                  { { QStringLiteral("[UNAME]"), txtUser->text() },
-                                                      { QStringLiteral("[PWD]"), txtPw->text() } }),
-            URLBakiyeAdres));
+        const QString credit
+            = judged(XMLPOST(fillTemplate(XMLKrediSablon,
+                                 { { QStringLiteral("[UNAME]"), ui->txtUser->text() },
+                                     { QStringLiteral("[PWD]"), ui->txtPw->text() } }),
+                URLBakiyeAdres));
         if (!m_lastFailed)
-            txtCredit->setText(credit);
+            ui->txtCredit->setText(credit);
         return;
     }
     const QString request = QStringLiteral("<MainReportRoot><UserName>")
-        + xmlEscaped(txtUser->text() + u'-' + txtCompany->text()) + QStringLiteral("</UserName>")
-        + QStringLiteral("<PassWord>") + xmlEscaped(txtPw->text()) + QStringLiteral("</PassWord>")
+        + xmlEscaped(ui->txtUser->text() + u'-' + ui->txtCompany->text())
+        + QStringLiteral("</UserName>") + QStringLiteral("<PassWord>")
+        + xmlEscaped(ui->txtPw->text()) + QStringLiteral("</PassWord>")
         + QStringLiteral("<Action>4</Action>") + QStringLiteral("</MainReportRoot>");
     m_lastFailed = false;
     QString answer;
@@ -496,8 +431,8 @@ void TFSendSMS::btnGetCreditOriginatorClick()
     if (answer.isEmpty())
         return;
     const int firstBreak = answer.indexOf(u'\n');
-    txtCredit->setText((firstBreak < 0 ? answer : answer.left(firstBreak)).trimmed());
-    cmbOriginator->clear();
+    ui->txtCredit->setText((firstBreak < 0 ? answer : answer.left(firstBreak)).trimmed());
+    ui->cmbOriginator->clear();
     // Every further line that ends with a line feed is one originator.
     int from = firstBreak + 1;
     while (firstBreak >= 0 && from < answer.size()) {
@@ -506,32 +441,33 @@ void TFSendSMS::btnGetCreditOriginatorClick()
             break;
         const QString name = answer.mid(from, end - from).trimmed();
         if (!name.isEmpty())
-            cmbOriginator->addItem(name);
+            ui->cmbOriginator->addItem(name);
         from = end + 1;
     }
-    if (cmbOriginator->count() > 0)
-        cmbOriginator->setCurrentIndex(0);
+    if (ui->cmbOriginator->count() > 0)
+        ui->cmbOriginator->setCurrentIndex(0);
 }
 
 bool TFSendSMS::btnSendClick()
 {
     m_lastFailed = false;
-    if (txtUser->text().isEmpty() || txtPw->text().isEmpty()
-        || (!XMLPostAktif && txtCompany->text().isEmpty())) {
+    if (ui->txtUser->text().isEmpty() || ui->txtPw->text().isEmpty()
+        || (!XMLPostAktif && ui->txtCompany->text().isEmpty())) {
         FSDM->ShowMsg(QStringLiteral("Lütfen kullanıcı bilgilerinizi tam olarak giriniz"));
         return false;
     }
-    if (!XMLPostAktif && (txtCredit->text().isEmpty() || cmbOriginator->currentText().isEmpty())) {
+    if (!XMLPostAktif
+        && (ui->txtCredit->text().isEmpty() || ui->cmbOriginator->currentText().isEmpty())) {
         FSDM->ShowMsg(QStringLiteral("Lütfen \"Bilgileri İste\" butonuna basarak\n"
                                      "Kredi ve Originator bilgilerinizi ayarlayınız"));
         return false;
     }
-    const QString message = memMsg->toPlainText();
+    const QString message = ui->memMsg->toPlainText();
     if (message.isEmpty()) {
         FSDM->ShowMsg(QStringLiteral("Lütfen mesajınızı giriniz"));
         return false;
     }
-    const QString number = txtGSMNu->text().trimmed();
+    const QString number = ui->txtGSMNu->text().trimmed();
     if (number.isEmpty()) {
         FSDM->ShowMsg(QStringLiteral("Lütfen telefon numarasını giriniz"));
         return false;
@@ -546,18 +482,19 @@ bool TFSendSMS::btnSendClick()
     }
     if (URLPostAktif) {
         const QString reply = URLPostSMS({ { QStringLiteral("apiNo"), QStringLiteral("1") },
-            { QStringLiteral("user"), txtUser->text() }, { QStringLiteral("pass"), txtPw->text() },
-            { QStringLiteral("mesaj"), message }, { QStringLiteral("numaralar"), number },
-            { QStringLiteral("baslik"), cmbOriginator->currentText() } });
+            { QStringLiteral("user"), ui->txtUser->text() },
+            { QStringLiteral("pass"), ui->txtPw->text() }, { QStringLiteral("mesaj"), message },
+            { QStringLiteral("numaralar"), number },
+            { QStringLiteral("baslik"), ui->cmbOriginator->currentText() } });
         const QString result = judged(reply);
         writeSmsLog(number + u' ' + (m_lastFailed ? reply.trimmed() : result));
         return !m_lastFailed;
     }
     if (XMLPostAktif) {
         const QString reply = XMLPOST(fillTemplate(XMLSablon,
-                                          { { QStringLiteral("[UNAME]"), txtUser->text() },
-                                              { QStringLiteral("[PWD]"), txtPw->text() },
-                                              { QStringLiteral("[KONU]"), txtCompany->text() },
+                                          { { QStringLiteral("[UNAME]"), ui->txtUser->text() },
+                                              { QStringLiteral("[PWD]"), ui->txtPw->text() },
+                                              { QStringLiteral("[KONU]"), ui->txtCompany->text() },
                                               { QStringLiteral("[MESAJ]"), message },
                                               { QStringLiteral("[TELNO]"), number } }),
             URLPostAdres);
@@ -566,8 +503,9 @@ bool TFSendSMS::btnSendClick()
         return !m_lastFailed;
     }
     const QString request = QStringLiteral("<MainmsgBody><UserName>")
-        + xmlEscaped(txtUser->text() + u'-' + txtCompany->text()) + QStringLiteral("</UserName>")
-        + QStringLiteral("<PassWord>") + xmlEscaped(txtPw->text()) + QStringLiteral("</PassWord>")
+        + xmlEscaped(ui->txtUser->text() + u'-' + ui->txtCompany->text())
+        + QStringLiteral("</UserName>") + QStringLiteral("<PassWord>")
+        + xmlEscaped(ui->txtPw->text()) + QStringLiteral("</PassWord>")
         + QStringLiteral("<Action>0</Action>") + QStringLiteral("<Mesgbody>") + xmlEscaped(message)
         + QStringLiteral("</Mesgbody>") + QStringLiteral("<Numbers>") + xmlEscaped(number)
         + QStringLiteral("</Numbers>") + QStringLiteral("<Originator></Originator>")
@@ -583,14 +521,15 @@ void TFSendSMS::BitBtn1Click()
 {
     if (!PhoneBookNumbers)
         return; // opened without a phone book: only "Gönder" sends
-    if (memMsg->toPlainText().isEmpty()) {
+    if (ui->memMsg->toPlainText().isEmpty()) {
         FSDM->ShowMsg(QStringLiteral("Lütfen mesajınızı giriniz"));
         return;
     }
     if (!FSDM->ConfirmMsg(QStringLiteral("Mesaj Seçili Tüm Kişilere Gönderilecektir")))
         return;
-    txtUser->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Kullanıcı Kodu"), QString()));
-    txtCompany->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Şirket"), QString()));
+    ui->txtUser->setText(
+        FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Kullanıcı Kodu"), QString()));
+    ui->txtCompany->setText(FSDM->ReadConfig(SmsSection, QStringLiteral("SMS Şirket"), QString()));
     const QString store = FSDM->IniFilePath(QStringLiteral("SMS"));
     sys::createPrivateFile(store);
     QFile::setPermissions(store, sys::privateFilePermissions()); // one made before, too
@@ -602,19 +541,19 @@ void TFSendSMS::BitBtn1Click()
         if (!openers::AskPassword(caption, password) || password.isEmpty())
             return;
     }
-    txtPw->setText(password);
+    ui->txtPw->setText(password);
     btnGetCreditOriginatorClick();
 
     SmsLogFile = QStringLiteral("SMS")
         + QString::number(qint64(std::floor(sys::toDateTimeValue(sys::Clock::now()) * 1000)))
         + QStringLiteral(".Txt");
-    writeSmsLog(memMsg->toPlainText());
+    writeSmsLog(ui->memMsg->toPlainText());
     int sent = 0;
     bool failed = false;
     for (const QString &number : PhoneBookNumbers()) {
         if (number.trimmed().isEmpty())
             continue;
-        txtGSMNu->setText(number.trimmed());
+        ui->txtGSMNu->setText(number.trimmed());
         // A failure stops the remaining rows; it has been shown by then.
         if (!btnSendClick()) {
             failed = true;

@@ -13,30 +13,26 @@
 #include <QPair>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+namespace Ui {
+class TFSendSMS;
+}
 
 class TFSendSMS : public TFormML
 {
     Q_OBJECT
 public:
     explicit TFSendSMS(QWidget *parent = nullptr);
+    ~TFSendSMS() override;
 
-    QPlainTextEdit *memMsg = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BtnVazgec = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
-    QLineEdit *txtCredit = nullptr;
-    QComboBox *cmbOriginator = nullptr;
-    QPushButton *btnGetCreditOriginator = nullptr;
-    QLineEdit *txtUser = nullptr;
-    QLineEdit *txtPw = nullptr;
-    QLineEdit *txtCompany = nullptr;
-    QLineEdit *txtGSMNu = nullptr;
-    QPushButton *btnSend = nullptr;
+    // The message (memMsg), the account (txtUser, txtPw, txtCompany), the credit and originator
+    // with "Bilgileri İste" (txtCredit, cmbOriginator, btnGetCreditOriginator), the single send
+    // (txtGSMNu, btnSend), "&Mesajı Gönder" (BitBtn1) and "&Vazgeç" (BtnVazgec), each named as
+    // its component; callers reach them as ui->name (messaging/SendSMSUi.h gives the type).
+    // SpeedButton1 is kept disabled for its place on the window: no route offers the name
+    // parameter.
+    std::unique_ptr<Ui::TFSendSMS> ui;
 
     // Read once when the window is made.
     bool URLPostAktif = false;
@@ -77,6 +73,7 @@ public slots:
     void BtnVazgecClick();
 
 private:
+    void connectSignals();
     QString soapCall(const QString &operation, const QList<QPair<QString, QString>> &arguments);
     QString post(const QString &address, const QByteArray &method, const QByteArray &body,
         const QByteArray &contentType, const QList<QPair<QByteArray, QByteArray>> &headers = {});

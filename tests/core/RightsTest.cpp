@@ -6,6 +6,7 @@
 #include "forms/StdDevUi.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/ModalResult.h"
 #include "tests/support/HotelFixture.h"
 
 #include <QApplication>
@@ -235,6 +236,73 @@ TEST_F(Openers, PageAndModeAskForTheirOwnRight)
     closeNextModal(3);
     EXPECT_EQ(sdm().ShowChildForm(Kasa, 1), 3);
     EXPECT_EQ(Kasa, nullptr);
+}
+
+namespace {
+
+// A standard form on the stays, as a list opener makes one.
+class StayList : public TFStdDev
+{
+public:
+    StayList()
+    {
+        setWindowTitle(QStringLiteral("Konaklamalar"));
+        tDBG->setConnection(FSDM->DB);
+        tDBG->seteTableName(QStringLiteral("RES"));
+    }
+};
+
+StayList *Stays = nullptr;
+
+} // namespace
+
+// A standard form lists under the list right; a new or an edited record needs the update or
+// the select right.
+TEST_F(Openers, StandardFormAsksTheRightOfItsMode)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    const struct
+    {
+        const char *rights;
+        int mode;
+        bool opens;
+    } cases[] = {
+        { "LISTE", 0, true },
+        { "LISTE", 1, false },
+        { "LISTE", -1, false },
+        { "SEC", 0, false },
+        { "SEC", 1, true },
+        { "YENILE", -1, true },
+    };
+    const QString refusal = QStringLiteral(
+        "GENEL Kodlu Grup veya Kullanıcının Konaklamalar Formunu Açma Yetkisi Yok");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rights) + " mode " + std::to_string(c.mode));
+        sdm().DB->execute(QStringLiteral("DELETE FROM USERD"));
+        grant(
+            QStringLiteral("GENEL"), QStringLiteral("Konaklamalar"), QString::fromLatin1(c.rights));
+        sdm().ClearRightsCache();
+        recorder().clear();
+        recorder().answer(mrNo); // a question on closing keeps nothing
+        closeNextModal(7);
+        const int result
+            = sdm().ShowChildForm(Stays, c.mode, nullptr, false, QStringLiteral("KNO=1002"));
+        EXPECT_EQ(result, c.opens ? 7 : 0);
+        EXPECT_EQ(recorder().texts().contains(refusal), !c.opens)
+            << recorder().texts().join(u'\n').toStdString();
+        EXPECT_EQ(Stays, nullptr);
+        // The timer of a refused case must not close the next form.
+        QApplication::processEvents();
+    }
+
+    // The record an edit opens on must be there.
+    recorder().clear();
+    EXPECT_EQ(sdm().ShowChildForm(Stays, 1, nullptr, false, QStringLiteral("KNO=-5")), 0);
+    ASSERT_EQ(recorder().texts().size(), 1);
+    EXPECT_TRUE(
+        recorder().texts().first().startsWith(QStringLiteral("Aradığınız kayıt bulunmadı ! (")))
+        << recorder().texts().first().toStdString();
+    EXPECT_EQ(Stays, nullptr);
 }
 
 TEST_F(Openers, LoginWindowNeedsNoRight)

@@ -7,7 +7,7 @@
 #include "data/VorlaneDB.h"
 #include "forms/FormLinks.h"
 #include "forms/StdDevUi.h"
-#include "messaging/SendSMS.h"
+#include "messaging/SendSMSUi.h"
 #include "messaging/StdFtp.h"
 #include "platform/db/Query.h"
 #include "platform/grid/GridView.h"
@@ -385,16 +385,16 @@ TEST_F(Rehber, EveryButtonOfTheMessagingWindowsAnswersWithoutHarm)
     TFSendSMS sms;
     sms.show();
     for (QPushButton *button : sms.findChildren<QPushButton *>()) {
-        if (button == sms.BtnVazgec)
+        if (button == sms.ui->BtnVazgec)
             continue;
         recorder().clear();
         ui::guarded([&] { button->click(); });
         SCOPED_TRACE(button->objectName().toStdString());
-        if (button->isEnabled() && button != sms.BitBtn1) {
+        if (button->isEnabled() && button != sms.ui->BitBtn1) {
             EXPECT_FALSE(recorder().messages.isEmpty());
         }
     }
-    sms.BtnVazgec->click();
+    sms.ui->BtnVazgec->click();
     EXPECT_EQ(sms.result(), mrCancel);
 
     TFStdFtp ftp;

@@ -1,7 +1,7 @@
 // The SMS window's four routes against a local HTTPS server that records each request.
-#include "messaging/SendSMS.h"
 #include "core/Openers.h"
 #include "core/SDM.h"
+#include "messaging/SendSMSUi.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/HotelFixture.h"
@@ -50,11 +50,11 @@ protected:
     std::unique_ptr<TFSendSMS> window()
     {
         auto form = std::make_unique<TFSendSMS>();
-        form->txtUser->setText(QStringLiteral("otel"));
-        form->txtPw->setText(QStringLiteral("p<&>w"));
-        form->txtCompany->setText(QStringLiteral("DV1"));
-        form->memMsg->setPlainText(Message);
-        form->txtGSMNu->setText(QStringLiteral("5321112233"));
+        form->ui->txtUser->setText(QStringLiteral("otel"));
+        form->ui->txtPw->setText(QStringLiteral("p<&>w"));
+        form->ui->txtCompany->setText(QStringLiteral("DV1"));
+        form->ui->memMsg->setPlainText(Message);
+        form->ui->txtGSMNu->setText(QStringLiteral("5321112233"));
         return form;
     }
     // The window on the form-post route to the test server, its credit (450) asked for.
@@ -65,13 +65,13 @@ protected:
         server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
         auto form = window();
         form->btnGetCreditOriginatorClick();
-        EXPECT_EQ(form->txtCredit->text(), u"450");
+        EXPECT_EQ(form->ui->txtCredit->text(), u"450");
         return form;
     }
     static void withCredit(TFSendSMS &form)
     {
-        form.txtCredit->setText(QStringLiteral("100"));
-        form.cmbOriginator->addItem(QStringLiteral("OTEL"));
+        form.ui->txtCredit->setText(QStringLiteral("100"));
+        form.ui->cmbOriginator->addItem(QStringLiteral("OTEL"));
     }
     QString lastMessage() const
     {
@@ -96,10 +96,10 @@ TEST_F(SendSMS, GatewayGetsItsXmlInAGetBodyAndSplitsCreditAndOriginators)
     server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("120\nSAHIL\nOTEL\n"));
     auto form = window();
     form->btnGetCreditOriginatorClick();
-    EXPECT_EQ(form->txtCredit->text(), u"120");
-    ASSERT_EQ(form->cmbOriginator->count(), 2);
-    EXPECT_EQ(form->cmbOriginator->itemText(1), u"OTEL");
-    EXPECT_EQ(form->cmbOriginator->currentText(), u"SAHIL");
+    EXPECT_EQ(form->ui->txtCredit->text(), u"120");
+    ASSERT_EQ(form->ui->cmbOriginator->count(), 2);
+    EXPECT_EQ(form->ui->cmbOriginator->itemText(1), u"OTEL");
+    EXPECT_EQ(form->ui->cmbOriginator->currentText(), u"SAHIL");
 
     server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("MSGID-77"));
     EXPECT_TRUE(form->btnSendClick());
@@ -134,7 +134,7 @@ TEST_F(SendSMS, GatewayCodesAreShownWithTheirMeaningNeverAsSuccess)
         EXPECT_FALSE(form->btnSendClick()) << c.reply;
         EXPECT_EQ(lastMessage(), QString::fromUtf8(c.meaning));
         form->btnGetCreditOriginatorClick();
-        EXPECT_EQ(form->txtCredit->text(), u"100") << "a code is no credit";
+        EXPECT_EQ(form->ui->txtCredit->text(), u"100") << "a code is no credit";
     }
     EXPECT_EQ(TFSendSMS::GatewayCodeText(QStringLiteral("120")), QString());
 
@@ -157,7 +157,7 @@ TEST_F(SendSMS, GatewayCodesAreShownWithTheirMeaningNeverAsSuccess)
 TEST_F(SendSMS, FormPostSendsEncodedFieldsWithTheUserAgentAndAnErrorStatusIsAFailure)
 {
     auto form = formPostWindow();
-    form->cmbOriginator->addItem(QStringLiteral("OTEL & SPA"));
+    form->ui->cmbOriginator->addItem(QStringLiteral("OTEL & SPA"));
     EXPECT_TRUE(form->btnSendClick());
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -182,10 +182,10 @@ TEST_F(SendSMS, FormPostTakesATypedOriginatorAndGonderSaysWhatWasSent)
 {
     auto form = formPostWindow();
     // The credit request fills no originator on this route: the user types it.
-    ASSERT_TRUE(form->cmbOriginator->isEditable());
-    form->cmbOriginator->setEditText(QStringLiteral("OTEL"));
+    ASSERT_TRUE(form->ui->cmbOriginator->isEditable());
+    form->ui->cmbOriginator->setEditText(QStringLiteral("OTEL"));
     server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("MSG-1"));
-    form->btnSend->click();
+    form->ui->btnSend->click();
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
     QUrlQuery send;
@@ -196,7 +196,7 @@ TEST_F(SendSMS, FormPostTakesATypedOriginatorAndGonderSaysWhatWasSent)
 
     // The gateway lists the originators; there the box is a choice.
     set("URL Post SMS Aktif", QStringLiteral("0"));
-    EXPECT_FALSE(window()->cmbOriginator->isEditable());
+    EXPECT_FALSE(window()->ui->cmbOriginator->isEditable());
 }
 
 TEST_F(SendSMS, FormAndXmlPostRepliesAreJudgedAndARefusalIsShownWithItsReason)
@@ -229,14 +229,15 @@ TEST_F(SendSMS, FormAndXmlPostRepliesAreJudgedAndARefusalIsShownWithItsReason)
         auto form = window();
         form->btnGetCreditOriginatorClick();
         if (c.credit) {
-            EXPECT_EQ(form->txtCredit->text(), QString::fromUtf8(c.credit));
+            EXPECT_EQ(form->ui->txtCredit->text(), QString::fromUtf8(c.credit));
         } else {
-            EXPECT_TRUE(form->txtCredit->text().isEmpty()) << form->txtCredit->text().toStdString();
+            EXPECT_TRUE(form->ui->txtCredit->text().isEmpty())
+                << form->ui->txtCredit->text().toStdString();
             EXPECT_TRUE(lastMessage().contains(u"87")) << lastMessage().toStdString();
             EXPECT_TRUE(lastMessage().contains(u"Hatalı kullanıcı"));
         }
         withCredit(*form);
-        form->cmbOriginator->setCurrentText(QStringLiteral("OTEL"));
+        form->ui->cmbOriginator->setCurrentText(QStringLiteral("OTEL"));
         recorder().messages.clear();
         EXPECT_EQ(form->btnSendClick(), c.sent);
         if (!c.sent) {
@@ -256,7 +257,7 @@ TEST_F(SendSMS, XmlPostEscapesEveryValueAndLogsWithoutThePassword)
     server.reply(QStringLiteral("/xml"), 200, QStringLiteral("<OK/>"));
     auto form = window();
     // This route needs no credit, originator or company.
-    form->txtCompany->clear();
+    form->ui->txtCompany->clear();
     EXPECT_TRUE(form->btnSendClick());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -280,8 +281,8 @@ TEST_F(SendSMS, AValueHoldingAPlaceholderGoesOutAsTyped)
         QStringLiteral("<SMS><u>[UNAME]</u><p>[PWD]</p><m>[MESAJ]</m><t>[TELNO]</t></SMS>"));
     server.reply(QStringLiteral("/xml"), 200, QStringLiteral("<OK/>"));
     auto form = window();
-    form->txtUser->setText(QStringLiteral("[MESAJ]"));
-    form->memMsg->setPlainText(QStringLiteral("Sizi arayalım: [TELNO] [PWD] [UNAME]"));
+    form->ui->txtUser->setText(QStringLiteral("[MESAJ]"));
+    form->ui->memMsg->setPlainText(QStringLiteral("Sizi arayalım: [TELNO] [PWD] [UNAME]"));
     EXPECT_TRUE(form->btnSendClick());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -338,15 +339,15 @@ TEST_F(SendSMS, ChecksStopBeforeAnyRequestAndPlainHttpIsRefused)
         std::function<void(TFSendSMS &)> change;
         const char *message;
     } cases[] = {
-        { [](TFSendSMS &f) { f.txtPw->clear(); },
+        { [](TFSendSMS &f) { f.ui->txtPw->clear(); },
             "Lütfen kullanıcı bilgilerinizi tam olarak giriniz" },
-        { [](TFSendSMS &f) { f.txtCompany->clear(); },
+        { [](TFSendSMS &f) { f.ui->txtCompany->clear(); },
             "Lütfen kullanıcı bilgilerinizi tam olarak giriniz" },
-        { [](TFSendSMS &f) { f.txtCredit->clear(); },
+        { [](TFSendSMS &f) { f.ui->txtCredit->clear(); },
             "Lütfen \"Bilgileri İste\" butonuna basarak\nKredi ve Originator bilgilerinizi "
             "ayarlayınız" },
-        { [](TFSendSMS &f) { f.memMsg->clear(); }, "Lütfen mesajınızı giriniz" },
-        { [](TFSendSMS &f) { f.txtGSMNu->clear(); }, "Lütfen telefon numarasını giriniz" },
+        { [](TFSendSMS &f) { f.ui->memMsg->clear(); }, "Lütfen mesajınızı giriniz" },
+        { [](TFSendSMS &f) { f.ui->txtGSMNu->clear(); }, "Lütfen telefon numarasını giriniz" },
     };
     for (const Case &c : cases) {
         auto form = window();
@@ -357,7 +358,7 @@ TEST_F(SendSMS, ChecksStopBeforeAnyRequestAndPlainHttpIsRefused)
         EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message));
     }
     auto form = window();
-    form->txtCompany->clear();
+    form->ui->txtCompany->clear();
     form->btnGetCreditOriginatorClick();
     EXPECT_EQ(lastMessage(), u"Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz");
     EXPECT_TRUE(server.requests().isEmpty());
@@ -417,7 +418,7 @@ TEST_F(SendSMS, PhoneBookSendGoesLastSelectedFirstSkipsEmptyNumbersAndAsksThePas
     server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("02"));
     auto second = window();
     second->PhoneBookNumbers = form->PhoneBookNumbers;
-    second->txtCredit->setText(QStringLiteral("1"));
+    second->ui->txtCredit->setText(QStringLiteral("1"));
     recorder().answer(mrYes);
     second->BitBtn1Click();
     EXPECT_NE(second->result(), mrOk);

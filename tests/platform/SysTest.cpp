@@ -155,8 +155,8 @@ TEST(SysCodePage, RoundTripsTurkishAndMarksMissingCharacters)
 TEST(SysLauncher, PassesPathsAsOneArgumentWithoutAShell)
 {
     TempProgramFolder folder;
-    const QString recorder
-        = folder.writeFile("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.out\"\n");
+    const QString recorder = folder.writeFile("opener.sh",
+        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.out\"\n");
     QFile::setPermissions(
         recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString saved = sys::openCommand();
@@ -171,7 +171,6 @@ TEST(SysLauncher, PassesPathsAsOneArgumentWithoutAShell)
     waited.start();
     while (!QFile::exists(out) && waited.elapsed() < 10000)
         QThread::msleep(20);
-    QThread::msleep(50);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the opener did not run";
     EXPECT_EQ(QString::fromUtf8(f.readAll()), "1\n" + document + "\n");

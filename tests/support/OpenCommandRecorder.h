@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the desktop's file opener while it lives: a script in the test's folder that
-// writes the arguments it was started with, one per line, to "args.txt".
+// writes the arguments it was started with, one per line, to "args.txt". The file appears
+// whole (written beside it, then renamed), so a test that sees it never reads it half-written.
 
 #include "platform/sys/Launcher.h"
 #include "tests/support/TempProgramFolder.h"
@@ -19,7 +20,9 @@ public:
         , m_previous(sys::openCommand())
     {
         const QString script = folder.writeFile(QStringLiteral("stub.sh"),
-            QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_log + "'\n").toUtf8());
+            QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_log + ".part' && mv '" + m_log
+                + ".part' '" + m_log + "'\n")
+                .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         sys::setOpenCommand(script);
     }

@@ -118,7 +118,7 @@ void TFLangDict::connectCommands()
     };
     for (const auto &[action, handler] : commands)
         connect(action, &QAction::triggered, this,
-            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler = handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
 }
 
 TFLangDict::~TFLangDict() = default;

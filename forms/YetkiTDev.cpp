@@ -87,7 +87,7 @@ void TFYetkiTDev::addCommands()
         ui->bbislem->addAction(action);
         ui->DBGPopup->addAction(action);
         connect(action, &QAction::triggered, this,
-            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler = handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     }
 }
 

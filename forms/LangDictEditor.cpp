@@ -117,8 +117,7 @@ void TFLangDict::connectCommands()
         { d.Seillikelimelerisunucudagncelle1, &TFLangDict::Seillikelimelerisunucudagncelle1Click },
     };
     for (const auto &[action, handler] : commands)
-        connect(action, &QAction::triggered, this,
-            [this, handler = handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+        ui::connectGuarded(action, &QAction::triggered, this, handler);
 }
 
 TFLangDict::~TFLangDict() = default;

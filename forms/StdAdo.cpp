@@ -43,17 +43,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-namespace {
-
-// A handler's failure is shown and ends that operation only.
-template <class Sender, class Signal>
-void bind(TFStdAdo *form, Sender *sender, Signal signal, void (TFStdAdo::*slot)())
-{
-    QObject::connect(sender, signal, form, [form, slot] { ui::guarded([&] { (form->*slot)(); }); });
-}
-
-} // namespace
-
 TFStdAdo::TFStdAdo(QWidget *parent)
     : TFormML(parent)
     , ui(std::make_unique<Ui::FStdAdo>())
@@ -128,65 +117,67 @@ void TFStdAdo::setUpComponents()
 void TFStdAdo::connectButtons()
 {
     const auto clicked = &QAbstractButton::clicked;
-    bind(this, ui->BtnPost, clicked, &TFStdAdo::BtnPostClick);
-    bind(this, ui->NewRec, clicked, &TFStdAdo::NewRecClick);
-    bind(this, ui->EditRec, clicked, &TFStdAdo::EditRecClick);
-    bind(this, ui->DeleteRec, clicked, &TFStdAdo::KayitSil);
-    bind(this, ui->SelectRec, clicked, &TFStdAdo::SelectRecClick);
-    bind(this, ui->SelectRecBYKCHE, clicked, &TFStdAdo::SelectRecClick);
-    bind(this, ui->CloneRec, clicked, &TFStdAdo::CloneRecClick);
-    bind(this, ui->Report, clicked, &TFStdAdo::ReportClick);
-    bind(this, ui->BtnDetay, clicked, &TFStdAdo::BtnDetayClick);
-    bind(this, ui->btnFilitrele, clicked, &TFStdAdo::btnFilitreleClick);
-    bind(this, ui->BBul, clicked, &TFStdAdo::BBulClick);
-    bind(this, ui->SpeedButton2, clicked, &TFStdAdo::SpeedButton2Click);
-    bind(this, ui->EAraD, &QLineEdit::returnPressed, &TFStdAdo::SpeedButton2Click);
+    ui::connectGuarded(ui->BtnPost, clicked, this, &TFStdAdo::BtnPostClick);
+    ui::connectGuarded(ui->NewRec, clicked, this, &TFStdAdo::NewRecClick);
+    ui::connectGuarded(ui->EditRec, clicked, this, &TFStdAdo::EditRecClick);
+    ui::connectGuarded(ui->DeleteRec, clicked, this, &TFStdAdo::KayitSil);
+    ui::connectGuarded(ui->SelectRec, clicked, this, &TFStdAdo::SelectRecClick);
+    ui::connectGuarded(ui->SelectRecBYKCHE, clicked, this, &TFStdAdo::SelectRecClick);
+    ui::connectGuarded(ui->CloneRec, clicked, this, &TFStdAdo::CloneRecClick);
+    ui::connectGuarded(ui->Report, clicked, this, &TFStdAdo::ReportClick);
+    ui::connectGuarded(ui->BtnDetay, clicked, this, &TFStdAdo::BtnDetayClick);
+    ui::connectGuarded(ui->btnFilitrele, clicked, this, &TFStdAdo::btnFilitreleClick);
+    ui::connectGuarded(ui->BBul, clicked, this, &TFStdAdo::BBulClick);
+    ui::connectGuarded(ui->SpeedButton2, clicked, this, &TFStdAdo::SpeedButton2Click);
+    ui::connectGuarded(ui->EAraD, &QLineEdit::returnPressed, this, &TFStdAdo::SpeedButton2Click);
     // The list's "Yaz" prints the selected record, as "Kaydet ve Yazdır" does.
-    bind(this, ui->PrintRec, clicked, &TFStdAdo::PrintRecClick);
-    bind(this, ui->BtnKaydet, clicked, &TFStdAdo::BtnKaydetClick);
-    bind(this, ui->BtnVazgec, clicked, &TFStdAdo::BtnVazgecClick);
-    bind(this, ui->BitBtn10, clicked, &TFStdAdo::BitBtn10Click);
-    bind(this, ui->BitBtn22, clicked, &TFStdAdo::SatirSil);
-    bind(this, ui->KYaz, clicked, &TFStdAdo::KYazClick);
-    bind(this, ui->BitBtn1, clicked, &TFStdAdo::BitBtn1Click);
-    bind(this, ui->BtnAdd, clicked, &TFStdAdo::BtnAddClick);
-    bind(this, ui->BitBtn3, clicked, &TFStdAdo::BitBtn3Click);
-    bind(this, ui->BitBtn4, clicked, &TFStdAdo::BitBtn4Click);
-    bind(this, ui->BitBtn6, clicked, &TFStdAdo::BitBtn6Click);
-    bind(this, ui->BitBtn7, clicked, &TFStdAdo::BitBtn7Click);
-    bind(this, ui->BitBtn8, clicked, &TFStdAdo::BitBtn8Click);
-    bind(this, ui->BitBtn9, clicked, &TFStdAdo::BitBtn9Click);
-    bind(this, ui->btncevir, clicked, &TFStdAdo::BtncevirClick);
-    bind(this, ui->SBSil, clicked, &TFStdAdo::SBSilClick);
-    bind(this, ui->SBEkFilitre, clicked, &TFStdAdo::SBEkFilitreClick);
-    bind(this, ui->LOGO, clicked, &TFStdAdo::LOGOClick);
-    bind(this, ui->LogImage, clicked, &TFStdAdo::KaytTarihesiLog1Click);
-    bind(this, ui->GuvenlikImage, clicked, &TFStdAdo::YetkiTanmlar1Click);
-    bind(this, ui->RapImg, clicked, &TFStdAdo::RaporTasarm1Click);
-    bind(this, ui->cbTarihFiltreVar, clicked, &TFStdAdo::cbTarihFiltreVarClick);
-    bind(this, ui->EAra, &QLineEdit::textEdited, &TFStdAdo::EAraChange);
+    ui::connectGuarded(ui->PrintRec, clicked, this, &TFStdAdo::PrintRecClick);
+    ui::connectGuarded(ui->BtnKaydet, clicked, this, &TFStdAdo::BtnKaydetClick);
+    ui::connectGuarded(ui->BtnVazgec, clicked, this, &TFStdAdo::BtnVazgecClick);
+    ui::connectGuarded(ui->BitBtn10, clicked, this, &TFStdAdo::BitBtn10Click);
+    ui::connectGuarded(ui->BitBtn22, clicked, this, &TFStdAdo::SatirSil);
+    ui::connectGuarded(ui->KYaz, clicked, this, &TFStdAdo::KYazClick);
+    ui::connectGuarded(ui->BitBtn1, clicked, this, &TFStdAdo::BitBtn1Click);
+    ui::connectGuarded(ui->BtnAdd, clicked, this, &TFStdAdo::BtnAddClick);
+    ui::connectGuarded(ui->BitBtn3, clicked, this, &TFStdAdo::BitBtn3Click);
+    ui::connectGuarded(ui->BitBtn4, clicked, this, &TFStdAdo::BitBtn4Click);
+    ui::connectGuarded(ui->BitBtn6, clicked, this, &TFStdAdo::BitBtn6Click);
+    ui::connectGuarded(ui->BitBtn7, clicked, this, &TFStdAdo::BitBtn7Click);
+    ui::connectGuarded(ui->BitBtn8, clicked, this, &TFStdAdo::BitBtn8Click);
+    ui::connectGuarded(ui->BitBtn9, clicked, this, &TFStdAdo::BitBtn9Click);
+    ui::connectGuarded(ui->btncevir, clicked, this, &TFStdAdo::BtncevirClick);
+    ui::connectGuarded(ui->SBSil, clicked, this, &TFStdAdo::SBSilClick);
+    ui::connectGuarded(ui->SBEkFilitre, clicked, this, &TFStdAdo::SBEkFilitreClick);
+    ui::connectGuarded(ui->LOGO, clicked, this, &TFStdAdo::LOGOClick);
+    ui::connectGuarded(ui->LogImage, clicked, this, &TFStdAdo::KaytTarihesiLog1Click);
+    ui::connectGuarded(ui->GuvenlikImage, clicked, this, &TFStdAdo::YetkiTanmlar1Click);
+    ui::connectGuarded(ui->RapImg, clicked, this, &TFStdAdo::RaporTasarm1Click);
+    ui::connectGuarded(ui->cbTarihFiltreVar, clicked, this, &TFStdAdo::cbTarihFiltreVarClick);
+    ui::connectGuarded(ui->EAra, &QLineEdit::textEdited, this, &TFStdAdo::EAraChange);
 }
 
 void TFStdAdo::connectMenu()
 {
     const auto triggered = &QAction::triggered;
-    bind(this, ui->AlanlarListedenSe1, triggered, &TFStdAdo::AlanlarListedenSe1Click);
-    bind(this, ui->ListeAlanlarnKaydet1, triggered, &TFStdAdo::ListeAlanlarnKaydet1Click);
-    bind(this, ui->ListeAlanlar1, triggered, &TFStdAdo::ListeAlanlar1Click);
-    bind(this, ui->HepsiniSe1, triggered, &TFStdAdo::HepsiniSe1Click);
-    bind(this, ui->KaytTarihesiLog1, triggered, &TFStdAdo::KaytTarihesiLog1Click);
-    bind(this, ui->YetkiTanmlar1, triggered, &TFStdAdo::YetkiTanmlar1Click);
-    bind(this, ui->RaporFormat1, triggered, &TFStdAdo::RaporFormat1Click);
-    bind(this, ui->ListektsnOtomaikDizaynEt1, triggered, &TFStdAdo::ListektsnOtomaikDizaynEt1Click);
-    bind(this, ui->YazdrFormat1, triggered, &TFStdAdo::YazdrFormat1Click);
-    bind(this, ui->DetayRaporFormu1, triggered, &TFStdAdo::DetayRaporFormu1Click);
-    bind(this, ui->DetayYazdrFormu1, triggered, &TFStdAdo::DetayYazdrFormu1Click);
-    bind(this, ui->RaporTasarm1, triggered, &TFStdAdo::RaporTasarm1Click);
-    bind(this, ui->LanguageDesign1, triggered, &TFStdAdo::LanguageDesign1Click);
-    bind(this, ui->AktifParametreler1, triggered, &TFStdAdo::AktifParametreler1Click);
-    bind(this, ui->elefonRehberi1, triggered, &TFStdAdo::elefonRehberi1Click);
-    bind(this, ui->HesapMakinesi1, triggered, &TFStdAdo::HesapMakinesi1Click);
-    bind(this, ui->TLYTLDnsm1, triggered, &TFStdAdo::BtncevirClick);
+    ui::connectGuarded(ui->AlanlarListedenSe1, triggered, this, &TFStdAdo::AlanlarListedenSe1Click);
+    ui::connectGuarded(
+        ui->ListeAlanlarnKaydet1, triggered, this, &TFStdAdo::ListeAlanlarnKaydet1Click);
+    ui::connectGuarded(ui->ListeAlanlar1, triggered, this, &TFStdAdo::ListeAlanlar1Click);
+    ui::connectGuarded(ui->HepsiniSe1, triggered, this, &TFStdAdo::HepsiniSe1Click);
+    ui::connectGuarded(ui->KaytTarihesiLog1, triggered, this, &TFStdAdo::KaytTarihesiLog1Click);
+    ui::connectGuarded(ui->YetkiTanmlar1, triggered, this, &TFStdAdo::YetkiTanmlar1Click);
+    ui::connectGuarded(ui->RaporFormat1, triggered, this, &TFStdAdo::RaporFormat1Click);
+    ui::connectGuarded(
+        ui->ListektsnOtomaikDizaynEt1, triggered, this, &TFStdAdo::ListektsnOtomaikDizaynEt1Click);
+    ui::connectGuarded(ui->YazdrFormat1, triggered, this, &TFStdAdo::YazdrFormat1Click);
+    ui::connectGuarded(ui->DetayRaporFormu1, triggered, this, &TFStdAdo::DetayRaporFormu1Click);
+    ui::connectGuarded(ui->DetayYazdrFormu1, triggered, this, &TFStdAdo::DetayYazdrFormu1Click);
+    ui::connectGuarded(ui->RaporTasarm1, triggered, this, &TFStdAdo::RaporTasarm1Click);
+    ui::connectGuarded(ui->LanguageDesign1, triggered, this, &TFStdAdo::LanguageDesign1Click);
+    ui::connectGuarded(ui->AktifParametreler1, triggered, this, &TFStdAdo::AktifParametreler1Click);
+    ui::connectGuarded(ui->elefonRehberi1, triggered, this, &TFStdAdo::elefonRehberi1Click);
+    ui::connectGuarded(ui->HesapMakinesi1, triggered, this, &TFStdAdo::HesapMakinesi1Click);
+    ui::connectGuarded(ui->TLYTLDnsm1, triggered, this, &TFStdAdo::BtncevirClick);
 }
 
 void TFStdAdo::connectGrids()

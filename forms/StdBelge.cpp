@@ -382,8 +382,7 @@ TFStdBelgeTara::~TFStdBelgeTara() = default;
 void TFStdBelgeTara::connectSignals()
 {
     auto on = [this](QPushButton *b, void (TFStdBelgeTara::*slot)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
+        ui::connectGuarded(b, &QPushButton::clicked, this, slot);
     };
     on(ui->Label7, &TFStdBelgeTara::Label7Click);
     on(ui->btntara, &TFStdBelgeTara::btntaraClick);

@@ -86,8 +86,7 @@ void TFYetkiTDev::addCommands()
     for (const auto &[action, handler] : commands) {
         ui->bbislem->addAction(action);
         ui->DBGPopup->addAction(action);
-        connect(action, &QAction::triggered, this,
-            [this, handler = handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+        ui::connectGuarded(action, &QAction::triggered, this, handler);
     }
 }
 

@@ -124,8 +124,7 @@ TFRehber::TFRehber(QWidget *parent)
             slot->setShortcutContext(Qt::WindowShortcut);
             addAction(slot);
         }
-        connect(slot, &QAction::triggered, this,
-            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+        ui::connectGuarded(slot, &QAction::triggered, this, handler);
     };
     auto *print = new QMenu(QStringLiteral("&1 Adres Yazdır"), this);
     print->setObjectName(QStringLiteral("EtiketBastr1Menu"));
@@ -178,8 +177,7 @@ void TFRehber::buildRecordPage()
     Binder->bind(recordUi->DBYazisma, QStringLiteral("YAZISMA"));
     Binder->bind(recordUi->memNOTLAR, QStringLiteral("NOTLAR"));
     const auto click = [this](QPushButton *button, void (TFRehber::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-            [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+        ui::connectGuarded(button, &QPushButton::clicked, this, handler);
     };
     click(recordUi->SpeedButton1, &TFRehber::SpeedButton1Click);
     click(recordUi->btnWeb, &TFRehber::btnWebClick);

@@ -282,8 +282,7 @@ void TFRaporTas::finishToolBar()
 void TFRaporTas::connectActions()
 {
     auto on = [this](QAction *action, void (TFRaporTas::*handler)()) {
-        connect(action, &QAction::triggered, this,
-            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+        ui::connectGuarded(action, &QAction::triggered, this, handler);
     };
     on(ui->AExceleGonder, &TFRaporTas::AExceleGonderExecute);
     on(ui->AYazdir, &TFRaporTas::AYazdirExecute);
@@ -317,8 +316,7 @@ void TFRaporTas::connectActions()
 void TFRaporTas::connectControls()
 {
     auto onClick = [this](QAbstractButton *button, void (TFRaporTas::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-            [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+        ui::connectGuarded(button, &QAbstractButton::clicked, this, handler);
     };
     onClick(ui->ToolButton6, &TFRaporTas::YeniRaporaBaslaClick);
     onClick(ui->ToolButton9, &TFRaporTas::RaporSec);

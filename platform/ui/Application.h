@@ -28,4 +28,13 @@ void setErrorLog(std::function<void(const QString &)> writer);
 // `work` finished without an exception.
 bool guarded(const std::function<void()> &work);
 
+// Runs `form`'s `handler` whenever `sender` emits `signal`, inside the event boundary, so an
+// abort or an error ends with that command.
+template <class Sender, class Signal, class Form>
+void connectGuarded(Sender *sender, Signal signal, Form *form, void (Form::*handler)())
+{
+    QObject::connect(
+        sender, signal, form, [form, handler] { guarded([&] { (form->*handler)(); }); });
+}
+
 } // namespace ui

@@ -34,6 +34,19 @@ void pressEnter(QWidget *w)
     QApplication::sendEvent(w, &press);
 }
 
+// Two fields, "first" and "last", in the dialog's client area.
+std::pair<QLineEdit *, QLineEdit *> addTwoFields(TFSimple &dialog)
+{
+    auto *first = new QLineEdit(dialog.Panel3);
+    first->setObjectName(QStringLiteral("first"));
+    auto *last = new QLineEdit(dialog.Panel3);
+    last->setObjectName(QStringLiteral("last"));
+    auto *layout = new QVBoxLayout(dialog.Panel3);
+    layout->addWidget(first);
+    layout->addWidget(last);
+    return { first, last };
+}
+
 class SimpleDialog : public HotelFixture
 {
 protected:
@@ -146,13 +159,7 @@ TEST_F(SimpleDialog, EnterOnTheLastFieldOrOnAButtonPressesIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TFSimple dialog;
-        auto *first = new QLineEdit(dialog.Panel3);
-        first->setObjectName(QStringLiteral("first"));
-        auto *last = new QLineEdit(dialog.Panel3);
-        last->setObjectName(QStringLiteral("last"));
-        auto *layout = new QVBoxLayout(dialog.Panel3);
-        layout->addWidget(first);
-        layout->addWidget(last);
+        QLineEdit *last = addTwoFields(dialog).second;
         bool closed = false;
         QWidget *focusAfter = nullptr;
         onModal([&](QWidget *) {
@@ -179,13 +186,7 @@ TEST_F(SimpleDialog, EnterOnTheLastFieldOrOnAButtonPressesIt)
 TEST_F(SimpleDialog, TabGoesFromTheFieldsToTheButtonsAndTheHelpButtonLast)
 {
     TFSimple dialog;
-    auto *first = new QLineEdit(dialog.Panel3);
-    first->setObjectName(QStringLiteral("first"));
-    auto *last = new QLineEdit(dialog.Panel3);
-    last->setObjectName(QStringLiteral("last"));
-    auto *layout = new QVBoxLayout(dialog.Panel3);
-    layout->addWidget(first);
-    layout->addWidget(last);
+    QLineEdit *first = addTwoFields(dialog).first;
     QStringList visited;
     onModal([&](QWidget *) {
         QApplication::setActiveWindow(&dialog);

@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/net/FtpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/report/Error.h"
 #include "platform/sys/DateTimeValue.h"
@@ -89,6 +90,8 @@ QString TFSDM::FailureInWords(const std::exception &error)
         return ftp->inWords();
     if (const auto *smtp = dynamic_cast<const net::SmtpError *>(&error))
         return smtp->inWords();
+    if (const auto *http = dynamic_cast<const net::HttpError *>(&error))
+        return http->inWords();
     // The engine's message is ours; the object or design file it names is a detail.
     if (const auto *report = dynamic_cast<const report::Error *>(&error))
         return report->message();

@@ -235,8 +235,8 @@ QString TFSendSMS::post(const QString &address, const QByteArray &method, const 
     try {
         reply = net::sendHttp(request);
     } catch (const net::HttpError &e) {
-        FSDM->ShowErrorAndAbort(
-            QStringLiteral("<") + address + QStringLiteral("> Sayfa Açılamadı.") + e.text());
+        FSDM->ShowErrorMsg(
+            QStringLiteral("<") + address + QStringLiteral("> Sayfa Açılamadı.") + e.inWords(), e);
     }
     const QString text = QString::fromUtf8(reply.body);
     if (reply.status < 200 || reply.status >= 300)
@@ -365,11 +365,12 @@ QString TFSendSMS::GetInfo(const QString &body)
     try {
         answer = net::sendHttp(request);
     } catch (const net::HttpError &e) {
-        FSDM->ShowErrorAndAbort(
+        FSDM->ShowErrorMsg(
             (e.connectFailed()       ? QStringLiteral("HTTP isteği yapılamadı. (283)")
                     : e.sendFailed() ? QStringLiteral("Sorgu bilgisi gönderilemedi. (285)")
                                      : QStringLiteral("Dönüş bilgisi alınamadı. (287)"))
-            + u'\n' + e.text());
+                + u'\n' + e.inWords(),
+            e);
     }
     if (answer.status < 200 || answer.status >= 300)
         FSDM->ShowErrorAndAbort(QStringLiteral("Dönüş bilgisi alınamadı. (287)")

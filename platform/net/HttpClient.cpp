@@ -56,6 +56,14 @@ bool HttpError::connectFailed() const
     }
 }
 
+QString HttpError::inWords() const
+{
+    // A stopped wait and a silent server are told in words already.
+    if (m_curlCode == CURLE_ABORTED_BY_CALLBACK || m_curlCode == CURLE_OPERATION_TIMEDOUT)
+        return text();
+    return curl::failureInWords(m_curlCode);
+}
+
 bool HttpError::sendFailed() const
 {
     return m_curlCode == CURLE_SEND_ERROR;

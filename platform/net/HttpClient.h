@@ -33,6 +33,8 @@ class HttpError : public std::runtime_error
 public:
     HttpError(const QString &text, int curlCode, long status = 0);
     QString text() const { return QString::fromUtf8(what()); }
+    // What failed, in a desk user's words; libcurl's own text stays in text().
+    QString inWords() const;
     int curlCode() const { return m_curlCode; }
     // No connection came about (name, refusal, TLS handshake or certificate).
     bool connectFailed() const;

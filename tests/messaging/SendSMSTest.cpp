@@ -2,8 +2,10 @@
 #include "core/Openers.h"
 #include "core/SDM.h"
 #include "messaging/SendSMSUi.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/LocalServer.h"
@@ -423,6 +425,61 @@ TEST_F(SendSMS, PhoneBookSendGoesLastSelectedFirstSkipsEmptyNumbersAndAsksThePas
     second->BitBtn1Click();
     EXPECT_NE(second->result(), mrOk);
     EXPECT_EQ(server.requests().size(), 1); // the credit request only: it refused already
+}
+
+// Every button of the window in each state: nothing typed, an account the server answers, and
+// a server that is not there. Each press ends in the window, with a message in words where it
+// cannot go on; "Vazgeç" closes it.
+TEST_F(SendSMS, EveryButtonInEachStateAnswersInWords)
+{
+    const QString closed
+        = QStringLiteral("https://127.0.0.1:%1/api-center/").arg(testserverPortNobodyUses());
+    const struct
+    {
+        const char *name;
+        QString address; // empty: nothing typed
+    } states[] = {
+        { "empty", QString() },
+        { "answering", server.url(QStringLiteral("/api-center/")) },
+        { "no server", closed },
+    };
+    server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
+    ModalCloser closer; // a password prompt or another window that opens on top
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.name);
+        recorder().clear();
+        set("URL Post SMS Aktif", QStringLiteral("1"));
+        set("URL Post SMS Adresi", state.address);
+        auto form = std::make_unique<TFSendSMS>();
+        form->show();
+        if (!state.address.isEmpty()) {
+            form->ui->txtUser->setText(QStringLiteral("otel"));
+            form->ui->txtPw->setText(QStringLiteral("pw"));
+            form->ui->txtCompany->setText(QStringLiteral("DV1"));
+            form->ui->memMsg->setPlainText(Message);
+            form->ui->txtGSMNu->setText(QStringLiteral("5321112233"));
+        }
+        for (QPushButton *b : form->findChildren<QPushButton *>()) {
+            if (b == form->ui->BtnVazgec || !b->isEnabled())
+                continue;
+            recorder().answer(mrYes);
+            // As the event loop would: an abort after its message ends that press only.
+            ui::guarded([&] { b->click(); });
+            QApplication::processEvents();
+            ASSERT_TRUE(form->isVisible()) << b->objectName().toStdString();
+        }
+        for (const ui::MessageRequest &m : recorder().messages) {
+            EXPECT_FALSE(m.unhandled) << m.text.toStdString() << "\n" << m.details.toStdString();
+            // libcurl's own text is a detail, not the message.
+            EXPECT_FALSE(m.text.contains(u"Failed to") || m.text.contains(u"Couldn't"))
+                << m.text.toStdString();
+        }
+        if (std::string(state.name) != "answering") {
+            EXPECT_FALSE(recorder().messages.isEmpty()) << "a press that cannot go on says so";
+        }
+        form->ui->BtnVazgec->click();
+        EXPECT_EQ(form->result(), mrCancel);
+    }
 }
 
 } // namespace

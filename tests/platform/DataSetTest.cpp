@@ -17,6 +17,15 @@ using namespace db;
 
 namespace {
 
+// A locate's fields, values and options, and the ID of the row it lands on.
+struct LocateCase
+{
+    const char *fields;
+    QVariant values;
+    LocateOptions options;
+    int id; // 0: not found
+};
+
 // A small hotel-like file: guests with an engine-numbered key, and their stays.
 class DataSetTest : public ::testing::Test
 {
@@ -368,13 +377,7 @@ TEST_F(DataSetTest, DeleteMovesOnAndBookmarksSurvive)
 TEST_F(DataSetTest, LocateAndLookupHonourTheirOptions)
 {
     auto ds = openSet(QStringLiteral("SELECT * FROM MUSTERI ORDER BY ID"));
-    struct Case
-    {
-        const char *fields;
-        QVariant values;
-        LocateOptions options;
-        int id; // 0: not found
-    } cases[] = {
+    const LocateCase cases[] = {
         { "ADI", QString::fromUtf8("Işıl"), {}, 3 },
         { "ADI", QStringLiteral("ışıl"), {}, 0 },
         { "ADI", QString::fromUtf8("IŞIL"), loCaseInsensitive, 3 },
@@ -391,7 +394,7 @@ TEST_F(DataSetTest, LocateAndLookupHonourTheirOptions)
         { "BAKIYE", 25.0, {}, 3 },
         { "GIRIS", QVariant(), {}, 1 },
     };
-    for (const Case &c : cases) {
+    for (const LocateCase &c : cases) {
         SCOPED_TRACE(c.fields + (" = " + c.values.toString().toStdString()));
         ds->last();
         const bool found = ds->locate(QString::fromLatin1(c.fields), c.values, c.options);
@@ -420,13 +423,7 @@ TEST_F(DataSetTest, LocateFindsHeldTextsAsTextsCompare)
             { ++id, name, QStringLiteral("%1").arg(100 + id % 3) });
     conn.execute(QStringLiteral("UPDATE ARAMA SET AD = '' WHERE ID = 8"));
     auto ds = openSet(QStringLiteral("SELECT * FROM ARAMA ORDER BY ID"));
-    struct Case
-    {
-        const char *fields;
-        QVariant values;
-        LocateOptions options;
-        int id; // 0: not found
-    } cases[] = {
+    const LocateCase cases[] = {
         { "AD", QStringLiteral("Misafir 12"), {}, 2 },
         { "AD", QStringLiteral("Misafir 1"), {}, 1 },
         { "AD", QStringLiteral("Misafir 1"), loPartialKey, 1 },
@@ -451,7 +448,7 @@ TEST_F(DataSetTest, LocateFindsHeldTextsAsTextsCompare)
         { "ODA;AD", QVariantList { QStringLiteral("102"), QStringLiteral("Misafir 12") }, {}, 2 },
         { "ODA", 102, {}, 2 },
     };
-    for (const Case &c : cases) {
+    for (const LocateCase &c : cases) {
         SCOPED_TRACE(c.fields + (" = " + c.values.toString().toStdString()));
         ds->last();
         EXPECT_EQ(ds->locate(QString::fromLatin1(c.fields), c.values, c.options), c.id != 0);

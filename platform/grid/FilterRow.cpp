@@ -26,7 +26,14 @@ int FilterRow::rowHeight() const
 
 void FilterRow::rebuild()
 {
-    qDeleteAll(m_cells);
+    // Leaving a typed cell applies it, and the list's reopen makes the row anew from inside that
+    // cell's own handler: the old cells leave the row now and are deleted once it returns.
+    for (FilterCell *old : std::as_const(m_cells)) {
+        old->disconnect(this);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     m_cells.clear();
     for (int col = 0; col < m_grid->columnCount(); ++col) {
         db::Field *field = m_grid->columnField(col);

@@ -25,13 +25,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLayout>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -250,6 +251,27 @@ TEST_F(GridViewTest, AWrongNumberIsSaidOnceWhenTheCellIsLeftAfterEnter)
     QApplication::sendEvent(value, &leave);
     EXPECT_FALSE(f->modified());
     EXPECT_EQ(messages.recorder.texts().size(), 2);
+}
+
+// Leaving a typed cell applies it, and the list reopens under the new filter, which makes the
+// row anew: the cell being left must outlive its own handler.
+TEST_F(GridViewTest, LeavingATypedCellThatReopensTheListKeepsTheStationUp)
+{
+    grid.setFilterRowVisible(true);
+    QObject::connect(&grid, &GridView::filterBeforeChange, [this] {
+        ds.close();
+        ds.open();
+    });
+    QPointer<FilterCell> left = cell("ADI");
+    left->setText(QStringLiteral("zzz"));
+    QPointer<QLineEdit> value = left->findChild<QLineEdit *>(QStringLiteral("value"));
+    ASSERT_TRUE(value);
+    QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(value, &leave);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(left) << "the old row's cell goes once its handler is done";
+    EXPECT_EQ(filterChanges, 1);
+    EXPECT_EQ(cell("ADI")->findChild<QLineEdit *>(QStringLiteral("value"))->text(), u"zzz");
 }
 
 TEST_F(GridViewTest, FilterRowCellReplacesItsConditionAndKeepsTheBoxList)

@@ -73,9 +73,23 @@ public:
     qint64 nextTableKey(
         db::Connection &c, const QString &table, const QString &field) const override
     {
-        // FreeTDS would otherwise hand back the procedure's row counts before the SELECT.
-        const QVariant v
-            = c.scalar(QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field));
+        // FreeTDS would otherwise hand back the procedure's row counts before the SELECT. The
+        // batch puts the count back for the session's later writes, whose counts are read; a
+        // batch the server ended early does so by a batch of its own.
+        QVariant v;
+        try {
+            v = c.scalar(QStringLiteral("SET NOCOUNT ON\r") + DDSetCounterBatch(table, field)
+                + QStringLiteral("\rSET NOCOUNT OFF"));
+        } catch (...) {
+            if (c.isOpen()) {
+                try {
+                    c.execute(QStringLiteral("SET NOCOUNT OFF"));
+                } catch (const std::exception &) {
+                    // the counter's own failure is the one to tell
+                }
+            }
+            throw;
+        }
         if (!v.isValid() || v.isNull())
             throw db::Error(c.engine(), QStringLiteral("SPREADID2"),
                 QStringLiteral("SPREADID2 %1 tablosu için numara vermedi").arg(table),

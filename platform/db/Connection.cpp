@@ -658,11 +658,16 @@ void Connection::openSqlServer()
         throw Error(Engine::SqlServer, e.nativeErrorCode(),
             QStringLiteral("Bağlantı kurulamadı: %1").arg(message), {}, server);
     }
-    // Date texts of older reports read month first whatever the login's language. Run as it
-    // stands: a prepared SET ends with the sp_prepexec call that runs it.
+    // Date texts of older reports read month first whatever the login's language, and quoted
+    // names are names. A plain batch, forward only: a scrollable statement goes inside a server
+    // cursor call and a prepared one inside sp_prepexec, and the server may end a SET made there
+    // when the call returns. The ODBC driver's own SET QUOTED_IDENTIFIER at its open goes the
+    // cursor's way; this one holds whatever the server made of that.
+    const QString settings = QStringLiteral("SET DATEFORMAT mdy\rSET QUOTED_IDENTIFIER ON");
     QSqlQuery session(d->db);
-    if (!session.exec(QStringLiteral("SET DATEFORMAT mdy")))
-        raise(session.lastError(), QStringLiteral("SET DATEFORMAT mdy"));
+    session.setForwardOnly(true);
+    if (!session.exec(settings))
+        raise(session.lastError(), settings);
 }
 
 void Connection::discard()
@@ -892,7 +897,10 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
 void Connection::applyCommandTimeout(QSqlQuery &query)
 {
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+    // QODBC hands the statement out as a QVariant of SQLHANDLE, which Qt's type system names
+    // by what it is, "void*".
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "SQLHANDLE") != 0 && qstrcmp(h.typeName(), "void*") != 0))
         return;
     SQLHANDLE stmt = *static_cast<const SQLHANDLE *>(h.constData());
     if (SetStmtAttrFn set = odbcSetStmtAttr(); set && stmt)

@@ -360,6 +360,7 @@ QVector<DataSetColumn> startServerQuery(
     q.setForwardOnly(true);
     if (!q.prepare(tsql))
         connection->raise(q.lastError(), tsql);
+    connection->applyCommandTimeout(q);
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
@@ -657,18 +658,34 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
         timer.succeeded();
         return affected;
     }
+    // Forward only: the driver runs a scrollable statement inside a server cursor call, whose
+    // answer carries no count of the rows written. A session statement runs as it stands (a
+    // prepared call would end its SET or #table); the others are prepared with their values.
     QSqlQuery q(m_connection->database());
-    if (!q.prepare(m_tsql))
+    q.setForwardOnly(true);
+    const bool direct = params.isEmpty() && needsDirectExecution(m_tsql);
+    // The new key comes from the insert's own batch: a later SELECT @@IDENTITY would be a call
+    // of its own and read the key a trigger made.
+    const QString text = insertId
+        ? m_tsql + QStringLiteral("\rSELECT CAST(SCOPE_IDENTITY() AS BIGINT)")
+        : m_tsql;
+    bool ok = false;
+    if (direct) {
+        ok = q.exec(text);
+    } else if (q.prepare(text)) {
+        m_connection->applyCommandTimeout(q);
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
         m_connection->raise(q.lastError(), m_tsql);
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        m_connection->raise(q.lastError(), m_tsql);
-    const int affected = q.numRowsAffected();
+    // -1 when the server gave no count: never read as "no row".
+    const int affected = q.isSelect() ? -1 : q.numRowsAffected();
     if (insertId) {
-        QSqlQuery id(m_connection->database());
-        if (id.exec(QStringLiteral("SELECT @@IDENTITY")) && id.next())
-            *insertId = id.value(0).toLongLong();
+        while (!q.isSelect() && q.nextResult()) { }
+        if (q.isSelect() && q.next() && !q.value(0).isNull())
+            *insertId = q.value(0).toLongLong();
     }
     timer.succeeded();
     return affected;

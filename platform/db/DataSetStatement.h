@@ -69,7 +69,8 @@ public:
     // Runs the statement (earlier statements of a batch are executed first) and reads its rows.
     // Each row vector has capacity for spareColumns more values (a dataset's calculated fields).
     DataSetRows select(const QVariantList &params, int spareColumns = 0) const;
-    // Rows affected; the new row's id when insertId is given and the engine reports one.
+    // Rows affected, -1 when the engine gave no count; the new row's id when insertId is given
+    // and the engine reports one.
     int execute(const QVariantList &params, qint64 *insertId = nullptr) const;
 
     // justRead: the connection has just read the table, so facts kept since its last change

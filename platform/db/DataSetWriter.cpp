@@ -274,7 +274,8 @@ void DataSetWriter::insert(const std::vector<QVariant> &values, const std::vecto
                   .arg(m_tableText, columns.join(u','),
                       QStringList(columns.size(), QStringLiteral("?")).join(u','));
     qint64 id = 0;
-    DataSetStatement(m_set.connection(), sql).execute(params, autoInc >= 0 ? &id : nullptr);
+    if (DataSetStatement(m_set.connection(), sql).execute(params, autoInc >= 0 ? &id : nullptr) < 0)
+        raiseUnknownCount(QStringLiteral("eklenen"));
     result = values;
     if (autoInc >= 0 && values[size_t(autoInc)].isNull())
         result[size_t(autoInc)] = m_fields.at(autoInc)->typed(qlonglong(id));
@@ -301,10 +302,21 @@ void DataSetWriter::update(const std::vector<QVariant> &stored, const std::vecto
     const QString where = whereKey(stored, params);
     const QString sql
         = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tableText, sets.join(u','), where);
-    if (DataSetStatement(m_set.connection(), sql).execute(params) == 0)
+    const int rows = DataSetStatement(m_set.connection(), sql).execute(params);
+    if (rows < 0)
+        raiseUnknownCount(QStringLiteral("güncellenen"));
+    if (rows == 0)
         raiseDataSetError(&m_set,
             QStringLiteral("Güncellenecek kayıt bulunamadı; kayıt başka biri tarafından "
                            "değiştirilmiş ya da silinmiş olabilir"));
+}
+
+void DataSetWriter::raiseUnknownCount(const QString &what) const
+{
+    // Without the server's count a lost row and a written one look alike.
+    raiseDataSetError(&m_set,
+        QStringLiteral("Sunucu %1 kayıt sayısını bildirmedi; kaydın yazıldığı doğrulanamadı")
+            .arg(what));
 }
 
 void DataSetWriter::remove(const std::vector<QVariant> &stored)
@@ -312,7 +324,10 @@ void DataSetWriter::remove(const std::vector<QVariant> &stored)
     QVariantList params;
     const QString sql
         = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tableText, whereKey(stored, params));
-    if (DataSetStatement(m_set.connection(), sql).execute(params) == 0)
+    const int rows = DataSetStatement(m_set.connection(), sql).execute(params);
+    if (rows < 0)
+        raiseUnknownCount(QStringLiteral("silinen"));
+    if (rows == 0)
         raiseDataSetError(&m_set,
             QStringLiteral("Silinecek kayıt bulunamadı; kayıt başka biri tarafından "
                            "değiştirilmiş ya da silinmiş olabilir"));

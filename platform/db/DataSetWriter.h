@@ -50,6 +50,8 @@ public:
     void remove(const std::vector<QVariant> &stored);
 
 private:
+    // A write the server answered without a count: refused, as it cannot be told from a lost row.
+    [[noreturn]] void raiseUnknownCount(const QString &what) const;
     const DataSet &m_set;
     const QList<Field *> &m_fields;
     const int &m_dataCount;

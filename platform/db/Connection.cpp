@@ -863,8 +863,11 @@ QSqlQuery Connection::run(const QString &sql, const QVariantList &params, bool f
 {
     ensureOpen(sql);
     const QString text = prepareText(sql);
-    // Session settings and temporary tables would end with the server's sp_prepexec call.
-    const bool direct = params.isEmpty() && needsDirectExecution(sql);
+    // Session settings and temporary tables would end with the server's sp_prepexec call; a
+    // ':' name would be sent as '?'.
+    const bool direct = params.isEmpty()
+        && (needsDirectExecution(sql)
+            || (d->openEngine == Engine::SqlServer && holdsColonName(sql)));
     QSqlQuery q(d->db);
     q.setForwardOnly(forwardOnly);
     notifyStatementStarting(sql);
@@ -917,7 +920,12 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = run(sql, params, true);
-    return q.next() ? q.value(0) : QVariant();
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    // The batch is read to its end: a statement let go with answers pending is cancelled on
+    // the server, and with it whatever of the batch had not run yet (a closing SET).
+    if (d->openEngine == Engine::SqlServer)
+        while (q.nextResult()) { }
+    return value;
 }
 
 void Connection::notifyStatementStarting(const QString &sql)

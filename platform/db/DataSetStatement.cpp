@@ -663,7 +663,8 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
     // prepared call would end its SET or #table); the others are prepared with their values.
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
-    const bool direct = params.isEmpty() && needsDirectExecution(m_tsql);
+    const bool direct
+        = params.isEmpty() && (needsDirectExecution(m_tsql) || holdsColonName(m_tsql));
     // The new key comes from the insert's own batch: a later SELECT @@IDENTITY would be a call
     // of its own and read the key a trigger made.
     const QString text = insertId
@@ -681,11 +682,16 @@ int DataSetStatement::execute(const QVariantList &params, qint64 *insertId) cons
     if (!ok)
         m_connection->raise(q.lastError(), m_tsql);
     // -1 when the server gave no count: never read as "no row".
-    const int affected = q.isSelect() ? -1 : q.numRowsAffected();
+    int affected = q.isSelect() ? -1 : q.numRowsAffected();
     if (insertId) {
         while (!q.isSelect() && q.nextResult()) { }
-        if (q.isSelect() && q.next() && !q.value(0).isNull())
+        if (q.isSelect() && q.next() && !q.value(0).isNull()) {
             *insertId = q.value(0).toLongLong();
+            // The key is this insert's own: its row was written, whatever count the driver kept
+            // of the statement before the key's.
+            if (affected < 0)
+                affected = 1;
+        }
     }
     timer.succeeded();
     return affected;

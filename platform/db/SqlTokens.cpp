@@ -218,6 +218,16 @@ bool needsDirectExecution(const QString &sql)
     return setsSessionState(sql) || usesTempTable(sql);
 }
 
+bool holdsColonName(const QString &sql)
+{
+    for (qsizetype i = sql.indexOf(u':'); i >= 0 && i + 1 < sql.size(); i = sql.indexOf(u':', i + 1)) {
+        const QChar next = sql.at(i + 1);
+        if (next.isLetterOrNumber() || next == u'_')
+            return true;
+    }
+    return false;
+}
+
 QString selectFromDerivedTable(const QString &sql, const QString &alias, const QString &where)
 {
     const OrderSplit split = splitTrailingOrderBy(sql);

@@ -51,5 +51,9 @@ QString selectFromDerivedTable(const QString &sql, const QString &alias, const Q
 bool setsSessionState(const QString &sql);
 bool usesTempTable(const QString &sql);
 bool needsDirectExecution(const QString &sql);
+// A ':' before a letter, digit or '_' (a time "10:30" in a comment, a label): preparing the text
+// through Qt's ODBC binding takes it for a named value and sends '?' in its place, so a text
+// without values that holds one runs as it stands on SQL Server.
+bool holdsColonName(const QString &sql);
 
 } // namespace db

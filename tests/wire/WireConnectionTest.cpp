@@ -6,7 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "tests/support/TdsServer.h"
-#include "tests/wire/WireChecks.h"
+#include "tests/support/WireFixture.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -7,13 +7,8 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sys/Clock.h"
-#include "tests/support/ClockGuard.h"
-#include "tests/support/MessageRecorderGuard.h"
-#include "tests/support/TdsServer.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/wire/WireChecks.h"
+#include "tests/support/WireFixture.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -22,47 +17,9 @@
 
 namespace {
 
-class WireStation : public ::testing::Test
+class WireStation : public WireFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start()) << "the scripted TDS server did not start: "
-                                    << server.error().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        ini::IniFile ini(folder.filePath(QStringLiteral("Database.Ini")));
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
-            QStringLiteral("1"));
-        const QString params = QStringLiteral("SQL Server Params");
-        ini.writeString(params, QStringLiteral("Server Name"), server.serverName());
-        ini.writeString(params, QStringLiteral("Login Name"), QStringLiteral("otel"));
-        ini.writeString(params, QStringLiteral("Numeric Pswd Encrypted"), QStringLiteral("gizli"));
-        ini.writeString(params, QStringLiteral("Database Name"), QStringLiteral("OTEL"));
-        TFSDM::SetProgramFolderPath(folder.path());
-        SqlServerMode = true;
-        CacheSettingsOn = false;
-        ConnDatabase.clear();
-        DatabaseOverride.clear();
-        LoginBranchId.clear();
-        UserBranchCodes.clear();
-        FSDM = nullptr;
-        m_sdm = std::make_unique<TFSDM>();
-        FSDM = m_sdm.get();
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto &r : server.requests())
-                qInfo().noquote() << r.kind << r.rpc << r.text << r.transaction << r.args;
-        m_sdm.reset();
-        FSDM = nullptr;
-        TFSDM::SetProgramFolderPath({});
-        wire::expectNoSessionSetInCalls(server);
-        server.stop();
-    }
-
-    TFSDM &sdm() { return *m_sdm; }
-    ui::MessageRecorder &recorder() { return m_messages.recorder; }
     // A customer table the datasets read: counter key MUSTERIID, or identity key ID.
     void customers()
     {
@@ -82,13 +39,6 @@ protected:
         ds.open();
         server.clearRequests();
     }
-    // The one statement sent whose text holds `needle`.
-    TdsServer::Request only(const QString &needle)
-    {
-        const auto found = server.statementsWith(needle);
-        EXPECT_EQ(found.size(), 1) << needle.toStdString();
-        return found.value(0);
-    }
     QString failure(const std::function<void()> &run)
     {
         try {
@@ -98,12 +48,6 @@ protected:
         }
         return {};
     }
-
-    TdsServer server;
-    TempProgramFolder folder;
-    MessageRecorderGuard m_messages;
-    ClockGuard m_clock { QDateTime(QDate(2024, 5, 17), QTime(10, 30)) };
-    std::unique_ptr<TFSDM> m_sdm;
 };
 
 } // namespace

@@ -241,6 +241,12 @@ void TDDTransaction::applyChanges(TDDSet *ds, QList<TDDSet *> &applied)
                 const QVariant oldKey = key->oldValue().isNull() ? key->value() : key->oldValue();
                 q.parameters().setValue(oldKeyParam(keyName), oldKey);
                 const int rows = q.execSQL();
+                if (rows < 0)
+                    throw db::Error(conn->engine(), QStringLiteral("ROWCOUNT"),
+                        QStringLiteral("%1 tablosunda %2=%3 kaydı güncellenemedi: sunucu "
+                                       "değişen satır sayısını bildirmedi.")
+                            .arg(table, keyName, oldKey.toString()),
+                        sql);
                 if (rows != 1)
                     throw db::Error(conn->engine(), QStringLiteral("ROWCOUNT"),
                         QStringLiteral("%1 tablosunda %2=%3 kaydı güncellenemedi: "

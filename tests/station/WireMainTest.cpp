@@ -2,6 +2,8 @@
 // the wire.
 
 #include "station/Main.h"
+#include "data/VorlaneDB.h"
+#include "platform/ui/Application.h"
 #include "tests/support/WireFixture.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ protected:
         WireFixture::SetUp();
         if (HasFatalFailure())
             return;
+        server.rule(QStringLiteral("^SELECT TARIH FROM PTARIH"),
+            R"([{"columns": [["TARIH", "datetime"]], "rows": [["2024-05-17 00:00:00"]]}])");
         // The day's passes: none at first, the stored one after.
         server.rule(QStringLiteral("^SELECT .*FROM \\[?RESGIRISCIKIS"),
             R"([{"columns": [["ID", "int", "identity"], ["KNO", "int"], ["ODANO", "nvarchar"],
@@ -78,8 +82,7 @@ TEST_F(WireMain, ACardFindsItsStayAndGirisStoresThePassReadingItsNewKeyInItsOwnB
     EXPECT_EQ(check.args.at(0)[QStringLiteral("value")].toString(), QStringLiteral("100003"));
 
     window->findChild<QPushButton *>(QStringLiteral("btnGiris"))->click();
-    const auto insert = only(QStringLiteral("INSERT INTO"));
-    EXPECT_TRUE(insert.text.contains(QStringLiteral("RESGIRISCIKIS")));
+    const auto insert = only(QStringLiteral("INSERT INTO [RESGIRISCIKIS]"));
     EXPECT_TRUE(insert.text.contains(QStringLiteral("SCOPE_IDENTITY()"))) << insert.text.toStdString();
     EXPECT_FALSE(insert.isCursor());
     EXPECT_TRUE(server.statementsWith(QStringLiteral("@@IDENTITY")).isEmpty());
@@ -89,6 +92,10 @@ TEST_F(WireMain, ACardFindsItsStayAndGirisStoresThePassReadingItsNewKeyInItsOwnB
     EXPECT_TRUE(values.contains(QStringLiteral("1002"))) << values.join(u'|').toStdString();
     EXPECT_TRUE(values.contains(QStringLiteral("GIRIS"))) << values.join(u'|').toStdString();
     EXPECT_TRUE(values.contains(QStringLiteral("Şükrü Çağlar"))) << values.join(u'|').toStdString();
+    // The business date as a whole day.
+    EXPECT_TRUE(values.contains(QStringLiteral("2024-05-17"))
+        || values.contains(QStringLiteral("2024-05-17 00:00:00")))
+        << values.join(u'|').toStdString();
     // Stored: the stay is cleared and nothing was said.
     EXPECT_EQ(edit("txtOdaNo")->text(), QString());
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().messages.value(0).text.toStdString();
@@ -99,11 +106,8 @@ TEST_F(WireMain, AServerThatNeverAnswersThePassEndsWithTheTimeoutAndNothingPasse
     server.rule(QStringLiteral("^INSERT INTO \\[?RESGIRISCIKIS"), R"([{"hang": true}])");
     readCard(QStringLiteral("100003"));
     sdm().DB->setCommandTimeout(1);
-    try {
-        window->btnGirisClick();
-    } catch (...) {
-        // the failure is told and the press ends
-    }
+    // At the event boundary, as the button's press is in the station.
+    EXPECT_FALSE(ui::guarded([&] { window->btnGirisClick(); }));
     // The stay stays for another press, and the failure was said.
     EXPECT_EQ(edit("txtOdaNo")->text(), QStringLiteral("102"));
     EXPECT_FALSE(recorder().messages.isEmpty());

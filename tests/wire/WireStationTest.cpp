@@ -228,6 +228,14 @@ TEST_F(WireStation, ABatchPostWritesInOneTransactionAndReadsItsCounts)
         if (r.kind == QLatin1String("tm"))
             tm << r.rpc;
     EXPECT_TRUE(tm.contains(QStringLiteral("rollback"))) << tm.join(u',').toStdString();
+
+    // And so does one the server answered without a count.
+    server.clearRules();
+    customers();
+    server.rule(QStringLiteral("^UPDATE MUSTERI"), R"([{"done": true}])");
+    const QString unknown = failure([&] { group.Post(); });
+    EXPECT_TRUE(unknown.contains(QStringLiteral("satır sayısını bildirmedi")))
+        << unknown.toStdString();
 }
 
 TEST_F(WireStation, TheSchemasViewProcedureAndFunctionTextsReachTheServerWhole)

@@ -2,6 +2,7 @@
 // the wire.
 
 #include "station/Main.h"
+#include "station/Login.h"
 #include "data/VorlaneDB.h"
 #include "platform/ui/Application.h"
 #include "tests/support/WireFixture.h"
@@ -66,7 +67,61 @@ protected:
     std::unique_ptr<TFMain> window;
 };
 
+class WireLogin : public WireFixture
+{
+protected:
+    void SetUp() override
+    {
+        WireFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        LoginSucceeded = false;
+        UserLevel = 0;
+        server.rule(QStringLiteral("^SELECT COUNT\\(\\*\\) FROM \\[USER\\]\\s*$"),
+            R"([{"columns": [["", "int"]], "rows": [[1]]}])");
+        server.rule(QStringLiteral("^SELECT \\* FROM \\[USER\\] WHERE"),
+            R"([{"columns": [["USERID", "int"], ["KODU", "nvarchar"], ["ADI", "nvarchar"],
+                             ["SIFRESI", "nvarchar"], ["SIFRESIFRELI", "bit"], ["PASIF", "bit"],
+                             ["GRUBU", "nvarchar"], ["YETKISI", "int"], ["SUBEID", "int"]],
+                 "rows": [[5, "DEMO", "Demo Kullanıcı", "1234", 0, 0, "GENEL", 7, 1]]}])");
+    }
+    void logIn(const QString &code, const QString &password)
+    {
+        TFLogin login;
+        login.EUserKodu->setText(code);
+        login.ESifre->setText(password);
+        ui::guarded([&] { login.BtnOkClick(); });
+    }
+};
+
 } // namespace
+
+TEST_F(WireLogin, TheUsersRowDecidesAndThePasswordNeverTravels)
+{
+    server.clearRequests();
+    logIn(QStringLiteral("DEMO"), QStringLiteral("4321"));
+    EXPECT_FALSE(LoginSucceeded);
+    EXPECT_TRUE(recorder().texts().join(u'\n').contains(QStringLiteral("Şifresi Hatalı")))
+        << recorder().texts().join(u'\n').toStdString();
+    const auto user = server.statementsWith(QStringLiteral("WHERE ((YGRUBU IS NULL)"));
+    ASSERT_EQ(user.size(), 1);
+    EXPECT_TRUE(user.first().text.endsWith(QStringLiteral("KODU=N'DEMO'")))
+        << user.first().text.toStdString();
+    EXPECT_FALSE(user.first().isCursor());
+
+    recorder().clear();
+    logIn(QStringLiteral("DEMO"), QStringLiteral("1234"));
+    EXPECT_TRUE(LoginSucceeded) << recorder().texts().join(u'\n').toStdString();
+    EXPECT_EQ(sdm().User, QStringLiteral("DEMO"));
+    EXPECT_EQ(sdm().UserID, 5);
+    // The typed password is compared here; no statement carries it.
+    for (const auto &r : server.statements()) {
+        EXPECT_FALSE(r.text.contains(QStringLiteral("4321"))) << r.text.toStdString();
+        for (const auto &a : r.args)
+            EXPECT_NE(a.toObject().value(QStringLiteral("value")).toString(),
+                QStringLiteral("4321"));
+    }
+}
 
 TEST_F(WireMain, ACardFindsItsStayAndGirisStoresThePassReadingItsNewKeyInItsOwnBatch)
 {

@@ -1247,9 +1247,8 @@ void TFFilitre::valueKey(QLineEdit *edit, int row, int key)
         label->setText(shortDate(date) + QLatin1Char(' ') + DayName(date));
         return;
     }
-    const QString text
-        = StepSql(PrepareSqlText(RprSqlLine, sdm.SqlProgramDate(), !SqlServerMode), field,
-            TFSDM::SqlQuoted(edit->text()), key == Qt::Key_Up);
+    const QString text = StepSql(PrepareSqlText(RprSqlLine, sdm.SqlProgramDate(), !SqlServerMode),
+        field, TFSDM::SqlQuoted(edit->text()), key == Qt::Key_Up);
     // The step query carries the report file's SQL inside: it runs only when it reads.
     if (sdm.DB->isOpen() && db::checkReadOnlySql(*sdm.DB, text).reading == db::SqlReading::Writes) {
         sdm.SetStatusText(db::readOnlyRefusalText(), 0);

@@ -130,7 +130,8 @@ bool isName(const SqlToken &tok)
 // A name as the engine reads it: brackets and quotes off.
 QString unquoted(const QString &name)
 {
-    if (name.size() >= 2 && (name.front() == u'[' || name.front() == u'"' || name.front() == u'`')) {
+    if (name.size() >= 2
+        && (name.front() == u'[' || name.front() == u'"' || name.front() == u'`')) {
         const QChar close = name.front() == u'[' ? QChar(u']') : name.front();
         return name.mid(1, name.size() - 2).replace(QString(2, close), QString(close));
     }
@@ -295,8 +296,7 @@ SelectList readSelectList(const QList<SqlToken> &t, int from = 0, int to = -1)
     }
     for (int k = list.end; k < to; ++k)
         if (t.at(k).depth == depth
-            && (t.at(k).isWord("UNION") || t.at(k).isWord("EXCEPT")
-                || t.at(k).isWord("INTERSECT")))
+            && (t.at(k).isWord("UNION") || t.at(k).isWord("EXCEPT") || t.at(k).isWord("INTERSECT")))
             list.setOperation = true;
     for (const Range &item : listItems(t, i, list.end, depth)) {
         ReadColumn c { item, QString() };
@@ -556,8 +556,8 @@ OrderSplit splitTrailingOrderBy(const QString &sql)
             QString head = split.body.left(at);
             while (!head.isEmpty() && head.back().isSpace() && !head.endsWith(u'\n'))
                 head.chop(1);
-            split.orderedBody = head + QStringLiteral(", ") + moved.hidden.join(QStringLiteral(", "))
-                + u' ' + split.body.mid(at);
+            split.orderedBody = head + QStringLiteral(", ")
+                + moved.hidden.join(QStringLiteral(", ")) + u' ' + split.body.mid(at);
             split.columns = moved.columns;
         }
     }

@@ -570,8 +570,8 @@ QString ServerModeModel::aggregate(int column, SummaryKind kind) const
     return QStringLiteral("COUNT(*)");
 }
 
-QString ServerModeModel::whereWithin(const QList<QPair<int, QVariant>> &within,
-    QVariantList &values, const QString &where) const
+QString ServerModeModel::whereWithin(
+    const QList<QPair<int, QVariant>> &within, QVariantList &values, const QString &where) const
 {
     QStringList parts;
     if (!where.isEmpty())
@@ -611,8 +611,8 @@ QMap<int, QVariant> ServerModeModel::summaries(
     db::requireReadOnlySql(*m_connection, sql);
     if (keepsServerForms()) {
         QVariantList bound;
-        db::captureServerForm(select + whereWithin(within, bound, serverWhere()),
-            db::ServerRun::Prepared);
+        db::captureServerForm(
+            select + whereWithin(within, bound, serverWhere()), db::ServerRun::Prepared);
     }
     QSqlQuery q = m_connection->run(sql, values);
     if (q.next())

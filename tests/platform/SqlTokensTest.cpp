@@ -81,8 +81,8 @@ TEST(SqlTokens, MovedOrderNamesWhatTheDerivedTableHas)
         const char *orderedBody; // nullptr: the body as it is
         const char *columns;
     } cases[] = {
-        { "SELECT ODA, COUNT(*) AS N FROM K GROUP BY ODA ORDER BY COUNT(*) DESC, ODA", "[N] DESC, ODA",
-            nullptr, "*" },
+        { "SELECT ODA, COUNT(*) AS N FROM K GROUP BY ODA ORDER BY COUNT(*) DESC, ODA",
+            "[N] DESC, ODA", nullptr, "*" },
         { "SELECT ODA, COUNT(*) FROM K GROUP BY ODA ORDER BY count( * ) DESC", "2 DESC", nullptr,
             "*" },
         { "SELECT K.ADI AS AD, K.ID FROM K ORDER BY K.ADI", "[AD]", nullptr, "*" },
@@ -117,7 +117,8 @@ TEST(SqlTokens, SelectListsAndOrderListsAreReadByTheirNames)
         bool distinct;
     } lists[] = {
         { "SELECT K.ID, R.ID, R.ADI FROM K JOIN R ON R.KNO = K.ID", "ID", false },
-        { "SELECT DISTINCT TOP (5) [ID], x.id AS [Id], 2 AS N, NO = 3, 'a' N FROM T", "ID,N", true },
+        { "SELECT DISTINCT TOP (5) [ID], x.id AS [Id], 2 AS N, NO = 3, 'a' N FROM T", "ID,N",
+            true },
         { "SELECT K.ID, R.ID AS RID, COUNT(*), dbo.F(A) FROM K, (SELECT ID, ID FROM R) R", "",
             false },
         { "WITH C AS (SELECT A, A FROM T) SELECT A, B FROM C", "", false },
@@ -129,8 +130,8 @@ TEST(SqlTokens, SelectListsAndOrderListsAreReadByTheirNames)
             QString::fromUtf8(c.repeated));
         EXPECT_EQ(db::selectsDistinct(QString::fromUtf8(c.sql)), c.distinct);
     }
-    EXPECT_EQ(db::repeatedResultNames({ "ID", "ADI", "ID:1", "id", "TUTAR:2" }),
-        QStringList({ "ID" }));
+    EXPECT_EQ(
+        db::repeatedResultNames({ "ID", "ADI", "ID:1", "id", "TUTAR:2" }), QStringList({ "ID" }));
     EXPECT_EQ(db::joinOrderLists({ "[SEHIR] DESC", "SEHIR, T.ID DESC, COUNT(*)", "[ID]", "" }),
         "[SEHIR] DESC, T.ID DESC, COUNT(*)");
     EXPECT_EQ(db::repeatedOrderColumns("ID, [ADI] DESC, K.ID, adi"), QStringList({ "ID", "ADI" }));
@@ -179,9 +180,9 @@ TEST(SqlTokens, DerivedTableRowsComeInTheInnerOrder)
     // column, in the report's order.
     conn.execute(QStringLiteral("CREATE TABLE G (ADI VARCHAR(9), SOYADI VARCHAR(9))"));
     conn.execute(QStringLiteral("INSERT INTO G VALUES ('Ali','Can'),('Can','Ak'),('Ece','Bal')"));
-    QSqlQuery hidden = conn.run(db::selectFromDerivedTable(
-        QStringLiteral("SELECT G.ADI FROM G ORDER BY G.SOYADI DESC"), QStringLiteral("D"),
-        QStringLiteral("D.ADI <> 'x'")));
+    QSqlQuery hidden = conn.run(
+        db::selectFromDerivedTable(QStringLiteral("SELECT G.ADI FROM G ORDER BY G.SOYADI DESC"),
+            QStringLiteral("D"), QStringLiteral("D.ADI <> 'x'")));
     QStringList names;
     while (hidden.next())
         names << hidden.value(0).toString() + QString::number(hidden.record().count());

@@ -29,8 +29,8 @@ TEST(ChartSql, TheSummarySumsYPerXOverTheReportsStatement)
         "BY ODANO");
     // Only the statement's own trailing order goes: the one TOP needs, a window's and a
     // sub-query's stay.
-    EXPECT_EQ(TFGrafik::SummarySql("SELECT TOP 10 ODA, TUTAR FROM RES ORDER BY TUTAR DESC", "ODA",
-                  "TUTAR"),
+    EXPECT_EQ(TFGrafik::SummarySql(
+                  "SELECT TOP 10 ODA, TUTAR FROM RES ORDER BY TUTAR DESC", "ODA", "TUTAR"),
         "SELECT ODA,SUM(TUTAR) AS TUTAR FROM (SELECT TOP 10 ODA, TUTAR FROM RES ORDER BY TUTAR "
         "DESC) AS TBL1 GROUP BY ODA");
     EXPECT_EQ(TFGrafik::SummarySql("SELECT ODA, ROW_NUMBER() OVER (ORDER BY ODA) AS N FROM RES "

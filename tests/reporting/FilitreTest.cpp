@@ -206,7 +206,7 @@ TEST(FilitreSql, TheStepQueryKeepsTheOrdersThatChooseRows)
                 + ") AS TBL1 WHERE ODANO > '101' ORDER BY ODANO");
     }
     EXPECT_TRUE(TFFilitre::StepSql("SELECT ODANO FROM RES", "ODANO", "'101'", true)
-            .endsWith("WHERE ODANO < '101' ORDER BY ODANO DESC"));
+                    .endsWith("WHERE ODANO < '101' ORDER BY ODANO DESC"));
 }
 
 TEST(FilitreSql, TheExtraConditionMustBeOneCondition)

@@ -172,7 +172,8 @@ void derivedTablesRepeatingNames(const QString &sql, const QList<SqlToken> &t, Q
         if (first < 0 || !t.at(first).isWord("SELECT"))
             continue;
         int close = first;
-        while (close < t.size() && !(t.at(close).isPunct(u')') && t.at(close).depth == t.at(open).depth))
+        while (close < t.size()
+            && !(t.at(close).isPunct(u')') && t.at(close).depth == t.at(open).depth))
             ++close;
         if (close >= t.size())
             continue;
@@ -181,11 +182,11 @@ void derivedTablesRepeatingNames(const QString &sql, const QList<SqlToken> &t, Q
             after = nextSolid(t, after);
         const bool aliased = after >= 0
             && (t.at(after).kind == SqlToken::Quoted
-                || (t.at(after).kind == SqlToken::Word
-                    && !t.at(after).isWord("UNION") && !t.at(after).isWord("AND")
-                    && !t.at(after).isWord("OR") && !t.at(after).isWord("THEN")
-                    && !t.at(after).isWord("ORDER") && !t.at(after).isWord("WHERE")
-                    && !t.at(after).isWord("GROUP") && !t.at(after).isWord("FROM")));
+                || (t.at(after).kind == SqlToken::Word && !t.at(after).isWord("UNION")
+                    && !t.at(after).isWord("AND") && !t.at(after).isWord("OR")
+                    && !t.at(after).isWord("THEN") && !t.at(after).isWord("ORDER")
+                    && !t.at(after).isWord("WHERE") && !t.at(after).isWord("GROUP")
+                    && !t.at(after).isWord("FROM")));
         if (!aliased)
             continue;
         const int from = t.at(first).offset;
@@ -219,13 +220,13 @@ void distinctOrderedOutside(const QString &sql, QStringList &out)
                 || t.at(end).isWord("OPTION"))))
         ++end;
     const int from = t.at(order).offset + int(t.at(order).text.size());
-    const QString items = sql.mid(from, (end < t.size() ? t.at(end).offset : int(sql.size())) - from)
-                              .trimmed();
+    const QString items
+        = sql.mid(from, (end < t.size() ? t.at(end).offset : int(sql.size())) - from).trimmed();
     QStringList columns;
     for (const db::SelectColumn &c : db::selectColumns(sql))
         columns << (c.name == u'*' ? c.name
-                : c.name.isEmpty()  ? c.expression
-                                    : c.expression + QStringLiteral(" AS [") + c.name + u']');
+                : c.name.isEmpty() ? c.expression
+                                   : c.expression + QStringLiteral(" AS [") + c.name + u']');
     if (db::orderWithinDistinct(columns.join(u','), items) != items)
         out << QLatin1String(DistinctOrderOutside) + QStringLiteral(": ") + items;
 }

@@ -18,7 +18,8 @@ inline constexpr const char SessionInPrepared[] = "session SET or #temp table pr
 inline constexpr const char LikeBracketOpen[] = "LIKE pattern with an unescaped [";
 inline constexpr const char OrderColumnTwice[] = "a column twice in one ORDER BY";
 inline constexpr const char DerivedRepeatsName[] = "derived table whose columns repeat a name";
-inline constexpr const char DistinctOrderOutside[] = "DISTINCT ordered by a column outside its list";
+inline constexpr const char DistinctOrderOutside[]
+    = "DISTINCT ordered by a column outside its list";
 
 // The rules a text breaks, each as "<rule>: <the piece>"; empty when it keeps them all. The
 // rules on literals (N'...', date forms) hold for built texts: a text run in the tests may carry

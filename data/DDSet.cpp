@@ -6,6 +6,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
@@ -221,8 +222,12 @@ QString TDDSet::BuildSelectText() const
         addCondition(m_filterSube);
     if (!where.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE (") + where + QLatin1Char(')');
-    if (!m_order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + m_order + QLatin1Char(' ');
+    // DISTINCT rows order only by what they show (the server refuses the rest).
+    const QString order = m_distinct && !m_columns.isEmpty()
+        ? db::orderWithinDistinct(m_columns, m_order)
+        : m_order;
+    if (!order.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order + QLatin1Char(' ');
     return sql;
 }
 

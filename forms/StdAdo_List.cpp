@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Parameters.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -222,10 +223,12 @@ TAdoListSql AdoListSql(const TAdoListQuery &query, const db::Dialect &dialect)
         sql += QStringLiteral(" * FROM ") + dialect.identifier(query.tableName);
     if (!out.allFilter.isEmpty())
         sql += QStringLiteral(" WHERE ") + out.allFilter;
-    if (!sort.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + sort + QLatin1Char(' ');
-    else if (!query.order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + query.order + QLatin1Char(' ');
+    QString order = !sort.isEmpty() ? sort : query.order;
+    // DISTINCT rows order only by what they show (the server refuses the rest).
+    if (query.distinct && !query.columns.isEmpty())
+        order = db::orderWithinDistinct(query.columns, order);
+    if (!order.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order + QLatin1Char(' ');
     out.select = sql;
     return out;
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/ServerModeModel.h"
@@ -286,10 +287,16 @@ QString TFReportingToolPreview::AdoSql() const
     // The grid's sort takes the place of the report's own order; without it the report's
     // order stays, outside the derived table.
     const QString order = !FGridOrder.isEmpty() ? FGridOrder : split.orderBy;
+    if (!FGridFilter.isEmpty() || !FGridOrder.isEmpty())
+        RequireDistinctColumnNames(FFinalSql, cnn ? cnn->engine() : db::Engine::SQLite);
     if (!FGridFilter.isEmpty())
-        return QStringLiteral("SELECT %1* FROM (").arg(top) + split.body
-            + QStringLiteral(") T WHERE 1=1 AND ") + FGridFilter + QStringLiteral(" ")
-            + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+        return FGridOrder.isEmpty()
+            ? QStringLiteral("SELECT %1%2 FROM (").arg(top, split.columns) + split.orderedBody
+                + QStringLiteral(") T WHERE 1=1 AND ") + FGridFilter + QStringLiteral(" ")
+                + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order)
+            : QStringLiteral("SELECT %1* FROM (").arg(top) + split.body
+                + QStringLiteral(") T WHERE 1=1 AND ") + FGridFilter + QStringLiteral(" ")
+                + QStringLiteral(" ORDER BY ") + order;
     if (!FGridOrder.isEmpty())
         return QStringLiteral("SELECT %1* FROM (").arg(top) + split.body + QStringLiteral(") T ")
             + QStringLiteral(" ORDER BY ") + FGridOrder;
@@ -1102,6 +1109,29 @@ void TFReportingToolPreview::preparePane(
     });
 }
 
+QString TFReportingToolPreview::BandReportSql() const
+{
+    // The band report reads the rows itself: the whole result with the grid's filter, grouped
+    // fields first so each group's rows come together, then the grid's order.
+    if (ServerMode())
+        return cxGrid1->ServerModel->selectSql();
+    const grid::SplitSelect split = grid::splitOrderBy(AdoSql());
+    QStringList order;
+    for (const QString &field : cxGrid1->groupedFields()) {
+        bool descending = false;
+        for (const grid::SortedColumn &s : cxGrid1->sortedColumns())
+            if (s.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                descending = s.descending;
+        order << grid::bracketed(field) + (descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (!split.orderBy.isEmpty())
+        order << split.orderBy;
+    // A grouped field the order names again is ordered once (the server refuses twice).
+    return order.isEmpty() ? AdoSql()
+                           : QStringLiteral("SELECT %1 FROM (").arg(split.columns)
+            + split.orderedBody + QStringLiteral(") T ORDER BY ") + db::joinOrderLists(order);
+}
+
 void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
 {
     if (FBusy || !cxGrid1)
@@ -1112,27 +1142,7 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     TReportToolDM *dm = TReportToolDM::Instance();
     dm->DBG = cxGrid1;
     dm->PageLayout = PageLayout;
-    // The band report reads the rows itself: the whole result with the grid's filter, grouped
-    // fields first so each group's rows come together, then the grid's order.
-    QString sql;
-    if (ServerMode()) {
-        sql = cxGrid1->ServerModel->selectSql();
-    } else {
-        const grid::SplitSelect split = grid::splitOrderBy(AdoSql());
-        QStringList order;
-        for (const QString &field : cxGrid1->groupedFields()) {
-            bool descending = false;
-            for (const grid::SortedColumn &s : cxGrid1->sortedColumns())
-                if (s.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-                    descending = s.descending;
-            order << grid::bracketed(field) + (descending ? QStringLiteral(" DESC") : QString());
-        }
-        if (!split.orderBy.isEmpty())
-            order << split.orderBy;
-        sql = order.isEmpty() ? AdoSql()
-                              : QStringLiteral("SELECT * FROM (") + split.body
-                + QStringLiteral(") T ORDER BY ") + order.join(QStringLiteral(", "));
-    }
+    const QString sql = BandReportSql();
     auto *rows = new db::Query(this);
     rows->setObjectName(QStringLiteral("QReport"));
     rows->setReadOnlySql(true);

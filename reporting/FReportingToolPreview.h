@@ -53,6 +53,8 @@ public:
     void setFinalSql(const QString &sql);
     // The classic grid's query text as it opens (grid filter and sort around FinalSql).
     QString AdoSql() const;
+    // The statement the generated band report reads its rows with.
+    QString BandReportSql() const;
     QString FGridFilter;
     QString FGridOrder;
     bool FBusy = false;

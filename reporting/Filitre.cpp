@@ -9,9 +9,11 @@
 #include "output/FastReportServices.h"
 #include "output/ReportFtp.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadOnlySql.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CodePage.h"
@@ -858,14 +860,19 @@ QString TFFilitre::BuildReportSql()
         QString fault;
         if (!IsSortText(sort, Fields, &fault))
             sdm.ShowErrorAndAbort(fault);
-        if (sql.toUpper().contains(QLatin1String("ORDER BY")))
-            sql.truncate(sql.toUpper().indexOf(QLatin1String("ORDER")));
+        const db::OrderSplit split = db::splitTrailingOrderBy(sql);
         QStringList items;
         for (const QString &part : sort.split(u',')) {
             QStringList words = part.simplified().split(u' ');
-            words[0] = FieldExpression(base, words.at(0));
+            // An order that chooses the rows (TOP) stays: the sort orders them outside, by
+            // the result's own names.
+            words[0] = split.orderChoosesRows ? db::writtenDialect().identifier(words.at(0))
+                                              : FieldExpression(base, words.at(0));
             items << words.join(u' ');
         }
+        sql = split.orderChoosesRows
+            ? QStringLiteral("SELECT * FROM (") + split.body + QStringLiteral(") T")
+            : split.body;
         sql += QStringLiteral(" ORDER BY ") + items.join(u',');
     }
     RprSql = sql;
@@ -1207,6 +1214,16 @@ bool TFFilitre::eventFilter(QObject *watched, QEvent *event)
     return TFormML::eventFilter(watched, event);
 }
 
+QString TFFilitre::StepSql(
+    const QString &reportSql, const QString &field, const QString &valueLiteral, bool up)
+{
+    // The report's own order leaves the derived table; one that chooses its rows stays.
+    return QStringLiteral("SELECT TOP 1 ") + field + QStringLiteral(" AS XYZALANI, * FROM (")
+        + db::splitTrailingOrderBy(reportSql).body + QStringLiteral(") AS TBL1 WHERE ") + field
+        + (up ? QStringLiteral(" < ") : QStringLiteral(" > ")) + valueLiteral
+        + QStringLiteral(" ORDER BY ") + field + (up ? QStringLiteral(" DESC") : QString());
+}
+
 void TFFilitre::valueKey(QLineEdit *edit, int row, int key)
 {
     TFSDM &sdm = *FSDM;
@@ -1230,17 +1247,8 @@ void TFFilitre::valueKey(QLineEdit *edit, int row, int key)
         label->setText(shortDate(date) + QLatin1Char(' ') + DayName(date));
         return;
     }
-    QString sql = RprSqlLine;
-    const int order = int(sql.toUpper().indexOf(QLatin1String(" ORDER BY")));
-    if (order >= 0)
-        sql.truncate(order);
-    sql = PrepareSqlText(sql, sdm.SqlProgramDate(), !SqlServerMode);
-    const bool up = key == Qt::Key_Up;
-    const QString text = QStringLiteral("SELECT TOP 1 ") + field
-        + QStringLiteral(" AS XYZALANI, * FROM (") + sql + QStringLiteral(") AS TBL1 WHERE ")
-        + field + (up ? QStringLiteral(" < ") : QStringLiteral(" > "))
-        + TFSDM::SqlQuoted(edit->text()) + QStringLiteral(" ORDER BY ") + field
-        + (up ? QStringLiteral(" DESC") : QString());
+    const QString text = StepSql(PrepareSqlText(RprSqlLine, sdm.SqlProgramDate(), !SqlServerMode),
+        field, TFSDM::SqlQuoted(edit->text()), key == Qt::Key_Up);
     // The step query carries the report file's SQL inside: it runs only when it reads.
     if (sdm.DB->isOpen() && db::checkReadOnlySql(*sdm.DB, text).reading == db::SqlReading::Writes) {
         sdm.SetStatusText(db::readOnlyRefusalText(), 0);

@@ -133,6 +133,9 @@ public:
     // Asks for the installation's upload code ("Darvo" / "ftp upload şifresi"); false when
     // cancelled. Tests replace it.
     static std::function<bool(QWidget *parent, QString &typed)> &UploadCodePrompt();
+    // The value after (or before, `up`) `valueLiteral` in `field` of the report's rows.
+    static QString StepSql(
+        const QString &reportSql, const QString &field, const QString &valueLiteral, bool up);
 
     int outputKind() const;
     void setOutputKind(int kind);

@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 
 #include "ui_Grafik.h"
 
@@ -121,10 +122,9 @@ bool TFGrafik::IsNumericField(int fieldType)
 
 QString TFGrafik::SummarySql(const QString &commandText, const QString &x, const QString &y)
 {
-    QString inner = commandText;
-    const int order = int(inner.toUpper().indexOf(QLatin1String("ORDER BY")));
-    if (order >= 0)
-        inner.truncate(order);
+    // The report's own order orders nothing the sums show; an order that chooses the rows
+    // (TOP) stays with them.
+    const QString inner = db::splitTrailingOrderBy(commandText).body;
     return QStringLiteral("SELECT ") + x + QStringLiteral(",SUM(") + y + QStringLiteral(") AS ") + y
         + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS TBL1 GROUP BY ") + x;
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Fr3.h"
@@ -828,11 +829,9 @@ std::unique_ptr<TVorReportDesigner> TVorReportDesigner::CreateNewReportFromRprFi
 
     auto r = std::make_unique<TVorReportDesigner>();
     if (!lines.isEmpty()) {
-        QString sql = lines.first();
-        const qsizetype orderBy = upperAz(sql).indexOf(QStringLiteral("ORDER BY"));
-        if (orderBy >= 0)
-            sql = sql.left(orderBy);
-        r->FReportSql = sql;
+        // The file's order is dropped (the grid sorts), not a sub-query's nor one that
+        // chooses the rows.
+        r->FReportSql = db::splitTrailingOrderBy(lines.first()).body;
     }
     r->FRprName = QFileInfo(fileName).fileName();
 

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadOnlySql.h"
+#include "platform/db/SqlTokens.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/sys/CodePage.h"
@@ -74,13 +75,22 @@ void NewGuid(QUuid &guid)
         guid = made;
 }
 
+void RequireDistinctColumnNames(const QString &sql, db::Engine engine)
+{
+    const QStringList repeated = db::repeatedColumnNames(sql);
+    if (!repeated.isEmpty())
+        throw db::Error(engine, QString(), db::repeatedNamesText(repeated), sql);
+}
+
 QString WrapSqlWithFilter(const QString &sql, const QString &where, db::Engine engine)
 {
     if (where.trimmed().isEmpty())
         return sql;
+    RequireDistinctColumnNames(sql, engine);
     const QString top = db::dialectFor(engine).derivedTableTop();
     const grid::SplitSelect split = grid::splitOrderBy(sql);
-    QString text = QStringLiteral("SELECT %1* FROM (%2) T WHERE %3 ").arg(top, split.body, where);
+    QString text = QStringLiteral("SELECT %1%2 FROM (%3) T WHERE %4 ")
+                       .arg(top, split.columns, split.orderedBody, where);
     if (!split.orderBy.isEmpty())
         text += QStringLiteral("ORDER BY ") + split.orderBy;
     return text;
@@ -90,6 +100,7 @@ QString WrapSqlWithOrder(const QString &sql, const QString &orderBy, db::Engine 
 {
     if (orderBy.trimmed().isEmpty())
         return sql;
+    RequireDistinctColumnNames(sql, engine);
     const QString top = db::dialectFor(engine).derivedTableTop();
     return QStringLiteral("SELECT ") + top + QStringLiteral("* FROM (")
         + grid::splitOrderBy(sql).body + QStringLiteral(") T ORDER BY ") + orderBy;

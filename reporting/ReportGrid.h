@@ -159,6 +159,10 @@ bool IsSingleSelect(const QString &sql, db::Connection *connection);
 // Fills the variable with a new GUID; leaves it unchanged when none can be made.
 void NewGuid(QUuid &guid);
 
+// A derived table over the SQL is refused on the server when two of its columns share a name:
+// db::Error naming them, in words, before such a wrapper is sent.
+void RequireDistinctColumnNames(const QString &sql, db::Engine engine);
+
 // The SQL restricted by a filter condition: "SELECT TOP 100 PERCENT * FROM (%s) T WHERE %s "
 // on SQL Server (without TOP on SQLite); the SQL unchanged for an empty condition. The SQL's
 // own trailing ORDER BY moves outside the derived table, which may not hold it.

@@ -187,15 +187,19 @@ QString TfrmDesign::PivotSql(const QString &sql, const QString &rowField,
     const QString &columnField, const QString &dataField, int kind, const db::Dialect &dialect)
 {
     const QString function = QString::fromLatin1(kPivotFunctions[qBound(1, kind, 5) - 1]);
-    const QString value = dataField.isEmpty() ? QStringLiteral("*") : bracketed(dataField);
+    QString value = dataField.isEmpty() ? QStringLiteral("*") : bracketed(dataField);
+    // The server averages whole numbers as a whole number: 1 and 2 average to 1.5 on both.
+    if (function == u"AVG" && !dataField.isEmpty())
+        value = QStringLiteral("1.0 * ") + value;
     const QString column = columnField.isEmpty() ? QStringLiteral("''") : bracketed(columnField);
     QString group = bracketed(rowField);
     if (!columnField.isEmpty())
         group += QStringLiteral(", ") + bracketed(columnField);
     Q_UNUSED(dialect)
+    // The report's own order leaves the derived table: the cross table has its own.
     return QStringLiteral("SELECT %1 AS SATIR, %2 AS SUTUN, %3(%4) AS DEGER FROM (%5) T "
                           "GROUP BY %6 ORDER BY %6")
-        .arg(bracketed(rowField), column, function, value, sql, group);
+        .arg(bracketed(rowField), column, function, value, grid::splitOrderBy(sql).body, group);
 }
 
 void TfrmDesign::RunPivot()

@@ -157,6 +157,21 @@ void captureRunText(const QObject *connection, const QString &sql, ServerRun run
     captureServerText(sql, run);
 }
 
+void captureServerForm(const QString &sql, ServerRun run)
+{
+    Capture &c = capture();
+    if (c.file.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&c.mutex);
+        for (const QString &piece : std::as_const(c.sqliteForms))
+            if (sql.contains(piece))
+                return;
+    }
+    if (!sqliteOnly(sql))
+        captureServerText(sql, run);
+}
+
 void noteSqliteForm(const QString &piece)
 {
     Capture &c = capture();

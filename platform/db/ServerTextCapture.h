@@ -27,6 +27,9 @@ void captureRunsOf(const QObject *connection);
 // A text a connection runs: kept for a connection of the station when it is T-SQL as written,
 // not a text the SQLite side built for itself (those carry a piece noted by noteSqliteForm).
 void captureRunText(const QObject *connection, const QString &sql, ServerRun run);
+// The server's form of a statement built beside the one an SQLite connection runs: kept unless
+// it holds SQLite's own words (the SQL it wraps is then a test's SQLite text).
+void captureServerForm(const QString &sql, ServerRun run);
 // A piece of SQL only the SQLite side writes (its dialect's forms); the texts holding one are
 // SQLite's, and their server forms are kept where they are built.
 void noteSqliteForm(const QString &piece);

@@ -37,9 +37,52 @@ struct OrderSplit
     // TOP, OFFSET/FETCH or FOR XML: the ORDER BY decides which rows come, so it stays in body
     // as well (the server accepts it there) and orderBy repeats it for the outer query.
     bool orderChoosesRows = false;
+    // When the order needs a column the statement does not select, orderedBody selects it as
+    // well, under the name orderBy uses, and columns names the statement's own columns for the
+    // outer query; otherwise orderedBody is body and columns is "*".
+    QString orderedBody;
+    QString columns = QStringLiteral("*");
 };
 
 OrderSplit splitTrailingOrderBy(const QString &sql);
+
+// One item of an ORDER BY list.
+struct OrderItem
+{
+    QString expression; // as written, without ASC/DESC
+    bool descending = false;
+    // The column a plain name orders by ("T.[ADI]" is "ADI"); empty for an expression or a
+    // position.
+    QString column;
+};
+QList<OrderItem> orderItems(const QString &orderBy);
+// ORDER BY lists joined into one, each column once: the server refuses a column named twice
+// (Msg 169), so a later item on a column already there is left out.
+QString joinOrderLists(const QStringList &lists);
+// The names an ORDER BY list orders by more than once (each once, as first written).
+QStringList repeatedOrderColumns(const QString &orderBy);
+
+// One column of a SELECT's own list.
+struct SelectColumn
+{
+    QString expression; // as written, without its alias
+    // The alias, or a plain column's own name ("K.ADI" is "ADI"); empty for an expression
+    // without one; "*" for "*" and "T.*".
+    QString name;
+};
+// The list of the statement's own (outermost) SELECT; empty when it has none.
+QList<SelectColumn> selectColumns(const QString &sql);
+bool selectsDistinct(const QString &sql);
+// The names the statement's columns repeat (each once, as first written): a derived table over
+// it is refused on the server (Msg 8156).
+QStringList repeatedColumnNames(const QString &sql);
+// The names a result's fields repeat: the same name twice, or SQLite's "ID:1" for a second ID.
+QStringList repeatedResultNames(const QStringList &fieldNames);
+// Words for a result whose columns repeat these names; empty when none repeats.
+QString repeatedNamesText(const QStringList &names);
+// The order of a SELECT DISTINCT with every item on a column outside its list left out: the
+// server refuses those (Msg 145), SQLite orders by a value the rows do not show.
+QString orderWithinDistinct(const QString &columns, const QString &orderBy);
 
 // "SELECT * FROM (<sql>) <alias>" with its WHERE condition (when any) and the order of `sql`
 // moved to the outer query, so the server takes the text and the rows still come in order.

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadOnlySql.h"
+#include "platform/db/ServerTextCapture.h"
 #include "platform/db/SqlTokens.h"
 
 #include <QDateTime>
@@ -148,6 +149,12 @@ FilterGroup checked(const FilterGroup &g, const QStringList &fields)
     return FilterGroup::leaf(c);
 }
 
+void requireDistinctNames(const QStringList &repeated, db::Engine engine, const QString &sql)
+{
+    if (!repeated.isEmpty())
+        throw db::Error(engine, QString(), db::repeatedNamesText(repeated), sql);
+}
+
 } // namespace
 
 SplitSelect splitOrderBy(const QString &sql)
@@ -166,6 +173,7 @@ SplitSelect splitOrderBy(const QString &sql)
             if (!plain.orderChoosesRows && !plain.orderBy.isEmpty()) {
                 order = plain;
                 order.body = m.captured(0) + plain.body.mid(m.captured(1).size());
+                order.orderedBody = m.captured(0) + plain.orderedBody.mid(m.captured(1).size());
             }
         }
     }
@@ -173,6 +181,8 @@ SplitSelect splitOrderBy(const QString &sql)
     // Without an order of its own the text goes in as stored.
     split.body = order.orderBy.isEmpty() ? withoutClosingSemicolon(sql) : order.body;
     split.orderBy = order.orderBy;
+    split.orderedBody = order.orderBy.isEmpty() ? split.body : order.orderedBody;
+    split.columns = order.columns;
     return split;
 }
 
@@ -268,55 +278,98 @@ int ServerModeModel::columnOf(const QString &field) const
 
 QString ServerModeModel::fromText() const
 {
-    return QStringLiteral("SELECT * FROM (") + m_split.body + QStringLiteral(") T");
+    return QStringLiteral("SELECT ") + m_split.columns + QStringLiteral(" FROM (")
+        + m_split.orderedBody + QStringLiteral(") T");
 }
 
 QString ServerModeModel::orderText() const
 {
-    QStringList items;
-    QStringList used;
-    auto add = [&](const QString &field, bool descending) {
-        if (used.contains(field, Qt::CaseInsensitive))
-            return;
-        used << field;
-        items << bracketed(field) + (descending ? QStringLiteral(" DESC") : QString());
-    };
+    return orderFor(m_connection ? m_connection->engine() : db::Engine::SQLite);
+}
+
+QString ServerModeModel::orderFor(db::Engine engine) const
+{
+    QStringList lists;
     for (int i = 0; i < m_groupFields.size(); ++i)
-        add(m_groupFields.at(i), m_groupDescending.value(i, false));
+        lists << bracketed(m_groupFields.at(i))
+                + (m_groupDescending.value(i, false) ? QStringLiteral(" DESC") : QString());
     bool sorted = false;
     for (const SortedColumn &s : m_sort)
         if (s.dataField && columnOf(s.fieldName) >= 0) {
-            add(m_fields.at(columnOf(s.fieldName)), s.descending);
+            lists << bracketed(m_fields.at(columnOf(s.fieldName)))
+                    + (s.descending ? QStringLiteral(" DESC") : QString());
             sorted = true;
         }
     if (!sorted && !m_split.orderBy.isEmpty())
-        items << m_split.orderBy;
+        lists << m_split.orderBy;
     for (const QString &k : m_keys)
         if (columnOf(k) >= 0)
-            add(m_fields.at(columnOf(k)), false);
-    if (items.isEmpty() && m_connection && m_connection->engine() == db::Engine::SqlServer)
-        return QStringLiteral("(SELECT NULL)"); // OFFSET ... FETCH needs an order
-    return items.join(QStringLiteral(", "));
+            lists << bracketed(m_fields.at(columnOf(k)));
+    if (lists.isEmpty() && engine == db::Engine::SqlServer) {
+        // OFFSET ... FETCH needs an order, and only an order of the rows' values keeps a row on
+        // one page from one read to the next: every column the server can order by.
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const db::Field *f = fieldAt(i);
+            const db::FieldType type = f ? f->dataType() : db::ftUnknown;
+            if (type != db::ftMemo && type != db::ftWideMemo && type != db::ftFmtMemo
+                && type != db::ftBlob && type != db::ftGraphic)
+                lists << bracketed(m_fields.at(i));
+        }
+        if (lists.isEmpty())
+            throw db::Error(db::Engine::SqlServer, QString(),
+                QStringLiteral("Sonuç sayfa sayfa okunamıyor: anahtarı, sıralaması ve "
+                               "sıralanabilir bir sütunu yok."),
+                m_sql);
+    }
+    return db::joinOrderLists(lists);
 }
 
 QString ServerModeModel::selectSql() const
 {
+    return selectFor(m_connection ? m_connection->engine() : db::Engine::SQLite, m_where);
+}
+
+QString ServerModeModel::selectFor(db::Engine engine, const QString &where) const
+{
     QString text = fromText();
-    if (!m_where.isEmpty())
-        text += QStringLiteral(" WHERE ") + m_where;
-    const QString order = orderText();
+    if (!where.isEmpty())
+        text += QStringLiteral(" WHERE ") + where;
+    const QString order = orderFor(engine);
     if (!order.isEmpty())
         text += QStringLiteral(" ORDER BY ") + order;
     return text;
 }
 
+QString ServerModeModel::serverSelectSql() const
+{
+    return selectFor(db::Engine::SqlServer, serverWhere());
+}
+
 QString ServerModeModel::countSql() const
+{
+    return countFor(m_where);
+}
+
+QString ServerModeModel::countFor(const QString &where) const
 {
     // The count never repeats the result's sort.
     QString text = QStringLiteral("SELECT COUNT(*) FROM (") + m_split.body + QStringLiteral(") T");
-    if (!m_where.isEmpty())
-        text += QStringLiteral(" WHERE ") + m_where;
+    if (!where.isEmpty())
+        text += QStringLiteral(" WHERE ") + where;
     return text;
+}
+
+QString ServerModeModel::serverWhere() const
+{
+    if (m_connection && m_connection->engine() == db::Engine::SqlServer)
+        return m_where;
+    return serverFilterWhere(m_criteria, m_fields, db::dialectFor(db::Engine::SqlServer));
+}
+
+bool ServerModeModel::keepsServerForms() const
+{
+    return db::capturingServerTexts() && m_connection
+        && m_connection->engine() != db::Engine::SqlServer;
 }
 
 void ServerModeModel::open()
@@ -326,16 +379,30 @@ void ServerModeModel::open()
         throw db::Error(db::Engine::SQLite, QString(), QStringLiteral("Bağlantı yok"), m_sql);
     if (!m_connection->isOpen())
         m_connection->open();
+    // Every statement below reads the SQL as a derived table, which the server refuses when
+    // two of its columns share a name: said before any is sent.
+    requireDistinctNames(db::repeatedColumnNames(m_split.body), m_connection->engine(), m_sql);
     // The fields and their types from the first row alone.
+    const QString serverFields = QStringLiteral("SELECT TOP 1 ") + m_split.columns
+        + QStringLiteral(" FROM (") + m_split.orderedBody + QStringLiteral(") T");
     m_fieldSet->setConnection(m_connection);
     m_fieldSet->setSql(m_connection->engine() == db::Engine::SqlServer
-            ? QStringLiteral("SELECT TOP 1 * FROM (") + m_split.body + QStringLiteral(") T")
+            ? serverFields
             : fromText() + QStringLiteral(" LIMIT 1"));
+    if (keepsServerForms())
+        db::captureServerForm(serverFields, db::ServerRun::Prepared);
     m_fieldSet->open();
-    beginResetModel();
-    m_fields.clear();
+    QStringList names;
     for (db::Field *f : m_fieldSet->fields())
-        m_fields << f->fieldName();
+        names << f->fieldName();
+    try {
+        requireDistinctNames(db::repeatedResultNames(names), m_connection->engine(), m_sql);
+    } catch (...) {
+        m_fieldSet->close();
+        throw;
+    }
+    beginResetModel();
+    m_fields = names;
     m_open = true;
     endResetModel();
     // The filter is checked against these fields, so it is built once they are known.
@@ -372,6 +439,8 @@ void ServerModeModel::reload()
     qint64 count = 0;
     try {
         db::requireReadOnlySql(*m_connection, countSql());
+        if (keepsServerForms())
+            db::captureServerForm(countFor(serverWhere()), db::ServerRun::Prepared);
         count = m_connection->scalar(countSql()).toLongLong();
     } catch (...) {
         m_where = before;
@@ -434,8 +503,12 @@ const ServerModeModel::Page *ServerModeModel::pageOf(int row) const
     q.setConnection(m_connection);
     q.setFetchSize(0);
     q.setReadOnlySql(true);
-    q.setSql(pagedSql(m_connection->engine(), selectSql(), first, m_pageSize));
     try {
+        if (keepsServerForms())
+            db::captureServerForm(
+                pagedSql(db::Engine::SqlServer, serverSelectSql(), first, m_pageSize),
+                db::ServerRun::Prepared);
+        q.setSql(pagedSql(m_connection->engine(), selectSql(), first, m_pageSize));
         q.open();
         const QList<db::Field *> fields = q.fields();
         const int n = q.recordCount();
@@ -498,11 +571,11 @@ QString ServerModeModel::aggregate(int column, SummaryKind kind) const
 }
 
 QString ServerModeModel::whereWithin(
-    const QList<QPair<int, QVariant>> &within, QVariantList &values) const
+    const QList<QPair<int, QVariant>> &within, QVariantList &values, const QString &where) const
 {
     QStringList parts;
-    if (!m_where.isEmpty())
-        parts << u'(' + m_where + u')';
+    if (!where.isEmpty())
+        parts << u'(' + where + u')';
     for (const auto &[column, value] : within) {
         const QString f = bracketed(m_fields.at(column));
         if (value.isNull())
@@ -532,10 +605,15 @@ QMap<int, QVariant> ServerModeModel::summaries(
     if (columns.isEmpty())
         return result;
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T")
-        + whereWithin(within, values);
+    const QString select = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T");
+    const QString sql = select + whereWithin(within, values, m_where);
     db::requireReadOnlySql(*m_connection, sql);
+    if (keepsServerForms()) {
+        QVariantList bound;
+        db::captureServerForm(
+            select + whereWithin(within, bound, serverWhere()), db::ServerRun::Prepared);
+    }
     QSqlQuery q = m_connection->run(sql, values);
     if (q.next())
         for (int i = 0; i < columns.size(); ++i) {
@@ -581,11 +659,17 @@ QList<ServerModeModel::Group> ServerModeModel::groups(int column,
             columns << it.key();
         }
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T")
-        + whereWithin(within, values) + QStringLiteral(" GROUP BY ") + f
-        + QStringLiteral(" ORDER BY ") + f + (descending ? QStringLiteral(" DESC") : QString());
+    const QString select = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM (") + m_split.body + QStringLiteral(") T");
+    const QString grouped = QStringLiteral(" GROUP BY ") + f + QStringLiteral(" ORDER BY ") + f
+        + (descending ? QStringLiteral(" DESC") : QString());
+    const QString sql = select + whereWithin(within, values, m_where) + grouped;
     db::requireReadOnlySql(*m_connection, sql);
+    if (keepsServerForms()) {
+        QVariantList bound;
+        db::captureServerForm(
+            select + whereWithin(within, bound, serverWhere()) + grouped, db::ServerRun::Prepared);
+    }
     QSqlQuery q = m_connection->run(sql, values);
     while (q.next()) {
         Group g;

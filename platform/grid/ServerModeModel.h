@@ -33,6 +33,10 @@ struct SplitSelect
 {
     QString body; // the SELECT without its ORDER BY (and without a closing ';')
     QString orderBy; // the list after ORDER BY, table qualifiers dropped; empty when none
+    // The SELECT with what its order needs outside and the columns the outer query shows
+    // (db::OrderSplit): "SELECT <columns> FROM (<orderedBody>) T ORDER BY <orderBy>".
+    QString orderedBody;
+    QString columns = QStringLiteral("*");
 };
 SplitSelect splitOrderBy(const QString &sql);
 
@@ -92,6 +96,8 @@ public:
     QString orderText() const;
     QString selectSql() const;
     QString countSql() const;
+    // The page statement as SQL Server gets it, whatever the connection's engine.
+    QString serverSelectSql() const;
 
     // The value of a row (0-based) and column; reads its page when it is not held.
     QVariant value(int row, int column) const;
@@ -135,7 +141,15 @@ private:
     void reload();
     const Page *pageOf(int row) const;
     QString fromText() const;
-    QString whereWithin(const QList<QPair<int, QVariant>> &within, QVariantList &values) const;
+    QString whereWithin(const QList<QPair<int, QVariant>> &within, QVariantList &values,
+        const QString &where) const;
+    QString orderFor(db::Engine engine) const;
+    QString selectFor(db::Engine engine, const QString &where) const;
+    QString countFor(const QString &where) const;
+    // The tests run on SQLite: the server's forms of what the model runs are kept for the check
+    // of server texts.
+    QString serverWhere() const;
+    bool keepsServerForms() const;
     QString aggregate(int column, SummaryKind kind) const;
 
     QPointer<db::Connection> m_connection;

@@ -76,6 +76,23 @@ TEST(DDSetSelect, BuildsTheTextFromItsProperties)
             "SELECT DISTINCT TOP 5 A,B FROM [T] WHERE ( (K=:K)  AND  (X=1)  AND  (U=2)  AND  (S=3) "
             ") "
             "ORDER BY A " },
+        // The server refuses DISTINCT rows ordered by a column they do not show.
+        { "distinct keeps the order it shows",
+            [](TDDSet &d) {
+                d.seteTableName("T");
+                d.seteDistinct(true);
+                d.seteColumns("A, B AS C");
+                d.seteOrder("X DESC, C, A");
+            },
+            "SELECT DISTINCT A, B AS C FROM [T] WITH(NOLOCK)  ORDER BY C, A " },
+        { "distinct ordered outside its list alone has no order",
+            [](TDDSet &d) {
+                d.seteTableName("T");
+                d.seteDistinct(true);
+                d.seteColumns("A");
+                d.seteOrder("X");
+            },
+            "SELECT DISTINCT A FROM [T] WITH(NOLOCK) " },
         { "user and branch filters switched off",
             [](TDDSet &d) {
                 d.seteTableName("T");

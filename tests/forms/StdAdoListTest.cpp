@@ -127,6 +127,19 @@ TEST(StdAdoListSql, SelectTextFromTheParts)
         QStringLiteral("SELECT DISTINCT KODU,ADI FROM [KARTLAR] WHERE SKODU IS NOT NULL AND [ADI]  "
                        "LIKE '%%' AND (ADET > 2 OR 1=1) ORDER BY KODU "));
 
+    // DISTINCT rows order only by a column they show, on both engines: the server refuses the
+    // rest (Msg 145).
+    TAdoListQuery distinct = cards();
+    distinct.distinct = true;
+    distinct.columns = QStringLiteral("KODU,ADI");
+    for (const db::Dialect *d : { &server, &db::dialectFor(db::Engine::SQLite) }) {
+        EXPECT_EQ(AdoListSql(distinct, *d).select,
+            QStringLiteral("SELECT DISTINCT TOP 100 KODU,ADI FROM ") + d->identifier("KARTLAR"));
+        distinct.sortField = QStringLiteral("ADI");
+        EXPECT_TRUE(AdoListSql(distinct, *d).select.endsWith(" ORDER BY ADI "));
+        distinct.sortField.clear();
+    }
+
     // The extra condition alone keeps the limit.
     TAdoListQuery extra = cards();
     extra.extraFilter = QStringLiteral("ADET > 2");

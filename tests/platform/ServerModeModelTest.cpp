@@ -126,10 +126,75 @@ TEST_F(ServerModeModelTest, PagesAreTheRowsOfTheSqlAtTheirPlaceAndFewAreHeld)
         (void)model.value(r, 0);
     EXPECT_LE(model.cachedRowCount(), 5 * model.pageSize());
     EXPECT_FALSE(model.value(Rows, 0).isValid());
-    // The report's own ORDER BY came outside the derived table, its alias dropped.
-    EXPECT_TRUE(model.selectSql().endsWith("ORDER BY ID DESC, [ID]"))
-        << model.selectSql().toStdString();
+    // The report's own ORDER BY came outside the derived table, its alias dropped, and the key
+    // it already orders by is not named twice (the server refuses that).
+    EXPECT_TRUE(model.selectSql().endsWith("ORDER BY ID DESC")) << model.selectSql().toStdString();
     EXPECT_FALSE(model.countSql().contains("ORDER BY"));
+}
+
+// The server pages by OFFSET ... FETCH over an order each field is in once; a result with no
+// key and no order of its own is ordered by every column, so a row keeps its page.
+TEST_F(ServerModeModelTest, EveryOrderNamesEachFieldOnce)
+{
+    model.setGroupFields({ "ID" }, { true });
+    model.setSort({ { "ID", true, true }, { "SEHIR", false, true } });
+    EXPECT_TRUE(model.serverSelectSql().endsWith(" ORDER BY [ID] DESC, [SEHIR]"))
+        << model.serverSelectSql().toStdString();
+    model.setGroupFields({ "SEHIR" });
+    model.setSort({});
+    EXPECT_TRUE(model.serverSelectSql().endsWith(" ORDER BY [SEHIR], ID DESC"))
+        << model.serverSelectSql().toStdString();
+
+    ServerModeModel bare;
+    bare.setConnection(conn);
+    bare.setSql(QStringLiteral("SELECT SEHIR, AKTIF FROM KONAK WHERE ID < 100"));
+    bare.open();
+    EXPECT_TRUE(bare.serverSelectSql().endsWith(" ORDER BY [SEHIR], [AKTIF]"))
+        << bare.serverSelectSql().toStdString();
+    EXPECT_FALSE(bare.serverSelectSql().contains("SELECT NULL"));
+    EXPECT_EQ(bare.rowCount(), 99);
+}
+
+// Every statement of the model reads the report as a derived table, which the server refuses
+// when two columns share a name: the model says which before it sends one.
+TEST_F(ServerModeModelTest, ColumnsThatShareANameAreRefusedInWords)
+{
+    for (const char *sql : { "SELECT K.ID, L.ID, K.SEHIR FROM KONAK K JOIN KONAK L ON L.ID = K.ID",
+             "SELECT * FROM KONAK K JOIN KONAK L ON L.ID = K.ID ORDER BY K.ID" }) {
+        SCOPED_TRACE(sql);
+        ServerModeModel twice;
+        twice.setConnection(conn);
+        twice.setSql(QString::fromUtf8(sql));
+        try {
+            twice.open();
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.serverMessage().contains("aynı adlı birden çok sütun var: ID"))
+                << e.serverMessage().toStdString();
+        }
+        EXPECT_FALSE(twice.isOpen());
+    }
+    ServerModeModel renamed;
+    renamed.setConnection(conn);
+    renamed.setSql("SELECT K.ID, L.ID AS ID2 FROM KONAK K JOIN KONAK L ON L.ID = K.ID");
+    EXPECT_NO_THROW(renamed.open());
+}
+
+// A report ordered by a column it does not show still comes in that order, and shows only its
+// own columns.
+TEST_F(ServerModeModelTest, AnOrderOnAColumnNotShownIsKept)
+{
+    ServerModeModel hidden;
+    hidden.setConnection(conn);
+    hidden.setSql("SELECT K.ID FROM KONAK K WHERE K.ID <= 20 ORDER BY K.TUTAR DESC, K.ID");
+    hidden.open();
+    EXPECT_EQ(hidden.fieldNames(), QStringList({ "ID" }));
+    const QStringList expected
+        = raw("SELECT K.ID FROM KONAK K WHERE K.ID <= 20 ORDER BY K.TUTAR DESC, K.ID");
+    QStringList shown;
+    for (int r = 0; r < hidden.rowCount(); ++r)
+        shown << hidden.value(r, 0).toString();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ServerModeModelTest, SortIsTheDatabasesWithTheKeyLast)

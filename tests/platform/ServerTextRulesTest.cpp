@@ -69,6 +69,28 @@ TEST(ServerTextRules, EachRuleCatchesTheTextItWasWrittenFor)
         { "SELECT * FROM KONUK WHERE ( ADI  LIKE '[[]VIP]%') AND KOD LIKE '[0-9]%' "
           "AND B = '[x'",
             R::Prepared, nullptr },
+        // A server-mode page of a report ordered by its key (Msg 169).
+        { "SELECT * FROM (SELECT ID, ADI FROM KONAK) T ORDER BY ID DESC, [ID] OFFSET 0 ROWS "
+          "FETCH NEXT 200 ROWS ONLY",
+            R::Built, servertext::OrderColumnTwice },
+        { "SELECT ROW_NUMBER() OVER (ORDER BY T.A, a) N FROM T", R::Built,
+            servertext::OrderColumnTwice },
+        { "SELECT * FROM (SELECT ID, ADI FROM KONAK) T ORDER BY [ADI], ID DESC OFFSET 0 ROWS "
+          "FETCH NEXT 200 ROWS ONLY",
+            R::Built, nullptr },
+        { "SELECT ROW_NUMBER() OVER (ORDER BY A) N FROM T ORDER BY A, N", R::Built, nullptr },
+        // A filter over a report that joins two tables' keys (Msg 8156).
+        { "SELECT * FROM (SELECT K.ID, R.ID FROM K JOIN R ON R.KNO = K.ID) T WHERE (1=1)",
+            R::Prepared, servertext::DerivedRepeatsName },
+        { "SELECT COUNT(*) FROM (SELECT K.ID, R.ID AS RID FROM K, R) AS T", R::Built, nullptr },
+        { "SELECT * FROM K WHERE ID IN (SELECT ID FROM R) OR EXISTS (SELECT ID, ID FROM R)",
+            R::Built, nullptr },
+        // A list with DISTINCT sorted by a column it does not show (Msg 145).
+        { "SELECT DISTINCT ADI FROM KONUK ORDER BY SOYADI", R::Prepared,
+            servertext::DistinctOrderOutside },
+        { "SELECT DISTINCT K.ADI, UPPER(SOYADI) S FROM KONUK K ORDER BY ADI, S DESC, 1",
+            R::Prepared, nullptr },
+        { "SELECT DISTINCT * FROM KONUK ORDER BY SOYADI", R::Prepared, nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,93 @@ TEST(SqlTokens, DerivedTableTextCarriesTheOrderOutside)
         "SELECT * FROM (SELECT TOP 2 A FROM T ORDER BY A DESC) D WHERE A > 1 ORDER BY A DESC");
 }
 
+// Outside the derived table the order can only name the table's columns: an expression by its
+// alias or place, a column the list renames by its new name, one the list lacks brought along
+// under its own name, and each column once.
+TEST(SqlTokens, MovedOrderNamesWhatTheDerivedTableHas)
+{
+    const struct
+    {
+        const char *sql;
+        const char *orderBy;
+        const char *orderedBody; // nullptr: the body as it is
+        const char *columns;
+    } cases[] = {
+        { "SELECT ODA, COUNT(*) AS N FROM K GROUP BY ODA ORDER BY COUNT(*) DESC, ODA",
+            "[N] DESC, ODA", nullptr, "*" },
+        { "SELECT ODA, COUNT(*) FROM K GROUP BY ODA ORDER BY count( * ) DESC", "2 DESC", nullptr,
+            "*" },
+        { "SELECT K.ADI AS AD, K.ID FROM K ORDER BY K.ADI", "[AD]", nullptr, "*" },
+        { "SELECT ID, ADI FROM K ORDER BY ID, K.ID DESC, [ADI]", "ID, [ADI]", nullptr, "*" },
+        { "SELECT ADI FROM KONUK K ORDER BY K.SOYADI DESC", "[SOYADI] DESC",
+            "SELECT ADI, K.SOYADI AS [SOYADI] FROM KONUK K", "[ADI]" },
+        { "SELECT ODA, SUM(TUTAR) TOPLAM FROM K GROUP BY ODA ORDER BY MAX(TARIH)", "[SIRA_1]",
+            "SELECT ODA, SUM(TUTAR) TOPLAM, MAX(TARIH) AS [SIRA_1] FROM K GROUP BY ODA",
+            "[ODA], [TOPLAM]" },
+        { "SELECT TOP 3 ADI FROM K ORDER BY SOYADI", "[SOYADI]",
+            "SELECT TOP 3 ADI, SOYADI AS [SOYADI] FROM K ORDER BY SOYADI", "[ADI]" },
+        // What the outer query cannot be sure of stays as it was written.
+        { "SELECT * FROM K ORDER BY K.SOYADI", "SOYADI", nullptr, "*" },
+        { "SELECT DISTINCT ADI FROM K ORDER BY SOYADI", "SOYADI", nullptr, "*" },
+        { "SELECT ADI, ADI FROM K ORDER BY SOYADI", "SOYADI", nullptr, "*" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::OrderSplit split = db::splitTrailingOrderBy(QString::fromUtf8(c.sql));
+        EXPECT_EQ(split.orderBy, QString::fromUtf8(c.orderBy));
+        EXPECT_EQ(split.orderedBody, c.orderedBody ? QString::fromUtf8(c.orderedBody) : split.body);
+        EXPECT_EQ(split.columns, QString::fromUtf8(c.columns));
+    }
+}
+
+TEST(SqlTokens, SelectListsAndOrderListsAreReadByTheirNames)
+{
+    const struct
+    {
+        const char *sql;
+        const char *repeated; // joined by ','
+        bool distinct;
+    } lists[] = {
+        { "SELECT K.ID, R.ID, R.ADI FROM K JOIN R ON R.KNO = K.ID", "ID", false },
+        { "SELECT DISTINCT TOP (5) [ID], x.id AS [Id], 2 AS N, NO = 3, 'a' N FROM T", "ID,N",
+            true },
+        { "SELECT K.ID, R.ID AS RID, COUNT(*), dbo.F(A) FROM K, (SELECT ID, ID FROM R) R", "",
+            false },
+        { "WITH C AS (SELECT A, A FROM T) SELECT A, B FROM C", "", false },
+        { "SELECT *, K.* FROM K", "", false },
+    };
+    for (const auto &c : lists) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(db::repeatedColumnNames(QString::fromUtf8(c.sql)).join(u','),
+            QString::fromUtf8(c.repeated));
+        EXPECT_EQ(db::selectsDistinct(QString::fromUtf8(c.sql)), c.distinct);
+    }
+    EXPECT_EQ(
+        db::repeatedResultNames({ "ID", "ADI", "ID:1", "id", "TUTAR:2" }), QStringList({ "ID" }));
+    EXPECT_EQ(db::joinOrderLists({ "[SEHIR] DESC", "SEHIR, T.ID DESC, COUNT(*)", "[ID]", "" }),
+        "[SEHIR] DESC, T.ID DESC, COUNT(*)");
+    EXPECT_EQ(db::repeatedOrderColumns("ID, [ADI] DESC, K.ID, adi"), QStringList({ "ID", "ADI" }));
+
+    // DISTINCT keeps the order items the rows show, by name, by the expression or by place.
+    const struct
+    {
+        const char *columns;
+        const char *order;
+        const char *kept;
+    } distinct[] = {
+        { "ADI, SOYADI", "SOYADI DESC, ADI", "SOYADI DESC, ADI" },
+        { "K.ADI, UPPER(SOYADI) AS S", "KNO, [ADI], S DESC, 2", "[ADI], S DESC, 2" },
+        { "ADI, UPPER(SOYADI)", "upper( SOYADI ), TARIH DESC", "upper( SOYADI )" },
+        { "ADI", "TARIH", "" },
+        { "*", "TARIH", "TARIH" },
+    };
+    for (const auto &c : distinct) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(db::orderWithinDistinct(QString::fromUtf8(c.columns), QString::fromUtf8(c.order)),
+            QString::fromUtf8(c.kept));
+    }
+}
+
 // The moved order still orders the rows on SQLite, where the inner order would have been kept.
 TEST(SqlTokens, DerivedTableRowsComeInTheInnerOrder)
 {
@@ -87,6 +175,25 @@ TEST(SqlTokens, DerivedTableRowsComeInTheInnerOrder)
     while (q.next())
         rooms << q.value(1).toString();
     EXPECT_EQ(rooms, QStringList({ "301", "201", "101" }));
+
+    // An order on a column the report does not show, and one on a count: each row once, one
+    // column, in the report's order.
+    conn.execute(QStringLiteral("CREATE TABLE G (ADI VARCHAR(9), SOYADI VARCHAR(9))"));
+    conn.execute(QStringLiteral("INSERT INTO G VALUES ('Ali','Can'),('Can','Ak'),('Ece','Bal')"));
+    QSqlQuery hidden = conn.run(
+        db::selectFromDerivedTable(QStringLiteral("SELECT G.ADI FROM G ORDER BY G.SOYADI DESC"),
+            QStringLiteral("D"), QStringLiteral("D.ADI <> 'x'")));
+    QStringList names;
+    while (hidden.next())
+        names << hidden.value(0).toString() + QString::number(hidden.record().count());
+    EXPECT_EQ(names, QStringList({ "Ali1", "Ece1", "Can1" }));
+    QSqlQuery counted = conn.run(db::selectFromDerivedTable(
+        QStringLiteral("SELECT KNO, COUNT(*) AS N FROM K GROUP BY KNO ORDER BY COUNT(*) DESC"),
+        QStringLiteral("D"), QString()));
+    QStringList groups;
+    while (counted.next())
+        groups << counted.value(0).toString() + u':' + counted.value(1).toString();
+    EXPECT_EQ(groups, QStringList({ "1:3", "2:1" }));
 }
 
 // The server ends the SETs and temporary tables of a prepared statement with its sp_prepexec

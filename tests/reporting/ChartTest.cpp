@@ -25,8 +25,19 @@ TEST(ChartSql, TheSummarySumsYPerXOverTheReportsStatement)
 {
     EXPECT_EQ(
         TFGrafik::SummarySql("SELECT ODANO, KNO FROM RES WHERE 1=1 order by ODANO", "ODANO", "KNO"),
-        "SELECT ODANO,SUM(KNO) AS KNO FROM (SELECT ODANO, KNO FROM RES WHERE 1=1 ) AS TBL1 GROUP "
+        "SELECT ODANO,SUM(KNO) AS KNO FROM (SELECT ODANO, KNO FROM RES WHERE 1=1) AS TBL1 GROUP "
         "BY ODANO");
+    // Only the statement's own trailing order goes: the one TOP needs, a window's and a
+    // sub-query's stay.
+    EXPECT_EQ(TFGrafik::SummarySql(
+                  "SELECT TOP 10 ODA, TUTAR FROM RES ORDER BY TUTAR DESC", "ODA", "TUTAR"),
+        "SELECT ODA,SUM(TUTAR) AS TUTAR FROM (SELECT TOP 10 ODA, TUTAR FROM RES ORDER BY TUTAR "
+        "DESC) AS TBL1 GROUP BY ODA");
+    EXPECT_EQ(TFGrafik::SummarySql("SELECT ODA, ROW_NUMBER() OVER (ORDER BY ODA) AS N FROM RES "
+                                   "WHERE KNO IN (SELECT TOP 1 KNO FROM K ORDER BY KNO) ORDER BY N",
+                  "ODA", "N"),
+        "SELECT ODA,SUM(N) AS N FROM (SELECT ODA, ROW_NUMBER() OVER (ORDER BY ODA) AS N FROM RES "
+        "WHERE KNO IN (SELECT TOP 1 KNO FROM K ORDER BY KNO)) AS TBL1 GROUP BY ODA");
     EXPECT_EQ(TFGrafik::SummarySql("SELECT A, B FROM T", "A", "B"),
         "SELECT A,SUM(B) AS B FROM (SELECT A, B FROM T) AS TBL1 GROUP BY A");
     for (const db::FieldType t :

@@ -184,6 +184,31 @@ TEST(FilitreSql, TheDesignTextIsMadeReadyToRun)
         "SELECT DATEDIFF(d,A,B) FROM T");
 }
 
+// The value keys step through the report's own rows: only the report's trailing order leaves
+// the derived table, not the one its TOP needs nor a window's.
+TEST(FilitreSql, TheStepQueryKeepsTheOrdersThatChooseRows)
+{
+    const struct
+    {
+        const char *report;
+        const char *inner;
+    } cases[] = {
+        { "SELECT ODANO FROM RES ORDER BY ODANO", "SELECT ODANO FROM RES" },
+        { "SELECT TOP 5 ODANO FROM RES ORDER BY TUTAR DESC",
+            "SELECT TOP 5 ODANO FROM RES ORDER BY TUTAR DESC" },
+        { "SELECT ODANO, RANK() OVER (ORDER BY TUTAR) AS R FROM RES ORDER BY R",
+            "SELECT ODANO, RANK() OVER (ORDER BY TUTAR) AS R FROM RES" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        EXPECT_EQ(TFFilitre::StepSql(QString::fromUtf8(c.report), "ODANO", "'101'", false),
+            QStringLiteral("SELECT TOP 1 ODANO AS XYZALANI, * FROM (") + QString::fromUtf8(c.inner)
+                + ") AS TBL1 WHERE ODANO > '101' ORDER BY ODANO");
+    }
+    EXPECT_TRUE(TFFilitre::StepSql("SELECT ODANO FROM RES", "ODANO", "'101'", true)
+                    .endsWith("WHERE ODANO < '101' ORDER BY ODANO DESC"));
+}
+
 TEST(FilitreSql, TheExtraConditionMustBeOneCondition)
 {
     const struct

@@ -465,7 +465,7 @@ TEST(ReportDesignerRpr, LegacyDesignBecomesLayoutSections)
             .toUtf8());
     auto r = TVorReportDesigner::CreateNewReportFromRprFile(4, file, {});
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->ReportSql(), "SELECT ODANO, ADI, TUTAR FROM REZKISI ");
+    EXPECT_EQ(r->ReportSql(), "SELECT ODANO, ADI, TUTAR FROM REZKISI");
     EXPECT_EQ(r->ReportCaption(), "O D A   L İ S T E S İ");
     EXPECT_EQ(r->RprName(), "ODALAR.RPR");
     EXPECT_TRUE(r->isNew());
@@ -481,6 +481,15 @@ TEST(ReportDesignerRpr, LegacyDesignBecomesLayoutSections)
             .toStdString());
 
     EXPECT_FALSE(TVorReportDesigner::CreateNewReportFromRprFile(4, folder.filePath("YOK.RPR"), {}));
+
+    // Only the statement's own order goes, never a sub-query's.
+    const QString inner = folder.writeFile("RPR/SON.RPR",
+        QByteArray("SELECT ODANO FROM REZKISI WHERE KNO IN (SELECT TOP 1 KNO FROM RES ORDER BY "
+                   "KNO DESC) ORDER BY ODANO\r\nSON\r\n"));
+    auto last = TVorReportDesigner::CreateNewReportFromRprFile(4, inner, {});
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->ReportSql(),
+        "SELECT ODANO FROM REZKISI WHERE KNO IN (SELECT TOP 1 KNO FROM RES ORDER BY KNO DESC)");
 }
 
 } // namespace

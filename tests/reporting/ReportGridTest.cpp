@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,22 @@ TEST(ReportGridSql, WrappersAsGivenPerEngine)
         "SELECT TOP 100 PERCENT * FROM (SELECT * FROM RES \r\n) T WHERE (A=1) ");
     EXPECT_EQ(WrapSqlWithFilter("SELECT * FROM RES ; \r\n", "(A=1)", db::Engine::SQLite),
         "SELECT * FROM (SELECT * FROM RES) T WHERE (A=1) ");
+    // The server refuses a derived table whose columns share a name: said in words first, on
+    // both engines, and nothing is wrapped without a filter or an order.
+    const QString twice = "SELECT K.ID, R.ID, R.ADI FROM K JOIN R ON R.KNO = K.ID";
+    for (const db::Engine engine : { db::Engine::SqlServer, db::Engine::SQLite }) {
+        for (const auto &wrap : { std::function([&] { WrapSqlWithFilter(twice, "(1=1)", engine); }),
+                 std::function([&] { WrapSqlWithOrder(twice, "ADI", engine); }) }) {
+            try {
+                wrap();
+                ADD_FAILURE() << "wrapped";
+            } catch (const db::Error &e) {
+                EXPECT_TRUE(e.serverMessage().contains("aynı adlı birden çok sütun var: ID."))
+                    << e.serverMessage().toStdString();
+            }
+        }
+        EXPECT_EQ(WrapSqlWithFilter(twice, " ", engine), twice);
+    }
 }
 
 TEST_F(ReportGridTest, TheReportsOwnOrderByNeverStaysInsideTheDerivedTable)
@@ -271,6 +289,17 @@ TEST_F(ReportGridTest, TheReportsOwnOrderByNeverStaysInsideTheDerivedTable)
     q.close();
     q.setSql(WrapSqlWithOrder(sql, "ADI DESC", db::Engine::SQLite));
     q.open();
+    EXPECT_EQ(q.fieldByName("ADI")->asString(), "Işık");
+    q.close();
+
+    // An order on a column the report does not show comes along for the outer query alone.
+    const QString unseen = "SELECT R.ADI FROM RAPOR_T R ORDER BY R.TUTAR DESC";
+    EXPECT_EQ(WrapSqlWithFilter(unseen, "(ADI <> '')", db::Engine::SqlServer),
+        "SELECT TOP 100 PERCENT [ADI] FROM (SELECT R.ADI, R.TUTAR AS [TUTAR] FROM RAPOR_T R) T "
+        "WHERE (ADI <> '') ORDER BY [TUTAR] DESC");
+    q.setSql(WrapSqlWithFilter(unseen, "(ADI <> '')", db::Engine::SQLite));
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 1);
     EXPECT_EQ(q.fieldByName("ADI")->asString(), "Işık");
 }
 

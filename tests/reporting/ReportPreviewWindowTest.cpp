@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/ServerModeModel.h"
 #include "platform/report/DesignerWindow.h"
@@ -467,6 +468,12 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     grid->setFooterVisible(true);
     grid->setGroupFooters(grid::GridView::Visibility::Always);
     const int tagBefore = grid->Column("ADET")->Tag;
+    // A grouped field the grid also sorts by is ordered once (the server refuses it twice).
+    grid->sortByColumn(grid->columnOf("ADI"), false, Qt::DescendingOrder);
+    const QString band = w->BandReportSql();
+    const QString order = band.mid(band.lastIndexOf(" ORDER BY ") + 10);
+    EXPECT_TRUE(order.startsWith("[ADI] DESC")) << band.toStdString();
+    EXPECT_TRUE(db::repeatedOrderColumns(order).isEmpty()) << band.toStdString();
     button(w, "mnuCreateFRDesing")->click();
     ASSERT_TRUE(w->frxPreview1);
     EXPECT_EQ(grid->Column("ADET")->Tag, tagBefore) << "the filter's tags stay";

@@ -1542,6 +1542,12 @@ TEST_F(DesignFrameTest, TheCrossTableIsCountedByTheDatabase)
                   "SELECT A, B, C FROM T", "A", "B", "C", 1, db::dialectFor(db::Engine::SqlServer)),
         "SELECT [A] AS SATIR, [B] AS SUTUN, SUM([C]) AS DEGER FROM (SELECT A, B, C FROM T) T "
         "GROUP BY [A], [B] ORDER BY [A], [B]");
+    // The report's order leaves the derived table (the server refuses it there), and an average
+    // of whole numbers keeps its fraction on the server as on SQLite.
+    EXPECT_EQ(TfrmDesign::PivotSql("SELECT A, C FROM T ORDER BY A", "A", "", "C", 5,
+                  db::dialectFor(db::Engine::SqlServer)),
+        "SELECT [A] AS SATIR, '' AS SUTUN, AVG(1.0 * [C]) AS DEGER FROM (SELECT A, C FROM T) T "
+        "GROUP BY [A] ORDER BY [A]");
     db->execute("INSERT INTO SATIS VALUES (4,'2024-05-17 20:00:00','Ali',1)");
     part<QPlainTextEdit>(frame.get(), "FMemo")
         ->setPlainText("SELECT ADI, substr(TARIH,1,10) AS GUN, ADET FROM SATIS");

@@ -130,6 +130,107 @@ void likeBrackets(const QList<SqlToken> &t, QStringList &out)
     }
 }
 
+// The items of each ORDER BY, up to the end of its clause: the server refuses a column named
+// twice in one (Msg 169).
+void orderColumnsTwice(const QString &sql, const QList<SqlToken> &t, QStringList &out)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        if (!t.at(i).isWord("ORDER"))
+            continue;
+        const int by = nextSolid(t, i);
+        if (by < 0 || !t.at(by).isWord("BY"))
+            continue;
+        const int depth = t.at(i).depth;
+        int end = by + 1;
+        for (; end < t.size(); ++end) {
+            const SqlToken &tok = t.at(end);
+            if (tok.depth < depth || (tok.depth == depth && tok.isPunct(u')')))
+                break;
+            if (tok.depth == depth
+                && (tok.isPunct(u';') || tok.isWord("OFFSET") || tok.isWord("FOR")
+                    || tok.isWord("OPTION") || tok.isWord("UNION") || tok.isWord("ROWS")
+                    || tok.isWord("RANGE")))
+                break;
+        }
+        const int from = t.at(by).offset + int(t.at(by).text.size());
+        const int to = end < t.size() ? t.at(end).offset : int(sql.size());
+        const QStringList twice = db::repeatedOrderColumns(sql.mid(from, to - from));
+        if (!twice.isEmpty())
+            out << QLatin1String(OrderColumnTwice) + QStringLiteral(": ")
+                    + twice.join(QStringLiteral(", "));
+    }
+}
+
+// "(SELECT ...) alias": the server refuses a derived table two of whose columns share a name
+// (Msg 8156); a sub-query of IN or EXISTS is no table.
+void derivedTablesRepeatingNames(const QString &sql, const QList<SqlToken> &t, QStringList &out)
+{
+    for (int open = 0; open < t.size(); ++open) {
+        if (!t.at(open).isPunct(u'('))
+            continue;
+        const int first = nextSolid(t, open);
+        if (first < 0 || !t.at(first).isWord("SELECT"))
+            continue;
+        int close = first;
+        while (close < t.size()
+            && !(t.at(close).isPunct(u')') && t.at(close).depth == t.at(open).depth))
+            ++close;
+        if (close >= t.size())
+            continue;
+        int after = nextSolid(t, close);
+        if (after >= 0 && t.at(after).isWord("AS"))
+            after = nextSolid(t, after);
+        const bool aliased = after >= 0
+            && (t.at(after).kind == SqlToken::Quoted
+                || (t.at(after).kind == SqlToken::Word && !t.at(after).isWord("UNION")
+                    && !t.at(after).isWord("AND") && !t.at(after).isWord("OR")
+                    && !t.at(after).isWord("THEN") && !t.at(after).isWord("ORDER")
+                    && !t.at(after).isWord("WHERE") && !t.at(after).isWord("GROUP")
+                    && !t.at(after).isWord("FROM")));
+        if (!aliased)
+            continue;
+        const int from = t.at(first).offset;
+        const QStringList repeated
+            = db::repeatedColumnNames(sql.mid(from, t.at(close).offset - from));
+        if (!repeated.isEmpty())
+            out << QLatin1String(DerivedRepeatsName) + QStringLiteral(": ")
+                    + repeated.join(QStringLiteral(", "));
+    }
+}
+
+// SELECT DISTINCT ... ORDER BY a value the rows do not show (Msg 145).
+void distinctOrderedOutside(const QString &sql, QStringList &out)
+{
+    if (!db::selectsDistinct(sql))
+        return;
+    const QList<SqlToken> t = db::sqlTokens(sql);
+    int order = -1;
+    for (int i = 0; i < t.size(); ++i)
+        if (t.at(i).depth == 0 && t.at(i).isWord("ORDER")) {
+            const int by = nextSolid(t, i);
+            if (by >= 0 && t.at(by).isWord("BY"))
+                order = by;
+        }
+    if (order < 0)
+        return;
+    int end = order + 1;
+    while (end < t.size()
+        && !(t.at(end).depth == 0
+            && (t.at(end).isPunct(u';') || t.at(end).isWord("OFFSET") || t.at(end).isWord("FOR")
+                || t.at(end).isWord("OPTION"))))
+        ++end;
+    const int from = t.at(order).offset + int(t.at(order).text.size());
+    const QString items
+        = sql.mid(from, (end < t.size() ? t.at(end).offset : int(sql.size())) - from).trimmed();
+    QStringList columns;
+    for (const db::SelectColumn &c : db::selectColumns(sql))
+        columns << (c.name == u'*' ? c.name
+                : c.name.isEmpty() ? c.expression
+                                   : c.expression + QStringLiteral(" AS [") + c.name + u']');
+    if (db::orderWithinDistinct(columns.join(u','), items) != items)
+        out << QLatin1String(DistinctOrderOutside) + QStringLiteral(": ") + items;
+}
+
 } // namespace
 
 QStringList faults(const QString &sql, db::ServerRun run)
@@ -144,6 +245,9 @@ QStringList faults(const QString &sql, db::ServerRun run)
         unsafeDateLiterals(t, out);
     }
     likeBrackets(t, out);
+    orderColumnsTwice(sql, t, out);
+    derivedTablesRepeatingNames(sql, t, out);
+    distinctOrderedOutside(sql, out);
     if (run == db::ServerRun::Prepared && (db::setsSessionState(sql) || db::usesTempTable(sql)))
         out << QLatin1String(SessionInPrepared);
     return out;

@@ -16,6 +16,10 @@ inline constexpr const char LiteralWithoutN[] = "text outside ASCII without N'..
 inline constexpr const char UnsafeDateLiteral[] = "date literal a DATEFORMAT reads otherwise";
 inline constexpr const char SessionInPrepared[] = "session SET or #temp table prepared";
 inline constexpr const char LikeBracketOpen[] = "LIKE pattern with an unescaped [";
+inline constexpr const char OrderColumnTwice[] = "a column twice in one ORDER BY";
+inline constexpr const char DerivedRepeatsName[] = "derived table whose columns repeat a name";
+inline constexpr const char DistinctOrderOutside[]
+    = "DISTINCT ordered by a column outside its list";
 
 // The rules a text breaks, each as "<rule>: <the piece>"; empty when it keeps them all. The
 // rules on literals (N'...', date forms) hold for built texts: a text run in the tests may carry

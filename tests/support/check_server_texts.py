@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Parses every captured SQL Server text with sqlfluff's T-SQL grammar.
+"""Parses every captured SQL Server text with sqlfluff's T-SQL grammar (paging checked here).
 
 The texts come from the capture file the suite wrote (one JSON line each: {"run", "sql"}).
 Texts of one shape (string literals and numbers set aside) are parsed once, side by side on
@@ -25,6 +25,37 @@ ALLOWED = [
     # SELECT DISTINCT TOP n: a list's "distinct" with its record limit; this grammar lacks it.
     re.compile(r"\bSELECT\s+DISTINCT\s+TOP\b", re.I),
 ]
+
+# OFFSET ... FETCH paging (the server-mode grid's pages), which this grammar lacks: the tail is
+# checked here and the statement before it parsed. The server takes it only after the
+# statement's own ORDER BY.
+PAGING = re.compile(
+    r"\s+OFFSET\s+(?:\d+|@\w+)\s+ROWS?(?:\s+FETCH\s+(?:NEXT|FIRST)\s+(?:\d+|@\w+)\s+ROWS?\s+ONLY)?"
+    r"\s*;?\s*$",
+    re.I,
+)
+ORDER_BY = re.compile(r"\bORDER\s+BY\b", re.I)
+
+
+def without_paging(text):
+    """The shape without its paging tail, and the fault of the tail (None when it is sound)."""
+    m = PAGING.search(text)
+    if not m:
+        return text, None
+    head = text[: m.start()]
+    depth = 0
+    outer_order = False
+    for part in re.split(r"([()])", head):
+        if part == "(":
+            depth += 1
+        elif part == ")":
+            depth -= 1
+        elif depth == 0 and ORDER_BY.search(part):
+            outer_order = True
+    if not outer_order:
+        return head, "OFFSET ... FETCH without the statement's own ORDER BY"
+    return head, None
+
 
 TOKEN = re.compile(
     r"""(?P<str>N?'(?:[^']|'')*'?)"""
@@ -68,8 +99,10 @@ def _parse(text):
         _linter = Linter(
             config=FluffConfig(overrides={"dialect": "tsql", "templater": "raw"})
         )
+    text, paging = without_paging(text)
     parsed = _linter.parse_string(text)
-    return [str(v.desc() if hasattr(v, "desc") else v) for v in parsed.violations]
+    problems = [str(v.desc() if hasattr(v, "desc") else v) for v in parsed.violations]
+    return problems + ([paging] if paging else [])
 
 
 def main():

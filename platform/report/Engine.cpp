@@ -1838,7 +1838,7 @@ struct Engine::Private : public Scope
         const double room = lines * perLine;
         if (room >= double(text.size()) || room < 0)
             return;
-        const qsizetype keep = std::max(shortText, qsizetype(room));
+        const qsizetype keep = qsizetype(room);
         if (keep >= text.size())
             return;
         const bool oneLine = !memo.wordWrap;
@@ -1889,7 +1889,7 @@ struct Engine::Private : public Scope
             frame.sides = Frame::All;
             addFrame(frame, box, true, 0);
             emitText(QStringLiteral("%1: %2").arg(b.name, why), b.font, b.color,
-                box.adjusted(2, 1, -2, -1), 0);
+                box.adjusted(2, 1, -2, -1), Primitive::WordWrap);
         };
         if (!b.symbology) {
             failed(QStringLiteral("%1 barkod türü basılamaz").arg(b.typeName));

@@ -63,10 +63,13 @@ QStringList allTexts(const PreparedReport &p)
     return out;
 }
 
+// VORLANE_REPORT_PDF_DIR keeps the files to look at.
 QString pdfOf(const PreparedReport &p, const QTemporaryDir &dir, const char *name,
     bool ownWriter = true)
 {
-    const QString path = dir.filePath(QLatin1String(name));
+    const QString kept = qEnvironmentVariable("VORLANE_REPORT_PDF_DIR");
+    const QString path = (!kept.isEmpty() && QDir().mkpath(kept) ? QDir(kept) : QDir(dir.path()))
+                             .filePath(QLatin1String(name));
     PdfOptions options;
     options.ownWriter = ownWriter;
     exportPdf(p, path, options);
@@ -449,7 +452,8 @@ TEST(ReportMoreDesigns, BarCodesOfEachSymbologyAreDrawnInTheirBoxes)
     QTemporaryDir dir;
     const QString pdf = pdfOf(p, dir, "barkod.pdf");
     EXPECT_TRUE(pdf.contains(QStringLiteral("8690123456789"))) << pdf.toStdString();
-    QFile file(dir.filePath(QStringLiteral("barkod.pdf")));
+    const QString kept = qEnvironmentVariable("VORLANE_REPORT_PDF_DIR");
+    QFile file(QDir(kept.isEmpty() ? dir.path() : kept).filePath(QStringLiteral("barkod.pdf")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("/Subtype /Image"));
 }

@@ -798,9 +798,41 @@ bool DesignerWindow::load(const QString &path)
     return true;
 }
 
+// A letter read as the replacement character would be lost for good in the file.
+bool DesignerWindow::keepReplacedLetters()
+{
+    const QChar replacement(0xFFFD);
+    QString where;
+    for (const auto &page : m_design.pages) {
+        auto look = [&](const std::vector<std::unique_ptr<ReportObject>> &objects) {
+            for (const auto &o : objects)
+                if (where.isEmpty() && o->kind() == ReportObject::Kind::Memo
+                    && static_cast<const Memo &>(*o).text.contains(replacement))
+                    where = o->name;
+        };
+        look(page->objects);
+        for (const auto &band : page->bands)
+            look(band->objects);
+    }
+    for (const Variable &v : m_design.variables)
+        if (where.isEmpty() && v.value.contains(replacement))
+            where = v.name;
+    if (where.isEmpty())
+        return true;
+    return ui::showMessage(ui::MsgKind::Confirmation,
+               QString::fromUtf8("%1 metninde okunamamış harfler (\uFFFD) var; "
+                                 "kaydedilirse bu harfler dosyada da kaybolur. Yine de "
+                                 "kaydedilsin mi?")
+                   .arg(where),
+               QString::fromUtf8("Rapor Tasarımı"), { mrYes, mrNo }, mrNo)
+        == mrYes;
+}
+
 bool DesignerWindow::save()
 {
     if (saveHandler) {
+        if (!keepReplacedLetters())
+            return false;
         if (!saveHandler(m_design))
             return false;
         setModified(false);
@@ -814,6 +846,8 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::saveAs(const QString &path)
 {
+    if (!keepReplacedLetters())
+        return false;
     try {
         saveDesign(m_design, path);
     } catch (const Error &e) {

@@ -132,6 +132,7 @@ private:
     void applyBandEdit(const QString &key, const std::function<void(Band &)> &edit);
     void fieldActivated(QListWidgetItem *item);
     bool askToSave();
+    bool keepReplacedLetters();
     Band *targetBand() const;
 
     Report m_design;

@@ -3,6 +3,7 @@
 #include "platform/report/Design.h"
 #include "platform/report/Error.h"
 #include "platform/report/Expression.h"
+#include "platform/report/Fr3Values.h"
 #include "platform/report/Functions.h"
 #include "platform/sys/Clock.h"
 
@@ -13,11 +14,13 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <zint.h>
 
 namespace report {
 
@@ -81,7 +84,8 @@ struct Handle
         DesignVariable,
         Provider,
         Field,
-        RecordCount
+        RecordCount,
+        ScriptName
     };
     Type type = Page;
     QString name;
@@ -101,6 +105,9 @@ struct Piece
     bool totals = false;
     // The expression's place among the memo's expressions (its format).
     int index = 0;
+    // A format written inside the brackets ("[x #n%2.2n]") wins over the memo's.
+    bool ownFormat = false;
+    DisplayFormat format;
 };
 
 struct ObjectPlan
@@ -136,6 +143,71 @@ struct ObjectPlan
 };
 
 struct DataNode;
+struct PagePlan;
+
+// An object this engine keeps as the XML it came in but draws (bar codes, sub-reports): its
+// element name and attributes.
+struct KeptObject
+{
+    QString tag;
+    QHash<QString, QString> attributes; // by lower-case name
+
+    QString value(const char *name, const QString &fallback = {}) const
+    {
+        return attributes.value(QString::fromLatin1(name).toLower(), fallback);
+    }
+    double number(const char *name, double fallback) const
+    {
+        bool ok = false;
+        const double v = value(name).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok && std::isfinite(v) ? v : fallback;
+    }
+    bool boolean(const char *name, bool fallback) const
+    {
+        const QString v = value(name).trimmed();
+        return v.isEmpty() ? fallback : v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+    QRectF geometry() const
+    {
+        auto held = [](double v) { return std::clamp(v, -100000.0, 100000.0); };
+        return QRectF(held(number("Left", 0)), held(number("Top", 0)),
+            std::clamp(number("Width", 0), 0.0, 100000.0),
+            std::clamp(number("Height", 0), 0.0, 100000.0));
+    }
+};
+
+KeptObject keptObject(const QString &xml)
+{
+    KeptObject out;
+    QXmlStreamReader r(xml);
+    if (r.readNextStartElement()) {
+        out.tag = r.name().toString();
+        for (const auto &a : r.attributes())
+            out.attributes.insert(a.qualifiedName().toString().toLower(), a.value().toString());
+    }
+    return out;
+}
+
+struct SubreportPlan
+{
+    QRectF geometry;
+    PagePlan *page = nullptr;
+};
+
+struct BarcodePlan
+{
+    QString name;
+    QRectF geometry;
+    int symbology = 0; // 0: a kind zint is not asked for
+    QString typeName;
+    bool twoD = false;
+    bool showText = true;
+    int rotation = 0;
+    std::vector<Piece> pieces; // the value
+    quint16 font = 0;
+    QRgb color = 0;
+    Frame frame;
+};
 
 struct BandPlan
 {
@@ -147,6 +219,8 @@ struct BandPlan
     std::vector<int> ownedSlots;
     Expression condition; // group headers
     QVariant groupValue;
+    std::vector<SubreportPlan> subreports;
+    std::vector<BarcodePlan> barcodes;
 };
 
 struct DataNode
@@ -159,6 +233,7 @@ struct DataNode
     std::vector<BandPlan *> groups; // outer to inner
     std::vector<BandPlan *> groupFooters; // same index as groups; null when none
     std::vector<DataNode *> details;
+    DataNode *parent = nullptr;
     std::vector<int> aggregates; // aggregates over this band's rows
     int line = 0;
     int lineInGroup = 0;
@@ -174,6 +249,8 @@ struct PagePlan
     BandPlan *columnHeader = nullptr;
     BandPlan *columnFooter = nullptr;
     BandPlan *overlay = nullptr;
+    // Objects placed on the page outside every band: behind the bands of each page.
+    BandPlan *pageObjects = nullptr;
     std::vector<DataNode *> masters;
     std::vector<std::unique_ptr<DataNode>> nodes;
 };
@@ -270,6 +347,145 @@ QRgb rgbOf(const QColor &c)
     return c.isValid() ? c.rgba() : 0;
 }
 
+// The design's bar code kinds as zint names them.
+int symbologyOf(const QString &type)
+{
+    static const std::pair<const char *, int> kinds[] = { { "bcCode_2_5_interleaved", BARCODE_C25INTER },
+        { "bcCode_2_5_industrial", BARCODE_C25IND }, { "bcCode_2_5_matrix", BARCODE_C25STANDARD },
+        { "bcCode39", BARCODE_CODE39 }, { "bcCode39Extended", BARCODE_EXCODE39 },
+        { "bcCode128", BARCODE_CODE128 }, { "bcCode128A", BARCODE_CODE128 },
+        { "bcCode128B", BARCODE_CODE128 }, { "bcCode128C", BARCODE_CODE128 },
+        { "bcCode93", BARCODE_CODE93 }, { "bcCode93Extended", BARCODE_CODE93 },
+        { "bcCodeMSI", BARCODE_MSI_PLESSEY }, { "bcCodePostNet", BARCODE_POSTNET },
+        { "bcCodeCodabar", BARCODE_CODABAR }, { "bcCodeEAN8", BARCODE_EANX },
+        { "bcCodeEAN13", BARCODE_EANX }, { "bcCodeUPC_A", BARCODE_UPCA },
+        { "bcCodeUPC_E0", BARCODE_UPCE }, { "bcCodeUPC_E1", BARCODE_UPCE },
+        { "bcCodeEAN128", BARCODE_GS1_128 }, { "bcCodeEAN128A", BARCODE_GS1_128 },
+        { "bcCodeEAN128B", BARCODE_GS1_128 }, { "bcCodeEAN128C", BARCODE_GS1_128 },
+        { "bcCodeITF14", BARCODE_ITF14 }, { "bcCodeQR", BARCODE_QRCODE },
+        { "bcCodeDataMatrix", BARCODE_DATAMATRIX }, { "bcCodePDF417", BARCODE_PDF417 },
+        { "bcCodeAztec", BARCODE_AZTEC }, { "bcCodeMaxiCode", BARCODE_MAXICODE } };
+    for (const auto &[name, value] : kinds)
+        if (type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return value;
+    return 0;
+}
+
+// What a pattern given without its kind formats, read from its own letters: digit placeholders
+// or a value spec make a number pattern, date and time letters a date one.
+DisplayFormat::Kind patternKind(const QString &pattern)
+{
+    bool quoted = false;
+    bool dateLetters = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('%'))
+            return DisplayFormat::Numeric;
+        if (QStringLiteral("dmyhnszt").contains(c.toLower()))
+            dateLetters = true;
+    }
+    return dateLetters ? DisplayFormat::DateTime : DisplayFormat::Text;
+}
+
+bool isMomentType(const QVariant &v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
+}
+
+// A value's text by its format. A pattern without a kind formats a date, time or number by its
+// letters; any other value (a text) shows as it is.
+QString shownValue(const QVariant &v, const DisplayFormat &format)
+{
+    if (format.kind != DisplayFormat::Text || format.formatStr.isEmpty())
+        return formatValue(v, format);
+    const DisplayFormat::Kind kind = patternKind(format.formatStr);
+    const bool number = isNumeric(v);
+    if ((kind == DisplayFormat::DateTime && (isMomentType(v) || number))
+        || (kind == DisplayFormat::Numeric && number)) {
+        DisplayFormat f = format;
+        f.kind = kind;
+        return formatValue(v, f);
+    }
+    return defaultText(v);
+}
+
+// " #n", " #d", " #b" inside brackets is the expression's own format, as the other program
+// reads it: the letter is its kind, the rest its pattern ("%2,2n": a decimal comma).
+bool takeInlineFormat(QString &expression, DisplayFormat &format)
+{
+    QChar quote;
+    for (int i = 0; i + 2 < expression.size(); ++i) {
+        const QChar c = expression.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(' ') || expression.at(i + 1) != QLatin1Char('#'))
+            continue;
+        const QChar letter = expression.at(i + 2).toLower();
+        DisplayFormat f;
+        if (letter == QLatin1Char('n'))
+            f.kind = DisplayFormat::Numeric;
+        else if (letter == QLatin1Char('d'))
+            f.kind = DisplayFormat::DateTime;
+        else if (letter == QLatin1Char('b'))
+            f.kind = DisplayFormat::Boolean;
+        else
+            continue;
+        f.formatStr = expression.mid(i + 3).trimmed();
+        if (f.kind == DisplayFormat::Numeric) {
+            static const QRegularExpression spec(QStringLiteral("^(%-?\\d*)([.,])(\\d*[A-Za-z])"));
+            const QRegularExpressionMatch m = spec.match(f.formatStr);
+            if (m.hasMatch()) {
+                const bool comma = m.captured(2) == QLatin1String(",");
+                f.decimalSeparator = comma ? QLatin1Char(',') : QLatin1Char('.');
+                f.thousandSeparator = comma ? QLatin1Char('.') : QLatin1Char(',');
+                f.formatStr = m.captured(1) + QLatin1Char('.') + m.captured(3)
+                    + f.formatStr.mid(m.capturedLength());
+            }
+        }
+        expression = expression.left(i).trimmed();
+        format = f;
+        return true;
+    }
+    return false;
+}
+
+// Names a report's script declares (`var cidade: variant;`, `var total = 0;`): the script is not
+// run, so they show empty rather than refusing the report.
+QStringList scriptNames(const QString &script)
+{
+    QStringList names;
+    if (script.trimmed().isEmpty())
+        return names;
+    QString text = script;
+    // Comments and strings say nothing about declarations.
+    static const QRegularExpression noise(QStringLiteral(
+        "\\{[^}]*\\}|\\(\\*.*?\\*\\)|//[^\\n]*|/\\*.*?\\*/|'[^'\\n]*'|\"[^\"\\n]*\""),
+        QRegularExpression::DotMatchesEverythingOption);
+    text.replace(noise, QStringLiteral(" "));
+    static const QRegularExpression section(QStringLiteral(
+        "\\bvar\\b(.*?)(?=\\b(?:begin|procedure|function|const|type|var|implementation)\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression declaration(QStringLiteral(
+        "([A-Za-z_]\\w*(?:\\s*,\\s*[A-Za-z_]\\w*)*)\\s*(?::[^;=]*)?(?:=[^;]*)?(?:;|$)"));
+    for (const auto &m : section.globalMatch(text))
+        for (const auto &d : declaration.globalMatch(m.captured(1)))
+            for (const QString &name : d.captured(1).split(QLatin1Char(',')))
+                if (!name.trimmed().isEmpty() && !names.contains(name.trimmed(), Qt::CaseInsensitive))
+                    names.append(name.trimmed());
+    return names;
+}
+
 } // namespace
 
 struct Engine::Private : public Scope
@@ -295,8 +511,15 @@ struct Engine::Private : public Scope
     std::vector<Slot> aggregates;
     std::vector<std::unique_ptr<BandPlan>> bandPlans;
     std::vector<PagePlan> pagePlans;
+    // Pages that sub-reports show in their place, by lower-case page name.
+    std::vector<std::unique_ptr<PagePlan>> subPages;
+    int subreportDepth = 0;
+    double xOffset = 0; // of the sub-report being printed
     std::unordered_map<const Band *, BandPlan *> planOf;
+    // The band that stands for a page's own objects, one for each page that has them.
+    std::vector<std::unique_ptr<Band>> pageObjectBands;
     BandPlan *bindingOwner = nullptr;
+    QStringList scriptDeclared;
     bool usesTotalPages = false;
     // The page count is shown only in memo texts: one pass, those texts filled in at the end.
     bool totalsInTexts = false;
@@ -399,6 +622,8 @@ struct Engine::Private : public Scope
         QVariant probe;
         if (provider && provider(name, probe))
             return addHandle({ Handle::Provider, name });
+        if (scriptDeclared.contains(name, Qt::CaseInsensitive))
+            return addHandle({ Handle::ScriptName, name });
         return -1;
     }
 
@@ -421,6 +646,10 @@ struct Engine::Private : public Scope
     {
         for (const PagePlan &p : pagePlans)
             for (const auto &n : p.nodes)
+                if (n->plan->band->name.compare(bandName, Qt::CaseInsensitive) == 0)
+                    return n.get();
+        for (const auto &p : subPages)
+            for (const auto &n : p->nodes)
                 if (n->plan->band->name.compare(bandName, Qt::CaseInsensitive) == 0)
                     return n.get();
         return nullptr;
@@ -516,6 +745,8 @@ struct Engine::Private : public Scope
             const int count = c->source->recordCount();
             return qint64(count >= 0 ? count : c->walked);
         }
+        case Handle::ScriptName:
+            return {};
         }
         return {};
     }
@@ -559,8 +790,10 @@ struct Engine::Private : public Scope
         return quint16(index);
     }
 
-    quint16 formatFor(const DisplayFormat &format)
+    quint16 formatFor(DisplayFormat format)
     {
+        if (format.kind == DisplayFormat::Text && patternKind(format.formatStr) == DisplayFormat::Numeric)
+            format.kind = DisplayFormat::Numeric;
         if (format.kind != DisplayFormat::Numeric || format.formatStr.isEmpty())
             return 0;
         for (std::size_t i = 0; i < result.formats.size(); ++i)
@@ -575,8 +808,12 @@ struct Engine::Private : public Scope
     {
         if (limits.maxTextChars <= 0 || text.size() <= limits.maxTextChars)
             return text;
-        return text.left(limits.maxTextChars)
-            + QString::fromUtf8("… (metin %1 karakterde kesildi)").arg(limits.maxTextChars);
+        return text.left(limits.maxTextChars) + cutNote();
+    }
+
+    QString cutNote() const
+    {
+        return QString::fromUtf8("… (metin %1 karakterde kesildi)").arg(limits.maxTextChars);
     }
 
     static bool mentionsTotals(const Expression &e)
@@ -601,8 +838,10 @@ struct Engine::Private : public Scope
             if (t.expression) {
                 p.isExpression = true;
                 p.index = index++;
+                QString expression = t.text;
+                p.ownFormat = takeInlineFormat(expression, p.format);
                 try {
-                    p.expression = Expression::parse(t.text);
+                    p.expression = Expression::parse(expression);
                 } catch (const Error &e) {
                     throw objectError(e, objectName);
                 }
@@ -633,7 +872,9 @@ struct Engine::Private : public Scope
             for (const Piece &piece : plan.pieces)
                 plan.deferred = plan.deferred || piece.totals;
             plan.font = fontFor(memo.font);
-            plan.format = formatFor(memo.displayFormat);
+            plan.format = formatFor(plan.pieces.size() == 1 && plan.pieces[0].ownFormat
+                    ? plan.pieces[0].format
+                    : memo.displayFormat);
             for (const Highlight &h : memo.highlights) {
                 if (!h.active || h.condition.trimmed().isEmpty())
                     continue;
@@ -659,7 +900,48 @@ struct Engine::Private : public Scope
         return plan;
     }
 
-    BandPlan *planBand(const Band &band)
+    BarcodePlan planBarcode(const KeptObject &k, const Font &pageFont)
+    {
+        BarcodePlan b;
+        b.name = k.value("Name");
+        b.geometry = k.geometry();
+        b.twoD = k.tag == QLatin1String("TfrxBarcode2DView");
+        b.typeName = k.value("BarType", b.twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
+        b.symbology = symbologyOf(b.typeName);
+        b.showText = k.boolean("ShowText", !b.twoD);
+        b.rotation = int(k.number("Rotation", 0));
+        if (b.rotation != 90 && b.rotation != 180 && b.rotation != 270)
+            b.rotation = 0;
+        Font font = pageFont;
+        if (k.attributes.contains(QStringLiteral("font.name")))
+            font.name = k.value("Font.Name");
+        if (k.attributes.contains(QStringLiteral("font.height")))
+            font.size = fontPointsFromHeight(k.number("Font.Height", -13));
+        font.size = std::clamp(font.size, 1.0, 1000.0);
+        QColor color;
+        font.color = colorFromText(k.value("Font.Color"), color) && color.isValid() ? color : QColor(Qt::black);
+        b.font = fontFor(font);
+        b.color = rgbOf(font.color);
+        b.frame.sides = frameSides(k.value("Frame.Typ"));
+        b.frame.width = std::clamp(k.number("Frame.Width", 1), 0.0, 100.0);
+        b.frame.color = colorFromText(k.value("Frame.Color"), color) && color.isValid() ? color : QColor(Qt::black);
+        // The value: a field, else an expression, else the text (with [expressions] in it).
+        const QString dataSet = k.value("DataSetName").isEmpty() ? k.value("DataSet") : k.value("DataSetName");
+        const QString field = k.value("DataField");
+        const QString expression = k.value("Expression").trimmed();
+        if (!field.isEmpty() && !dataSet.isEmpty())
+            b.pieces = parseTemplate(QStringLiteral("[%1.\"%2\"]").arg(dataSet, field),
+                QStringLiteral("["), QStringLiteral("]"), true, b.name, false);
+        else if (!expression.isEmpty())
+            b.pieces = parseTemplate(QLatin1Char('[') + expression + QLatin1Char(']'),
+                QStringLiteral("["), QStringLiteral("]"), true, b.name, false);
+        else
+            b.pieces = parseTemplate(k.value("Text"), QStringLiteral("["), QStringLiteral("]"), true,
+                b.name, false);
+        return b;
+    }
+
+    BandPlan *planBand(const Band &band, const Font &pageFont = Font())
     {
         auto plan = std::make_unique<BandPlan>();
         plan->band = &band;
@@ -668,6 +950,13 @@ struct Engine::Private : public Scope
                 continue;
             plan->objects.push_back(planObject(*o, band));
             plan->stretches = plan->stretches || plan->objects.back().stretches;
+        }
+        for (const QString &xml : band.keptXml) {
+            const KeptObject k = keptObject(xml);
+            if (!k.boolean("Visible", true))
+                continue;
+            if (k.tag == QLatin1String("TfrxBarCodeView") || k.tag == QLatin1String("TfrxBarcode2DView"))
+                plan->barcodes.push_back(planBarcode(k, pageFont));
         }
         if (band.kind == BandKind::GroupHeader) {
             const QString condition = band.condition.trimmed();
@@ -696,7 +985,9 @@ struct Engine::Private : public Scope
         return kind == BandKind::MasterData ? 1 : kind == BandKind::DetailData ? 2 : 3;
     }
 
-    void planPage(const Page &page)
+    void planPage(const Page &page) { pagePlans.push_back(makePagePlan(page)); }
+
+    PagePlan makePagePlan(const Page &page)
     {
         PagePlan pp;
         pp.page = &page;
@@ -706,7 +997,7 @@ struct Engine::Private : public Scope
                 childNames.insert(b->child.toLower());
         std::vector<const Band *> flow;
         for (const auto &b : page.bands) {
-            BandPlan *plan = planBand(*b);
+            BandPlan *plan = planBand(*b, page.font);
             (void)plan;
             if (b->kind != BandKind::Child && !childNames.contains(b->name.toLower()))
                 flow.push_back(b.get());
@@ -738,6 +1029,7 @@ struct Engine::Private : public Scope
                 for (int level = node->level - 1; level >= 1 && !parent; --level)
                     parent = lastAtLevel[level];
                 DataNode *raw = node.get();
+                raw->parent = parent;
                 if (parent)
                     parent->details.push_back(raw);
                 else
@@ -761,23 +1053,31 @@ struct Engine::Private : public Scope
                 pendingGroups.push_back(plan);
                 break;
             case BandKind::Footer:
-                if (lastData && !lastData->footer) {
-                    lastData->footer = plan;
-                    plan->dataNode = lastData;
+                // Below a detail that has its footer, a footer closes the band above it.
+                for (DataNode *n = lastData; n; n = n->parent) {
+                    if (!n->footer) {
+                        n->footer = plan;
+                        plan->dataNode = n;
+                        break;
+                    }
                 }
                 break;
-            case BandKind::GroupFooter:
-                if (lastData) {
-                    // Footers close groups from the innermost out.
-                    for (int i = int(lastData->groups.size()) - 1; i >= 0; --i) {
-                        if (!lastData->groupFooters[std::size_t(i)]) {
-                            lastData->groupFooters[std::size_t(i)] = plan;
-                            plan->dataNode = lastData;
+            case BandKind::GroupFooter: {
+                // Footers close groups from the innermost out; below a detail band they close
+                // the groups of the band above it (a master grouped by customer).
+                bool placed = false;
+                for (DataNode *n = lastData; n && !placed; n = n->parent) {
+                    for (int i = int(n->groups.size()) - 1; i >= 0; --i) {
+                        if (!n->groupFooters[std::size_t(i)]) {
+                            n->groupFooters[std::size_t(i)] = plan;
+                            plan->dataNode = n;
+                            placed = true;
                             break;
                         }
                     }
                 }
                 break;
+            }
             case BandKind::ReportTitle:
                 pp.title = plan;
                 pageLevel.push_back(plan);
@@ -810,6 +1110,29 @@ struct Engine::Private : public Scope
                 break;
             }
         }
+        std::vector<BarcodePlan> pageBarcodes;
+        for (const QString &xml : page.keptXml) {
+            const KeptObject k = keptObject(xml);
+            if (k.boolean("Visible", true)
+                && (k.tag == QLatin1String("TfrxBarCodeView")
+                    || k.tag == QLatin1String("TfrxBarcode2DView")))
+                pageBarcodes.push_back(planBarcode(k, page.font));
+        }
+        if (!page.objects.empty() || !pageBarcodes.empty()) {
+            auto band = std::make_unique<Band>(BandKind::Overlay, page.name);
+            band->height = 0;
+            auto plan = std::make_unique<BandPlan>();
+            plan->band = band.get();
+            for (const auto &o : page.objects)
+                if (o->visible)
+                    plan->objects.push_back(planObject(*o, *band));
+            plan->barcodes = std::move(pageBarcodes);
+            pp.pageObjects = plan.get();
+            pageLevel.push_back(plan.get());
+            planOf[band.get()] = plan.get();
+            bandPlans.push_back(std::move(plan));
+            pageObjectBands.push_back(std::move(band));
+        }
         DataNode *firstMaster = pp.masters.empty() ? nullptr : pp.masters.front();
         for (BandPlan *plan : pageLevel)
             plan->dataNode = firstMaster;
@@ -833,7 +1156,7 @@ struct Engine::Private : public Scope
             if (plan->child && seen.size() > 32)
                 plan->child = nullptr;
         }
-        pagePlans.push_back(std::move(pp));
+        return pp;
     }
 
     void bindPlan(BandPlan &plan)
@@ -858,6 +1181,16 @@ struct Engine::Private : public Scope
                 throw objectError(e, o.object->name);
             }
         }
+        for (BarcodePlan &b : plan.barcodes) {
+            try {
+                for (Piece &p : b.pieces)
+                    if (p.isExpression)
+                        p.expression.bind(*this);
+            } catch (const Error &e) {
+                bindingOwner = nullptr;
+                throw objectError(e, b.name);
+            }
+        }
         bindingOwner = nullptr;
     }
 
@@ -868,6 +1201,7 @@ struct Engine::Private : public Scope
         bandPlans.clear();
         pagePlans.clear();
         planOf.clear();
+        pageObjectBands.clear();
         variables.clear();
         usesTotalPages = false;
         totalsInTexts = false;
@@ -880,6 +1214,7 @@ struct Engine::Private : public Scope
         imageByData.clear();
         metrics.clear();
         widths.clear();
+        scriptDeclared = scriptNames(design.scriptText);
         for (const Variable &v : design.variables) {
             if (v.name.startsWith(QLatin1Char(' ')) || v.name.trimmed().isEmpty())
                 continue;
@@ -889,19 +1224,56 @@ struct Engine::Private : public Scope
                 usesTotalPages = true, deferTotals = false;
             variables.push_back(std::move(dv));
         }
-        // A page that a sub-report shows is not printed as a page of its own; the sub-report
-        // itself is not shown (the reader names it).
+        // A page that a sub-report shows is printed in the sub-report's place, not as a page of
+        // its own.
+        struct SubreportAt
+        {
+            const Band *band;
+            QRectF geometry;
+            QString page;
+        };
+        std::vector<SubreportAt> subreportsAt;
         QSet<QString> subreportPages;
-        static const QRegularExpression subreport(
-            QStringLiteral("<TfrxSubreport\\b[^>]*\\bPage=\"([^\"]+)\""));
         for (const auto &page : design.pages)
             for (const auto &band : page->bands)
-                for (const QString &xml : band->keptXml)
-                    for (const auto &m : subreport.globalMatch(xml))
-                        subreportPages.insert(m.captured(1).toLower());
-        for (const auto &page : design.pages)
-            if (!subreportPages.contains(page->name.toLower()) || design.pages.size() == 1)
+                for (const QString &xml : band->keptXml) {
+                    if (!xml.startsWith(QLatin1String("<TfrxSubreport")))
+                        continue;
+                    const KeptObject k = keptObject(xml);
+                    const QString target = k.value("Page").trimmed();
+                    const bool inFlow = band->kind != BandKind::PageHeader
+                        && band->kind != BandKind::PageFooter
+                        && band->kind != BandKind::ColumnHeader
+                        && band->kind != BandKind::ColumnFooter && band->kind != BandKind::Overlay;
+                    if (k.tag != QLatin1String("TfrxSubreport") || target.isEmpty())
+                        continue;
+                    // The page stays off the run wherever its sub-report stands.
+                    subreportPages.insert(target.toLower());
+                    if (!inFlow || !k.boolean("Visible", true))
+                        continue;
+                    subreportsAt.push_back({ band.get(), k.geometry(), target.toLower() });
+                }
+        subPages.clear();
+        std::map<QString, PagePlan *> subPageByName;
+        for (const auto &page : design.pages) {
+            if (!subreportPages.contains(page->name.toLower()) || design.pages.size() == 1) {
                 planPage(*page);
+            } else {
+                subPages.push_back(std::make_unique<PagePlan>(makePagePlan(*page)));
+                subPageByName[page->name.toLower()] = subPages.back().get();
+            }
+        }
+        for (const SubreportAt &at : subreportsAt) {
+            const auto found = subPageByName.find(at.page);
+            const auto plan = planOf.find(at.band);
+            if (found != subPageByName.end() && plan != planOf.end())
+                plan->second->subreports.push_back({ at.geometry, found->second });
+        }
+        for (auto &plan : bandPlans)
+            std::stable_sort(plan->subreports.begin(), plan->subreports.end(),
+                [](const SubreportPlan &a, const SubreportPlan &b) {
+                    return a.geometry.top() < b.geometry.top();
+                });
         for (auto &plan : bandPlans)
             bindPlan(*plan);
         deferTotals = deferTotals && totalsInTexts;
@@ -1026,10 +1398,11 @@ struct Engine::Private : public Scope
                 }
                 if (memo.hideZeros && isZero(v))
                     continue;
-                const QString shownValue = formatValue(v, formatOf(memo, piece.index));
+                const QString shown
+                    = shownValue(v, piece.ownFormat ? piece.format : formatOf(memo, piece.index));
                 if (o.deferred)
-                    p.pieceTexts[i] = shownValue;
-                text += shownValue;
+                    p.pieceTexts[i] = shown;
+                text += shown;
                 if (limits.maxTextChars > 0 && text.size() > limits.maxTextChars)
                     break;
             }
@@ -1296,7 +1669,7 @@ struct Engine::Private : public Scope
         if (!store)
             return;
         const Band &band = *plan.band;
-        const double left = current->page->leftMargin * pxPerMm + band.left;
+        const double left = current->page->leftMargin * pxPerMm + band.left + xOffset;
         PreparedPage &pg = page();
         PreparedBand record;
         record.kind = band.kind;
@@ -1350,6 +1723,8 @@ struct Engine::Private : public Scope
                             flags |= Primitive::Html;
                         }
                     }
+                    if (!(flags & Primitive::Html))
+                        cutToBox(p.text, t, memo);
                     ObjectPlan &o = *p.plan;
                     const bool same = o.measuredFont == p.font && o.measuredWidth >= -0.5
                         && ((o.measured.constData() == p.text.constData()
@@ -1443,7 +1818,180 @@ struct Engine::Private : public Scope
             }
             }
         }
+        for (BarcodePlan &b : plan.barcodes)
+            emitBarcode(b, b.geometry.translated(left, top));
         pg.bands.back().count = quint32(pg.items.size()) - pg.bands.back().first;
+    }
+
+    // A very long text keeps only what its box can show (each output would otherwise lay out
+    // all of it to show a few lines): as many lines as the box, or the page, is high, each as
+    // long as the narrowest letters could make it.
+    void cutToBox(QString &text, const Primitive &t, const Memo &memo)
+    {
+        constexpr qsizetype shortText = 4096;
+        if (text.size() <= shortText)
+            return;
+        const QFontMetricsF &fm = metricsFor(t.font);
+        const double high = std::min(double(t.h), current->page->heightPx());
+        const double lines = std::ceil(high / std::max(1.0, fm.lineSpacing())) + 1;
+        const double perLine = std::ceil(double(t.w) / std::max(0.5, fm.averageCharWidth() / 8)) + 1;
+        const double room = lines * perLine;
+        if (room >= double(text.size()) || room < 0)
+            return;
+        const qsizetype keep = qsizetype(room);
+        if (keep >= text.size())
+            return;
+        const bool oneLine = !memo.wordWrap;
+        if (!oneLine && memo.vAlign != VAlign::Top)
+            return; // the lines shown are the last ones: kept whole
+        // A text cut to the bound of a memo still says so.
+        const QString note = cutNote();
+        const bool noted = limits.maxTextChars > 0 && text.endsWith(note);
+        if (oneLine && memo.hAlign == HAlign::Right)
+            text = text.right(keep);
+        else if (oneLine && memo.hAlign == HAlign::Center)
+            text = text.mid((text.size() - keep) / 2, keep);
+        else
+            text = text.left(keep);
+        if (noted && !text.endsWith(note))
+            text += note;
+    }
+
+    void emitText(const QString &shown, quint16 font, QRgb color, const QRectF &r, quint8 flags)
+    {
+        QString text = shown;
+        Primitive t;
+        t.kind = Primitive::Text;
+        t.font = font;
+        t.color = color;
+        t.x = float(r.x());
+        t.y = float(r.y());
+        t.w = float(r.width());
+        t.h = float(r.height());
+        t.flags = flags;
+        t.textWidth = text.contains(QLatin1Char('\n')) ? -1.0f : float(lineWidth(font, text));
+        t.text = result.texts->add(text);
+        page().items.push_back(std::move(t));
+    }
+
+    // A bar code drawn by zint as filled rectangles (vector in every output), stretched to its
+    // box (2D symbols keep square modules), its human-readable text under the bars when the
+    // design asks. A value the symbology cannot encode leaves the frame and says so in it.
+    void emitBarcode(BarcodePlan &b, const QRectF &box)
+    {
+        QString value;
+        for (const Piece &piece : b.pieces)
+            value += piece.isExpression ? defaultText(evaluateIn(piece.expression, b.name))
+                                        : piece.literal;
+        value = bounded(value);
+        auto failed = [&](const QString &why) {
+            Frame frame = b.frame;
+            frame.sides = Frame::All;
+            addFrame(frame, box, true, 0);
+            emitText(QStringLiteral("%1: %2").arg(b.name, why), b.font, b.color,
+                box.adjusted(2, 1, -2, -1), Primitive::WordWrap);
+        };
+        if (!b.symbology) {
+            failed(QStringLiteral("%1 barkod türü basılamaz").arg(b.typeName));
+            return;
+        }
+        if (value.isEmpty()) {
+            if (b.frame.sides)
+                addFrame(b.frame, box, b.frame.sides == Frame::All, 0);
+            return;
+        }
+        std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+        if (!symbol) {
+            failed(QStringLiteral("barkod yapılamadı"));
+            return;
+        }
+        int symbology = b.symbology;
+        const QByteArray data = value.toUtf8();
+        const qsizetype digits = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
+        // A value with its check digit is checked, not given another one.
+        if (symbology == BARCODE_EANX && digits == data.size() && (data.size() == 8 || data.size() == 13))
+            symbology = BARCODE_EANX_CHK;
+        symbol->symbology = symbology;
+        symbol->input_mode = UNICODE_MODE;
+        symbol->show_hrt = 0;
+        symbol->output_options |= BARCODE_NO_QUIET_ZONES;
+        const int code = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
+        if (code >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), b.rotation) >= ZINT_ERROR
+            || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
+            failed(QStringLiteral("\"%1\" bu barkod türüyle yazılamaz (%2)")
+                       .arg(value.left(60), QString::fromUtf8(symbol->errtxt)));
+            return;
+        }
+        const zint_vector &v = *symbol->vector;
+        QRectF bars = box;
+        QString human;
+        double textHeight = 0;
+        if (b.showText && !b.twoD && b.rotation == 0) {
+            human = QString::fromUtf8(reinterpret_cast<const char *>(symbol->text));
+            if (human.isEmpty())
+                human = value;
+            // Code 39 is read without its start and stop characters.
+            if ((symbology == BARCODE_CODE39 || symbology == BARCODE_EXCODE39) && human.size() > 2
+                && human.startsWith(QLatin1Char('*')) && human.endsWith(QLatin1Char('*')))
+                human = human.mid(1, human.size() - 2);
+            const QFontMetricsF &fm = metricsFor(b.font);
+            textHeight = std::min(fm.height(), box.height() / 2);
+            bars.setHeight(box.height() - textHeight);
+        }
+        double sx = bars.width() / v.width, sy = bars.height() / v.height;
+        double ox = bars.x(), oy = bars.y();
+        if (b.twoD) {
+            const double s = std::min(sx, sy);
+            ox += (bars.width() - v.width * s) / 2;
+            oy += (bars.height() - v.height * s) / 2;
+            sx = sy = s;
+        }
+        const QRgb ink = qRgb(0, 0, 0);
+        auto fillRect = [&](double x, double y, double w, double h) {
+            Primitive r;
+            r.kind = Primitive::Rect;
+            r.flags = quint8(Qt::SolidLine);
+            r.fill = ink;
+            r.x = float(ox + x * sx);
+            r.y = float(oy + y * sy);
+            r.w = float(w * sx);
+            r.h = float(h * sy);
+            page().items.push_back(std::move(r));
+        };
+        for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
+            if (r->colour != 8) // white
+                fillRect(r->x, r->y, r->width, r->height);
+        // MaxiCode's hexagons and dotty modules as dots of their size.
+        for (const zint_vector_hexagon *h = v.hexagons; h; h = h->next) {
+            Primitive s;
+            s.kind = Primitive::Shape;
+            s.flags = quint8(Shape::Form::Ellipse);
+            s.fill = ink;
+            s.x = float(ox + (h->x - h->diameter / 2) * sx);
+            s.y = float(oy + (h->y - h->diameter / 2) * sy);
+            s.w = float(h->diameter * sx);
+            s.h = float(h->diameter * sy);
+            page().items.push_back(std::move(s));
+        }
+        for (const zint_vector_circle *c = v.circles; c; c = c->next) {
+            if (c->colour)
+                continue; // the white rings of MaxiCode's bull's-eye are drawn over the black
+            Primitive s;
+            s.kind = Primitive::Shape;
+            s.flags = quint8(Shape::Form::Ellipse);
+            s.color = ink;
+            s.penWidth = float(std::max(0.5f, c->width) * sx);
+            s.x = float(ox + (c->x - c->diameter / 2) * sx);
+            s.y = float(oy + (c->y - c->diameter / 2) * sy);
+            s.w = float(c->diameter * sx);
+            s.h = float(c->diameter * sy);
+            page().items.push_back(std::move(s));
+        }
+        if (!human.isEmpty())
+            emitText(human, b.font, b.color, QRectF(box.x(), bars.bottom(), box.width(), textHeight),
+                Primitive::AlignCenter);
+        if (b.frame.sides)
+            addFrame(b.frame, box, false, 0);
     }
 
     // --- Pages -------------------------------------------------------------------------------
@@ -1532,6 +2080,8 @@ struct Engine::Private : public Scope
         }
         y = p.topMargin * pxPerMm;
         pageHasData = false;
+        if (current->pageObjects)
+            printAt(*current->pageObjects, y);
         if (!headerAfterTitle)
             printPageHeader();
         if (current->columnHeader && current->columnHeader->band->visible) {
@@ -1595,12 +2145,71 @@ struct Engine::Private : public Scope
             h = layoutBand(plan);
         }
         emitBand(plan, y, h);
+        const double top = y;
         y += h;
         pageHasData = true;
+        if (!plan.subreports.empty())
+            printSubreports(plan, top);
         if (band.kind == BandKind::Child)
             resetSlots(plan);
         if (withChildren)
             printChildren(plan);
+    }
+
+    // Each sub-report prints its page's bands in its place: from its top, on as many pages as
+    // its rows need, the band's flow going on below the longest of them.
+    void printSubreports(BandPlan &plan, double top)
+    {
+        constexpr int maxDepth = 8;
+        if (subreportDepth >= maxDepth)
+            return;
+        const int startPage = pageNo;
+        double end = y;
+        int lastPage = pageNo;
+        DataNode *outer = currentNode;
+        for (const SubreportPlan &sub : plan.subreports) {
+            ++subreportDepth;
+            const double keepOffset = xOffset;
+            xOffset += plan.band->left + sub.geometry.x();
+            if (pageNo == startPage)
+                y = top + sub.geometry.y();
+            const PagePlan &pp = *sub.page;
+            try {
+                if (pp.title)
+                    printBand(*pp.title);
+                for (DataNode *master : pp.masters) {
+                    Cursor *c = master->cursor;
+                    auto binder = c ? binders.find(c->name.toLower()) : binders.end();
+                    if (c && c->source && binder != binders.end() && binder->second && outer
+                        && outer->cursor && outer->cursor->source) {
+                        try {
+                            binder->second(*outer->cursor->source);
+                        } catch (const Error &e) {
+                            throw objectError(e, master->plan->band->name);
+                        }
+                        ++c->generation;
+                    }
+                    runNode(*master);
+                }
+                if (pp.summary)
+                    printBand(*pp.summary);
+            } catch (...) {
+                xOffset = keepOffset;
+                --subreportDepth;
+                currentNode = outer;
+                throw;
+            }
+            xOffset = keepOffset;
+            --subreportDepth;
+            currentNode = outer;
+            if (pageNo > lastPage) {
+                lastPage = pageNo;
+                end = y;
+            } else {
+                end = std::max(end, y);
+            }
+        }
+        y = end;
     }
 
     void accumulate(DataNode &node)
@@ -1828,8 +2437,8 @@ struct Engine::Private : public Scope
                 else if (!piece.totals)
                     text += i < d.pieceTexts.size() ? d.pieceTexts[i] : QString();
                 else
-                    text += formatValue(
-                        evaluateIn(piece.expression, memo.name), formatOf(memo, piece.index));
+                    text += shownValue(evaluateIn(piece.expression, memo.name),
+                        piece.ownFormat ? piece.format : formatOf(memo, piece.index));
             }
             text = bounded(text);
             const double number = t.number();
@@ -1851,6 +2460,8 @@ struct Engine::Private : public Scope
         headerAfterTitle = false;
         reprint.clear();
         currentNode = nullptr;
+        subreportDepth = 0;
+        xOffset = 0;
         for (Slot &s : aggregates)
             s.reset();
         for (auto &plan : bandPlans) {

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -22,9 +23,11 @@ Report readDesign(const QByteArray &xml, QString *notShown = nullptr, const QStr
 void saveDesign(const Report &report, const QString &path);
 QByteArray writeDesign(const Report &report);
 
-// The text of a design file: UTF-8 when it is valid UTF-8 (or UTF-16 with its mark), else the
-// code page its XML declaration names, else Windows-1254.
-QString decodeDesign(const QByteArray &bytes);
+// The text of a design file: UTF-8 when it is valid UTF-8 (or UTF-16 with its mark); else each
+// value that is valid UTF-8 is UTF-8 and each other one is in the code page the XML declaration
+// names, else Windows-1251 where the file's UTF-8 texts are Cyrillic, else Windows-1254.
+// `fallbacks` is told which values of a mixed file needed the code page.
+QString decodeDesign(const QByteArray &bytes, QStringList *fallbacks = nullptr);
 
 // The picture bytes (PNG, BMP, JPEG, GIF) inside a picture's stored stream; empty when there is
 // none. `className` receives the stream's picture class ("TPNGObject").

@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <climits>
 #include <cmath>
 
@@ -211,9 +213,7 @@ DisplayFormat readDisplayFormat(Attrs &a, const QString &prefix)
         f.decimalSeparator = dec.at(0);
     if (!thou.isEmpty())
         f.thousandSeparator = thou.at(0);
-    // A format string alone implies its kind, as older files wrote it.
-    if (f.kind == DisplayFormat::Text && !f.formatStr.isEmpty())
-        f.kind = DisplayFormat::Numeric;
+    // A pattern without its kind stays so: the engine formats a value by the pattern's letters.
     return f;
 }
 
@@ -234,15 +234,38 @@ Highlight readHighlight(Attrs &a, const QString &prefix, const Font &memoFont)
     return h;
 }
 
+// Memo.UTF8 holds UTF-8 bytes as characters (`&#196;&#177;`) in the other program's files, plain
+// letters in some others': each run of byte-sized characters that is valid UTF-8 is decoded,
+// everything else stays as it is.
+QString utf8Memo(const QString &value)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const char16_t c = value.at(i).unicode();
+        if (c < 0x80 || c > 0xFF) {
+            out.append(value.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < value.size() && value.at(end).unicode() >= 0x80 && value.at(end).unicode() <= 0xFF)
+            ++end;
+        const QByteArray bytes = value.mid(i, end - i).toLatin1();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(bytes);
+        out += utf8.hasError() ? value.mid(i, end - i) : decoded;
+        i = end;
+    }
+    return out;
+}
+
 QString memoText(Attrs &a)
 {
     for (const char *name : { "Text", "Memo.UTF8W", "Memo.Text" })
         if (a.has(QLatin1String(name)))
             return a.take(QLatin1String(name));
-    if (a.has(QStringLiteral("Memo.UTF8"))) {
-        // Older files carry UTF-8 bytes as Latin-1 characters.
-        return QString::fromUtf8(a.take(QStringLiteral("Memo.UTF8")).toLatin1());
-    }
+    if (a.has(QStringLiteral("Memo.UTF8")))
+        return utf8Memo(a.take(QStringLiteral("Memo.UTF8")));
     return {};
 }
 
@@ -587,6 +610,10 @@ private:
         band->child = a.take(QStringLiteral("Child"));
         noteEvents(a, band->name);
         band->extra = a.rest();
+        // Page headers and footers are printed in place, outside the flow a sub-report grows in.
+        m_flowBand = kind != BandKind::PageHeader && kind != BandKind::PageFooter
+            && kind != BandKind::ColumnHeader && kind != BandKind::ColumnFooter
+            && kind != BandKind::Overlay;
         while (m_xml.readNextStartElement()) {
             auto object = readObject(m_xml.name().toString(), page.font);
             if (object)
@@ -594,6 +621,7 @@ private:
             else
                 band->keptXml.append(capture(false));
         }
+        m_flowBand = false;
         return band;
     }
 
@@ -621,10 +649,15 @@ private:
             else if (tag == QLatin1String("TfrxSubreport"))
                 what = QStringLiteral("alt rapor");
             const QString page = m_xml.attributes().value(QLatin1String("Page")).toString();
-            if (tag == QLatin1String("TfrxSubreport") && !page.isEmpty())
-                note(QStringLiteral("alt rapor %1 (%2 sayfası ayrıca basılmaz)").arg(name, page));
-            else
+            // Bar codes, and sub-reports in the bands of the page's flow, are kept as they came
+            // and drawn by the engine.
+            if (tag == QLatin1String("TfrxSubreport") && !page.isEmpty()) {
+                if (!m_flowBand)
+                    note(QStringLiteral("alt rapor %1 (%2 sayfası ayrıca basılmaz)").arg(name, page));
+            } else if (tag != QLatin1String("TfrxBarCodeView")
+                && tag != QLatin1String("TfrxBarcode2DView")) {
                 note(QStringLiteral("%1 %2 (%3)").arg(what, name, tag));
+            }
             return nullptr;
         }
         return object;
@@ -824,11 +857,126 @@ private:
     QString m_source;
     QStringList m_notes;
     QStringList m_events;
+    bool m_flowBand = false;
 };
 
 } // namespace
 
-QString decodeDesign(const QByteArray &bytes)
+namespace {
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes); // decoded only when taken
+    return !utf8.hasError();
+}
+
+bool ascii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
+}
+
+// The code page a file's values fall back to: the one its declaration names, else the Cyrillic
+// one for a file whose other texts are Cyrillic, else the Turkish one.
+QByteArray fallbackCodePage(const QByteArray &bytes, const QString &utf8Texts)
+{
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9_.:-]{1,40})[\"']"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(bytes.left(200)));
+    if (m.hasMatch()) {
+        const QByteArray name = m.captured(1).toLatin1();
+        if (name.compare("utf-8", Qt::CaseInsensitive) != 0
+            && name.compare("utf8", Qt::CaseInsensitive) != 0
+            && sys::codePageKnown(name.constData()))
+            return name;
+    }
+    int cyrillic = 0, latin = 0;
+    for (const QChar c : utf8Texts) {
+        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+            ++cyrillic;
+        else if (c.unicode() >= 0x80)
+            ++latin;
+    }
+    return cyrillic > latin ? QByteArray("CP1251") : QByteArray("CP1254");
+}
+
+// The attribute (and its element) whose value starts at `at`, for the message.
+QString valueOwner(const QByteArray &bytes, qsizetype at)
+{
+    qsizetype i = at - 1; // the opening quote
+    if (i < 0 || (bytes.at(i) != '"' && bytes.at(i) != '\''))
+        return QStringLiteral("metin");
+    --i;
+    while (i >= 0 && (bytes.at(i) == '=' || bytes.at(i) == ' '))
+        --i;
+    qsizetype end = i + 1;
+    while (i >= 0 && (std::isalnum(quint8(bytes.at(i))) || bytes.at(i) == '.' || bytes.at(i) == '_'))
+        --i;
+    const QString attribute = QString::fromLatin1(bytes.mid(i + 1, end - i - 1));
+    const qsizetype open = bytes.lastIndexOf('<', i);
+    QString element;
+    if (open >= 0) {
+        qsizetype e = open + 1;
+        while (e < bytes.size() && std::isalnum(quint8(bytes.at(e))))
+            ++e;
+        element = QString::fromLatin1(bytes.mid(open + 1, e - open - 1));
+    }
+    return element.isEmpty() ? attribute : QStringLiteral("%1 (%2)").arg(attribute, element);
+}
+
+// An `&` that starts no entity is the character itself, as the other program reads and writes
+// it (`Caption="&Rapor"`); comments, CDATA and processing instructions are left as they are.
+QString escapeBareAmpersands(const QString &xml)
+{
+    if (!xml.contains(QLatin1Char('&')))
+        return xml;
+    static const QRegularExpression entity(QStringLiteral(
+        "\\G&(?:amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});"));
+    QString out;
+    out.reserve(xml.size() + 64);
+    qsizetype i = 0;
+    const qsizetype n = xml.size();
+    while (i < n) {
+        const QChar c = xml.at(i);
+        if (c == QLatin1Char('<')) {
+            struct Skip
+            {
+                const char *open;
+                const char *close;
+            };
+            static const Skip skips[]
+                = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+            bool skipped = false;
+            for (const Skip &s : skips) {
+                if (QStringView(xml).mid(i).startsWith(QLatin1String(s.open))) {
+                    qsizetype end = xml.indexOf(QLatin1String(s.close), i);
+                    end = end < 0 ? n : end + qsizetype(std::strlen(s.close));
+                    out += QStringView(xml).mid(i, end - i);
+                    i = end;
+                    skipped = true;
+                    break;
+                }
+            }
+            if (skipped)
+                continue;
+        } else if (c == QLatin1Char('&')) {
+            if (!entity.match(xml, i, QRegularExpression::NormalMatch,
+                           QRegularExpression::AnchorAtOffsetMatchOption)
+                     .hasMatch()) {
+                out += QLatin1String("&amp;");
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString decodeDesign(const QByteArray &bytes, QStringList *fallbacks)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(QStringDecoder::Utf16);
@@ -841,32 +989,75 @@ QString decodeDesign(const QByteArray &bytes)
             text.remove(0, 1);
         return text;
     }
-    // Not UTF-8: the code page the declaration names, else the Turkish Windows one.
-    static const QRegularExpression declared(
-        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9_.:-]{1,40})[\"']"));
-    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(bytes.left(200)));
-    if (m.hasMatch()) {
-        const QByteArray name = m.captured(1).toLatin1();
-        if (name.compare("utf-8", Qt::CaseInsensitive) != 0
-            && name.compare("utf8", Qt::CaseInsensitive) != 0
-            && sys::codePageKnown(name.constData())) {
-            try {
-                return sys::decode(bytes, name.constData());
-            } catch (const sys::CodePageError &) {
-            }
+    // Older designers write the texts as UTF-8 and a printer name or another value in the
+    // system's code page: each value is UTF-8 when it is valid UTF-8, else in the fallback code
+    // page. Markup is ASCII, so quotes and angle brackets bound the values.
+    std::vector<std::pair<qsizetype, qsizetype>> segments;
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype i = start; i <= bytes.size(); ++i) {
+        if (i == bytes.size() || bytes.at(i) == '"' || bytes.at(i) == '\'' || bytes.at(i) == '<'
+            || bytes.at(i) == '>') {
+            if (i > start)
+                segments.emplace_back(start, i - start);
+            if (i < bytes.size())
+                segments.emplace_back(i, 1);
+            start = i + 1;
         }
     }
-    return sys::decodeUtf8OrWindows1254(bytes);
+    QString utf8Texts;
+    std::vector<char> kinds(segments.size(), 'a'); // a: ASCII, u: UTF-8, c: code page
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        const QByteArray piece = bytes.mid(segments[s].first, segments[s].second);
+        if (ascii(piece))
+            continue;
+        if (validUtf8(piece)) {
+            kinds[s] = 'u';
+            utf8Texts += QString::fromUtf8(piece);
+        } else {
+            kinds[s] = 'c';
+        }
+    }
+    const QByteArray codePage = fallbackCodePage(bytes, utf8Texts);
+    const bool mixed = !utf8Texts.isEmpty();
+    QString out;
+    out.reserve(bytes.size());
+    QStringList owners;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        const QByteArray piece = bytes.mid(segments[s].first, segments[s].second);
+        if (kinds[s] == 'a') {
+            out += QString::fromLatin1(piece);
+        } else if (kinds[s] == 'u') {
+            out += QString::fromUtf8(piece);
+        } else {
+            try {
+                out += sys::decode(piece, codePage.constData());
+            } catch (const sys::CodePageError &) {
+                out += sys::decodeUtf8OrWindows1254(piece);
+            }
+            const QString owner = valueOwner(bytes, segments[s].first);
+            if (mixed && !owners.contains(owner))
+                owners.append(owner);
+        }
+    }
+    if (fallbacks && !owners.isEmpty())
+        fallbacks->append(QStringLiteral("UTF-8 olmayan değerler %1 kod sayfasıyla okundu: %2")
+                              .arg(QString::fromLatin1(codePage), owners.join(QStringLiteral(", "))));
+    return out;
 }
 
 Report readDesign(const QByteArray &xml, QString *notShown, const QString &source)
 {
     if (xml.startsWith("\x1f\x8b"))
         throw Error(Error::Design, QStringLiteral("Sıkıştırılmış tasarım açılamaz"), source);
-    Reader reader(decodeDesign(xml), source);
+    QStringList fallbacks;
+    Reader reader(escapeBareAmpersands(decodeDesign(xml, &fallbacks)), source);
     Report report = reader.read();
-    if (notShown)
+    if (notShown) {
         *notShown = reader.notShown();
+        if (!fallbacks.isEmpty())
+            *notShown += (notShown->isEmpty() ? QString() : QStringLiteral("\n\n"))
+                + fallbacks.join(QLatin1Char('\n'));
+    }
     return report;
 }
 

@@ -38,6 +38,56 @@ QString crlf(QString text)
     return text;
 }
 
+// Memo.UTF8 is written as the other program writes it, each UTF-8 byte past ASCII an entity
+// (`&#196;&#177;`). The XML writer escapes characters but writes no entity of its own choosing,
+// so those bytes go through it as private-use characters and become entities afterwards.
+constexpr char16_t byteMark = 0xE000;
+
+QString utf8Marked(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QString out;
+    out.reserve(bytes.size());
+    for (const char b : bytes)
+        out += quint8(b) < 0x80 ? QChar(char16_t(quint8(b))) : QChar(char16_t(byteMark + quint8(b)));
+    return out;
+}
+
+// Inside Memo.UTF8 values every character past ASCII is a marked byte (U+E080..U+E0FF, three
+// UTF-8 bytes each).
+QByteArray byteEntities(const QByteArray &xml)
+{
+    static const QByteArray key(" Memo.UTF8=\"");
+    if (!xml.contains(key))
+        return xml;
+    QByteArray out;
+    out.reserve(xml.size() + xml.size() / 4);
+    qsizetype from = 0;
+    for (qsizetype at = xml.indexOf(key); at >= 0; at = xml.indexOf(key, from)) {
+        const qsizetype begin = at + key.size();
+        qsizetype end = xml.indexOf('"', begin);
+        if (end < 0)
+            end = xml.size();
+        out += xml.mid(from, begin - from);
+        for (qsizetype i = begin; i < end; ++i) {
+            const quint8 c = quint8(xml.at(i));
+            if (c == 0xEE && i + 2 < end) {
+                const char16_t unit = char16_t(((c & 0x0F) << 12) | ((quint8(xml.at(i + 1)) & 0x3F) << 6)
+                    | (quint8(xml.at(i + 2)) & 0x3F));
+                if (unit >= byteMark + 0x80 && unit <= byteMark + 0xFF) {
+                    out += "&#" + QByteArray::number(unit - byteMark) + ';';
+                    i += 2;
+                    continue;
+                }
+            }
+            out += char(c);
+        }
+        from = end;
+    }
+    out += xml.mid(from);
+    return out;
+}
+
 class Writer
 {
 public:
@@ -392,7 +442,7 @@ private:
         if (had(QStringLiteral("Memo.UTF8W")) && !had(QStringLiteral("Text")))
             put(QStringLiteral("Memo.UTF8W"), crlf(m.text));
         else if (had(QStringLiteral("Memo.UTF8")) && !had(QStringLiteral("Text")))
-            put(QStringLiteral("Memo.UTF8"), QString::fromLatin1(crlf(m.text).toUtf8()));
+            put(QStringLiteral("Memo.UTF8"), utf8Marked(crlf(m.text)));
         else if (had(QStringLiteral("Memo.Text")) && !had(QStringLiteral("Text")))
             put(QStringLiteral("Memo.Text"), crlf(m.text));
         else
@@ -637,7 +687,7 @@ QByteArray writeDesign(const Report &report)
         Writer writer(&out);
         writer.write(report);
     }
-    return out;
+    return byteEntities(out);
 }
 
 void saveDesign(const Report &report, const QString &path)

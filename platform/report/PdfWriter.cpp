@@ -579,13 +579,40 @@ private:
             m_size = size;
         }
         fillColor(item.color);
+        // A line wider than its memo is cut at the memo's edges for the text layer too: only the
+        // letters the page shows are written, so a reader of the file does not run a cut name
+        // into the amount beside it.
+        QStringView shown = chars;
+        if (width > item.w + 0.5) {
+            const double scale = size / face.unitsPerEm;
+            double at = x;
+            qsizetype first = -1, last = -1;
+            double firstX = x;
+            for (qsizetype i = 0; i < chars.size(); ++i) {
+                const double advance = face.advance(face.glyph(chars[i].unicode())) * scale;
+                const double middle = at + advance / 2;
+                if (middle >= item.x - 0.01 && middle <= item.x + item.w + 0.01) {
+                    if (first < 0) {
+                        first = i;
+                        firstX = at;
+                    }
+                    last = i;
+                }
+                at += advance;
+            }
+            if (first < 0)
+                shown = QStringView();
+            else
+                shown = chars.mid(first, last - first + 1);
+            x = firstX;
+        }
         // Text space turned upright on the page's downward y.
         m_content += "1 0 0 -1 ";
         number(m_content, x);
         m_content += ' ';
         number(m_content, baseline);
         m_content += " Tm <";
-        for (QChar c : chars) {
+        for (QChar c : shown) {
             const quint16 g = face.glyph(c.unicode());
             if (!face.letterOf[g])
                 face.letterOf[g] = c.unicode();

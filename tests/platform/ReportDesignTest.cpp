@@ -186,7 +186,7 @@ TEST(ReportDesign, UnknownObjectKindIsListedSkippedAndKept)
 <TfrxReport ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
   <TfrxReportPage Name="Page1">
     <TfrxMasterData Name="MasterData1" Top="20" Height="20" DataSetName="frDB">
-      <TfrxBarCodeView Name="BarCode1" Left="0" Top="0" Width="100" Height="20" Expression="&lt;frDB.&quot;KODU&quot;&gt;"><Extra A="1"/></TfrxBarCodeView>
+      <TfrxGaugeView Name="Gauge1" Left="0" Top="0" Width="100" Height="20" Expression="&lt;frDB.&quot;KODU&quot;&gt;"><Extra A="1"/></TfrxGaugeView>
       <TfrxMemoView Name="Memo1" Left="120" Top="0" Width="100" Height="18" Text="[frDB.&#34;KODU&#34;]" OnBeforePrint="Memo1OnBeforePrint"/>
     </TfrxMasterData>
     <TfrxRichView Name="Rich1" Left="0" Top="0" Width="10" Height="10"/>
@@ -194,7 +194,7 @@ TEST(ReportDesign, UnknownObjectKindIsListedSkippedAndKept)
 </TfrxReport>)";
     QString notShown;
     const Report r = readDesign(xml, &notShown);
-    EXPECT_TRUE(notShown.contains(QStringLiteral("tanınmayan nesne BarCode1 (TfrxBarCodeView)")))
+    EXPECT_TRUE(notShown.contains(QStringLiteral("tanınmayan nesne Gauge1 (TfrxGaugeView)")))
         << notShown.toStdString();
     EXPECT_TRUE(notShown.contains(QStringLiteral("RTF nesnesi Rich1 (TfrxRichView)")));
     EXPECT_TRUE(notShown.contains(QString::fromUtf8("betik olayları: Memo1.OnBeforePrint")));
@@ -204,7 +204,7 @@ TEST(ReportDesign, UnknownObjectKindIsListedSkippedAndKept)
     ASSERT_EQ(band->objects.size(), 1u);
     EXPECT_EQ(band->objects[0]->name, QStringLiteral("Memo1"));
     const QByteArray saved = writeDesign(r);
-    EXPECT_TRUE(saved.contains("<TfrxBarCodeView Name=\"BarCode1\""));
+    EXPECT_TRUE(saved.contains("<TfrxGaugeView Name=\"Gauge1\""));
     EXPECT_TRUE(saved.contains("<Extra A=\"1\"/>"));
     EXPECT_TRUE(saved.contains("OnBeforePrint=\"Memo1OnBeforePrint\""));
 }

@@ -249,6 +249,43 @@ TEST_F(ReportDesigner, FieldsBindAndDesignsSaveLoadAndAskBeforeClosing)
         messages->messages.back().text, QString::fromUtf8("Tasarım değişti. Kaydedilsin mi?"));
 }
 
+TEST_F(ReportDesigner, ADesignReadWithUnreadableLettersIsSavedOnlyWhenTheUserSaysSo)
+{
+    // A text whose letters were lost before it came here: saving would make the loss final.
+    const QString path = folder.writeFile(QStringLiteral("Kayip.fr3"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport>"
+                       "<TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\" "
+                       "Height=\"20\" RowCount=\"1\"><TfrxMemoView Name=\"Baslik\" Width=\"100\" "
+                       "Height=\"18\" Memo.UTF8=\"Ba\uFFFDl\uFFFDk\"/></TfrxMasterData>"
+                       "</TfrxReportPage></TfrxReport>")
+            .toUtf8());
+    const QByteArray before = folder.readFile(QStringLiteral("Kayip.fr3"));
+    ASSERT_TRUE(window.load(path));
+    messages->clear();
+    messages->answer(mrNo);
+    EXPECT_FALSE(window.saveAs(path));
+    ASSERT_EQ(messages->messages.size(), 1);
+    EXPECT_TRUE(messages->messages[0].text.contains(QStringLiteral("Baslik"))) << messages->messages[0].text.toStdString();
+    EXPECT_EQ(messages->messages[0].defaultButton, mrNo);
+    EXPECT_EQ(folder.readFile(QStringLiteral("Kayip.fr3")), before);
+    // Through the host's handler too.
+    bool handed = false;
+    window.saveHandler = [&](const Report &) { return handed = true; };
+    messages->answer(mrNo);
+    EXPECT_FALSE(window.save());
+    EXPECT_FALSE(handed);
+    messages->answer(mrYes);
+    EXPECT_TRUE(window.save());
+    EXPECT_TRUE(handed);
+    // A design with every letter read saves without a question.
+    messages->clear();
+    window.saveHandler = nullptr;
+    ASSERT_TRUE(window.load(folder.writeFile(QStringLiteral("Tam.fr3"), reporttest::listDesign)));
+    messages->clear();
+    EXPECT_TRUE(window.saveAs(folder.filePath(QStringLiteral("Tam2.fr3"))));
+    EXPECT_TRUE(messages->messages.isEmpty());
+}
+
 TEST_F(ReportDesigner, KapatAndEscapeCloseWithoutATitleBarAndAskAsTheWindowDoes)
 {
     // Keys as the window system delivers them, so the window's shortcuts see them.

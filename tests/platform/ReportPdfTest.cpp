@@ -8,6 +8,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/TableSource.h"
+#include "platform/sys/Archive.h"
 #include "platform/sys/FormatSettings.h"
 
 #include <QBuffer>
@@ -368,8 +369,12 @@ TEST_F(ReportPdf, PackedReportGivesTheSameOutputs)
         out.push_back(fileBytes(base + QStringLiteral(".html")));
         exportText(r, base + QStringLiteral(".txt"));
         out.push_back(fileBytes(base + QStringLiteral(".txt")));
+        // The workbook's sheet and texts; its properties carry the time it was written.
         exportXlsx(r, base + QStringLiteral(".xlsx"));
-        out.push_back(QByteArray::number(QFileInfo(base + QStringLiteral(".xlsx")).size()));
+        const QString unpacked = dir.filePath(name + QStringLiteral("/xlsx"));
+        sys::extractArchive(base + QStringLiteral(".xlsx"), unpacked);
+        out.push_back(fileBytes(unpacked + QStringLiteral("/xl/worksheets/sheet1.xml")));
+        out.push_back(fileBytes(unpacked + QStringLiteral("/xl/sharedStrings.xml")));
         for (int page : { r.pageCount() - 1, 0, 13, 3, 0 }) {
             const QImage image = r.pageImage(page, 48);
             out.emplace_back(reinterpret_cast<const char *>(image.constBits()),
@@ -381,6 +386,8 @@ TEST_F(ReportPdf, PackedReportGivesTheSameOutputs)
         return out;
     };
     const std::vector<QByteArray> expected = outputs(made, QStringLiteral("made"));
+    ASSERT_TRUE(expected[5].contains("K1200") || expected[6].contains("K1200"))
+        << "the workbook's sheet was read";
     const auto same = [&](const PreparedReport &r, const char *name) {
         const std::vector<QByteArray> got = outputs(r, QString::fromLatin1(name));
         ASSERT_EQ(got.size(), expected.size()) << name;

@@ -589,8 +589,8 @@ void BM_HundredThousandRowsMemory(benchmark::State &state)
             std::chrono::duration<double, std::milli>(packed - prepared).count());
         bench::record("engine PDF of the packed report (100,000 rows)",
             std::chrono::duration<double, std::milli>(written - packed).count());
-        bench::record("packed, as the preview holds it, MB",
-            double(r.memoryBytes()) / (1024.0 * 1024.0));
+        bench::record(
+            "packed, as the preview holds it, MB", double(r.memoryBytes()) / (1024.0 * 1024.0));
         bench::record("its PDF, MB", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
     }
 }

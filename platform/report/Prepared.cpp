@@ -523,9 +523,8 @@ const PreparedPage &PreparedReport::page(int index) const
         cache.entries.push_back(std::make_unique<PageCache::Entry>());
         slot = cache.entries.back().get();
     } else {
-        slot = std::min_element(cache.entries.begin(), cache.entries.end(),
-            [](const auto &a, const auto &b) { return a->used < b->used; })
-                   ->get();
+        const auto older = [](const auto &a, const auto &b) { return a->used < b->used; };
+        slot = std::min_element(cache.entries.begin(), cache.entries.end(), older)->get();
     }
     slot->index = -1;
     slot->texts = std::make_unique<TextStore>();

@@ -1,7 +1,8 @@
 // The grid's list exports as a user meets them: a list of N rows × 10 columns (VORLANE_BENCH_ROWS,
 // 100,000 unless set) open in a grid with its first rows read, then
 //  - "Listeyi Excel e Gonder" (GridRows into WriteGridWorkbook) beside libxlsxwriter writing the
-//    same cells, read the same way from a list opened alike (both constant memory);
+//    same cells, read as the export reads them (the rows the list holds, then a pass over the
+//    rest that keeps none) from a list opened alike (both constant memory);
 //  - the pages of "&Gönder" (PaintGrid onto a QPdfWriter) beside QPdfWriter drawing the same texts
 //    at the same places straight from the list (at most 100,000 rows: a page holds ~70);
 //  - the report engine's XLSX export of a prepared list report beside libxlsxwriter writing the
@@ -148,10 +149,17 @@ void writeListDirect(List &list, const QString &path)
                 : type == db::ftDateTime       ? 3
                                                : 0);
     }
-    for (int r = 0; data.hasRow(r); ++r) {
+    // Read as the export reads: the rows the list holds, then a pass over the rest that keeps
+    // none of them.
+    std::unique_ptr<db::DataSet::Pass> pass;
+    for (int r = 0;; ++r) {
+        if (!pass)
+            pass = data.passFrom(r);
+        if (pass ? !pass->next() : !data.hasRow(r))
+            break;
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
-            const QVariant v = data.rowValue(r, c);
+            const QVariant v = pass ? pass->value(c) : data.rowValue(r, c);
             switch (kinds[size_t(c)]) {
             case 0: {
                 const QString text = data.field(c)->textOf(v);

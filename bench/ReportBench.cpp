@@ -7,7 +7,8 @@
 // rows, as the engine's rows are made before its clock). The sides take turns in each iteration,
 // and the PDFs of 10,000 rows are checked to give the same pdftotext. Then the same design over 1,000,000
 // rows made as they are read: the time until its first page is made (what the preview waits for;
-// target 300 ms), and the prepared report's memory at 100,000 rows beside the size of their PDF.
+// target 300 ms), and the prepared report's memory at 100,000 rows beside the size of their PDF,
+// as made and packed as the preview holds it.
 // VORLANE_BENCH_PDF_FOLDER keeps the PDFs.
 // Prints the times and the memory, then the ratios last.
 
@@ -564,7 +565,8 @@ BENCHMARK(BM_ToPdf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The prepared report's memory at 100,000 rows beside the size of the PDF they give.
+// The prepared report's memory at 100,000 rows beside the size of the PDF they give: as the
+// engine makes it, and packed as the preview holds it (the PDF written from the packed pages).
 void BM_HundredThousandRowsMemory(benchmark::State &state)
 {
     const QString path = fixture->file("memory", kLarge);
@@ -572,17 +574,23 @@ void BM_HundredThousandRowsMemory(benchmark::State &state)
         report::Engine engine(fixture->design);
         engine.setDataSource(QStringLiteral("frDB"), &fixture->large);
         const auto start = std::chrono::steady_clock::now();
-        const report::PreparedReport r = engine.prepare();
+        report::PreparedReport r = engine.prepare();
         const auto prepared = std::chrono::steady_clock::now();
         fixture->bigPages = r.pageCount();
+        bench::record("engine prepared report (100,000 rows), MB",
+            double(r.memoryBytes()) / (1024.0 * 1024.0));
+        r.compact();
+        const auto packed = std::chrono::steady_clock::now();
         report::exportPdf(r, path);
         const auto written = std::chrono::steady_clock::now();
         bench::record("engine prepare only (100,000 rows)",
             std::chrono::duration<double, std::milli>(prepared - start).count());
-        bench::record("engine PDF of the prepared report (100,000 rows)",
-            std::chrono::duration<double, std::milli>(written - prepared).count());
-        bench::record("engine prepared report (100,000 rows), MB",
-            double(r.memoryBytes()) / (1024.0 * 1024.0));
+        bench::record("packing for the preview (100,000 rows)",
+            std::chrono::duration<double, std::milli>(packed - prepared).count());
+        bench::record("engine PDF of the packed report (100,000 rows)",
+            std::chrono::duration<double, std::milli>(written - packed).count());
+        bench::record(
+            "packed, as the preview holds it, MB", double(r.memoryBytes()) / (1024.0 * 1024.0));
         bench::record("its PDF, MB", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
     }
 }
@@ -641,7 +649,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
 
     std::vector<std::string> times { "engine prepare only (10,000 rows)",
-        "engine prepare only (100,000 rows)", "engine PDF of the prepared report (100,000 rows)",
+        "engine prepare only (100,000 rows)", "packing for the preview (100,000 rows)",
+        "engine PDF of the packed report (100,000 rows)",
         "first page of 1,000,000 rows" };
     for (int rows : { kSmall, kLarge })
         for (const char *side :
@@ -650,8 +659,10 @@ int main(int argc, char **argv)
     bench::printTimes(times);
     std::printf("\nrows %d, pages %d, prepared report %.1f MB (%.0f bytes a row)\n", kSmall,
         f.pages, double(f.memory) / (1024.0 * 1024.0), double(f.memory) / kSmall);
-    std::printf("rows %d, pages %d, prepared report %.1f MB, their PDF %.1f MB\n", kLarge,
-        f.bigPages, bench::percentile(bench::samples()["engine prepared report (100,000 rows), MB"], 0.5),
+    std::printf("rows %d, pages %d, prepared report %.1f MB, packed %.1f MB, their PDF %.1f MB\n",
+        kLarge, f.bigPages,
+        bench::percentile(bench::samples()["engine prepared report (100,000 rows), MB"], 0.5),
+        bench::percentile(bench::samples()["packed, as the preview holds it, MB"], 0.5),
         bench::percentile(bench::samples()["its PDF, MB"], 0.5));
     std::printf("first page of 1,000,000 rows: target 300 ms\n");
     compareTexts();
@@ -664,6 +675,7 @@ int main(int argc, char **argv)
             sideName("QPdfWriter direct", rows), "<= 1.5x" });
     }
     ratios.push_back({ "engine prepared report (100,000 rows), MB", "its PDF, MB", "" });
+    ratios.push_back({ "packed, as the preview holds it, MB", "its PDF, MB", "<= 2x" });
     bench::printRatios(ratios);
     fixture = nullptr;
     benchmark::Shutdown();

@@ -2,8 +2,9 @@
 // the set-up database, its SQL wrapped with a filter, the result opened to its first rows and a
 // grid made with the stored layout, over a table of 1,000,000 rows. Beside it the same filtered
 // SELECT on the sqlite3 C API, prepared and stepped to the same number of rows with every value
-// read. The definition's open is timed without the grid and with it: the grid asks the dataset
-// for the result's row count, which SQLite finds only by reading the whole filtered result.
+// read. The definition's open is timed without the grid and with it, until the grid's first rows
+// are painted. The grid counts the result only after them, since SQLite finds the count of a
+// filtered result by reading all of it: the time until that count is in is printed beside.
 // Prints the ratios last.
 
 #include "platform/db/Connection.h"
@@ -17,11 +18,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,18 +147,33 @@ void BM_OpenReportById(benchmark::State &state)
     });
 }
 
+// Until the grid's first rows are painted; then, off that clock, until the count the grid puts
+// off after them is in (the scroll bar spans the result), printed beside it.
 void BM_RunReportById(benchmark::State &state)
 {
     QWidget owner;
-    bench::measure(state, "RunReportById-like, with the grid", [&] {
+    owner.resize(900, 600);
+    std::vector<double> &painted = bench::samples()["RunReportById-like, with the grid"];
+    std::vector<double> &counted = bench::samples()["with the grid, until the result is counted"];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         TVorReportDesigner designer;
         db::Query *q = openReport(designer);
         TVorReportGridView *view = CreateDatasetGridView(&owner, q);
         RestoreGridLayoutFromDesigner(view, &designer);
+        view->resize(owner.size());
+        benchmark::DoNotOptimize(view->grab());
+        const auto shown = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view->model()->rowCount());
+        const auto whole = std::chrono::steady_clock::now();
         FreeGridView(view);
         q->close();
-    });
+        const double ms = std::chrono::duration<double, std::milli>(shown - start).count();
+        painted.push_back(ms);
+        counted.push_back(std::chrono::duration<double, std::milli>(whole - start).count());
+        state.SetIterationTime(ms / 1000.0);
+    }
 }
 
 BENCHMARK(BM_RunReportRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
@@ -173,8 +192,8 @@ int main(int argc, char **argv)
     bench_ = &data;
     benchmark::RunSpecifiedBenchmarks();
     bench::printTimes({ "first rows (raw sqlite3)", "definition opened, no grid",
-        "RunReportById-like, with the grid" });
-    std::printf("\nfirst rows of 1,000,000 (target 3x and under 300 ms)\n");
+        "RunReportById-like, with the grid", "with the grid, until the result is counted" });
+    std::printf("\nfirst rows of 1,000,000 (target 3x, painted under 100 ms)\n");
     bench::printRatios({ { "definition opened, no grid", "first rows (raw sqlite3)", "3x" },
         { "RunReportById-like, with the grid", "first rows (raw sqlite3)", "3x" } });
     bench_ = nullptr;

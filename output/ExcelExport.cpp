@@ -76,20 +76,28 @@ int advanceOf(char16_t c, const short *advances)
 {
     if (c >= 32 && c < 127)
         return advances[c - 32];
+    // The Turkish letters are as wide as the Latin letters under their marks.
     switch (c) {
     case u'ç':
+        return advances['c' - 32];
     case u'Ç':
+        return advances['C' - 32];
     case u'ğ':
+        return advances['g' - 32];
     case u'Ğ':
+        return advances['G' - 32];
     case u'ö':
+        return advances['o' - 32];
     case u'Ö':
+        return advances['O' - 32];
     case u'ş':
+        return advances['s' - 32];
     case u'Ş':
+        return advances['S' - 32];
     case u'ü':
-    case u'Ü': {
-        const QString base = QChar(c).decomposition();
-        return base.isEmpty() ? 556 : advanceOf(base.at(0).unicode(), advances);
-    }
+        return advances['u' - 32];
+    case u'Ü':
+        return advances['U' - 32];
     case u'ı':
     case u'İ':
         return advances['I' - 32];
@@ -252,12 +260,13 @@ bool isNumeric(CellKind kind)
 
 // Excel's day number: the station's day count, one less before 1900-03-01, where Excel counts a
 // day that never was (1900-02-29). None before 1900.
-std::optional<double> excelSerial(const QDateTime &moment)
+// A day and a time of day as the sheet's serial number; none before 1900. Taken apart, so a day
+// needs no date and time of the local zone made for it.
+std::optional<double> excelSerial(QDate day, int msecsOfDay)
 {
-    const QDate day = moment.date();
     if (!day.isValid() || day.year() < 1900)
         return std::nullopt;
-    double serial = sys::toDateTimeValue(moment);
+    double serial = sys::toDateTimeValue(day) + double(msecsOfDay) / 86400000.0;
     if (day < QDate(1900, 3, 1))
         serial -= 1;
     return serial;
@@ -269,6 +278,7 @@ struct Column
     int fieldIndex = 0;
     CellKind kind = CellKind::Text;
     bool summed = false;
+    bool grouped = false; // numbers shown with grouped thousands and two decimals
     xlsx::Format data, dataBold, sum;
     int widestEm = 0; // of the data font, measured as the cells are written
     double width = 0; // in width units, from the captions, the sums and the title block
@@ -445,6 +455,7 @@ private:
             Column &column = m_columns[size_t(c)];
             const QString number = numberFormatAt(c, column.kind);
             const xlsx::Align align = trialAlign(c);
+            column.grouped = number == QLatin1String("#,##0.00");
             column.data = format(m_styles.data, number, align);
             column.dataBold = m_layout.trialBalance && c <= 6
                 ? format(m_styles.data, number, align, true)
@@ -565,7 +576,7 @@ private:
             m_sheet.writeNumber(row, c, number, format);
             if (column.summed && std::isfinite(number))
                 column.total += number;
-            column.widestEm = std::max(column.widestEm, numberAdvance(c, column, number));
+            column.widestEm = std::max(column.widestEm, numberAdvance(column, number));
             return;
         }
         case QMetaType::Bool:
@@ -573,10 +584,12 @@ private:
             return;
         case QMetaType::QDate:
         case QMetaType::QDateTime: {
-            const QDateTime moment = value.typeId() == QMetaType::QDate
-                ? QDateTime(value.toDate(), QTime(0, 0))
-                : value.toDateTime();
-            if (const std::optional<double> serial = excelSerial(moment)) {
+            const bool day = value.typeId() == QMetaType::QDate;
+            const QDateTime moment = day ? QDateTime() : value.toDateTime();
+            const std::optional<double> serial = day
+                ? excelSerial(value.toDate(), 0)
+                : excelSerial(moment.date(), moment.time().msecsSinceStartOfDay());
+            if (serial) {
                 m_sheet.writeNumber(row, c, *serial, format);
                 return;
             }
@@ -594,11 +607,11 @@ private:
     }
 
     // Thousandths of an em of a number as its column shows it.
-    int numberAdvance(int c, const Column &column, double number) const
+    int numberAdvance(const Column &column, double number) const
     {
         if (!std::isfinite(number))
             return 0;
-        if (numberFormatAt(c, column.kind) == QLatin1String("#,##0.00"))
+        if (column.grouped)
             return groupedAdvance(number);
         if (column.kind == CellKind::Integer || number == std::floor(number))
             return std::min(digitsOf(number), 20) * 556 + (number < 0 ? 333 : 0);
@@ -637,7 +650,7 @@ private:
                         .arg(FirstDataRow + 1)
                         .arg(FirstDataRow + rows),
                     column.total, sumFormat);
-                widenBy(c, widthOf(numberAdvance(c, column, column.total), SumFont));
+                widenBy(c, widthOf(numberAdvance(column, column.total), SumFont));
             } else {
                 m_sheet.writeBlank(sumRow, c, sumFormat);
             }
@@ -897,18 +910,31 @@ qint64 DataSetRows::count() const
     return m_dataset.recordCount();
 }
 
+DataSetRows::~DataSetRows() = default;
+
 bool DataSetRows::next()
 {
-    // The dataset reads on as the export needs its rows.
-    if (!m_dataset.hasRow(m_row + 1))
+    const int row = m_row + 1;
+    // Past the rows held, the rest comes by a pass: the dataset keeps what it held.
+    if (!m_pass && !m_passed)
+        m_pass = m_dataset.passFrom(row);
+    if (m_pass) {
+        if (!m_pass->next()) {
+            m_pass.reset();
+            m_passed = true;
+            return false;
+        }
+    } else if (m_passed || !m_dataset.hasRow(row)) {
         return false;
-    ++m_row;
+    }
+    m_row = row;
     return true;
 }
 
 QVariant DataSetRows::value(int column) const
 {
-    return m_dataset.rowValue(m_row, m_fields.at(column)->index());
+    const int index = m_fields.at(column)->index();
+    return m_pass ? m_pass->value(index) : m_dataset.rowValue(m_row, index);
 }
 
 bool WriteExcelWorkbook(const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout,

@@ -5,16 +5,18 @@
 // in row 5, one row per record from row 6 and a row of sums after them. Every row of the dataset
 // is written, whatever its current row; the cursor stays where it was.
 
+#include "platform/db/DataSet.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace db {
-class DataSet;
 class Field;
 }
 namespace grid {
@@ -68,6 +70,7 @@ class DataSetRows : public ExportRows
 {
 public:
     DataSetRows(db::DataSet &dataset, bool visibleFieldsOnly);
+    ~DataSetRows() override;
     const QList<db::Field *> &fields() const override { return m_fields; }
     qint64 count() const override;
     bool next() override;
@@ -77,6 +80,9 @@ private:
     db::DataSet &m_dataset;
     QList<db::Field *> m_fields;
     int m_row = -1;
+    // Past the rows the dataset holds: a pass that keeps none of them (db::DataSet::passFrom).
+    std::unique_ptr<db::DataSet::Pass> m_pass;
+    bool m_passed = false;
 };
 
 struct ExcelSheetLayout

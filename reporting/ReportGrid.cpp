@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -356,6 +357,8 @@ TVorReportGridView *CreateDatasetGridView(QWidget *owner, db::Query *query)
     // Rows are read as the view scrolls, so a large result shows its first rows at once.
     auto *view = new TVorReportGridView(owner);
     view->setGridMode(true);
+    // A report's filtered result is counted by reading all of it: its first rows come first.
+    view->model()->setCountAfterFirstRows(true);
     auto *source = new db::DataSource(owner);
     source->setDataSet(query);
     view->OwnSource = source;

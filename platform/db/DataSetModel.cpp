@@ -98,12 +98,37 @@ void DataSetModel::rebuild()
         // when the view shows it. Otherwise the first batch only.
         const bool pages = !ds->allFetched() && !ds->cachedUpdates()
             && !(ds->filtered() && !ds->filter().trimmed().isEmpty());
-        m_fetched = pages             ? ds->recordCount()
+        m_countPending = pages && m_countAfterFirstRows;
+        m_fetched = m_countPending    ? ds->fetchedCount()
+            : pages                   ? ds->recordCount()
             : m_batch <= 0            ? 0
             : ds->hasRow(m_batch - 1) ? m_batch
                                       : ds->recordCount();
+    } else {
+        m_countPending = false;
     }
     endResetModel();
+}
+
+void DataSetModel::setCountAfterFirstRows(bool on)
+{
+    m_countAfterFirstRows = on;
+}
+
+void DataSetModel::countRows()
+{
+    if (!m_countPending)
+        return;
+    m_countPending = false;
+    DataSet *ds = dataSet();
+    if (!ds || !ds->active())
+        return;
+    const int total = ds->recordCount();
+    if (total <= m_fetched)
+        return;
+    beginInsertRows({}, m_fetched, total - 1);
+    m_fetched = total;
+    endInsertRows();
 }
 
 Field *DataSetModel::fieldAt(int column) const

@@ -28,6 +28,11 @@ public:
 
     // Rows handed to the view per fetchMore().
     void setFetchBatchSize(int rows);
+    // A result still read in part is first handed over with the rows it read at open, and at
+    // its count only when countRows() is called (by the view, once those rows are painted):
+    // counting a filtered result reads all of it, which its first rows need not wait for.
+    void setCountAfterFirstRows(bool on);
+    bool countPending() const { return m_countPending; }
     int fetchBatchSize() const { return m_batch; }
 
     Field *fieldAt(int column) const;
@@ -46,6 +51,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 public slots:
+    // The count put off by setCountAfterFirstRows: the scroll bar spans the result from now on.
+    void countRows();
     // Asked while a readProgress() is heard: the read stops there, and the operation that
     // waited for it ends silently (the rows read so far stay).
     void stopRead();
@@ -71,6 +78,8 @@ private:
     int m_batch = 256;
     QPointer<DataSet> m_watched;
     bool m_stopAsked = false;
+    bool m_countAfterFirstRows = false;
+    bool m_countPending = false;
 };
 
 } // namespace db

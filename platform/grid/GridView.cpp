@@ -307,6 +307,9 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
             fitAutoWidth();
         relayoutStrips();
     }
+    // The first rows are on the screen: the count the model put off follows them.
+    if (event->type() == QEvent::Paint && watched == m_table->viewport() && m_model->countPending())
+        QMetaObject::invokeMethod(m_model, &db::DataSetModel::countRows, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -230,7 +230,8 @@ QList<QStringList> textPages(const PreparedReport &report, const TextOptions &op
     QList<QStringList> pages;
     const double cw = options.charWidth > 0 ? options.charWidth : 9.6;
     const double lh = options.lineHeight > 0 ? options.lineHeight : 16;
-    for (const PreparedPage &page : report.pages) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const PreparedPage &page = report.page(p);
         QStringList lines;
         auto lineAt = [&](int row) -> QString & {
             while (lines.size() <= row)

@@ -81,7 +81,7 @@ void exportHtml(const PreparedReport &report, const QString &path, const QString
     for (int p = 0; p < report.pageCount(); ++p) {
         if (progress && p > 0 && !progress(p, report.pageCount()))
             throw Error(Error::Export, QStringLiteral("HTML dışa aktarma durduruldu"), path);
-        const PreparedPage &page = report.pages[std::size_t(p)];
+        const PreparedPage &page = report.page(p);
         out += QStringLiteral("<div class=\"page\" id=\"page%1\" style=\"width:%2;height:%3\">\n")
                    .arg(p + 1)
                    .arg(px(page.widthPx()), px(page.heightPx()));

@@ -48,7 +48,7 @@ Table buildTable(const PreparedReport &report, bool repeat)
     std::vector<std::vector<const Primitive *>> lines;
     std::vector<double> lefts;
     for (int p = 0; p < report.pageCount(); ++p) {
-        const PreparedPage &page = report.pages[std::size_t(p)];
+        const PreparedPage &page = report.page(p);
         for (const PreparedBand &band : page.bands) {
             if (skipBand(band.kind, p, report.pageCount(), repeat))
                 continue;
@@ -150,7 +150,11 @@ QString excelFormat(const DisplayFormat &format)
 
 void exportCsv(const PreparedReport &report, const QString &path, const TableOptions &options)
 {
-    const Table table = buildTable(report, options.repeatPageBands);
+    // The table points into every page at once: packed pages are unpacked for it.
+    const bool packed = std::any_of(report.pages.begin(), report.pages.end(),
+        [](const PreparedPage &page) { return page.isPacked(); });
+    const PreparedReport whole = packed ? report.unpacked() : PreparedReport();
+    const Table table = buildTable(packed ? whole : report, options.repeatPageBands);
     QString out;
     for (const auto &row : table.rows) {
         QStringList fields;
@@ -234,7 +238,7 @@ void exportXlsx(const PreparedReport &report, const QString &path, const TableOp
     {
         std::vector<float> lefts;
         for (int p = 0; p < pages; ++p) {
-            const PreparedPage &page = report.pages[std::size_t(p)];
+            const PreparedPage &page = report.page(p);
             for (const PreparedBand &band : page.bands) {
                 if (skipBand(band.kind, p, pages, repeat))
                     continue;
@@ -297,7 +301,7 @@ void exportXlsx(const PreparedReport &report, const QString &path, const TableOp
         std::vector<const Primitive *> texts;
         std::vector<Cell> cells;
         for (int p = 0; p < pages; ++p) {
-            const PreparedPage &page = report.pages[std::size_t(p)];
+            const PreparedPage &page = report.page(p);
             for (const PreparedBand &band : page.bands) {
                 if (skipBand(band.kind, p, pages, repeat))
                     continue;

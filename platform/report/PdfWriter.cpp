@@ -324,8 +324,8 @@ public:
     // Whether every page holds only what this writer draws as QPdfWriter would.
     bool draws()
     {
-        for (const PreparedPage &page : m_report.pages)
-            for (const Primitive &item : page.items)
+        for (int p = 0; p < m_report.pageCount(); ++p)
+            for (const Primitive &item : m_report.page(p).items)
                 if (!drawsItem(m_fonts, m_report, item))
                     return false;
         return true;
@@ -338,7 +338,7 @@ public:
         std::vector<int> kids;
         const int total = m_report.pageCount();
         for (int i = 0; i < total; ++i) {
-            kids.push_back(page(m_report.pages[std::size_t(i)]));
+            kids.push_back(page(m_report.page(i)));
             if (m_buffer.size() > (1 << 20))
                 flush();
             if (options.progress && !options.progress(i + 1, total))

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <type_traits>
 
 namespace report {
 
@@ -405,6 +407,181 @@ TextRef TextStore::add(QStringView text, const double *number)
     return ref;
 }
 
+// ---- packed pages
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<Primitive> && std::is_trivially_copyable_v<PreparedBand>,
+    "pages are packed byte for byte");
+
+// A primitive's fields before its text, as they are in memory; then the text's length, the
+// number kept with it and its characters. Whatever a kind keeps in those fields comes back.
+constexpr std::size_t FieldBytes = offsetof(Primitive, text);
+
+template <class T> void put(QByteArray &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <class T> T take(const char *&at, const char *end)
+{
+    T value {};
+    if (std::size_t(end - at) < sizeof value)
+        throw Error(Error::Export, QStringLiteral("Rapor sayfası bozuk"));
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+bool keepsNumber(const Primitive &item)
+{
+    return item.kind == Primitive::Text && (item.flags & Primitive::HasNumber);
+}
+
+QByteArray packPage(const PreparedPage &page)
+{
+    QByteArray out;
+    std::size_t chars = 0;
+    for (const Primitive &item : page.items)
+        chars += std::size_t(item.text.size());
+    out.reserve(qsizetype(16 + page.bands.size() * sizeof(PreparedBand)
+        + page.items.size() * (FieldBytes + 12) + chars * 2));
+    put(out, quint32(page.bands.size()));
+    put(out, quint32(page.items.size()));
+    out.append(reinterpret_cast<const char *>(page.bands.data()),
+        qsizetype(page.bands.size() * sizeof(PreparedBand)));
+    for (const Primitive &item : page.items) {
+        out.append(reinterpret_cast<const char *>(&item), qsizetype(FieldBytes));
+        put(out, quint32(item.text.size()));
+        if (item.text.isEmpty())
+            continue;
+        if (keepsNumber(item))
+            put(out, item.text.numberBefore());
+        out.append(reinterpret_cast<const char *>(item.text.constData()),
+            item.text.size() * qsizetype(sizeof(QChar)));
+    }
+    // The fastest level: a page is unpacked whenever it is shown. The compressor's buffer is
+    // sized for the worst case: the page keeps only what it holds.
+    QByteArray packed = qCompress(out, 1);
+    packed.squeeze();
+    return packed;
+}
+
+void unpackPage(const PreparedPage &from, PreparedPage &to, TextStore &texts)
+{
+    const QByteArray data = qUncompress(from.packed);
+    const char *at = data.constData(), *end = at + data.size();
+    const auto bands = take<quint32>(at, end);
+    const auto items = take<quint32>(at, end);
+    if (std::size_t(end - at) < bands * sizeof(PreparedBand))
+        throw Error(Error::Export, QStringLiteral("Rapor sayfası bozuk"));
+    to.bands.resize(bands);
+    std::memcpy(static_cast<void *>(to.bands.data()), at, bands * sizeof(PreparedBand));
+    at += bands * sizeof(PreparedBand);
+    to.items.clear();
+    to.items.reserve(items);
+    for (quint32 i = 0; i < items; ++i) {
+        Primitive item;
+        if (std::size_t(end - at) < FieldBytes)
+            throw Error(Error::Export, QStringLiteral("Rapor sayfası bozuk"));
+        std::memcpy(static_cast<void *>(&item), at, FieldBytes);
+        at += FieldBytes;
+        const auto length = take<quint32>(at, end);
+        if (length > 0) {
+            double number = 0;
+            const bool withNumber = keepsNumber(item);
+            if (withNumber)
+                number = take<double>(at, end);
+            if (std::size_t(end - at) < length * sizeof(QChar))
+                throw Error(Error::Export, QStringLiteral("Rapor sayfası bozuk"));
+            // The characters may stand at any byte: copied out before they are read as QChars.
+            QString text(qsizetype(length), Qt::Uninitialized);
+            std::memcpy(text.data(), at, length * sizeof(QChar));
+            at += length * sizeof(QChar);
+            item.text = texts.add(text, withNumber ? &number : nullptr);
+        }
+        to.items.push_back(item);
+    }
+}
+
+} // namespace
+
+const PreparedPage &PreparedReport::page(int index) const
+{
+    const PreparedPage &stored = pages.at(std::size_t(index));
+    if (!stored.isPacked())
+        return stored;
+    PageCache &cache = m_cache;
+    ++cache.clock;
+    for (const auto &entry : cache.entries)
+        if (entry->index == index) {
+            entry->used = cache.clock;
+            return entry->page;
+        }
+    PageCache::Entry *slot = nullptr;
+    if (cache.entries.size() < PageCache::Size) {
+        cache.entries.push_back(std::make_unique<PageCache::Entry>());
+        slot = cache.entries.back().get();
+    } else {
+        const auto older = [](const auto &a, const auto &b) { return a->used < b->used; };
+        slot = std::min_element(cache.entries.begin(), cache.entries.end(), older)->get();
+    }
+    slot->index = -1;
+    slot->texts = std::make_unique<TextStore>();
+    slot->page.widthMm = stored.widthMm;
+    slot->page.heightMm = stored.heightMm;
+    slot->page.landscape = stored.landscape;
+    slot->page.dotMatrix = stored.dotMatrix;
+    unpackPage(stored, slot->page, *slot->texts);
+    slot->index = index;
+    slot->used = cache.clock;
+    return slot->page;
+}
+
+void PreparedReport::compact()
+{
+    bool any = false;
+    for (PreparedPage &pg : pages) {
+        if (pg.isPacked())
+            continue;
+        pg.packed = packPage(pg);
+        std::vector<Primitive>().swap(pg.items);
+        std::vector<PreparedBand>().swap(pg.bands);
+        any = true;
+    }
+    // Every text now lives in its packed page.
+    if (any)
+        texts = std::make_shared<TextStore>();
+}
+
+PreparedReport PreparedReport::unpacked() const
+{
+    PreparedReport copy;
+    copy.fonts = fonts;
+    copy.images = images;
+    copy.formats = formats;
+    copy.richTexts = richTexts;
+    copy.stopped = stopped;
+    copy.pages.reserve(pages.size());
+    for (int i = 0; i < pageCount(); ++i) {
+        const PreparedPage &from = page(i);
+        PreparedPage &to = copy.pages.emplace_back();
+        to.widthMm = from.widthMm;
+        to.heightMm = from.heightMm;
+        to.landscape = from.landscape;
+        to.dotMatrix = from.dotMatrix;
+        to.bands = from.bands;
+        to.items = from.items;
+        for (Primitive &item : to.items) {
+            if (item.text.isEmpty())
+                continue;
+            const double number = item.text.numberBefore();
+            item.text = copy.texts->add(item.text.view(), keepsNumber(item) ? &number : nullptr);
+        }
+    }
+    return copy;
+}
+
 std::size_t PreparedReport::memoryBytes() const
 {
     std::size_t bytes = sizeof(*this) + pages.capacity() * sizeof(PreparedPage)
@@ -412,7 +589,10 @@ std::size_t PreparedReport::memoryBytes() const
         + (texts ? texts->bytes() : 0);
     for (const PreparedPage &page : pages)
         bytes += page.items.capacity() * sizeof(Primitive)
-            + page.bands.capacity() * sizeof(PreparedBand);
+            + page.bands.capacity() * sizeof(PreparedBand) + std::size_t(page.packed.capacity());
+    for (const auto &entry : m_cache.entries)
+        bytes += entry->page.items.capacity() * sizeof(Primitive)
+            + entry->page.bands.capacity() * sizeof(PreparedBand) + entry->texts->bytes();
     for (const QImage &image : images)
         bytes += std::size_t(image.sizeInBytes());
     return bytes;
@@ -431,7 +611,7 @@ void PagePainter::paint(int index, const QRectF &target)
 {
     if (index < 0 || index >= m_report.pageCount())
         return;
-    const PreparedPage &page = m_report.pages[std::size_t(index)];
+    const PreparedPage &page = m_report.page(index);
     m_painter.save();
     m_painter.translate(target.topLeft());
     const double scale = target.width() / page.widthPx();
@@ -489,7 +669,7 @@ QImage PreparedReport::pageImage(int index, double dpi) const
 {
     if (index < 0 || index >= pageCount())
         return {};
-    const PreparedPage &page = pages[index];
+    const PreparedPage &page = pages[std::size_t(index)];
     const QSize size(qRound(page.widthPx() * dpi / 96.0), qRound(page.heightPx() * dpi / 96.0));
     QImage image(size, QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
@@ -510,7 +690,7 @@ QStringList PreparedReport::pageTexts(int index) const
     if (index < 0 || index >= pageCount())
         return out;
     std::vector<const Primitive *> texts;
-    for (const Primitive &item : pages[index].items)
+    for (const Primitive &item : page(index).items)
         if (item.kind == Primitive::Text && !item.text.isEmpty())
             texts.push_back(&item);
     std::stable_sort(texts.begin(), texts.end(), [](const Primitive *a, const Primitive *b) {
@@ -527,7 +707,7 @@ int PreparedReport::findText(const QString &text, int from) const
     if (text.isEmpty())
         return -1;
     for (int i = std::max(0, from); i < pageCount(); ++i)
-        for (const Primitive &item : pages[i].items)
+        for (const Primitive &item : page(i).items)
             if (item.kind == Primitive::Text && item.text.contains(text, Qt::CaseInsensitive))
                 return i;
     return -1;

@@ -7,6 +7,7 @@
 #include "platform/report/Design.h"
 #include "platform/report/Format.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 #include <QString>
@@ -172,9 +173,14 @@ struct PreparedPage
     double heightMm = 297;
     bool landscape = false;
     bool dotMatrix = false;
+    // Empty while the page is packed: PreparedReport::page gives them.
     std::vector<Primitive> items;
     std::vector<PreparedBand> bands;
+    // The page's primitives, bands and texts compressed (PreparedReport::compact); empty while
+    // the page is held as it was made.
+    QByteArray packed;
 
+    bool isPacked() const { return !packed.isEmpty(); }
     double widthPx() const { return widthMm * 96.0 / 25.4; }
     double heightPx() const { return heightMm * 96.0 / 25.4; }
     // The page's paper for a printer or PDF writer, turned when it is wider than high.
@@ -184,6 +190,7 @@ struct PreparedPage
 class PreparedReport
 {
 public:
+    // The paper of each page; read items and bands through page(), as a page may be packed.
     std::vector<PreparedPage> pages;
     std::vector<Font> fonts;
     std::vector<QImage> images;
@@ -195,6 +202,16 @@ public:
     bool stopped = false;
 
     int pageCount() const { return int(pages.size()); }
+    // Page `index` with its items and bands. A packed page is unpacked into a small cache of
+    // the pages asked for last: the reference holds until several other pages were asked for.
+    // Not for two threads at once.
+    const PreparedPage &page(int index) const;
+    // Packs every page, so that a long report holds about what its PDF does; its texts then
+    // live in the packed pages. Pages shown, printed or exported are unpacked as they are asked
+    // for and give the same output as before.
+    void compact();
+    // A copy with every page as it was made, its texts its own.
+    PreparedReport unpacked() const;
     // Bytes held by the pages, their texts and pictures.
     std::size_t memoryBytes() const;
 
@@ -212,6 +229,33 @@ public:
     QStringList pageTexts(int index) const;
     // First page at or after `from` whose texts contain `text` (no case); -1 when none.
     int findText(const QString &text, int from = 0) const;
+
+private:
+    // Pages unpacked last, each with its own texts; a copy of the report starts with none.
+    struct PageCache
+    {
+        struct Entry
+        {
+            int index = -1;
+            quint64 used = 0;
+            PreparedPage page;
+            std::unique_ptr<TextStore> texts;
+        };
+        static constexpr std::size_t Size = 8;
+        std::vector<std::unique_ptr<Entry>> entries;
+        quint64 clock = 0;
+
+        PageCache() = default;
+        PageCache(const PageCache &) { }
+        PageCache &operator=(const PageCache &)
+        {
+            entries.clear();
+            return *this;
+        }
+        PageCache(PageCache &&) = default;
+        PageCache &operator=(PageCache &&) = default;
+    };
+    mutable PageCache m_cache;
 };
 
 class Renderer;

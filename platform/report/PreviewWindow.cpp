@@ -4,6 +4,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
 #include "platform/report/RunProgress.h"
+#include "platform/sys/Memory.h"
 #include "platform/ui/MessagePresenter.h"
 #include "ui_PreviewWindow.h"
 
@@ -169,10 +170,17 @@ PreviewWindow::~PreviewWindow()
 {
     if (m_engine)
         m_engine->stop();
+    // A long report's pages went to the allocator in many small pieces: they are handed back to
+    // the system once, rather than staying with the process after the window is gone.
+    const bool large = m_report.memoryBytes() > (1 << 20);
+    m_report = PreparedReport();
+    if (large)
+        sys::releaseFreedMemory();
 }
 
 void PreviewWindow::setReport(PreparedReport report)
 {
+    report.compact();
     m_report = std::move(report);
     m_page = std::clamp(m_page, 0, std::max(0, m_report.pageCount() - 1));
     refresh();
@@ -238,6 +246,12 @@ void PreviewWindow::prepare(Engine &engine)
         }
     } done { this, engine };
     PreparedReport result = engine.prepare();
+    // Only the page on screen is unpacked while the report is previewed; the room the pages
+    // were made in goes back to the system.
+    const bool large = result.memoryBytes() > (16 << 20);
+    result.compact();
+    if (large)
+        sys::releaseFreedMemory();
     m_report = std::move(result);
     m_busy = false;
     emit prepared();

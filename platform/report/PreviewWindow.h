@@ -36,6 +36,8 @@ public:
     explicit PreviewWindow(QWidget *parent = nullptr);
     ~PreviewWindow() override;
 
+    // Shows `report`, its pages packed (PreparedReport::compact) as every report the window
+    // holds; the window gives them back to the system when it goes.
     void setReport(PreparedReport report);
     // The finished report (while preparing: the one before).
     const PreparedReport &report() const { return m_report; }

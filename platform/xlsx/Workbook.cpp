@@ -1,7 +1,6 @@
 #include "platform/xlsx/Workbook.h"
 
 #include <QFile>
-#include <QStringEncoder>
 
 #include <cmath>
 #include <utility>
@@ -202,11 +201,37 @@ const char *Sheet::utf8(const QString &text)
     QStringView view(text);
     if (view.size() > MaxStringLength)
         view = view.left(MaxStringLength);
-    m_buffer->resize(size_t(view.size()) * 3 + 1);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char *end = encoder.appendToBuffer(m_buffer->data(), view);
-    *end = '\0';
-    return m_buffer->data();
+    // Encoded by hand into the reused buffer: a text per cell makes this the export's inner loop.
+    std::string &out = *m_buffer;
+    const std::size_t room = std::size_t(view.size()) * 3 + 1;
+    if (out.size() < room)
+        out.resize(room);
+    char *at = out.data();
+    const char16_t *p = view.utf16();
+    const char16_t *const end = p + view.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xC0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *at++ = char(0xF0 | (u >> 18));
+            *at++ = char(0x80 | ((u >> 12) & 0x3F));
+            *at++ = char(0x80 | ((u >> 6) & 0x3F));
+            *at++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate is no character: the replacement character stands for it.
+            const char16_t v = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *at++ = char(0xE0 | (v >> 12));
+            *at++ = char(0x80 | ((v >> 6) & 0x3F));
+            *at++ = char(0x80 | (v & 0x3F));
+        }
+    }
+    *at = '\0';
+    return out.data();
 }
 
 void Sheet::check(int result, int row, int column) const

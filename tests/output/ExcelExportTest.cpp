@@ -92,7 +92,7 @@ protected:
             "INSERT INTO LISTE VALUES "
             "('K1', 'Şükrü Çağlar; \"Oda\" 101, ığüşöç İĞÜŞÖÇ', 3, 1234.5, 0.125, '2024-05-17', "
             "'2024-05-17 13:45:10', 1, 'x'), "
-            "('K2', 'Satır\nsonu', -2, 10, 2.5, '1999-12-31', '2024-01-02 00:00:00', 0, 'y'), "
+            "('K2', 'Satır\nsonu ✓😀', -2, 10, 2.5, '1999-12-31', '2024-01-02 00:00:00', 0, 'y'), "
             "('K3', NULL, 7, NULL, NULL, NULL, NULL, NULL, 'z')");
     }
     void TearDown() override
@@ -248,7 +248,7 @@ TEST_F(ExcelExport, VisibleFieldsWithTheirTypesStylesAndWidthsUnderTheTitleBlock
         { "C6", 3, "n", "0" }, { "D6", 1234.5, "n", "#,##0.00" }, { "E6", 0.125, "n", "General" },
         { "F6", "2024-05-17T00:00:00", "d", "dd.mm.yyyy" },
         { "G6", "2024-05-17T13:45:10", "d", "dd.mm.yyyy hh:mm:ss" }, { "H6", true, "b", "General" },
-        { "B7", QString::fromUtf8("Satır\nsonu"), "s", "General" }, { "C7", -2, "n", "0" },
+        { "B7", QString::fromUtf8("Satır\nsonu ✓😀"), "s", "General" }, { "C7", -2, "n", "0" },
         { "F7", "1999-12-31T00:00:00", "d", "dd.mm.yyyy" }, { "H7", false, "b", "General" },
         { "A8", "K3", "s", "General" },
         { "B8", QJsonValue::Null, "n", "General" }, // NULL: a blank cell of the data's look
@@ -444,7 +444,7 @@ TEST_F(ExcelExport, CsvReadsBackEqualWithTurkishLettersQuotesAndLineBreaks)
             "KODU", "ADI", "ADET", "TUTAR", "ORAN", "TARIH", "ZAMAN", "AKTIF", "GIZLI", "" },
         QJsonArray { "K1", QString::fromUtf8("Şükrü Çağlar; \"Oda\" 101, ığüşöç İĞÜŞÖÇ"), "3",
             "1234,5", "0,125", "17.05.2024", "17.05.2024 13:45:10", "True", "x", "" },
-        QJsonArray { "K2", QString::fromUtf8("Satır\nsonu"), "-2", "10", "2,5", "31.12.1999",
+        QJsonArray { "K2", QString::fromUtf8("Satır\nsonu ✓😀"), "-2", "10", "2,5", "31.12.1999",
             "02.01.2024", "False", "y", "" },
         QJsonArray { "K3", "", "7", "", "", "", "", "", "z", "" },
     };

@@ -3,13 +3,16 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
+#include "platform/grid/GridView.h"
 #include "platform/sys/FormatSettings.h"
 #include "support/MessageRecorderGuard.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPixmap>
 
 using namespace db;
 
@@ -172,3 +175,43 @@ TEST_F(DataSetModelTest, DisabledControlsRefreshTheModelOnceAtTheEnd)
 }
 
 } // namespace
+
+// A result read in part whose count is put off: the grid shows the rows read at open, takes the
+// count once it has painted them, and a reopen puts it off again; a model without the setting
+// spans the result at once.
+TEST_F(DataSetModelTest, ACountPutOffFollowsTheGridsFirstPaint)
+{
+    DataSet odd;
+    odd.setConnection(&conn);
+    odd.setFetchSize(50);
+    odd.setCommandText(QStringLiteral("SELECT * FROM ODA WHERE TIP = 'TEK' ORDER BY ODANO"));
+    odd.open();
+    DataSource oddSource;
+    oddSource.setDataSet(&odd);
+
+    grid::GridView view;
+    view.model()->setCountAfterFirstRows(true);
+    view.setDataSource(&oddSource);
+    DataSetModel *m = view.model();
+    EXPECT_EQ(m->rowCount(), 50);
+    EXPECT_TRUE(m->countPending());
+    EXPECT_EQ(m->data(m->index(49, 0)).toString(), QStringLiteral("99"));
+
+    view.resize(400, 300);
+    view.grab();
+    EXPECT_EQ(m->rowCount(), 50) << "the count follows the paint, it does not hold it up";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->countPending());
+    EXPECT_EQ(m->rowCount(), 500);
+    EXPECT_EQ(m->data(m->index(499, 0)).toString(), QStringLiteral("999"));
+
+    odd.close();
+    odd.open();
+    EXPECT_EQ(m->rowCount(), 50);
+    EXPECT_TRUE(m->countPending());
+
+    DataSetModel plain;
+    plain.setDataSource(&oddSource);
+    EXPECT_EQ(plain.rowCount(), 500);
+    EXPECT_FALSE(plain.countPending());
+}

@@ -8,9 +8,11 @@
 #include "platform/report/Export.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/TableSource.h"
+#include "platform/sys/Archive.h"
 #include "platform/sys/FormatSettings.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -334,4 +336,66 @@ TEST_F(ReportPdf, StoppedExportWritesNoFile)
     }
     EXPECT_EQ(told, 3);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A previewed report is packed: printed, shown and exported from its packed pages it gives what
+// it gave as it was made, pages asked for in any order and more of them than are kept unpacked.
+TEST_F(ReportPdf, PackedReportGivesTheSameOutputs)
+{
+    const Report design = listDesign();
+    TableSource rows = listRows(1500);
+    const PreparedReport made = prepare(design, rows);
+    TableSource again = listRows(1500);
+    PreparedReport packed = prepare(design, again);
+    ASSERT_GT(made.pageCount(), 20);
+    packed.compact();
+    EXPECT_TRUE(packed.pages.front().isPacked() && packed.pages.front().items.empty());
+    EXPECT_LT(packed.memoryBytes() * 3, made.memoryBytes());
+
+    const auto outputs = [&](const PreparedReport &r, const QString &name) {
+        // The same file names, as the PDF's title and the sheet's come from them.
+        QDir().mkpath(dir.filePath(name));
+        const QString base = dir.filePath(name + QStringLiteral("/Liste"));
+        std::vector<QByteArray> out;
+        exportPdf(r, base + QStringLiteral(".pdf"));
+        out.push_back(fileBytes(base + QStringLiteral(".pdf")));
+        PdfOptions qt;
+        qt.ownWriter = false;
+        exportPdf(r, base + QStringLiteral("-qt.pdf"), qt);
+        out.push_back(pdfText(base + QStringLiteral("-qt.pdf")));
+        exportCsv(r, base + QStringLiteral(".csv"));
+        out.push_back(fileBytes(base + QStringLiteral(".csv")));
+        exportHtml(r, base + QStringLiteral(".html"), QStringLiteral("Liste"));
+        out.push_back(fileBytes(base + QStringLiteral(".html")));
+        exportText(r, base + QStringLiteral(".txt"));
+        out.push_back(fileBytes(base + QStringLiteral(".txt")));
+        // The workbook's sheet and texts; its properties carry the time it was written.
+        exportXlsx(r, base + QStringLiteral(".xlsx"));
+        const QString unpacked = dir.filePath(name + QStringLiteral("/xlsx"));
+        sys::extractArchive(base + QStringLiteral(".xlsx"), unpacked);
+        out.push_back(fileBytes(unpacked + QStringLiteral("/xl/worksheets/sheet1.xml")));
+        out.push_back(fileBytes(unpacked + QStringLiteral("/xl/sharedStrings.xml")));
+        for (int page : { r.pageCount() - 1, 0, 13, 3, 0 }) {
+            const QImage image = r.pageImage(page, 48);
+            out.emplace_back(reinterpret_cast<const char *>(image.constBits()),
+                qsizetype(image.sizeInBytes()));
+        }
+        for (int page = r.pageCount() - 1; page >= 0; --page)
+            out.push_back(r.pageTexts(page).join(QLatin1Char('\n')).toUtf8());
+        out.push_back(QByteArray::number(r.findText(QStringLiteral("K1200"))));
+        return out;
+    };
+    const std::vector<QByteArray> expected = outputs(made, QStringLiteral("made"));
+    ASSERT_TRUE(expected[5].contains("K1200") || expected[6].contains("K1200"))
+        << "the workbook's sheet was read";
+    const auto same = [&](const PreparedReport &r, const char *name) {
+        const std::vector<QByteArray> got = outputs(r, QString::fromLatin1(name));
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == expected[i]) << name << ": output " << i << " differs";
+    };
+    same(packed, "packed");
+    const PreparedReport copy = packed;
+    same(copy, "copy");
+    same(packed.unpacked(), "unpacked");
 }

@@ -106,7 +106,7 @@ public:
     void load(int index)
     {
         PreparedPage &page = m_view.pages[0];
-        page = m_report.pages[std::size_t(index)];
+        page = m_report.page(index);
         for (Primitive &item : page.items) {
             if (item.kind != Primitive::Text || item.textWidth <= item.w + 0.5
                 || (item.flags & (Primitive::WordWrap | Primitive::Html)) || item.text.contains(QLatin1Char('\n'))

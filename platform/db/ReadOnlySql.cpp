@@ -208,6 +208,7 @@ bool isSingleSelectText(const QString &tsql)
     if (first != u"SELECT" && first != u"WITH")
         return false;
     bool ended = false;
+    QString previous;
     for (SqlWords::Kind kind = SqlWords::Word; kind != SqlWords::End; kind = words.next()) {
         if (kind == SqlWords::Broken)
             return false;
@@ -215,8 +216,12 @@ bool isSingleSelectText(const QString &tsql)
             ended = true;
             continue;
         }
-        if (ended || (kind == SqlWords::Word && refused.contains(words.word())))
+        // "OFFSET n ROWS FETCH NEXT m ROWS ONLY" pages a SELECT; a cursor's FETCH starts anew.
+        const bool pageFetch = kind == SqlWords::Word && words.word() == u"FETCH"
+            && (previous == u"ROWS" || previous == u"ROW");
+        if (ended || (kind == SqlWords::Word && refused.contains(words.word()) && !pageFetch))
             return false;
+        previous = words.word();
     }
     return true;
 }

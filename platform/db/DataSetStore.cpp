@@ -128,7 +128,8 @@ void DataSetStore::setBlob(quint32 slot, int column, const void *data, qsizetype
 
 void DataSetStore::setValue(quint32 slot, int column, const QVariant &value)
 {
-    if (!value.isValid()) {
+    // A driver's NULL comes typed (a bigint or a number read as double): still no value.
+    if (!value.isValid() || value.isNull()) {
         setNull(slot, column);
         return;
     }

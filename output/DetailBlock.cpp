@@ -542,6 +542,10 @@ void Expander::run()
         }
     } restore { data };
     data->first();
+    // A missing field is asked about before the first line is expanded, so an answer of "no"
+    // leaves no half-expanded block behind.
+    if (!data->eof())
+        resolveFields();
     kodu = data->findField(QStringLiteral("KODU"));
     font = data->findField(QStringLiteral("Font"));
     while (!data->eof()) {

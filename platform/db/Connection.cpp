@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DataSetStatement.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Error.h"
@@ -7,7 +8,6 @@
 #include "platform/db/SqlTokens.h"
 #include "platform/db/SqliteTranslator.h"
 #include "platform/sys/PrivateFile.h"
-#include "platform/ui/StoppableWait.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -218,7 +218,8 @@ struct Connection::Private
     int busyTimeoutMs = -1; // below 0: as long as the command timeout
     // The wait for another connection's lock: its window, whether "Durdur" ended it, how long
     // the last wait that gave up lasted.
-    std::unique_ptr<ui::StoppableWait> lockWait;
+    std::unique_ptr<BusyWait> lockWait;
+    QElapsedTimer lockWaitStarted;
     bool lockWaitStopped = false;
     qint64 lockWaitedMs = 0;
     // The lock wait is letting the windows run (timers, posted events, a grid's paint).
@@ -338,17 +339,18 @@ int progressHandler(void *data)
     return 0;
 }
 
-// Waits for another connection's lock up to the busy limit, in short sleeps; after half a second
-// the wait window shows with "Durdur" and the windows go on painting.
+// Waits for another connection's lock up to the busy limit, in short sleeps; the application's
+// wait shows its window after half a second, and the windows go on painting.
 int busyHandler(void *data, int count)
 {
     auto *d = static_cast<Connection::Private *>(data);
     if (count == 0 || !d->lockWait) {
-        d->lockWait = std::make_unique<ui::StoppableWait>(
+        d->lockWait = makeBusyWait(
             QStringLiteral("Veritabanı kilitli; başka bir istasyonun işini bitirmesi bekleniyor."));
+        d->lockWaitStarted.start();
         d->lockWaitStopped = false;
     }
-    const qint64 elapsed = d->lockWait->elapsedMs();
+    const qint64 elapsed = d->lockWaitStarted.elapsed();
     struct Polling
     {
         bool &flag;

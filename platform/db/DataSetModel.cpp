@@ -4,17 +4,35 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
-#include "platform/ui/MessagePresenter.h"
-#include "platform/ui/SilentAbort.h"
+#include "platform/sys/SilentAbort.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace db {
 
+namespace {
+
+std::function<void(const QString &)> &writeFailureHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+} // namespace
+
+void DataSetModel::setWriteFailureHandler(std::function<void(const QString &)> handler)
+{
+    writeFailureHandler() = std::move(handler);
+}
+
 DataSetModel::DataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    connect(this, &DataSetModel::writeFailed, this, [](const QString &message) {
+        if (writeFailureHandler())
+            writeFailureHandler()(message);
+    });
 }
 
 DataSetModel::~DataSetModel()
@@ -227,7 +245,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     } catch (const ui::SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        ui::showMessage(ui::MsgKind::Error, db::errorText(e));
+        emit writeFailed(db::errorText(e));
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 namespace db {
 
 class DataSource;
@@ -62,6 +64,12 @@ signals:
     void readProgress(qint64 read, qint64 total);
     // Reading the rest failed where no caller could be told: the rows read before stay.
     void readFailed(const QString &message);
+    // A value typed into a cell was refused: the edit stays where it was.
+    void writeFailed(const QString &message);
+
+public:
+    // How every model's refused write is shown; the application installs its message.
+    static void setWriteFailureHandler(std::function<void(const QString &)> handler);
 
 private:
     void watch(DataSet *ds);

@@ -5,7 +5,10 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowFit.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/ui/StoppableWait.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -28,9 +31,32 @@ void setErrorLog(std::function<void(const QString &)> writer)
     errorLogWriter() = std::move(writer);
 }
 
+namespace {
+
+// The lock wait of a connection, shown as every other wait of the station.
+class WindowedBusyWait : public db::BusyWait
+{
+public:
+    explicit WindowedBusyWait(const QString &text)
+        : m_wait(text)
+    {
+    }
+    bool poll() override { return m_wait.poll(); }
+
+private:
+    StoppableWait m_wait;
+};
+
+} // namespace
+
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // The data layer builds no window: its waits and refused cell writes are shown from here.
+    db::setBusyWaitFactory(
+        [](const QString &text) { return std::make_unique<WindowedBusyWait>(text); });
+    db::DataSetModel::setWriteFailureHandler(
+        [](const QString &message) { showMessage(MsgKind::Error, message); });
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,4 +1,4 @@
-#include "platform/ui/SilentAbort.h"
+#include "platform/sys/SilentAbort.h"
 
 namespace ui {
 

@@ -55,6 +55,15 @@ TEST_F(ProgramDateTest, AnEmptyPtarihGetsTodayOnceWithALogRow)
                     .endsWith(" ONBURO"));
 }
 
+// Without the table the failure is told once, and the computer's date stands in.
+TEST_F(ProgramDateTest, AMissingPtarihIsToldOnce)
+{
+    sdm().DB->execute("DROP TABLE PTARIH");
+    recorder().clear();
+    EXPECT_EQ(sdm().GetProgramDate(), clockTime().date());
+    EXPECT_EQ(recorder().messages.size(), 1) << recorder().texts().join(u'\n').toStdString();
+}
+
 TEST_F(ProgramDateTest, SeedStatementPerEngine)
 {
     EXPECT_EQ(sdm().ProgramDateSeedSql(QDate(2024, 5, 17)),

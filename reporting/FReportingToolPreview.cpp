@@ -320,7 +320,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
 {
     if (!ADesigner)
         return nullptr;
-    TReportToolDM::Instance();
+    TfReportToolDM::Instance();
     auto *window = new TFReportingToolPreview();
     window->takeDefinition(ADesigner, AReload);
     window->Designer->SelectedReportType = AType;
@@ -420,7 +420,7 @@ void TFReportingToolPreview::showConditions()
     const QString words = ReportFilterText(FFilter);
     ui->lblConditions->setText(words);
     ui->lblConditions->setVisible(!words.isEmpty());
-    TReportToolDM::Instance()->FilterText = words;
+    TfReportToolDM::Instance()->FilterText = words;
 }
 
 void TFReportingToolPreview::createGridView(db::Connection *cnn)
@@ -660,7 +660,7 @@ void TFReportingToolPreview::ARefreshExecute()
     const QString words = ReportFilterText(FFilter);
     ui->lblConditions->setText(words);
     ui->lblConditions->setVisible(!words.isEmpty());
-    TReportToolDM::Instance()->FilterText = words;
+    TfReportToolDM::Instance()->FilterText = words;
     db::Connection *cnn = QAdo->connection();
     setFinalSql(WrapSqlWithFilter(
         Designer->GetSql(), FFilter->GetWhere(), cnn ? cnn->engine() : db::Engine::SQLite));
@@ -1109,7 +1109,7 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     ui->mnuShowFR->setChecked(false);
     ui->mnuCreateFRDesing->setChecked(!dotMatrix);
     ui->mnuCreateFRDesingDM->setChecked(dotMatrix);
-    TReportToolDM *dm = TReportToolDM::Instance();
+    TfReportToolDM *dm = TfReportToolDM::Instance();
     dm->DBG = cxGrid1;
     dm->PageLayout = PageLayout;
     // The band report reads the rows itself: the whole result with the grid's filter, grouped

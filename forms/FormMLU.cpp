@@ -233,17 +233,21 @@ void TFormML::createSolarPickers()
     }
 }
 
-void TFormML::createSolarPickersForLineEdits()
+namespace {
+
+// Record pages bind dates to line edits: each visible one over a date field of the form's record
+// gets its picker once the record's fields are known.
+void createSolarPickersForLineEdits(TFormML &form)
 {
-    if (!TRecDDSET || !TRecDDSET->active())
+    if (!form.TRecDDSET || !form.TRecDDSET->active())
         return;
-    const auto edits = findChildren<QLineEdit *>();
+    const auto edits = form.findChildren<QLineEdit *>();
     for (QLineEdit *edit : edits) {
         const QString fieldName = edit->property("DataField").toString();
         if (fieldName.isEmpty() || edit->isHidden()
-            || findChild<QDateEdit *>(QStringLiteral("PERS_") + edit->objectName()))
+            || form.findChild<QDateEdit *>(QStringLiteral("PERS_") + edit->objectName()))
             continue;
-        db::Field *field = TRecDDSET->findField(fieldName);
+        db::Field *field = form.TRecDDSET->findField(fieldName);
         const db::FieldType type = field ? field->dataType() : db::ftUnknown;
         if (type != db::ftDate && type != db::ftDateTime && type != db::ftTimeStamp)
             continue;
@@ -264,9 +268,10 @@ void TFormML::createSolarPickersForLineEdits()
         picker->show();
         // The record shown in the hidden edit is the record the picker shows.
         const QPointer<QDateEdit> shown(picker);
-        const auto follow = [this, shown, fieldName] {
-            db::Field *f = shown && TRecDDSET && TRecDDSET->active() && !TRecDDSET->isEmpty()
-                ? TRecDDSET->findField(fieldName)
+        const auto follow = [&form, shown, fieldName] {
+            TDDSet *rec = form.TRecDDSET;
+            db::Field *f = shown && rec && rec->active() && !rec->isEmpty()
+                ? rec->findField(fieldName)
                 : nullptr;
             if (!shown)
                 return;
@@ -274,12 +279,14 @@ void TFormML::createSolarPickersForLineEdits()
             shown->setDate(f && !f->isNull() ? f->asDateTime().date() : shown->minimumDate());
             shown->setProperty("ShownDate", shown->date());
         };
-        connect(edit, &QLineEdit::textChanged, picker, follow);
-        connect(picker, &QDateEdit::editingFinished, this, &TFormML::SolarPickerExit);
+        QObject::connect(edit, &QLineEdit::textChanged, picker, follow);
+        QObject::connect(picker, &QDateEdit::editingFinished, &form, &TFormML::SolarPickerExit);
         follow();
-        SemsiTakvim << picker;
+        form.SemsiTakvim << picker;
     }
 }
+
+} // namespace
 
 void TFormML::SolarPickerExit()
 {
@@ -327,7 +334,7 @@ void TFormML::showEvent(QShowEvent *event)
 void TFormML::FormShow()
 {
     if (SolarCalendarOn && (inherits("TFStdDev") || inherits("TFSimple")))
-        createSolarPickersForLineEdits();
+        createSolarPickersForLineEdits(*this);
     if (TRecDDSET) {
         for (QDateEdit *picker : SemsiTakvim) {
             db::Field *field = TRecDDSET->findField(picker->property(PickerFieldProp).toString());

@@ -83,9 +83,6 @@ private:
     bool captionEditingOn() const;
     void runCloseHandler();
     void createSolarPickers();
-    // Record pages bind dates to line edits: each visible one over a date field of TRecDDSET
-    // gets its picker once the record's fields are known.
-    void createSolarPickersForLineEdits();
     TFormML *openerForm() const;
 
     bool m_created = false;

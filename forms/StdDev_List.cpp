@@ -8,6 +8,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridTable.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/StepTrace.h"
@@ -288,8 +290,13 @@ void TFStdDev::DBGEditKeyDown(QKeyEvent *event, bool *handled)
     // The typed value belongs to the row it was typed in: it is written there and posted
     // before a new row may open; a value or a post the row refused keeps the user on it.
     *handled = true;
-    if (!ui->DBG->commitCellEditor())
-        return;
+    auto *table = static_cast<grid::GridTable *>(ui->DBG->tableView());
+    auto *delegate = static_cast<grid::GridDelegate *>(table->itemDelegate());
+    if (QWidget *editor = delegate->currentEditor(); editor && table->isEditing()) {
+        if (!delegate->commitEditor(editor))
+            return;
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     db::DataSet *ds = ui->DBG->dataSet();
     if (ds && ds->active() && ds->state() != db::dsBrowse && !ui::guarded([ds] { ds->post(); }))
         return;

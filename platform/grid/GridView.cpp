@@ -762,18 +762,6 @@ bool GridView::openLookupList()
     return true;
 }
 
-bool GridView::commitCellEditor()
-{
-    auto *delegate = static_cast<GridDelegate *>(m_table->itemDelegate());
-    QWidget *editor = delegate->currentEditor();
-    if (!m_table->isEditing() || !editor)
-        return true;
-    if (!delegate->commitEditor(editor))
-        return false;
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
-}
-
 bool GridView::clearLookupCell()
 {
     const QModelIndex index = m_table->currentIndex();

@@ -103,9 +103,6 @@ public:
     // cleared; false when there was nothing to empty).
     bool openLookupList();
     bool clearLookupCell();
-    // The open cell editor's value written to the row it was opened on, and the editor closed;
-    // false when the row refused the value (the editor stays open with it). True without one.
-    bool commitCellEditor();
 
     // editing options of the view
     void setEditing(bool on);

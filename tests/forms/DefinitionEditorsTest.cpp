@@ -396,11 +396,11 @@ TEST_F(DefinitionEditors, TheFormListFitsAScreenOf800Lines)
 // and is stored there before a new row opens; the next row keeps its own value.
 TEST_F(DefinitionEditors, EnterInTheLastColumnStoresTheValueInItsOwnRow)
 {
+    // (The constants' last column is a check box: no editor holds a typed text there.)
     db::Connection &setup = *sdm().DBSetup;
-    setup.execute("INSERT INTO OPTIONS (NAME,VALUE,SECTION,ACTIVE,DELETED) VALUES "
-                  "('VIP','Çok','TDBG.GRUBU',1,0),('BASIN','Basın','TDBG.GRUBU',1,0)");
+    setup.execute("DELETE FROM LANGDICT");
     setup.execute("INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN,FA) VALUES "
-                  "('VORLANE','L','Kapat','Close','a'),('VORLANE','L','Aç','Open','b')");
+                  "('OTEL',0,'Kapat','Close','a'),('OTEL',0,'Aç','Open','b')");
     const struct
     {
         std::function<TFStdDev *()> create;
@@ -408,7 +408,6 @@ TEST_F(DefinitionEditors, EnterInTheLastColumnStoresTheValueInItsOwnRow)
         const char *typed;
     } cases[] = {
         { [] { return new TFConfig; }, "KEYNAME", "Şükrü" },
-        { [] { return new TFSabitler; }, "NAME", "1" },
         { [] { return new TFLangDict; }, "TR", "İğde" },
     };
     for (const auto &c : cases) {

@@ -605,7 +605,7 @@ TEST_F(StdDevList, TheStatusBarNamesTheFocusedControlInTheUsersWords)
 // Ctrl+A) and is stored before the new row opens; the next row keeps its value.
 TEST_F(StdDevList, EnterInTheLastColumnsEditorStoresTheTextInItsOwnRow)
 {
-    auto form = shownForm();
+    auto form = shownForm(QStringLiteral("LGIRIS"), { 1 }); // entry in the list allowed
     QTableView *view = form->ui->DBG->tableView();
     QApplication::setActiveWindow(form.get());
     view->setFocus();

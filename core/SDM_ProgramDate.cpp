@@ -38,8 +38,8 @@ QDate TFSDM::GetProgramDate()
         found = OpenDateQuery(DateQuery);
     } catch (const ui::SilentAbort &) {
         // The failure has been told; a second reading and the seed would fail alike and tell
-        // it twice more. The computer's date stands in.
-        return today;
+        // it twice more.
+        throw;
     }
     if (found)
         return qRaporTarih->fieldByName(QStringLiteral("TARIH"))->asDateTime().date();

@@ -398,6 +398,8 @@ TEST_F(DefinitionEditors, EnterInTheLastColumnStoresTheValueInItsOwnRow)
 {
     // (The constants' last column is a check box: no editor holds a typed text there.)
     db::Connection &setup = *sdm().DBSetup;
+    if (!setup.isOpen())
+        setup.open();
     setup.execute("DELETE FROM LANGDICT");
     setup.execute("INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN,FA) VALUES "
                   "('OTEL',0,'Kapat','Close','a'),('OTEL',0,'Aç','Open','b')");

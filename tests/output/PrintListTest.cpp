@@ -2,6 +2,7 @@
 #include "output/PrintDispatcher.h"
 
 #include "core/Errors.h"
+#include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/Cikti.h"

@@ -373,6 +373,9 @@ TEST_F(Login, CodesWithTurkishLettersLogIn)
 {
     sdm().DB->execute(QStringLiteral("INSERT INTO [USER] (KODU,ADI,YGRUBU,YETKISI) VALUES "
                                      "('ÖNBÜRO','Ön Büro',1,5),('İĞDE','İğde Grubu',1,4)"));
+    sdm().DB->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS MESAJ (ID INTEGER PRIMARY KEY, "
+                                     "TARIH DATETIME, OKUNDU BOOLEAN, GONDEREN NVARCHAR(15), "
+                                     "ALAN NVARCHAR(15), MESAJ NTEXT)"));
     sdm().WriteConfig(QStringLiteral("Mesaj"), QStringLiteral("Login Yaptığında Mesajları Kontrol Et"),
         QStringLiteral("1"));
     const struct

@@ -375,8 +375,11 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
     // its number of the whole.
     const QString today = sys::Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(printed.count(today), pages) << printed.left(600).toStdString();
-    for (int p = 1; p <= pages; ++p)
-        EXPECT_TRUE(printed.contains(QStringLiteral("%1 / %2").arg(p).arg(pages))) << p;
+    for (int p = 1; p <= pages; ++p) {
+        // (the PDF's text may lose the blanks around the slash)
+        const QRegularExpression number(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p).arg(pages));
+        EXPECT_TRUE(printed.contains(number)) << p;
+    }
 }
 
 // The page is drawn as wide as the window shows it once the window is on screen, and again when

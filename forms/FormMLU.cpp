@@ -267,9 +267,11 @@ void createSolarPickersForLineEdits(TFormML &form)
         edit->hide();
         picker->show();
         // The record shown in the hidden edit is the record the picker shows.
+        // (The record may go before its edits do: the edit is emptied as it goes.)
         const QPointer<QDateEdit> shown(picker);
-        const auto follow = [&form, shown, fieldName] {
-            TDDSet *rec = form.TRecDDSET;
+        const QPointer<TDDSet> record(form.TRecDDSET);
+        const auto follow = [&form, shown, record, fieldName] {
+            TDDSet *rec = record && record == form.TRecDDSET ? record.data() : nullptr;
             db::Field *f = shown && rec && rec->active() && !rec->isEmpty()
                 ? rec->findField(fieldName)
                 : nullptr;

@@ -462,13 +462,15 @@ TEST_F(DefinitionEditors, EnterInTheLastColumnStoresTheValueInItsOwnRow)
 TEST_F(DefinitionEditors, OpenedAgainTheSettingsEditorKeepsPasswordsHidden)
 {
     run("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('','Sistem','Dil','tr')");
+    MdiModeOn = true; // an open child is raised again, not shown modally anew (the fixture resets)
     const struct
     {
         const char *filter;
         QStringList listed;
+        QStringList notListed;
     } cases[] = {
-        { "", { "Eski", "tr" } },
-        { "PROGNAME='' AND SECTIONSTR LIKE 'Sistem%'", { "tr" } },
+        { "", { "Eski", "tr" }, {} },
+        { "PROGNAME='' AND SECTIONSTR LIKE 'Sistem%'", { "tr" }, { "Eski" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -477,14 +479,16 @@ TEST_F(DefinitionEditors, OpenedAgainTheSettingsEditorKeepsPasswordsHidden)
             ShowConfigEditor(nullptr, 0, QString::fromLatin1(c.filter));
             QApplication::processEvents();
             TFConfig *form = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->objectName() == "FConfig")
-                        form = qobject_cast<TFConfig *>(w);
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *config = qobject_cast<TFConfig *>(w))
+                    form = config;
             ASSERT_NE(form, nullptr);
             ASSERT_TRUE(form->tDBG->active());
-            QStringList values = column(form->tDBG, "VALUESTR");
-            values.sort();
-            EXPECT_EQ(values, c.listed);
+            const QStringList values = column(form->tDBG, "VALUESTR");
+            for (const QString &value : c.listed)
+                EXPECT_TRUE(values.contains(value)) << value.toStdString();
+            for (const QString &value : c.notListed + QStringList { "s3cret", "k4sa", "m41l" })
+                EXPECT_FALSE(values.contains(value)) << value.toStdString();
             if (opening == 3)
                 delete form;
         }

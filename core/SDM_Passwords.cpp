@@ -45,8 +45,11 @@ bool TFSDM::AskOperationPassword(const QString &operation, const QString &defaul
 bool TFSDM::AskSystemPassword()
 {
     QString typed;
-    const bool confirmed
-        = openers::AskPassword(QStringLiteral("Please Enter System Password"), typed);
+    // The desk reads the prompt in its own language.
+    const bool confirmed = openers::AskPassword(IsSystemLanguageTurkish()
+            ? QStringLiteral("Lütfen Sistem Şifresini Giriniz")
+            : QStringLiteral("Please Enter System Password"),
+        typed);
     const QString stored
         = ReadConfig(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), {});
     if (confirmed && samePassword(typed, stored))

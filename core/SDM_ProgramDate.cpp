@@ -37,7 +37,9 @@ QDate TFSDM::GetProgramDate()
     try {
         found = OpenDateQuery(DateQuery);
     } catch (const ui::SilentAbort &) {
-        // The error has been shown; the second reading below still gives a date.
+        // The failure has been told; a second reading and the seed would fail alike and tell
+        // it twice more.
+        throw;
     }
     if (found)
         return qRaporTarih->fieldByName(QStringLiteral("TARIH"))->asDateTime().date();

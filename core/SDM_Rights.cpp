@@ -126,6 +126,19 @@ void reopenWithFilter(TDDSet &ds, const QString &filter)
     }
 }
 
+// The list's filter for an opener's: the form's own filter (what the form set itself, as the
+// settings editor's mask over password rows) with the opener's added, never replaced by it. The
+// own filter is the one the list had before its first opener's.
+QString withOwnFilter(TDDSet &ds, const QString &filter)
+{
+    if (!ds.property("OwnFilter").isValid())
+        ds.setProperty("OwnFilter", ds.eFilter());
+    const QString own = ds.property("OwnFilter").toString();
+    if (own.isEmpty() || filter.isEmpty())
+        return own.isEmpty() ? filter : own;
+    return QStringLiteral("(") + own + QStringLiteral(") AND (") + filter + QLatin1Char(')');
+}
+
 // A modal opening takes the place of a form of the same name.
 void deleteApplicationForm(const QString &name)
 {
@@ -176,10 +189,10 @@ QString noChildFormRightText(const QString &userG, const QString &caption)
 QString prepareList(TDDSet &ds, int mode, const QString &filter)
 {
     if (mode == -1) {
-        reopenWithFilter(ds, QStringLiteral("1=0"));
+        reopenWithFilter(ds, withOwnFilter(ds, QStringLiteral("1=0")));
         ds.append();
     } else if (mode == 1) {
-        reopenWithFilter(ds, filter);
+        reopenWithFilter(ds, withOwnFilter(ds, filter));
         if (ds.isEmpty())
             return QStringLiteral("Aradığınız kayıt bulunmadı ! (") + ds.commandText()
                 + QLatin1Char(')');
@@ -187,8 +200,7 @@ QString prepareList(TDDSet &ds, int mode, const QString &filter)
             ds.edit();
     } else if (!filter.isEmpty()) {
         ds.close();
-        ds.seteFilter(
-            ds.eFilter().isEmpty() ? filter : ds.eFilter() + QStringLiteral(" AND ") + filter);
+        ds.seteFilter(withOwnFilter(ds, filter));
     }
     return {};
 }
@@ -371,8 +383,8 @@ QWidget *TFSDM::RaiseOpenChildForm(const QString &name, int mode, const QString 
     if (!form)
         return nullptr;
     if (TDDSet *ds = isStandardForm(form) ? listDataSet(form) : nullptr) {
-        if (ds->eFilter() != filter)
-            reopenWithFilter(*ds, filter);
+        if (const QString wanted = withOwnFilter(*ds, filter); ds->eFilter() != wanted)
+            reopenWithFilter(*ds, wanted);
         if (mode == 1)
             ds->edit();
     }

@@ -149,8 +149,8 @@ QString TFSDM::DropVersionedObjectSql(VersionedKind kind, const QString &name)
 {
     switch (kind) {
     case vkView:
-        return QStringLiteral("IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N")
-            + SqlQuoted(name) + QStringLiteral(")) ") + QLatin1Char('\r')
+        return QStringLiteral("IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(")
+            + db::Dialect::unicodeLiteral(name) + QStringLiteral(")) ") + QLatin1Char('\r')
             + QStringLiteral(" DROP VIEW ") + name;
     case vkFunction:
         return QStringLiteral(" IF (SELECT COUNT(*) FROM SYSOBJECTS WHERE name=") + SqlQuoted(name)

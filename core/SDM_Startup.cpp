@@ -124,10 +124,40 @@ QString quotedList(const QStringList &names)
                             : quoted.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
 }
 
+// The folder of the program the station cannot write: the program folder itself when a folder
+// it keeps its files in (each login's under Users) is missing, or such a folder that exists;
+// empty when all can be written. A folder without any write permission counts as read-only
+// even for an account the system would let write.
+QString unwritableProgramFolder()
+{
+    const auto canWrite = [](const QFileInfo &info) {
+        return info.isWritable()
+            && (info.permissions()
+                & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    };
+    const QDir program(TFSDM::ProgramFolderPath());
+    if (!program.exists())
+        return {};
+    for (const char *name : { "Users", "Errors", "Temp", "EXPORT", "Actions" }) {
+        const QFileInfo folder(program.filePath(QLatin1String(name)));
+        if (folder.isDir() ? !canWrite(folder) : !canWrite(QFileInfo(program.absolutePath())))
+            return QDir::toNativeSeparators(
+                folder.isDir() ? folder.absoluteFilePath() : program.absolutePath());
+    }
+    return {};
+}
+
 } // namespace
 
 void TFSDM::ConnectCompanyDatabase()
 {
+    // Every login keeps files in the program folder: without write access no user could ever
+    // log in, so this is said once, before anything else.
+    if (const QString folder = unwritableProgramFolder(); !folder.isEmpty()) {
+        ShowErrorMsg(QStringLiteral("Program klasörüne yazılamıyor:\n") + folder
+            + QStringLiteral("\nBu klasörün bu kullanıcı için yazılabilir olması gerekir.")
+            + QStringLiteral("\nProgram kapanıyor."));
+    }
     try {
         DB->open();
     } catch (const ui::SilentAbort &) {

@@ -75,6 +75,28 @@ QString EditorCaption(const QWidget *editor)
     return {};
 }
 
+void MarkRefusedText(QWidget *editor, bool refused)
+{
+    if (editor)
+        editor->setProperty("RefusedText", refused ? QVariant(true) : QVariant());
+}
+
+QString RefusedText(const QWidget *root)
+{
+    if (!root)
+        return {};
+    for (const QLineEdit *line : root->findChildren<QLineEdit *>()) {
+        if (!line->property("RefusedText").toBool())
+            continue;
+        QString caption = EditorCaption(line);
+        if (caption.isEmpty())
+            caption = line->property("DataField").toString();
+        return QStringLiteral("\"%1\" %2 alanı için geçerli bir değer değil")
+            .arg(line->text().trimmed(), caption);
+    }
+    return {};
+}
+
 bool WriteTypedText(db::Field &field, const QString &text, const QString &caption)
 {
     const QString label = caption.isEmpty() ? field.displayLabel() : caption;
@@ -233,8 +255,10 @@ void TFieldBinder::write(const Binding &binding, bool finished)
             // number, "3,5" not a whole one); the rest is judged when the edit ends.
             if (isTextField(*field)) {
                 field->setAsString(line->text());
+                MarkRefusedText(line, false);
             } else if (db::isNumberType(field->dataType()) && completeWhileTyping(*field, line->text())) {
-                WriteTypedText(*field, line->text());
+                if (WriteTypedText(*field, line->text()))
+                    MarkRefusedText(line, false);
             }
             return;
         }
@@ -244,6 +268,7 @@ void TFieldBinder::write(const Binding &binding, bool finished)
             const QScopedValueRollback<bool> refusing(m_refusing, true);
             written = WriteTypedText(*field, line->text(), EditorCaption(line));
         }
+        MarkRefusedText(line, !written);
         if (written) {
             line->setModified(false);
         } else {
@@ -272,6 +297,8 @@ void TFieldBinder::refresh()
             = set && set->active() && !set->isEmpty() ? set->findField(b.field) : nullptr;
         const QString text = field ? field->asString() : QString();
         if (auto *line = qobject_cast<QLineEdit *>(b.editor.data())) {
+            // The record's own value replaces a refused text: that is what would be stored.
+            MarkRefusedText(line, false);
             if (line->text() != text)
                 line->setText(text);
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.editor.data())) {

@@ -27,6 +27,12 @@ std::optional<double> ParseTypedNumber(const QString &text);
 // the field cannot take is refused with one message naming the field's caption; false then,
 // and the field keeps its value.
 bool WriteTypedText(db::Field &field, const QString &text, const QString &caption = {});
+// A text the field refused stays in its editor for correcting; the record must not be posted
+// while one does, or the field's old value would be stored in its place. `MarkRefusedText` says
+// whether `editor` holds such a text; `RefusedText` names the first editor under `root` that
+// does ("\"abc\" Sayfa alanı için geçerli bir değer değil"), empty when none does.
+void MarkRefusedText(QWidget *editor, bool refused);
+QString RefusedText(const QWidget *root);
 // The caption a user reads beside an editor: its form-layout label or a label whose buddy it is.
 QString EditorCaption(const QWidget *editor);
 // A browsing dataset put into editing as a typing user starts it: its record, or a new one when it

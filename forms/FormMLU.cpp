@@ -16,7 +16,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QShortcut>
 
 namespace {
@@ -230,10 +233,70 @@ void TFormML::createSolarPickers()
     }
 }
 
+namespace {
+
+// Record pages bind dates to line edits: each visible one over a date field of the form's record
+// gets its picker once the record's fields are known.
+void createSolarPickersForLineEdits(TFormML &form)
+{
+    if (!form.TRecDDSET || !form.TRecDDSET->active())
+        return;
+    const auto edits = form.findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        const QString fieldName = edit->property("DataField").toString();
+        if (fieldName.isEmpty() || edit->isHidden()
+            || form.findChild<QDateEdit *>(QStringLiteral("PERS_") + edit->objectName()))
+            continue;
+        db::Field *field = form.TRecDDSET->findField(fieldName);
+        const db::FieldType type = field ? field->dataType() : db::ftUnknown;
+        if (type != db::ftDate && type != db::ftDateTime && type != db::ftTimeStamp)
+            continue;
+        auto *picker = new QDateEdit(edit->parentWidget());
+        picker->setObjectName(QStringLiteral("PERS_") + edit->objectName());
+        picker->setCalendar(QCalendar(QCalendar::System::Jalali));
+        picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        picker->setCalendarPopup(true);
+        // An empty field shows an empty picker.
+        picker->setMinimumDate(QDate(1899, 12, 30));
+        picker->setSpecialValueText(QStringLiteral(" "));
+        picker->setGeometry(edit->geometry());
+        picker->setProperty(PickerFieldProp, fieldName);
+        picker->setProperty("PickerBound", true);
+        if (QLayout *layout = edit->parentWidget() ? edit->parentWidget()->layout() : nullptr)
+            delete layout->replaceWidget(edit, picker, Qt::FindChildrenRecursively);
+        edit->hide();
+        picker->show();
+        // The record shown in the hidden edit is the record the picker shows.
+        // (The record may go before its edits do: the edit is emptied as it goes.)
+        const QPointer<QDateEdit> shown(picker);
+        const QPointer<TDDSet> record(form.TRecDDSET);
+        const auto follow = [&form, shown, record, fieldName] {
+            TDDSet *rec = record && record == form.TRecDDSET ? record.data() : nullptr;
+            db::Field *f = shown && rec && rec->active() && !rec->isEmpty()
+                ? rec->findField(fieldName)
+                : nullptr;
+            if (!shown)
+                return;
+            const QSignalBlocker block(shown.data());
+            shown->setDate(f && !f->isNull() ? f->asDateTime().date() : shown->minimumDate());
+            shown->setProperty("ShownDate", shown->date());
+        };
+        QObject::connect(edit, &QLineEdit::textChanged, picker, follow);
+        QObject::connect(picker, &QDateEdit::editingFinished, &form, &TFormML::SolarPickerExit);
+        follow();
+        form.SemsiTakvim << picker;
+    }
+}
+
+} // namespace
+
 void TFormML::SolarPickerExit()
 {
     auto *picker = qobject_cast<QDateEdit *>(sender());
     if (!picker || !picker->property("PickerBound").toBool() || !TRecDDSET)
+        return;
+    // Passing through a picker without picking leaves the record as it is.
+    if (picker->property("ShownDate").toDate() == picker->date())
         return;
     db::Field *field = TRecDDSET->findField(picker->property(PickerFieldProp).toString());
     if (!field)
@@ -272,6 +335,8 @@ void TFormML::showEvent(QShowEvent *event)
 
 void TFormML::FormShow()
 {
+    if (SolarCalendarOn && (inherits("TFStdDev") || inherits("TFSimple")))
+        createSolarPickersForLineEdits(*this);
     if (TRecDDSET) {
         for (QDateEdit *picker : SemsiTakvim) {
             db::Field *field = TRecDDSET->findField(picker->property(PickerFieldProp).toString());

@@ -24,7 +24,8 @@ TFHelp::TFHelp(QWidget *parent)
     : TFormML(parent)
 {
     setObjectName(QStringLiteral("FHelp"));
-    setWindowTitle(QStringLiteral("Help"));
+    setWindowTitle(
+        TFSDM::IsSystemLanguageTurkish() ? QStringLiteral("Yardım") : QStringLiteral("Help"));
     auto *layout = new QVBoxLayout(this);
     LDosya = new QLabel(QStringLiteral("DosyaAdı"), this);
     LDosya->setObjectName(QStringLiteral("LDosya"));

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -73,10 +74,21 @@ TFManual::TFManual(QWidget *parent)
     for (auto signal :
         { &db::DataSource::dataChanged, &db::DataSource::scrolled, &db::DataSource::stateChanged })
         connect(dsDBG, signal, this, &TFManual::showPicture);
+    // The list's titles are the record page's captions, not the column names; the first layout
+    // of the grid is written from them.
+    tDBG->AfterOpen = [](db::DataSet &set) {
+        static const std::pair<const char *, const char *> captions[]
+            = { { "KONUNO", "Index" }, { "KONU", "Konu" }, { "SAYFANO", "Sayfa" } };
+        for (const auto &[name, caption] : captions)
+            if (db::Field *f = set.findField(QLatin1String(name));
+                f && f->displayLabel() == f->fieldName())
+                f->setDisplayLabel(QString::fromUtf8(caption));
+    };
 }
 
 TFManual::~TFManual()
 {
+    tDBG->AfterOpen = nullptr;
     disconnect(dsDBG, nullptr, this, nullptr);
 }
 

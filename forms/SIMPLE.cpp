@@ -68,7 +68,8 @@ TFSimple::TFSimple(QWidget *parent)
     title->addStretch(1);
     SBHelp = new QToolButton(Panel2);
     SBHelp->setObjectName(QStringLiteral("SBHelp"));
-    SBHelp->setText(QStringLiteral("&Help"));
+    SBHelp->setText(TFSDM::IsSystemLanguageTurkish() ? QStringLiteral("&Yardım")
+                                                     : QStringLiteral("&Help"));
     title->addWidget(SBHelp);
     layout->addWidget(Panel2);
 

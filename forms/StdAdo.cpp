@@ -5,6 +5,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "forms/FieldBinder.h"
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
@@ -130,8 +131,8 @@ void TFStdAdo::connectButtons()
     ui::connectGuarded(ui->BBul, clicked, this, &TFStdAdo::BBulClick);
     ui::connectGuarded(ui->SpeedButton2, clicked, this, &TFStdAdo::SpeedButton2Click);
     ui::connectGuarded(ui->EAraD, &QLineEdit::returnPressed, this, &TFStdAdo::SpeedButton2Click);
-    // The list's "Yaz" prints the selected record, as "Kaydet ve Yazdır" does.
-    ui::connectGuarded(ui->PrintRec, clicked, this, &TFStdAdo::PrintRecClick);
+    // The list's "Yaz" has no command of its own: a record prints through "Kaydet ve Yazdır",
+    // which saves it first.
     ui::connectGuarded(ui->BtnKaydet, clicked, this, &TFStdAdo::BtnKaydetClick);
     ui::connectGuarded(ui->BtnVazgec, clicked, this, &TFStdAdo::BtnVazgecClick);
     ui::connectGuarded(ui->BitBtn10, clicked, this, &TFStdAdo::BitBtn10Click);
@@ -741,16 +742,31 @@ void TFStdAdo::FormClose()
     db::DataSet *list = listDataSet();
     m_keepOpen = false;
     if (list && list->active() && list->state() != db::dsBrowse) {
-        try {
-            list->post();
-        } catch (const std::exception &e) {
-            // The record would be lost: the form stays open on it.
+        // What the editor in use still holds is judged first.
+        if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+            focus->clearFocus();
+        if (FSDM
+            && !FSDM->ConfirmMsg(
+                QStringLiteral("Yaptığınız değişiklik kaydedilecektir emin misiniz?"))) {
+            cancelEdits();
+        } else if (const QString refused = RefusedText(this); !refused.isEmpty()) {
+            // Posted now, the field's old value would be stored for the refused text.
             if (FSDM)
-                FSDM->ShowMsg(TFSDM::FailureInWords(e)
-                        + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."),
-                    e);
+                FSDM->ShowMsg(refused + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."));
             m_keepOpen = true;
             return;
+        } else {
+            try {
+                list->post();
+            } catch (const std::exception &e) {
+                // The record would be lost: the form stays open on it.
+                if (FSDM)
+                    FSDM->ShowMsg(TFSDM::FailureInWords(e)
+                            + QStringLiteral(" : Form Kapanacaktır ! Kayıt Yapılamadı."),
+                        e);
+                m_keepOpen = true;
+                return;
+            }
         }
     }
     try {

@@ -262,6 +262,9 @@ bool TFStdAdo::saveRecord(bool finish)
     if (QWidget *focus = QApplication::focusWidget())
         if (isAncestorOf(focus))
             focus->clearFocus(), ui->Panel3->setFocus();
+    // The refusal has been told; the field's old value must not go in for the refused text.
+    if (!RefusedText(this).isEmpty())
+        return false;
     ZorunluAlanKontrol();
     db::DataSet *rd = recordDetailSet();
     try {
@@ -726,8 +729,10 @@ void addTextEditor(
     edit->setReadOnly(f->readOnly() || f->isCalculated());
     auto show = [edit, list, fieldName] {
         db::Field *bound = list->active() ? list->findField(fieldName) : nullptr;
-        if (!edit->isModified())
+        if (!edit->isModified()) {
+            MarkRefusedText(edit, false);
             edit->setText(bound ? bound->asString() : QString());
+        }
     };
     QObject::connect(source, &db::DataSource::dataChanged, edit, show);
     QObject::connect(source, &db::DataSource::stateChanged, edit, show);
@@ -743,7 +748,9 @@ void addTextEditor(
                 list->edit();
             // A number in either form; a value the field cannot take is refused
             // once, in words, and the editor keeps it for correcting.
-            if (!WriteTypedText(*list->fieldByName(fieldName), edit->text()))
+            const bool written = WriteTypedText(*list->fieldByName(fieldName), edit->text());
+            MarkRefusedText(edit, !written);
+            if (!written)
                 edit->setModified(true);
         });
     });

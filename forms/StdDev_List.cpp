@@ -2,14 +2,18 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "forms/FieldBinder.h"
 #include "forms/FormLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridTable.h"
 #include "platform/grid/GridView.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/StepTrace.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAbstractItemView>
@@ -56,6 +60,26 @@ void setStatePanel(QStatusBar *bar, const QString &text)
 {
     if (auto *panel = bar->findChild<QLabel *>(QStringLiteral("SBarPanel0")))
         panel->setText(text);
+}
+
+// The focused control as its user knows it: its caption, the grid column it stands on, the
+// filter row; never its component name.
+QString focusedControlText(QWidget *focus)
+{
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<grid::GridView *>(w)) {
+            if (view->filterRowFocused())
+                return QStringLiteral("Filtre Satırı");
+            const int col = view->tableView()->currentIndex().column();
+            return col >= 0 ? view->columnCaption(col) : QString();
+        }
+        if (w->isWindow())
+            break;
+    }
+    if (!focus)
+        return {};
+    const QString caption = EditorCaption(focus);
+    return caption.isEmpty() ? focus->toolTip() : caption;
 }
 
 } // namespace
@@ -260,9 +284,23 @@ void TFStdDev::DBGEditKeyDown(QKeyEvent *event, bool *handled)
     // The filter row's own keys (dates by a day, Enter posting) are the grid's.
     if (*handled || ui->DBG->filterRowFocused())
         return;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && ui->DBG->tableView()->currentIndex().column() == ui->DBG->columnCount() - 1)
-        AEkleExecute();
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        || ui->DBG->tableView()->currentIndex().column() != ui->DBG->columnCount() - 1)
+        return;
+    // The typed value belongs to the row it was typed in: it is written there and posted
+    // before a new row may open; a value or a post the row refused keeps the user on it.
+    *handled = true;
+    auto *table = static_cast<grid::GridTable *>(ui->DBG->tableView());
+    auto *delegate = static_cast<grid::GridDelegate *>(table->itemDelegate());
+    if (QWidget *editor = delegate->currentEditor(); editor && table->isEditing()) {
+        if (!delegate->commitEditor(editor))
+            return;
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    db::DataSet *ds = ui->DBG->dataSet();
+    if (ds && ds->active() && ds->state() != db::dsBrowse && !ui::guarded([ds] { ds->post(); }))
+        return;
+    ui::guarded([this] { AEkleExecute(); });
 }
 
 void TFStdDev::DBGFocusedItemChanged()
@@ -945,7 +983,7 @@ bool TFStdDev::handleEnterKey(QWidget *focus, QKeyEvent *event)
 
 bool TFStdDev::FormKeyDown(QWidget *focus, QKeyEvent *event)
 {
-    setStatePanel(ui->SBar, focus ? focus->objectName() : QString());
+    setStatePanel(ui->SBar, focusedControlText(focus));
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_F12) {

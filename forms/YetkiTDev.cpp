@@ -7,14 +7,17 @@
 #include "forms/StdDevUi.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
 #include "ui_YetkiTDev.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -133,6 +136,18 @@ void TFYetkiTDev::loadUserNames()
 void TFYetkiTDev::FormShow()
 {
     TFStdDev::FormShow();
+    // The name is worked out after the table's columns, so it would stand last: it belongs
+    // beside the code it names.
+    grid::GridView *list = ui->DBG;
+    const int code = list->columnOf(QStringLiteral("KODU"));
+    const int name = list->columnOf(QStringLiteral("ADI"));
+    if (code >= 0 && name >= 0) {
+        QHeaderView *header = list->tableView()->horizontalHeader();
+        const int from = header->visualIndex(name);
+        const int to = header->visualIndex(code) + (header->visualIndex(code) < from ? 1 : 0);
+        if (from != to)
+            header->moveSection(from, to);
+    }
     rightsUi->Panel1->setText(RightsEditorFormCaption + QLatin1Char(' ')
         + (FSDM ? FSDM->TranslateOrKeep(QStringLiteral("Yetkileri"), false)
                 : QStringLiteral("Yetkileri")));

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "output/GridRows.h"
+#include "platform/sys/Clock.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -25,13 +26,41 @@ QFont arial(double points, double dpi, bool bold = false)
 
 constexpr int LineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
+int lineCount(const QString &text)
+{
+    return text.isEmpty() ? 0 : int(GridPageLines(text, 1, 1, QDateTime()).size());
+}
+
 } // namespace
 
-GridPages::GridPages(
-    GridRows &rows, const QSizeF &page, double dpi, const QString &title, double titlePoints)
+QStringList GridPageLines(const QString &text, int page, int pages, const QDateTime &printed)
+{
+    if (text.isEmpty())
+        return {};
+    QString filled = text;
+    const QString number = QString::number(page);
+    const QString total = QString::number(pages);
+    const QString date = printed.date().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString time = printed.time().toString(QStringLiteral("HH:mm:ss"));
+    const struct
+    {
+        const char *field;
+        const QString &value;
+    } fields[] = { { "[Sayfa #]", number }, { "[Page #]", number }, { "[Toplam Sayfalar]", total },
+        { "[Total Pages]", total }, { "[Tarih Yazdırma]", date }, { "[Date Printed]", date },
+        { "[Saat Yazdırma]", time }, { "[Time Printed]", time } };
+    for (const auto &f : fields)
+        filled.replace(QString::fromUtf8(f.field), f.value, Qt::CaseInsensitive);
+    filled.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+    return filled.split(u'\r');
+}
+
+GridPages::GridPages(GridRows &rows, const QSizeF &page, double dpi, const QString &title,
+    double titlePoints, const GridPageTexts &texts)
     : m_rows(rows)
     , m_page(page)
     , m_title(title)
+    , m_texts(texts)
     , m_titleFont(arial(titlePoints, dpi))
     , m_cellFont(arial(8, dpi))
     , m_boldFont(arial(8, dpi, true))
@@ -50,9 +79,17 @@ GridPages::GridPages(
     m_titleHeight = QFontMetricsF(m_titleFont).height() * 1.5;
     m_pad = 2 * scale;
     m_indent = 12 * scale;
+    if (!m_texts.printed.isValid())
+        m_texts.printed = sys::Clock::now();
+    // The header and the footer keep a blank line from the rows.
+    const int headerLines = lineCount(m_texts.header);
+    const int footerLines = lineCount(m_texts.footer);
+    m_top = headerLines ? (headerLines + 0.5) * m_line : 0;
+    m_bottom = footerLines ? (footerLines + 0.5) * m_line : 0;
+    const double body = page.height() - m_top - m_bottom;
     // The captions and their rule take a line of each page.
-    m_rowsPerPage = std::max(1, int((page.height() - m_line) / m_line));
-    m_firstRows = std::max(1, int((page.height() - m_titleHeight - m_line) / m_line));
+    m_rowsPerPage = std::max(1, int((body - m_line) / m_line));
+    m_firstRows = std::max(1, int((body - m_titleHeight - m_line) / m_line));
     rows.seek(0); // counts a grouped grid's rows exactly
 }
 
@@ -74,16 +111,36 @@ void GridPages::captions(QPainter &painter, double y)
     painter.drawLine(QPointF(0, y + m_line), QPointF(m_lefts.back(), y + m_line));
 }
 
+void GridPages::pageTexts(QPainter &painter, int index)
+{
+    painter.setFont(m_cellFont);
+    const int pages = pageCount();
+    double y = 0;
+    for (const QString &line : GridPageLines(m_texts.header, index + 1, pages, m_texts.printed)) {
+        painter.drawText(
+            QRectF(0, y, m_page.width(), m_line), Qt::AlignRight | LineFlags, line);
+        y += m_line;
+    }
+    const QStringList footer = GridPageLines(m_texts.footer, index + 1, pages, m_texts.printed);
+    y = m_page.height() - footer.size() * m_line;
+    for (const QString &line : footer) {
+        painter.drawText(
+            QRectF(0, y, m_page.width(), m_line), Qt::AlignHCenter | LineFlags, line);
+        y += m_line;
+    }
+}
+
 void GridPages::paintPage(QPainter &painter, int index)
 {
-    double y = 0;
+    pageTexts(painter, index);
+    double y = m_top;
     qint64 first = 0;
     int rows = m_firstRows;
     if (index == 0) {
         painter.setFont(m_titleFont);
         painter.drawText(
-            QRectF(0, 0, m_page.width(), m_titleHeight), Qt::AlignLeft | LineFlags, m_title);
-        y = m_titleHeight;
+            QRectF(0, y, m_page.width(), m_titleHeight), Qt::AlignLeft | LineFlags, m_title);
+        y += m_titleHeight;
     } else {
         first = m_firstRows + qint64(index - 1) * m_rowsPerPage;
         rows = m_rowsPerPage;
@@ -112,13 +169,13 @@ void GridPages::paintPage(QPainter &painter, int index)
 }
 
 bool GridPages::print(GridRows &rows, QPagedPaintDevice &device, const QString &title,
-    const ExportProgress &progress, double titlePoints)
+    const ExportProgress &progress, double titlePoints, const GridPageTexts &texts)
 {
     QPainter painter;
     if (!painter.begin(&device))
         throw errors::InvalidInput(QStringLiteral("%1 sayfalanamadı").arg(title));
-    GridPages pages(
-        rows, QSizeF(device.width(), device.height()), device.logicalDpiY(), title, titlePoints);
+    GridPages pages(rows, QSizeF(device.width(), device.height()), device.logicalDpiY(), title,
+        titlePoints, texts);
     const int count = pages.pageCount();
     for (int p = 0; p < count; ++p) {
         if (p > 0)

@@ -6,9 +6,11 @@
 
 #include "output/ExcelExport.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -19,12 +21,26 @@ namespace output {
 
 class GridRows;
 
+// The page header and footer of a grid print: lines parted by CR, with the fields "[Sayfa #]" /
+// "[Page #]", "[Toplam Sayfalar]" / "[Total Pages]", "[Tarih Yazdırma]" / "[Date Printed]" and
+// "[Saat Yazdırma]" / "[Time Printed]" filled in on each page. The header stands at the top right
+// of every page, the footer centred at its foot.
+struct GridPageTexts
+{
+    QString header;
+    QString footer;
+    QDateTime printed; // the moment the dates and times show; unset: when the pages are laid out
+};
+
+// A page text's lines, its fields filled for page `page` (1-based) of `pages`.
+QStringList GridPageLines(const QString &text, int page, int pages, const QDateTime &printed);
+
 class GridPages
 {
 public:
     // `page`: the printable area in device pixels of `dpi`.
     GridPages(GridRows &rows, const QSizeF &page, double dpi, const QString &title,
-        double titlePoints = 14);
+        double titlePoints = 14, const GridPageTexts &texts = {});
 
     int pageCount() const;
     QSizeF pageSize() const { return m_page; }
@@ -33,14 +49,19 @@ public:
     // Every page onto `device`, laid out for it; false when `progress` (told after each page)
     // stopped it.
     static bool print(GridRows &rows, QPagedPaintDevice &device, const QString &title,
-        const ExportProgress &progress = {}, double titlePoints = 14);
+        const ExportProgress &progress = {}, double titlePoints = 14,
+        const GridPageTexts &texts = {});
 
 private:
     void captions(QPainter &painter, double y);
+    void pageTexts(QPainter &painter, int index);
 
     GridRows &m_rows;
     QSizeF m_page;
     QString m_title;
+    GridPageTexts m_texts;
+    double m_top = 0; // the header's height
+    double m_bottom = 0; // the footer's height
     QFont m_titleFont, m_cellFont, m_boldFont;
     std::vector<double> m_lefts; // of each column, and the right edge of the last
     double m_line = 0;

@@ -2,6 +2,7 @@
 
 #include "output/GridPages.h"
 #include "output/GridRows.h"
+#include "platform/sys/Clock.h"
 #include "platform/ui/StoppableWait.h"
 
 #include "ui_GridPreview.h"
@@ -52,8 +53,18 @@ GridPreview::~GridPreview() = default;
 
 void GridPreview::layOut()
 {
-    m_pages = std::make_unique<GridPages>(
-        m_rows, pageOf(m_printer), m_printer.resolution(), m_title, m_titlePoints);
+    m_pages = std::make_unique<GridPages>(m_rows, pageOf(m_printer), m_printer.resolution(),
+        m_title, m_titlePoints, m_texts ? *m_texts : GridPageTexts());
+}
+
+void GridPreview::setPageTexts(const GridPageTexts &texts)
+{
+    m_texts = std::make_unique<GridPageTexts>(texts);
+    // One moment for the preview and the print made from it.
+    if (!m_texts->printed.isValid())
+        m_texts->printed = sys::Clock::now();
+    layOut();
+    showPage(0);
 }
 
 void GridPreview::setPageLayout(const QPageLayout &layout)
@@ -99,7 +110,8 @@ bool GridPreview::printAll()
     ui::StoppableWait wait(QStringLiteral("Liste yazdırılıyor: %1").arg(m_title));
     const bool whole = GridPages::print(
         m_rows, m_printer, m_title,
-        [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }, m_titlePoints);
+        [&wait](qint64 done, qint64 total) { return wait.poll(done, total); }, m_titlePoints,
+        m_texts ? *m_texts : GridPageTexts());
     if (!whole) {
         m_printer.abort();
         // A PDF file of the pages drawn so far would pass for the whole list.

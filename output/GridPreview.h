@@ -16,6 +16,7 @@ namespace output {
 
 class GridRows;
 class GridPages;
+struct GridPageTexts;
 
 class GridPreview : public QDialog
 {
@@ -32,6 +33,8 @@ public:
     QPrinter &printer() { return m_printer; }
     // The paper and margins of the pages, previewed and printed.
     void setPageLayout(const QPageLayout &layout);
+    // The page header and footer, previewed and printed.
+    void setPageTexts(const GridPageTexts &texts);
     // Every page onto the printer as it stands (no dialog); false when "Durdur" stopped it: a PDF
     // file is then removed, a printer gets the job aborted.
     bool printAll();
@@ -48,6 +51,7 @@ private:
     GridRows &m_rows;
     QString m_title;
     double m_titlePoints;
+    std::unique_ptr<GridPageTexts> m_texts;
     QPrinter m_printer;
     std::unique_ptr<GridPages> m_pages;
     int m_page = 0;

@@ -62,7 +62,9 @@ bool printList(TFSDM &sdm, const QString &TemplateName, db::DataSet *HeaderDatas
         return false;
     }
     if (report && OutputKind == 2) {
-        sdm.ExportDatasetToExcelOrCsv(DetailDataset, TemplateName);
+        // The workbook and its sheet carry the report's title, as its other outputs do.
+        const QString title = ReportTitle.trimmed();
+        sdm.ExportDatasetToExcelOrCsv(DetailDataset, title.isEmpty() ? TemplateName : title);
         return true;
     }
 

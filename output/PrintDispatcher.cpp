@@ -278,7 +278,7 @@ void SaveTextReportToFile(TextPrintJob &job)
     QSaveFile file(path);
     QByteArray bytes;
     for (const QString &line : job.Lines)
-        bytes += line.toUtf8() + '\n';
+        bytes += line.toUtf8() + "\r\n"; // as the viewer writes its lines
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw errors::FileError(QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
                                     .arg(QDir::toNativeSeparators(path), file.errorString()),

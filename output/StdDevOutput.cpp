@@ -242,6 +242,7 @@ void previewGrid(TFStdDev &form)
     QuietDataSet quiet(form.tGrid, true);
     GridRows rows(*view);
     GridPreview preview(rows, form.windowTitle(), &form);
+    preview.setPageTexts({ form.dxStdCPLink1PageHeader, form.dxStdCPLink1PageFooter, {} });
     preview.exec();
 }
 

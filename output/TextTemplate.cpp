@@ -245,6 +245,12 @@ QString slotName(const QString &slotText)
 
 QString fitToWidth(QString value, int width, bool rightAligned, bool centred)
 {
+    // A value of several lines (a memo) stays in its row: its lines follow one another there
+    // instead of breaking the row in two.
+    if (value.contains(u'\n') || value.contains(u'\r')) {
+        value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        value.replace(u'\n', u' ').replace(u'\r', u' ');
+    }
     value.truncate(width);
     if (rightAligned)
         return value.rightJustified(width, u' ');

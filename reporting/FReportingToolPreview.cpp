@@ -327,7 +327,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(
 {
     if (!ADesigner)
         return nullptr;
-    TReportToolDM::Instance();
+    TfReportToolDM::Instance();
     auto *window = new TFReportingToolPreview();
     window->takeDefinition(ADesigner, AReload);
     window->Designer->SelectedReportType = AType;
@@ -427,7 +427,7 @@ void TFReportingToolPreview::showConditions()
     const QString words = ReportFilterText(FFilter);
     ui->lblConditions->setText(words);
     ui->lblConditions->setVisible(!words.isEmpty());
-    TReportToolDM::Instance()->FilterText = words;
+    TfReportToolDM::Instance()->FilterText = words;
 }
 
 void TFReportingToolPreview::createGridView(db::Connection *cnn)
@@ -667,7 +667,7 @@ void TFReportingToolPreview::ARefreshExecute()
     const QString words = ReportFilterText(FFilter);
     ui->lblConditions->setText(words);
     ui->lblConditions->setVisible(!words.isEmpty());
-    TReportToolDM::Instance()->FilterText = words;
+    TfReportToolDM::Instance()->FilterText = words;
     db::Connection *cnn = QAdo->connection();
     setFinalSql(WrapSqlWithFilter(
         Designer->GetSql(), FFilter->GetWhere(), cnn ? cnn->engine() : db::Engine::SQLite));
@@ -1139,7 +1139,7 @@ void TFReportingToolPreview::ACreateFRDesingExecute(bool dotMatrix)
     ui->mnuShowFR->setChecked(false);
     ui->mnuCreateFRDesing->setChecked(!dotMatrix);
     ui->mnuCreateFRDesingDM->setChecked(dotMatrix);
-    TReportToolDM *dm = TReportToolDM::Instance();
+    TfReportToolDM *dm = TfReportToolDM::Instance();
     dm->DBG = cxGrid1;
     dm->PageLayout = PageLayout;
     const QString sql = BandReportSql();

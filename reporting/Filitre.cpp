@@ -826,6 +826,18 @@ QString TFFilitre::BuildReportSql()
     EkSQL = JoinConditions(criteria.condition, extra, extraOr);
     ReportConditions = criteria.conditions;
     QString sql = InsertConditionAfterEveryWhere(base, EkSQL);
+    if (!EkSQL.isEmpty() && sql == base) {
+        // The criteria go after the design's WHERE; without one the rows do not follow them,
+        // and the report must not print them as its filter.
+        QString named = criteria.conditions;
+        named.remove(0, QStringLiteral(" Koşullar : ").size());
+        if (!extra.isEmpty())
+            named += QStringLiteral("Ek Koşul, ");
+        ReportConditions = QStringLiteral(" Koşullar (uygulanmadı) : ") + named;
+        sdm.ShowMsg(sdm.TranslateOrKeep(
+            QStringLiteral("Raporun SQL cümlesinde WHERE bölümü olmadığı için koşullar "
+                           "uygulanmadı; rapor bütün kayıtlarla alınacak.")));
+    }
 
     QString sort = ui->OrderByEdit->currentText().trimmed();
     const QString group = ui->GruplaE->currentText().trimmed();
@@ -977,6 +989,7 @@ void TFFilitre::runReport(const QString &sql)
                QStringLiteral("Excel Ciktisini Once Kaydedip Sonra Goster"), QStringLiteral("0"))
             == QLatin1String("1");
     if (!saveFirst) {
+        ReportTitle = ui->Panel1->text();
         const QString rowsKey = tr8("Windows Çıktısında Satır Sayısı");
         sdm.WriteComputerConfig(QStringLiteral("Printer"), rowsKey, ui->ESS->text());
         if (!RaporAdi.toUpper().contains(QLatin1String(".SBL"))) {

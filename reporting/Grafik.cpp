@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTokens.h"
+#include "platform/sys/SystemLocale.h"
 
 #include "ui_Grafik.h"
 
@@ -171,11 +172,14 @@ void TFGrafik::GrafikCiz()
     };
     QList<Point> points;
     const bool dates = xField->dataType() == db::ftDateTime || xField->dataType() == db::ftDate;
+    // Month names in the desk's language ("05 Mayıs"), not the C locale's.
+    const QLocale dayLocale = sys::systemLocale();
     const db::Bookmark mark = set->bookmark();
     for (set->first(); !set->eof(); set->next()) {
         const QVariant xv = xField->value();
         const QString label
-            = dates ? xv.toDateTime().toString(QStringLiteral("dd MMM")) : xField->asString();
+            = dates ? dayLocale.toString(xv.toDateTime(), QStringLiteral("dd MMM"))
+                    : xField->asString();
         points << Point { xv, label, yField->asFloat() };
     }
     if (set->bookmarkValid(mark))

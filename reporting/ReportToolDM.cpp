@@ -118,13 +118,13 @@ report::HAlign alignmentOf(const TVorGridColumn *column, db::Field *field)
 
 } // namespace
 
-TReportToolDM *TReportToolDM::Instance()
+TfReportToolDM *TfReportToolDM::Instance()
 {
-    static TReportToolDM dm;
+    static TfReportToolDM dm;
     return &dm;
 }
 
-report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int reportType)
+report::Report TfReportToolDM::CreateDesign(TVorReportDesigner *designer, int reportType)
 {
     FFRReportType = reportType;
     FDesigner = designer;
@@ -356,7 +356,7 @@ report::Report TReportToolDM::CreateDesign(TVorReportDesigner *designer, int rep
     return design;
 }
 
-void TReportToolDM::ACreateFRDesingExecute(
+void TfReportToolDM::ACreateFRDesingExecute(
     TVorReportDesigner *designer, int reportType, bool forDesign)
 {
     const report::Report design = CreateDesign(designer, reportType);
@@ -372,7 +372,7 @@ void TReportToolDM::ACreateFRDesingExecute(
     window->show();
 }
 
-bool TReportToolDM::frxDesigner1SaveReport(const report::Report &design, bool saveAs)
+bool TfReportToolDM::frxDesigner1SaveReport(const report::Report &design, bool saveAs)
 {
     if (saveAs)
         return false; // the designer asks for a file of its own
@@ -388,7 +388,7 @@ bool TReportToolDM::frxDesigner1SaveReport(const report::Report &design, bool sa
     return true;
 }
 
-report::PreviewWindow *TReportToolDM::PreviewGenerated(TVorReportDesigner *designer,
+report::PreviewWindow *TfReportToolDM::PreviewGenerated(TVorReportDesigner *designer,
     db::Query *rows, int reportType, QWidget *parent,
     const std::function<void(report::PreviewWindow *)> &shown)
 {

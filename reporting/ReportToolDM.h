@@ -1,5 +1,5 @@
 #pragma once
-// TReportToolDM: the band report generated from the grid a report's result is shown in, so the
+// TfReportToolDM: the band report generated from the grid a report's result is shown in, so the
 // printed page repeats what the user arranged on screen (visible columns with captions, widths,
 // alignment and formats, grouping levels with their totals, the footer totals), laid out for a
 // laser page or a dot-matrix page, for preview or for design. One instance for the process.
@@ -25,10 +25,10 @@ class TfrmFilter;
 class TVorReportDesigner;
 class TVorReportGridView;
 
-class TReportToolDM
+class TfReportToolDM
 {
 public:
-    static TReportToolDM *Instance();
+    static TfReportToolDM *Instance();
 
     // Set by the caller before generating: the grid whose layout is printed, its page settings
     // and the filter's words the title shows.
@@ -60,7 +60,7 @@ public:
         const std::function<void(report::PreviewWindow *)> &shown = {});
 
 private:
-    TReportToolDM() = default;
+    TfReportToolDM() = default;
 };
 
 // The criteria of a filter frame in its own words ("Oda No : 100 - 120, ..."), never SQL.

@@ -17,7 +17,7 @@ void RegisterReportingOpeners()
     // The design frame's "create" and "show as report" make their band design from its grid.
     TfrmDesign::DesignGenerator()
         = [](TVorReportDesigner *designer, TVorReportGridView *grid, int type) {
-              TReportToolDM *dm = TReportToolDM::Instance();
+              TfReportToolDM *dm = TfReportToolDM::Instance();
               dm->DBG = grid;
               dm->FilterText.clear();
               return report::writeDesign(dm->CreateDesign(designer, type));

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -455,8 +456,8 @@ QString TFDYSec::LoggedInUserPassword()
         return {};
     try {
         std::unique_ptr<db::Query> row
-            = FSDM->OpenQuery(QStringLiteral("SELECT SIFRESIFRELI FROM [USER] WHERE KODU=N")
-                + TFSDM::SqlQuoted(FSDM->User));
+            = FSDM->OpenQuery(QStringLiteral("SELECT SIFRESIFRELI FROM [USER] WHERE KODU=")
+                + db::Dialect::unicodeLiteral(FSDM->User));
         if (row->isEmpty())
             return {};
         return rowFlag(*row, "SIFRESIFRELI") ? TFSDM::DecodePassword(FSDM->UserSifre)
@@ -471,8 +472,8 @@ bool TFDYSec::ConfirmLoggedInUser(const QString &password)
     if (FSDM->User.isEmpty() || password.isEmpty())
         return false;
     std::unique_ptr<db::Query> user = FSDM->OpenQuery(
-        QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=N")
-        + TFSDM::SqlQuoted(FSDM->User));
+        QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=")
+        + db::Dialect::unicodeLiteral(FSDM->User));
     if (user->isEmpty() || rowFlag(*user, "PASIF"))
         return false;
     db::Field *stored = user->fieldByName(QStringLiteral("SIFRESI"));
@@ -488,7 +489,7 @@ bool TFDYSec::ConfirmLoggedInUser(const QString &password)
     if (group.isEmpty())
         group = FSDM->User;
     std::unique_ptr<db::Query> groupRow = FSDM->OpenQuery(
-        QStringLiteral("SELECT * FROM [USER] WHERE KODU=N") + TFSDM::SqlQuoted(group));
+        QStringLiteral("SELECT * FROM [USER] WHERE KODU=") + db::Dialect::unicodeLiteral(group));
     UserLevel = groupRow->isEmpty()
         ? 0
         : groupRow->fieldByName(QStringLiteral("YETKISI"))->asString().toInt();

@@ -3,6 +3,7 @@
 #include "core/SDM.h"
 #include "data/DDSet.h"
 #include "data/VorlaneDB.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Clock.h"
@@ -296,7 +297,7 @@ void TFLogin::EUserKoduExit()
     if (code.isEmpty() || !DBLLang->isVisible())
         return;
     const QString language = FSDM->SqlLookupText(
-        QStringLiteral("SELECT DIL FROM [USER] WHERE KODU=N") + TFSDM::SqlQuoted(code));
+        QStringLiteral("SELECT DIL FROM [USER] WHERE KODU=") + db::Dialect::unicodeLiteral(code));
     const int index = DBLLang->findData(language, Qt::UserRole, Qt::MatchFixedString);
     if (index >= 0)
         DBLLang->setCurrentIndex(index);
@@ -375,8 +376,8 @@ void TFLogin::BtnOkClick()
     }
 
     std::unique_ptr<db::Query> user = FSDM->OpenQuery(
-        QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=N")
-        + TFSDM::SqlQuoted(code));
+        QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=")
+        + db::Dialect::unicodeLiteral(code));
     if (user->isEmpty()) {
         EUserKodu->setFocus();
         FSDM->ShowErrorAndAbort(turkish ? QStringLiteral("Kullanıcı Kodu Hatalı !")
@@ -429,8 +430,9 @@ void TFLogin::BtnOkClick()
     FSDM->UserSifre = stored;
 
     {
-        std::unique_ptr<db::Query> group = FSDM->OpenQuery(
-            QStringLiteral("SELECT * FROM [USER] WHERE KODU=N") + TFSDM::SqlQuoted(FSDM->UserG));
+        std::unique_ptr<db::Query> group
+            = FSDM->OpenQuery(QStringLiteral("SELECT * FROM [USER] WHERE KODU=")
+                + db::Dialect::unicodeLiteral(FSDM->UserG));
         if (FSDM->ReadConfig(QStringLiteral("Yetkilendirme"),
                 QStringLiteral("Modul Bazinda Giris Sinirlamasi Devrede"), QStringLiteral("0"))
                 == QLatin1String("1")
@@ -488,8 +490,8 @@ void TFLogin::BtnOkClick()
     if (FSDM->ReadConfig(QStringLiteral("Mesaj"),
             QStringLiteral("Login Yaptığında Mesajları Kontrol Et"), QStringLiteral("0"))
         == QLatin1String("1")) {
-        FSDM->RunSql(QStringLiteral("SELECT * FROM MESAJ WHERE ALAN=N") + TFSDM::SqlQuoted(code)
-            + QStringLiteral(" AND OKUNDU = 0 "));
+        FSDM->RunSql(QStringLiteral("SELECT * FROM MESAJ WHERE ALAN=")
+            + db::Dialect::unicodeLiteral(code) + QStringLiteral(" AND OKUNDU = 0 "));
         const int unread = FSDM->q->active() ? FSDM->q->recordCount() : 0;
         FSDM->ShowHintMessage(-1, -1, QStringLiteral("Mesaj Sistemi"), 200, 10,
             QString::number(unread) + QLatin1Char(' ')

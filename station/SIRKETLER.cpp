@@ -24,6 +24,11 @@ TFSIRKETLER::TFSIRKETLER(QWidget *parent)
     setWindowTitle(QStringLiteral("Şirket Tanımları"));
     tDBG->setConnection(FSDM->DBSetup);
     tDBG->seteTableName(QStringLiteral("SIRKETLER"));
+    // The list's column captions.
+    FieldCaptions = {
+        { QStringLiteral("SIRKETADI"), QStringLiteral("Şirket Adı") },
+        { QStringLiteral("SIRKETCS"), QStringLiteral("Bağlantı Dizesi") },
+    };
     KayitSayfasiAktif = true;
 
     SIRKETADI = new QLineEdit(ui->LC);

@@ -30,6 +30,9 @@ public:
 
     // What the chart shows now: the categories or slice labels, and their values.
     virtual QStringList labels() const = 0;
+    // The category labels the X axis writes: many bars name only every few of them, so that
+    // no label runs into the next.
+    virtual QStringList axisLabels() const = 0;
     virtual QList<double> values() const = 0;
     virtual bool barsShown() const = 0;
     virtual bool pieShown() const = 0;

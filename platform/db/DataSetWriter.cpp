@@ -54,6 +54,27 @@ QPair<QString, QString> splitTableText(const QString &text)
     return { QString(), parts.last() };
 }
 
+// Long texts and binary data: not comparable in a WHERE on every engine.
+bool isLongData(FieldType type)
+{
+    switch (type) {
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftWideMemo:
+    case ftStream:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -180,9 +201,17 @@ void DataSetWriter::resolve(const QString &source, bool fromSelect, bool justRea
         }
         m_keyFields << found;
     }
-    // Without a usable primary key the first field is the key.
-    if (m_keyFields.isEmpty() && m_dataCount > 0)
-        m_keyFields << 0;
+    // Without a usable primary key a row is found by every stored value it holds that the
+    // engine can compare (long texts and binary data cannot be), so a write cannot reach a row
+    // that merely shares a column with it.
+    m_primaryKey = !m_keyFields.isEmpty();
+    if (!m_primaryKey) {
+        for (int i = 0; i < m_dataCount; ++i)
+            if (!m_columnNames[size_t(i)].isEmpty() && !isLongData(m_fields.at(i)->dataType()))
+                m_keyFields << i;
+        if (m_keyFields.isEmpty() && m_dataCount > 0)
+            m_keyFields << 0;
+    }
     for (int i = 0; i < m_dataCount; ++i) {
         Field *f = m_fields.at(i);
         const QString &column = m_columnNames[size_t(i)];
@@ -302,13 +331,8 @@ void DataSetWriter::update(const std::vector<QVariant> &stored, const std::vecto
     const QString where = whereKey(stored, params);
     const QString sql
         = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tableText, sets.join(u','), where);
-    const int rows = DataSetStatement(m_set.connection(), sql).execute(params);
-    if (rows < 0)
-        raiseUnknownCount(QStringLiteral("güncellenen"));
-    if (rows == 0)
-        raiseDataSetError(&m_set,
-            QStringLiteral("Güncellenecek kayıt bulunamadı; kayıt başka biri tarafından "
-                           "değiştirilmiş ya da silinmiş olabilir"));
+    writeOneRow(sql, params, QStringLiteral("Güncellenecek"), QStringLiteral("güncellenirdi"),
+        QStringLiteral("güncellenen"));
 }
 
 void DataSetWriter::raiseUnknownCount(const QString &what) const
@@ -324,13 +348,46 @@ void DataSetWriter::remove(const std::vector<QVariant> &stored)
     QVariantList params;
     const QString sql
         = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tableText, whereKey(stored, params));
-    const int rows = DataSetStatement(m_set.connection(), sql).execute(params);
-    if (rows < 0)
-        raiseUnknownCount(QStringLiteral("silinen"));
-    if (rows == 0)
+    writeOneRow(sql, params, QStringLiteral("Silinecek"), QStringLiteral("silinirdi"),
+        QStringLiteral("silinen"));
+}
+
+void DataSetWriter::writeOneRow(const QString &sql, const QVariantList &params,
+    const QString &what, const QString &would, const QString &written)
+{
+    Connection *connection = m_set.connection();
+    // A primary key finds one row or none; without one, rows that hold the same values all
+    // match, and the statement is taken back unless it wrote exactly the one row.
+    const bool guarded = !m_primaryKey;
+    if (guarded)
+        connection->beginTrans();
+    int count = 0;
+    try {
+        count = DataSetStatement(connection, sql).execute(params);
+    } catch (...) {
+        if (guarded && connection->inTransaction())
+            connection->rollbackTrans();
+        throw;
+    }
+    if (count == 1) {
+        if (guarded)
+            connection->commitTrans();
+        return;
+    }
+    if (guarded)
+        connection->rollbackTrans();
+    if (count < 0)
+        raiseUnknownCount(written);
+    if (count == 0)
         raiseDataSetError(&m_set,
-            QStringLiteral("Silinecek kayıt bulunamadı; kayıt başka biri tarafından "
-                           "değiştirilmiş ya da silinmiş olabilir"));
+            QStringLiteral("%1 kayıt bulunamadı; kayıt başka biri tarafından "
+                           "değiştirilmiş ya da silinmiş olabilir")
+                .arg(what));
+    raiseDataSetError(&m_set,
+        QStringLiteral("Tabloda aynı değerleri taşıyan %1 kayıt var; %1 kayıt birden %2. "
+                       "İşlem geri alındı, hiçbir kayıt değişmedi")
+            .arg(count)
+            .arg(would));
 }
 
 } // namespace db

@@ -43,7 +43,8 @@ public:
     // "A=? AND B IS NULL" over the key of the row `values`, its values added to `params`.
     QString whereKey(const std::vector<QVariant> &values, QVariantList &params) const;
 
-    // Each resolves the table first; update and remove throw when no row had the key.
+    // Each resolves the table first; update and remove throw unless exactly one row had the key
+    // (a write that reached more rows is rolled back first).
     void insert(const std::vector<QVariant> &values, const std::vector<char> &assigned,
         std::vector<QVariant> &result);
     void update(const std::vector<QVariant> &stored, const std::vector<QVariant> &values);
@@ -52,6 +53,9 @@ public:
 private:
     // A write the server answered without a count: refused, as it cannot be told from a lost row.
     [[noreturn]] void raiseUnknownCount(const QString &what) const;
+    void writeOneRow(const QString &sql, const QVariantList &params, const QString &what,
+        const QString &would, const QString &written);
+
     const DataSet &m_set;
     const QList<Field *> &m_fields;
     const int &m_dataCount;
@@ -70,6 +74,7 @@ private:
     QString m_tableName;
     DataSetTableInfo m_table;
     QList<int> m_keyFields;
+    bool m_primaryKey = false; // the key fields are the table's primary key
     std::vector<QString> m_columnNames; // per data field; empty when not written back
 };
 

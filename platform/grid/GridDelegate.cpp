@@ -298,10 +298,10 @@ void GridDelegate::setModelData(
             return; // nothing chosen: the record stays as it was
         const QVariant value = combo->itemData(at);
         if (editor->objectName() == QLatin1String("booleanEditor")) {
-            model->setData(index, value);
+            m_refused = !model->setData(index, value);
             return;
         }
-        m_grid->runGuarded([&] {
+        m_refused = !m_grid->runGuarded([&] {
             m_grid->model()->setCurrentRow(row);
             setLookupKey(f, value);
         });
@@ -316,7 +316,14 @@ void GridDelegate::setModelData(
         text = unmaskedText(mask, line->displayText(), line->inputMask().back());
     const bool blank
         = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    model->setData(index, blank ? QVariant() : QVariant(text));
+    m_refused = !model->setData(index, blank ? QVariant() : QVariant(text));
+}
+
+bool GridDelegate::commitEditor(QWidget *editor)
+{
+    m_refused = false;
+    emit commitData(editor);
+    return !m_refused;
 }
 
 bool GridDelegate::eventFilter(QObject *editor, QEvent *event)

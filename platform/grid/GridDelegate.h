@@ -39,6 +39,8 @@ public:
         QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     // The editor open now, if any.
     QWidget *currentEditor() const { return m_editor; }
+    // The editor's value written to its own cell's row; false when the row refused it.
+    bool commitEditor(QWidget *editor);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -57,6 +59,7 @@ private:
 
     GridView *m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable bool m_refused = false; // the last value written back was refused
 };
 
 } // namespace grid

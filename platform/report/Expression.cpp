@@ -5,6 +5,7 @@
 #include "platform/report/Functions.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -64,10 +65,28 @@ struct Token
 constexpr int maxNesting = 256;
 constexpr int maxTreeDepth = 1024;
 
+// A long expression is shown only around the place of the fault, so a message of a generated
+// 20,000-character text still fits on the screen and says where it failed.
+QString excerptAround(const QString &text, int position)
+{
+    constexpr int Whole = 160;
+    constexpr int Before = 40;
+    constexpr int Shown = 80;
+    if (text.size() <= Whole)
+        return text;
+    const qsizetype from = std::clamp<qsizetype>(position - Before, 0, text.size() - Shown);
+    const QChar ellipsis(0x2026);
+    return (from > 0 ? QString(ellipsis) : QString()) + text.mid(from, Shown)
+        + (from + Shown < text.size() ? QString(ellipsis) : QString());
+}
+
 Error syntaxError(const QString &message, const QString &text, int position)
 {
-    return Error(Error::Expression,
-        QStringLiteral("%1 (%2. karakter)").arg(message).arg(position + 1), text);
+    const QString where = text.size() > 160
+        ? QStringLiteral("%1. karakter / %2").arg(position + 1).arg(text.size())
+        : QStringLiteral("%1. karakter").arg(position + 1);
+    return Error(Error::Expression, QStringLiteral("%1 (%2)").arg(message, where),
+        excerptAround(text, position));
 }
 
 bool isNameStart(QChar c)

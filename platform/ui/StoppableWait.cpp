@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -65,6 +66,18 @@ bool StoppableWait::poll()
         layout->addWidget(bar);
         layout->addWidget(stop, 0, Qt::AlignHCenter);
         window->resize(360, window->sizeHint().height());
+        // Over the window the user works in (the screen's middle without one), not at the
+        // screen's corner where a window without a place of its own opens.
+        const QWidget *over = window->parentWidget();
+        const QRect screen
+            = (over ? over->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        QRect place(QPoint(), window->size());
+        place.moveCenter(over ? over->frameGeometry().center() : screen.center());
+        place.moveLeft(
+            std::max(screen.left(), std::min(place.left(), screen.right() - place.width())));
+        place.moveTop(
+            std::max(screen.top(), std::min(place.top(), screen.bottom() - place.height())));
+        window->move(place.topLeft());
         m_window = window;
         window->show();
     }

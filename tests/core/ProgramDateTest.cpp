@@ -4,6 +4,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,15 @@ TEST_F(ProgramDateTest, AnEmptyPtarihGetsTodayOnceWithALogRow)
                     .DB->scalar("SELECT DEGISIKLIK FROM LOG ORDER BY LOGID DESC")
                     .toString()
                     .endsWith(" ONBURO"));
+}
+
+// Without the table the failure is told once and ends the work that needed the date.
+TEST_F(ProgramDateTest, AMissingPtarihIsToldOnce)
+{
+    sdm().DB->execute("DROP TABLE PTARIH");
+    recorder().clear();
+    EXPECT_THROW(sdm().GetProgramDate(), ui::SilentAbort);
+    EXPECT_EQ(recorder().messages.size(), 1) << recorder().texts().join(u'\n').toStdString();
 }
 
 TEST_F(ProgramDateTest, SeedStatementPerEngine)

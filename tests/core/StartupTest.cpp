@@ -179,7 +179,9 @@ TEST_F(StartupTest, AFailingStepSkipsOnlyTheStepsAfterIt)
     // it.
     EXPECT_TRUE(recorder().messages.last().details.contains("no such table: PTARIH"))
         << recorder().messages.last().details.toStdString();
-    EXPECT_EQ(recorder().messages.last().text, u"Veritabanında PTARIH tablosu bulunamadı.");
+    const QString told = recorder().messages.last().text;
+    EXPECT_TRUE(told.endsWith(u"Veritabanında PTARIH tablosu bulunamadı.")) << told.toStdString();
+    EXPECT_EQ(recorder().messages.size(), 1); // told once, not once per reading
 
     // A guarded step's own error does not stop the sequence.
     sdm().DB->execute("DROP TABLE DOVIZ");

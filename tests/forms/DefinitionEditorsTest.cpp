@@ -19,8 +19,11 @@
 #include "tests/forms/EditorsFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -387,4 +390,124 @@ TEST_F(DefinitionEditors, TheFormListFitsAScreenOf800Lines)
     const int titleBar = 30;
     EXPECT_LE(form->minimumSizeHint().height(), 800 - titleBar);
     EXPECT_LE(form->minimumSizeHint().width(), 1280);
+}
+
+// Enter in the editor of a list's last column: the typed value stays in the row it was typed in
+// and is stored there before a new row opens; the next row keeps its own value.
+TEST_F(DefinitionEditors, EnterInTheLastColumnStoresTheValueInItsOwnRow)
+{
+    // (The constants' last column is a check box: no editor holds a typed text there.)
+    db::Connection &setup = *sdm().DBSetup;
+    if (!setup.isOpen())
+        setup.open();
+    setup.execute("DELETE FROM LANGDICT");
+    setup.execute("INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN,FA) VALUES "
+                  "('OTEL',0,'Kapat','Close','a'),('OTEL',0,'Aç','Open','b')");
+    const struct
+    {
+        std::function<TFStdDev *()> create;
+        const char *order; // the field the rows are told apart by
+        const char *typed;
+    } cases[] = {
+        { [] { return new TFConfig; }, "KEYNAME", "Şükrü" },
+        { [] { return new TFLangDict; }, "TR", "İğde" },
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TFStdDev> form(c.create());
+        SCOPED_TRACE(form->objectName().toStdString());
+        form->setProperty("Modal", true);
+        show(*form);
+        TDDSet *list = form->tDBG;
+        ASSERT_TRUE(list->active());
+        ASSERT_GE(list->recordCount(), 2);
+        QTableView *view = form->ui->DBG->tableView();
+        const int last = form->ui->DBG->columnCount() - 1;
+        const QString lastField = form->ui->DBG->columnField(last)->fieldName();
+        list->first();
+        const QString typedRow = list->fieldByName(QLatin1String(c.order))->asString();
+        list->next();
+        const QString nextRow = list->fieldByName(QLatin1String(c.order))->asString();
+        const QString nextValue = list->fieldByName(lastField)->asString();
+        const int before = list->recordCount();
+
+        QApplication::setActiveWindow(form.get());
+        const QModelIndex cell = view->model()->index(0, last);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->setText(QString::fromUtf8(c.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+
+        EXPECT_EQ(list->state(), db::dsInsert); // the new row is open
+        list->cancel();
+        EXPECT_EQ(list->recordCount(), before);
+        ASSERT_TRUE(list->locate(QLatin1String(c.order), typedRow));
+        EXPECT_EQ(list->fieldByName(lastField)->asString(), QString::fromUtf8(c.typed));
+        ASSERT_TRUE(list->locate(QLatin1String(c.order), nextRow));
+        EXPECT_EQ(list->fieldByName(lastField)->asString(), nextValue);
+        // Stored, not only held.
+        list->refresh();
+        ASSERT_TRUE(list->locate(QLatin1String(c.order), typedRow));
+        EXPECT_EQ(list->fieldByName(lastField)->asString(), QString::fromUtf8(c.typed));
+    }
+}
+
+// The settings editor opened again while it is open, plainly and on the route of "Form Çalışma
+// Parametreleri" (an opener's filter): the opener's filter narrows the list, the form's own mask
+// over password rows stays.
+TEST_F(DefinitionEditors, OpenedAgainTheSettingsEditorKeepsPasswordsHidden)
+{
+    run("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('','Sistem','Dil','tr')");
+    MdiModeOn = true; // an open child is raised again, not shown modally anew (the fixture resets)
+    const struct
+    {
+        const char *filter;
+        QStringList listed;
+        QStringList notListed;
+    } cases[] = {
+        { "", { "Eski", "tr" }, {} },
+        { "PROGNAME='' AND SECTIONSTR LIKE 'Sistem%'", { "tr" }, { "Eski" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            ShowConfigEditor(nullptr, 0, QString::fromLatin1(c.filter));
+            QApplication::processEvents();
+            TFConfig *form = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *config = qobject_cast<TFConfig *>(w))
+                    form = config;
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(form->tDBG->active());
+            const QStringList values = column(form->tDBG, "VALUESTR");
+            for (const QString &value : c.listed)
+                EXPECT_TRUE(values.contains(value)) << value.toStdString();
+            for (const QString &value : c.notListed + QStringList { "s3cret", "k4sa", "m41l" })
+                EXPECT_FALSE(values.contains(value)) << value.toStdString();
+            if (opening == 3)
+                delete form;
+        }
+    }
+}
+
+// The rights list shows the group's name right after its code.
+TEST_F(DefinitionEditors, TheRightsListShowsTheGroupNameAfterItsCode)
+{
+    run("INSERT INTO USERD (KODU,FORM,LISTE,EKLE) VALUES ('GENEL','Kartlar',1,0)");
+    auto form = std::make_unique<TFYetkiTDev>();
+    form->setProperty("Modal", true);
+    show(*form);
+    grid::GridView *list = form->ui->DBG;
+    QHeaderView *header = list->tableView()->horizontalHeader();
+    const int code = list->columnOf("KODU");
+    const int name = list->columnOf("ADI");
+    ASSERT_GE(code, 0);
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(header->visualIndex(name), header->visualIndex(code) + 1);
+    EXPECT_EQ(list->columnCaption(name), QStringLiteral("Grup Adı"));
 }

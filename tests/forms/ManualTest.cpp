@@ -9,6 +9,7 @@
 #include "data/VorlaneDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
 #include "tests/forms/EditorsFixture.h"
 
 #include <QApplication>
@@ -211,4 +212,70 @@ TEST_F(ManualForm, ATypedDateThatIsNoDateIsRefusedOnceInWords)
         }
     }
     stays.cancel();
+}
+
+// A page number the editor refused keeps the new topic from being stored: neither "Kaydet" nor
+// closing the form stores the field's old value in its place.
+TEST_F(ManualForm, ARefusedPageNumberKeepsTheRecordFromBeingStored)
+{
+    auto form = std::make_unique<TFManual>();
+    form->setProperty("Modal", true);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    form->NewRecClick();
+    ASSERT_EQ(form->tDBG->state(), db::dsInsert);
+    auto type = [](QLineEdit *editor, const QString &text) {
+        editor->setFocus();
+        editor->selectAll();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+        }
+    };
+    type(form->KONU, QStringLiteral("Giriş"));
+    type(form->SAYFANO, QStringLiteral("abc"));
+    recorder().clear();
+    form->BtnKaydetClick();
+    EXPECT_EQ(recorder().messages.size(), 1) << recorder().texts().join('\n').toStdString();
+    EXPECT_EQ(form->tDBG->state(), db::dsInsert);
+    EXPECT_EQ(company().scalar("SELECT COUNT(*) FROM MANUAL").toInt(), 0);
+
+    recorder().clear();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    const QString said = recorder().texts().join('\n');
+    EXPECT_TRUE(said.contains("Yaptığınız değişiklik kaydedilecektir emin misiniz?"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("\"abc\" Sayfa alanı için geçerli bir değer değil : Form "
+                              "Kapanacaktır ! Kayıt Yapılamadı."))
+        << said.toStdString();
+    EXPECT_EQ(company().scalar("SELECT COUNT(*) FROM MANUAL").toInt(), 0);
+
+    // Corrected, the close stores the topic with the page typed.
+    type(form->SAYFANO, QStringLiteral("7"));
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(company().scalar("SELECT KONU || '/' || SAYFANO FROM MANUAL").toString(), "Giriş/7.0");
+}
+
+// The manual's list shows its record page's captions over the columns.
+TEST_F(ManualForm, TheListColumnsCarryTheRecordPagesCaptions)
+{
+    auto form = std::make_unique<TFManual>();
+    form->setProperty("Modal", true);
+    form->show();
+    QApplication::processEvents();
+    auto *grid = form->findChild<grid::GridView *>("DBG");
+    ASSERT_TRUE(grid);
+    const struct
+    {
+        const char *field;
+        const char *caption;
+    } cases[] = { { "KONUNO", "Index" }, { "KONU", "Konu" }, { "SAYFANO", "Sayfa" } };
+    for (const auto &c : cases) {
+        const int col = grid->columnOf(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0) << c.field;
+        EXPECT_EQ(grid->columnCaption(col), QString::fromUtf8(c.caption)) << c.field;
+    }
 }

@@ -1,4 +1,5 @@
 #include "forms/SIMPLE.h"
+#include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "forms/Help.h"
@@ -575,4 +576,29 @@ TEST_F(SimpleDialog, HelpAsksBeforeEditedNotesGiveWayToAnotherForm)
     EXPECT_EQ(help->LDosya->text(), QStringLiteral("FIki"));
     EXPECT_EQ(folder().readFile(QStringLiteral("Help/FBirEk")), QByteArray("yarım not"));
     EXPECT_EQ(recorder().messages.size(), 2);
+}
+
+// A Turkish desk reads the help button, the help viewer and the system password prompt in
+// Turkish; another desk in English.
+TEST_F(SimpleDialog, TheHelpAndThePasswordPromptSpeakTheDesksLanguage)
+{
+    const bool turkish = TFSDM::IsSystemLanguageTurkish();
+    TFSimple dialog;
+    EXPECT_EQ(dialog.SBHelp->text(), turkish ? QStringLiteral("&Yardım") : QStringLiteral("&Help"));
+    dialog.SBHelpClick();
+    ASSERT_TRUE(helpViewer());
+    EXPECT_EQ(helpViewer()->windowTitle(),
+        turkish ? QStringLiteral("Yardım") : QStringLiteral("Help"));
+
+    QString caption;
+    const openers::PasswordPromptFn saved = openers::PasswordPrompt();
+    openers::PasswordPrompt() = [&caption](const QString &asked, QString &) {
+        caption = asked;
+        return false;
+    };
+    EXPECT_FALSE(sdm().AskSystemPassword());
+    openers::PasswordPrompt() = saved;
+    EXPECT_EQ(caption,
+        turkish ? QStringLiteral("Lütfen Sistem Şifresini Giriniz")
+                : QStringLiteral("Please Enter System Password"));
 }

@@ -142,10 +142,11 @@ TEST_F(StdAdoPrint, OneTemplateKeyPrintsWithoutAChooser)
     form->PrintRecClick();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" })); // one template: the form's own name
-    // The list's "Yaz" prints the selected record the same way.
+    // The list's "Yaz" has no command: nothing is printed, fetched or designed by it.
+    recorder().clear();
     form->ui->PrintRec->click();
-    EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf", "FKartListe.Rpf" }));
-    printed.removeLast();
+    EXPECT_EQ(printed, QStringList({ "FKartListe.Rpf" }));
+    EXPECT_TRUE(recorder().messages.isEmpty());
 
     writeLayout(layoutText(
         "[Yazdır]\nFRF Dizaynı Kullan=1\n[Raporlar]\nKart Formu=KARTYAZ\nFatura=FATYAZ\n"));

@@ -581,3 +581,70 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
     EXPECT_EQ(form->ui->BESubeler->text(), ",S2,");
     EXPECT_EQ(codes(*form), QStringList({ "K02", "K03", "K04", "K06" }));
 }
+
+// A key in the list shows where the user stands in the status bar: the column's caption, not the
+// grid's component name.
+TEST_F(StdDevList, TheStatusBarNamesTheFocusedControlInTheUsersWords)
+{
+    auto form = shownForm();
+    QTableView *view = form->ui->DBG->tableView();
+    QApplication::setActiveWindow(form.get());
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->ui->DBG->filterRowFocused());
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(view, &key);
+    const QString shown = form->ui->SBarPanel0->text();
+    EXPECT_EQ(shown, form->ui->DBG->columnCaption(view->currentIndex().column()));
+    EXPECT_NE(shown, view->objectName());
+    EXPECT_NE(shown, form->ui->DBG->objectName());
+}
+
+// Enter in the open editor of the last column: the typed text goes to its own row (also after
+// Ctrl+A) and is stored before the new row opens; the next row keeps its value.
+TEST_F(StdDevList, EnterInTheLastColumnsEditorStoresTheTextInItsOwnRow)
+{
+    auto form = shownForm(QStringLiteral("LGIRIS"), { 1 }); // entry in the list allowed
+    QTableView *view = form->ui->DBG->tableView();
+    QApplication::setActiveWindow(form.get());
+    view->setFocus();
+    QApplication::processEvents();
+    const int last = form->ui->DBG->columnCount() - 1;
+    const QString field = form->ui->DBG->columnField(last)->fieldName();
+    ASSERT_EQ(field, QStringLiteral("SKODU"));
+    for (const bool selectAll : { false, true }) {
+        SCOPED_TRACE(selectAll ? "Ctrl+A first" : "typed over");
+        form->tDBG->first();
+        const QString code = form->tDBG->fieldByName("KODU")->asString();
+        form->tDBG->next();
+        const QString nextCode = form->tDBG->fieldByName("KODU")->asString();
+        const QString nextValue = form->tDBG->fieldByName(field)->asString();
+        const QModelIndex cell = view->model()->index(0, last);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        const QString typed = selectAll ? QStringLiteral(",Ş2,") : QStringLiteral(",İ1,");
+        if (selectAll) {
+            QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+            QApplication::sendEvent(editor, &ctrlA);
+            for (const QChar ch : typed) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(editor, &press);
+            }
+        } else {
+            editor->setText(typed);
+        }
+        ASSERT_EQ(editor->text(), typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+        EXPECT_EQ(form->tDBG->state(), db::dsInsert);
+        form->tDBG->cancel();
+        EXPECT_EQ(value("SELECT SKODU FROM KARTLAR WHERE KODU=?", { code }).toString(), typed);
+        EXPECT_EQ(value("SELECT IFNULL(SKODU,'') FROM KARTLAR WHERE KODU=?", { nextCode }).toString(),
+            nextValue);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR").toInt(), 6);
+    }
+}

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -415,4 +416,42 @@ TEST_F(Rehber, TheWindowFitsAScreenOf800LinesUnderATitleBar)
     const int titleBar = 30;
     EXPECT_LE(form.minimumSizeHint().height(), 800 - titleBar);
     EXPECT_LE(form.minimumSizeHint().width(), 1280);
+}
+
+// With the solar calendar on, the record page's birth date (a line edit bound to a date field)
+// is shown and picked in a Persian picker that follows the entry and writes what is picked.
+TEST_F(Rehber, TheBirthDateOfTheRecordPageIsPickedInTheSolarCalendar)
+{
+    run(QStringLiteral("INSERT INTO REHBER (ADISOYADI, DTARIHI) VALUES "
+                       "('Ali', '2025-03-20 00:00:00'), ('Ayşe', NULL)"));
+    SolarCalendarOn = true;
+    struct Off
+    {
+        ~Off() { SolarCalendarOn = false; }
+    } off;
+    TFRehber form;
+    form.show();
+    QApplication::processEvents();
+    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("edDTARIHI"));
+    auto *picker = form.findChild<QDateEdit *>(QStringLiteral("PERS_edDTARIHI"));
+    ASSERT_TRUE(edit && picker);
+    EXPECT_TRUE(edit->isHidden());
+    EXPECT_FALSE(picker->isHidden());
+    EXPECT_EQ(picker->calendar().name(), QStringLiteral("Jalali"));
+
+    ASSERT_TRUE(form.tDBG->locate(QStringLiteral("ADISOYADI"), QStringLiteral("Ali")));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->text(), QStringLiteral("1403/12/30"));
+    ASSERT_TRUE(form.tDBG->locate(QStringLiteral("ADISOYADI"), QString::fromUtf8("Ayşe")));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->text().trimmed(), QString()); // no date
+    // Passing through without picking changes nothing; a picked date is stored.
+    emit picker->editingFinished();
+    EXPECT_EQ(form.tDBG->state(), db::dsBrowse);
+    picker->setDate(QDate(2025, 3, 21));
+    emit picker->editingFinished();
+    form.tDBG->post();
+    EXPECT_EQ(sdm().SqlLookupText(QStringLiteral(
+                  "SELECT substr(DTARIHI,1,10) FROM REHBER WHERE ADISOYADI='Ayşe'")),
+        QStringLiteral("2025-03-21"));
 }

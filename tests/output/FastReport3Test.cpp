@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -849,4 +851,55 @@ TEST_F(FastReport3Test, APreviewStillPreparingAnswersItsButtonsAndStopsWithThePa
     EXPECT_GT(preview->report().pageCount(), 0);
     EXPECT_FALSE(preview->isBusy());
     EXPECT_TRUE(recorder().texts().filter(QStringLiteral("Error")).isEmpty());
+}
+
+// A preview opened from a modal window (the report window's "Ekran II", "Fast Report" and
+// "Fast Report3") belongs to that window and is the one that takes the input while it shows; a
+// parentless preview stood behind the modal window and took none.
+TEST_F(FastReport3Test, APreviewOpenedFromAModalWindowTakesTheInput)
+{
+    writeDesign(QStringLiteral("STOK.FR3"));
+    writeTsr(QStringLiteral("STOK.LST"),
+        QString::fromUtf8("     STOK LİSTESİ\n Kodu\n-----\n{[KODU]}\n"));
+    const struct
+    {
+        const char *route;
+        std::function<void()> run;
+    } routes[] = {
+        { "Ekran II",
+            [this] {
+                output::TextPrintJob job;
+                job.TemplateName = QStringLiteral("STOK.LST");
+                job.HeaderDataset = &list;
+                output::ConvertTsrToFastReport(job);
+            } },
+        { "Fast Report",
+            [this] { output::RunFastReportForList(sdm(), QStringLiteral("STOK.FR3"), &list); } },
+        { "Fast Report3",
+            [this] {
+                output::RunFastReportOnDatasets(sdm(), QStringLiteral("STOK.FR3"),
+                    { &list, nullptr, nullptr, nullptr, nullptr, nullptr });
+            } },
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        QDialog opener;
+        opener.setObjectName(QStringLiteral("FFilitre"));
+        QWidget *preview = nullptr;
+        QWidget *takingInput = nullptr;
+        QTimer::singleShot(0, &opener, [&] {
+            r.run();
+            const QList<QWidget *> shown = windows(QStringLiteral("ReportPreview"));
+            preview = shown.isEmpty() ? nullptr : shown.last();
+            QApplication::processEvents();
+            takingInput = QApplication::activeModalWidget();
+            if (preview)
+                preview->close();
+            opener.reject();
+        });
+        opener.exec();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(takingInput, preview);
+        closeAll(QStringLiteral("ReportPreview"));
+    }
 }

@@ -2,6 +2,7 @@
 #include "output/PrintDispatcher.h"
 
 #include "core/Errors.h"
+#include "core/Openers.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "output/Cikti.h"
@@ -343,9 +344,11 @@ TEST_F(PrintListTest, SqlLineRowsFillTheDetailBlock)
     const QString file = path("out.txt");
     const QString text
         = savedText([&] { EXPECT_TRUE(sdm().PrintList("KONP.LST", header.get())); }, file);
+    // Lines end as the viewer's own file output ends them.
     EXPECT_EQ(text,
-        "Vorlane Otel  Şişli   17.05.2024  \nAd     Tutar\n------ -------\n Ali        10,50 \n"
-        " =================\n            10,50 \n \n _______________\n Listelenen    1\n \nSon\n");
+        "Vorlane Otel  Şişli   17.05.2024  \r\nAd     Tutar\r\n------ -------\r\n"
+        " Ali        10,50 \r\n =================\r\n            10,50 \r\n \r\n"
+        " _______________\r\n Listelenen    1\r\n \r\nSon\r\n");
     EXPECT_EQ(OutputKind, 3);
 }
 
@@ -498,7 +501,7 @@ TEST_F(PrintListTest, FolioSettingSendsTheInvoiceToAFile)
         "Printer", "Folyo ve Fatura Çıktısı (0:Ekran 1:DOS 2:Windows 3:Excel 4 :Dosya)", "4");
     OutputKind = 9;
     EXPECT_EQ(savedText([&] { sdm().PrintList("FFATURA.RPF", header.get()); }, path("f.txt")),
-        "Fatura Şişli  \n");
+        "Fatura Şişli  \r\n");
 }
 
 TEST_F(PrintListTest, TextPrinterGetsTheLinesInItsCodePage)
@@ -581,4 +584,48 @@ TEST_F(PrintListTest, RecordTemplateListsTheFieldsOnce)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("kendi"));
     EXPECT_TRUE(recorder().texts().isEmpty());
+}
+
+// The report window's Excel output: the workbook is titled with the report's title, not with
+// the name of its file (a user's menu names it by the user's folder).
+TEST_F(PrintListTest, AReportsWorkbookIsTitledWithTheReportTitle)
+{
+    const auto saved = openers::Printing().exportToExcelOrCsv;
+    QStringList titles;
+    openers::Printing().exportToExcelOrCsv = [&titles](db::DataSet *, const QString &title) {
+        titles << title;
+        return QString();
+    };
+    OutputKind = 2;
+    ReportTitle = QString::fromUtf8("KONUK LİSTESİ");
+    EXPECT_TRUE(sdm().PrintList("DEMO\\KONUK.RPR", header.get(), header.get()));
+    ReportTitle.clear();
+    EXPECT_TRUE(sdm().PrintList("KONUK.RPR", header.get(), header.get()));
+    openers::Printing().exportToExcelOrCsv = saved;
+    EXPECT_EQ(titles, QStringList({ QString::fromUtf8("KONUK LİSTESİ"), "KONUK.RPR" }));
+}
+
+// A memo of several lines in a list row stays in that row, its lines one after the other, and
+// the rows after it stay whole.
+TEST_F(PrintListTest, AMemoOfSeveralLinesStaysInItsRow)
+{
+    sdm().DB->execute("CREATE TABLE NOTLAR (ADI VARCHAR(10), METIN TEXT)");
+    sdm().DB->execute("INSERT INTO NOTLAR VALUES (?, ?), (?, ?)",
+        { "Ali", QString::fromUtf8("ilk satır\r\nikinci\nüçüncü"), "Banu", "tek" });
+    writeTemplate("NOTLAR.LST",
+        ">>>>>>>>>>>>>>>\n"
+        "SELECT ADI, METIN FROM NOTLAR ORDER BY ADI\n"
+        "{[ADI  ] [METIN                      ]}\n"
+        "Son\n");
+    OutputKind = 0;
+    const QStringList lines = viewerLines([&] { sdm().PrintList("NOTLAR.LST", header.get()); });
+    ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    const auto row = [](const char *name, const char *text) {
+        return QLatin1Char(' ') + QString::fromUtf8(name).leftJustified(7) + QLatin1Char(' ')
+            + QString::fromUtf8(text).leftJustified(29) + QLatin1Char(' ');
+    };
+    EXPECT_EQ(lines.at(0), row("Ali", "ilk satır ikinci üçüncü"));
+    EXPECT_EQ(lines.at(1), row("Banu", "tek"));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r')) << line.toStdString();
 }

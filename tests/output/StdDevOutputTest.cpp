@@ -13,6 +13,7 @@
 #include "output/RaporSecUi.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
+#include "platform/sys/Clock.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StoppableWait.h"
@@ -370,6 +371,15 @@ TEST_F(StdDevOutput, ThePreviewPagesEveryRowOnceAndPrintsThePagesItShows)
     for (int i = 4; i <= 250; ++i)
         expected << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(codes, expected);
+    // Every page has the form's page header and footer: the date and time of the print, and
+    // its number of the whole.
+    const QString today = sys::Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(printed.count(today), pages) << printed.left(600).toStdString();
+    for (int p = 1; p <= pages; ++p) {
+        // (the PDF's text may lose the blanks around the slash)
+        const QRegularExpression number(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p).arg(pages));
+        EXPECT_TRUE(printed.contains(number)) << p;
+    }
 }
 
 // The page is drawn as wide as the window shows it once the window is on screen, and again when

@@ -63,6 +63,20 @@ TEST(ChartModule, TheBuiltModuleDrawsBarsAndPies)
     EXPECT_EQ(canvas->labels(), QStringList({ "01 Mar", "01 Mar", "02 Mar" }))
         << canvas->labels().join('|').toStdString();
     EXPECT_EQ(canvas->values(), QList<double>({ 3, 4, 5 }));
+    EXPECT_EQ(canvas->axisLabels(), canvas->labels());
+
+    // Many bars keep their labels, but the axis names only every few, so none overlaps.
+    QStringList days;
+    QList<double> counts;
+    for (int d = 1; d <= 23; ++d) {
+        days << QStringLiteral("%1 Mayıs").arg(d, 2, 10, QLatin1Char('0'));
+        counts << d;
+    }
+    canvas->showBars("KNO", days, counts, QColor(255, 128, 0), 0, 24);
+    EXPECT_EQ(canvas->labels(), days);
+    EXPECT_EQ(canvas->axisLabels(),
+        QStringList({ "01 Mayıs", "03 Mayıs", "05 Mayıs", "07 Mayıs", "09 Mayıs", "11 Mayıs",
+            "13 Mayıs", "15 Mayıs", "17 Mayıs", "19 Mayıs", "21 Mayıs", "23 Mayıs" }));
 
     // The pie takes the bars' place.
     canvas->showPie({ "101 40.0%", "102 60.0%" }, { 2, 3 });

@@ -788,3 +788,64 @@ TEST_F(DataSetTest, ResyncReadsTheRowAgain)
 }
 
 } // namespace
+
+// A table without a primary key: rows are found by every stored value, and a write that would
+// reach more than its own row is taken back.
+TEST_F(DataSetTest, WithoutAPrimaryKeyAWriteReachesOnlyItsOwnRow)
+{
+    conn.execute(QStringLiteral("CREATE TABLE LOGSATIR (KOD VARCHAR(10), ADET INTEGER, "
+                                "ACIKLAMA NVARCHAR(20), NOTU TEXT)"));
+    const struct
+    {
+        const char *kod;
+        int adet;
+        const char *aciklama;
+    } rows[] = { { "GRP", 1, "Şükrü" }, { "GRP", 2, "Önbüro" }, { "GRP", 3, "İğde" },
+        { "TEK", 9, "Ayşe" }, { "TEK", 9, "Ayşe" } };
+    for (const auto &r : rows)
+        conn.execute(QStringLiteral("INSERT INTO LOGSATIR (KOD, ADET, ACIKLAMA, NOTU) VALUES "
+                                    "(?, ?, ?, 'uzun not')"),
+            { QString::fromLatin1(r.kod), r.adet, QString::fromUtf8(r.aciklama) });
+    auto ds = openSet(QStringLiteral("SELECT * FROM LOGSATIR ORDER BY KOD, ADET"));
+
+    // The second of three rows that share the first column is edited, the first deleted.
+    ds->next();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("ACIKLAMA"))->setAsString(QStringLiteral("Değişti"));
+    ds->post();
+    ds->first();
+    ds->deleteRecord();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ADET || '=' || ACIKLAMA, ',') FROM "
+                                    "(SELECT * FROM LOGSATIR WHERE KOD='GRP' ORDER BY ADET)")),
+        QVariant(QStringLiteral("2=Değişti,3=İğde")));
+
+    // Two rows alike in every value: an edit of one would change both, so nothing changes.
+    ds->locate(QStringLiteral("KOD"), QStringLiteral("TEK"), {});
+    ds->edit();
+    ds->fieldByName(QStringLiteral("ADET"))->setAsInteger(10);
+    try {
+        ds->post();
+        ADD_FAILURE() << "an update of two rows was taken";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("geri alındı"))) << e.what();
+    }
+    ds->cancel();
+    EXPECT_THROW(ds->deleteRecord(), Error);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM LOGSATIR WHERE KOD='TEK' AND ADET=9")),
+        QVariant(2));
+
+    // The same in a batch: the whole batch is taken back.
+    auto cached = openSet(QStringLiteral("SELECT * FROM LOGSATIR ORDER BY KOD, ADET"), true);
+    cached->first();
+    cached->edit();
+    cached->fieldByName(QStringLiteral("ACIKLAMA"))->setAsString(QStringLiteral("Toplu"));
+    cached->post();
+    cached->last();
+    cached->deleteRecord();
+    EXPECT_THROW(cached->updateBatch(), Error);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM LOGSATIR")), QVariant(4));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM LOGSATIR WHERE ACIKLAMA='Toplu'")),
+        QVariant(0));
+}

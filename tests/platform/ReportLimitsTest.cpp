@@ -75,6 +75,9 @@ TEST(ReportLimits, DeepExpressionsAreRefusedNamingTheMemo)
     QString error = prepareError(oneMemoDesign(QLatin1Char('[') + deep + QLatin1Char(']')));
     EXPECT_TRUE(error.contains(QStringLiteral("Derin"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("çok derin"))) << error.toStdString();
+    // The message names the place of the fault and shows the text only around it.
+    EXPECT_LT(error.size(), 400) << error.left(600).toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral(". karakter / 20001"))) << error.toStdString();
 
     // Nested aggregates and signs count as well; a long chain of operators is bounded too.
     QString sums = QStringLiteral("1");

@@ -4,15 +4,18 @@
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "platform/ui/WaitCursor.h"
 
 #include "tests/support/MessageRecorderGuard.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -299,4 +302,37 @@ TEST(UiMessages, StandardBoxShowsTheRequestAndReturnsTheButtonChosen)
         seen.sort();
         EXPECT_EQ(seen, QStringList({ "Evet", "Hayır", "İptal" }));
     }
+}
+
+// The wait window (a lock wait, a long export) stands over the window the user works in, or in
+// the middle of the screen without one, never at the screen's corner.
+TEST(StoppableWaitWindow, StandsOverTheActiveWindow)
+{
+    ui::StoppableWait::setShowAfterMs(0);
+    const auto centreOfWait = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FStoppableWait") && w->isVisible())
+                return w->frameGeometry().center();
+        return QPoint(-1, -1);
+    };
+    QWidget desk;
+    desk.setGeometry(500, 300, 600, 400);
+    desk.show();
+    QApplication::setActiveWindow(&desk);
+    {
+        ui::StoppableWait wait(QStringLiteral("Kayıt kilidi bekleniyor"));
+        EXPECT_TRUE(wait.poll());
+        const QPoint centre = centreOfWait();
+        EXPECT_LE((centre - desk.frameGeometry().center()).manhattanLength(), 40)
+            << centre.x() << "," << centre.y();
+    }
+    desk.hide();
+    QApplication::setActiveWindow(nullptr);
+    {
+        ui::StoppableWait wait(QStringLiteral("Kayıt kilidi bekleniyor"));
+        EXPECT_TRUE(wait.poll());
+        const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((centreOfWait() - screen).manhattanLength(), 40);
+    }
+    ui::StoppableWait::setShowAfterMs(500);
 }

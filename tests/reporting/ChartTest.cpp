@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/SystemLocale.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "support/HotelFixture.h"
@@ -120,7 +121,8 @@ TEST_F(ChartWindow, ADateXGivesBarsInDateOrder)
     ASSERT_TRUE(a.isValid() && b.isValid());
     const bool aFirst = a <= b;
     EXPECT_EQ(w->values(), aFirst ? QList<double>({ 1001, 1005 }) : QList<double>({ 1005, 1001 }));
-    EXPECT_EQ(w->labels().value(0), (aFirst ? a : b).toString("dd MMM"));
+    // The desk's month names: a Turkish desk reads "Mayıs", not "May".
+    EXPECT_EQ(w->labels().value(0), sys::systemLocale().toString(aFirst ? a : b, "dd MMM"));
 }
 
 TEST_F(ChartWindow, TheSummarySumsPerXAndDetailComesBack)

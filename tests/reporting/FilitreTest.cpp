@@ -929,3 +929,35 @@ TEST_F(FilitreWindow, ATemplateDesignPrintsOncePerRecordOnItsPrinter)
     ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
     EXPECT_EQ(printers, QStringList({ "ETIKET.SBL:1002:Etiket", "ETIKET.SBL:1003:Etiket" }));
 }
+
+// A design whose SQL has no WHERE takes no criteria: the report's conditions line and a message
+// before the output say they were not applied, and every row is reported.
+TEST_F(FilitreWindow, CriteriaADesignCannotTakeAreSaidNotToBeApplied)
+{
+    folder().writeFile("RPR/HEPSI.RPR",
+        "SELECT K.AD, K.SOYAD FROM REZKISI K\r\n"
+        "3\r\n"
+        "                 KONUKLAR\r\n"
+        " AD          SOYAD\r\n"
+        "{[AD         ] [SOYAD       ]}\r\n");
+    auto w = window("HEPSI.RPR");
+    outputButton(w, 0)->setChecked(true);
+    setRow(*w, 0, "SOYAD", "O'Brien", "O'Brien");
+    recorder().clear();
+    ASSERT_TRUE(run(*w)) << lastMessage().toStdString();
+    EXPECT_EQ(printed, QStringList({ "HEPSI.RPR:0" }));
+    EXPECT_GT(rows.size(), 1); // every guest, as the line now says
+    EXPECT_EQ(ReportConditions,
+        QString::fromUtf8(" Koşullar (uygulanmadı) : SOYAD: O'Brien .. O'Brien, "));
+    ASSERT_EQ(recorder().messages.size(), 1) << recorder().texts().join('\n').toStdString();
+    EXPECT_TRUE(recorder().texts().first().contains(QString::fromUtf8("uygulanmadı")));
+
+    // With a WHERE the same row is applied and named as before.
+    auto guests = window();
+    outputButton(guests, 0)->setChecked(true);
+    setRow(*guests, 0, "SOYAD", "O'Brien", "O'Brien");
+    recorder().clear();
+    ASSERT_TRUE(run(*guests));
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    EXPECT_EQ(ReportConditions, QString::fromUtf8(" Koşullar : SOYAD: O'Brien .. O'Brien, "));
+}

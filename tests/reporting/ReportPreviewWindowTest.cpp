@@ -477,7 +477,7 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     button(w, "mnuCreateFRDesing")->click();
     ASSERT_TRUE(w->frxPreview1);
     EXPECT_EQ(grid->Column("ADET")->Tag, tagBefore) << "the filter's tags stay";
-    EXPECT_TRUE(TReportToolDM::Instance()->ColumnLeft.contains("ADET"));
+    EXPECT_TRUE(TfReportToolDM::Instance()->ColumnLeft.contains("ADET"));
     const QString pdf = folder.filePath("band.pdf");
     w->frxPreview1->exportTo("PDF", pdf);
     const QString text = pdfText(pdf);
@@ -493,7 +493,7 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     // For design: the definition holds the generated design, and the designer's save stores
     // what it was given.
     w->Designer->FastReportDesign().clear();
-    TReportToolDM::Instance()->ACreateFRDesingExecute(w->Designer, 0, true);
+    TfReportToolDM::Instance()->ACreateFRDesingExecute(w->Designer, 0, true);
     EXPECT_GT(w->Designer->FastReportDesign().size(), 10);
     EXPECT_TRUE(w->Designer->FastReportDesign().contains("Listelenen"));
     QList<QPointer<QWidget>> designers;
@@ -507,12 +507,12 @@ TEST_F(PreviewWindowTest, TheGeneratedBandReportPrintsCaptionsGroupsTotalsAndPag
     EXPECT_TRUE(window->saveHandler(window->design()));
     EXPECT_TRUE(w->Designer->FastReportDesign().contains("MasterData"));
     delete window;
-    TReportToolDM::Instance()->SetReportDesign(nullptr);
+    TfReportToolDM::Instance()->SetReportDesign(nullptr);
 }
 
 TEST_F(PreviewWindowTest, SavingAGeneratedDesignWithoutADefinitionIsRefused)
 {
-    TReportToolDM *dm = TReportToolDM::Instance();
+    TfReportToolDM *dm = TfReportToolDM::Instance();
     dm->SetReportDesign(nullptr);
     EXPECT_FALSE(dm->frxDesigner1SaveReport(report::Report(), false));
     EXPECT_FALSE(recorder().texts().isEmpty());

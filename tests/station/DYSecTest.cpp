@@ -470,3 +470,24 @@ TEST_F(DYSec, TheNameQuestionClosesOnlyWithAName)
 }
 
 } // namespace
+
+// A user and group whose codes have Turkish letters stay logged in on the database chosen, as
+// the new database confirms them.
+TEST_F(DYSecUser, AUserWithTurkishLettersStaysOnTheChosenDatabase)
+{
+    const char *rename = "UPDATE [USER] SET KODU=CASE KODU WHEN 'DEMO' THEN 'ŞÜKRÜ' ELSE 'ÖNBÜRO' "
+                         "END, GRUBU=CASE WHEN GRUBU='GENEL' THEN 'ÖNBÜRO' ELSE GRUBU END "
+                         "WHERE KODU IN ('DEMO','GENEL')";
+    changeCopy(QString::fromUtf8(rename));
+    sdm().DB->execute(QString::fromUtf8(rename));
+    sdm().User = QString::fromUtf8("ŞÜKRÜ");
+    sdm().UserG = QString::fromUtf8("ÖNBÜRO");
+    WindowWatch login("FLOGIN2");
+    TFDYSec form;
+    ASSERT_EQ(chooseCopy(form), QDialog::Accepted) << qPrintable(recorder().texts().join("\n"));
+    EXPECT_EQ(TFSDM::ConnectionDatabaseName(sdm().DB), QStringLiteral("IKINCI"));
+    EXPECT_EQ(login.shown, 0) << qPrintable(recorder().texts().join("\n"));
+    EXPECT_EQ(sdm().User, QString::fromUtf8("ŞÜKRÜ"));
+    EXPECT_EQ(sdm().UserG, QString::fromUtf8("ÖNBÜRO"));
+    EXPECT_EQ(UserLevel, 7);
+}

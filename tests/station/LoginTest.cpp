@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "station/Login.h"
@@ -364,4 +365,53 @@ TEST_F(Login, ChoosingALanguageSwitchesTranslationOnlyForOtherLanguages)
     }
     UserLanguage = QStringLiteral("tr");
     TranslationOn = false;
+}
+
+// Codes with Turkish letters: the user and group rows and the unread messages are found, and
+// each code goes into the statement once as a Unicode literal (N'...' on both engines' texts).
+TEST_F(Login, CodesWithTurkishLettersLogIn)
+{
+    sdm().DB->execute(QStringLiteral("INSERT INTO [USER] (KODU,ADI,YGRUBU,YETKISI) VALUES "
+                                     "('ÖNBÜRO','Ön Büro',1,5),('İĞDE','İğde Grubu',1,4)"));
+    sdm().DB->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS MESAJ (ID INTEGER PRIMARY KEY, "
+                                     "TARIH DATETIME, OKUNDU BOOLEAN, GONDEREN NVARCHAR(15), "
+                                     "ALAN NVARCHAR(15), MESAJ NTEXT)"));
+    sdm().WriteConfig(QStringLiteral("Mesaj"), QStringLiteral("Login Yaptığında Mesajları Kontrol Et"),
+        QStringLiteral("1"));
+    const struct
+    {
+        const char *code;
+        const char *group;
+        int level;
+    } cases[] = { { "ŞÜKRÜ", "ÖNBÜRO", 5 }, { "İĞDE", "İĞDE", 4 }, { "ÖNBÜRO2", "ÖNBÜRO", 5 } };
+    for (const auto &c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        SCOPED_TRACE(c.code);
+        addUser(code, QStringLiteral("1234"), true);
+        sdm().DB->execute(QStringLiteral("UPDATE [USER] SET GRUBU=? WHERE KODU=?"),
+            { QString::fromUtf8(c.group), code });
+        sdm().DB->execute(QStringLiteral("INSERT INTO MESAJ (OKUNDU,GONDEREN,ALAN,MESAJ) VALUES "
+                                         "(0,'DEMO',?,'a'),(0,'DEMO',?,'b'),(1,'DEMO',?,'c')"),
+            { code, code, code });
+        QStringList statements;
+        const auto watch = QObject::connect(sdm().DB, &db::Connection::statementStarting,
+            [&statements](const QString &sql) { statements << sql; });
+        recorder().clear();
+        LoginSucceeded = false;
+        UserLevel = 0;
+        logIn(code, QStringLiteral("1234"));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(LoginSucceeded) << qPrintable(recorder().texts().join(u'\n'));
+        EXPECT_EQ(sdm().User, code);
+        EXPECT_EQ(sdm().UserG, QString::fromUtf8(c.group));
+        EXPECT_EQ(UserLevel, c.level);
+        ASSERT_TRUE(sdm().q->active());
+        EXPECT_EQ(sdm().q->recordCount(), 2); // the unread messages
+        const QString joined = statements.join(u'\n');
+        EXPECT_TRUE(joined.contains(QStringLiteral("KODU=N'") + code + u'\''))
+            << qPrintable(joined);
+        EXPECT_TRUE(joined.contains(QStringLiteral("ALAN=N'") + code + u'\''));
+        EXPECT_FALSE(joined.contains(QStringLiteral("NN'"))) << qPrintable(joined);
+        sdm().User.clear();
+    }
 }

@@ -2,13 +2,17 @@
 #include "data/DDSet.h"
 #include "core/SDM.h"
 #include "data/VorlaneDB.h"
+#include "forms/StdDevUi.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/support/HotelFixture.h"
 #include "tests/support/WindowWatch.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -100,3 +104,25 @@ TEST_F(Sirketler, NoTextIsStoredWithAPasswordAndAnEmptyListIsRefused)
 }
 
 } // namespace
+
+// The list shows the company's name and connection text under their captions, not the column
+// names.
+TEST_F(Sirketler, TheListColumnsCarryTheirCaptions)
+{
+    TFSIRKETLER form;
+    form.setProperty("Modal", true);
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.tDBG->active());
+    const struct
+    {
+        const char *field;
+        const char *caption;
+    } cases[] = { { "SIRKETADI", "Şirket Adı" }, { "SIRKETCS", "Bağlantı Dizesi" } };
+    for (const auto &c : cases) {
+        const int col = form.ui->DBG->columnOf(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0) << c.field;
+        EXPECT_EQ(form.ui->DBG->tableView()->model()->headerData(col, Qt::Horizontal).toString(),
+            QString::fromUtf8(c.caption));
+    }
+}

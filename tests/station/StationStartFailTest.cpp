@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,36 @@ TEST_F(StationStartFail, AReadOnlyCompanyDatabaseIsNamedOnceAndLeftUntouched)
     recorder().clear();
     EXPECT_TRUE(start()) << qPrintable(recorder().texts().join("\n"));
     EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().texts().join("\n"));
+    ASSERT_NE(station.mainWindow, nullptr);
+    station.mainWindow->close();
+}
+
+// Every login keeps files under the program folder: a folder the station cannot write is named
+// once at the start, and the station ends before any login is tried.
+TEST_F(StationStartFail, AReadOnlyProgramFolderIsNamedOnceAndTheStationEnds)
+{
+    const QString program = QDir(folder().path()).absolutePath();
+    const QString users = QDir(program).filePath(QStringLiteral("Users"));
+    ASSERT_TRUE(QDir().mkpath(users));
+    QDir(QDir(program).filePath(QStringLiteral("Actions"))).removeRecursively();
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::ExeOther;
+    for (const QString &locked : { program, users }) {
+        SCOPED_TRACE(locked.toStdString());
+        const QFileDevice::Permissions before = QFile::permissions(locked);
+        ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+        recorder().clear();
+        EXPECT_FALSE(start());
+        expectOneMessageNaming({ QStringLiteral("Program klasörüne yazılamıyor"),
+            QDir::toNativeSeparators(locked), QStringLiteral("Program kapanıyor.") });
+        expectNoMainWindow();
+        station.sdm.reset();
+        FSDM = nullptr;
+        ASSERT_TRUE(QFile::setPermissions(locked, before));
+    }
+    recorder().clear();
+    EXPECT_TRUE(start()) << qPrintable(recorder().texts().join("\n"));
     ASSERT_NE(station.mainWindow, nullptr);
     station.mainWindow->close();
 }

@@ -17,11 +17,15 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace {
 
 // Qt Charts merges equal categories into one; a zero-width space makes each distinct without
 // changing what is read.
 const QChar Distinct(0x200B);
+// Above this many bars the axis names every second, third, ... one.
+constexpr qsizetype MostAxisLabels = 12;
 
 class QtChartCanvas final : public chart::ChartCanvas
 {
@@ -76,10 +80,14 @@ public:
         auto *set = new QBarSet(seriesName);
         set->setColor(colour);
         QStringList distinct;
+        const qsizetype step = std::max<qsizetype>(
+            1, (values.size() + MostAxisLabels - 1) / MostAxisLabels);
+        m_categories.clear();
         for (qsizetype i = 0; i < values.size(); ++i) {
             *set << values.at(i);
-            QString category = categories.value(i);
-            while (distinct.contains(category))
+            m_categories << categories.value(i);
+            QString category = i % step == 0 ? categories.value(i) : QString();
+            while (category.isEmpty() || distinct.contains(category))
                 category += Distinct;
             distinct << category;
         }
@@ -107,12 +115,21 @@ public:
     {
         QStringList out;
         if (barsShown()) {
-            for (QString category : m_axisX->categories())
-                out << category.remove(Distinct);
+            out = m_categories;
         } else if (pieShown()) {
             for (QPieSlice *slice : m_pie->slices())
                 out << slice->label();
         }
+        return out;
+    }
+
+    QStringList axisLabels() const override
+    {
+        QStringList out;
+        if (barsShown())
+            for (QString category : m_axisX->categories())
+                if (!category.remove(Distinct).isEmpty())
+                    out << category;
         return out;
     }
 
@@ -142,6 +159,7 @@ private:
     QPieSeries *m_pie = nullptr;
     QBarCategoryAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
+    QStringList m_categories; // of the bars shown, as given
 };
 
 } // namespace

@@ -10,21 +10,17 @@
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/sys/Launcher.h"
+#include "platform/ui/StoppableWait.h"
 #include "platform/xlsx/Workbook.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +35,6 @@ namespace output {
 namespace {
 
 constexpr int ProgressStep = 2000;
-int progressDelay = 800;
 
 QString native(const QString &path)
 {
@@ -774,53 +769,16 @@ QString translated(const QString &text)
     return FSDM ? FSDM->TranslateOrKeep(text) : text;
 }
 
-// The progress window of a long export, with its button to stop: shown once the export has run
-// for a while, and only where there are windows.
-class ProgressWindow
+// The wait window's text for an export to `path`: `label` holds %1 for the file.
+QString waitText(const QString &label, const QString &path)
 {
-public:
-    // `label` holds %1 for the file.
-    ProgressWindow(const QString &label, const QString &path)
-        : m_label(translated(label).arg(native(path)))
-    {
-        m_clock.start();
-    }
-    ~ProgressWindow() { delete m_dialog.data(); }
-    ProgressWindow(const ProgressWindow &) = delete;
-    ProgressWindow &operator=(const ProgressWindow &) = delete;
+    return translated(label).arg(native(path));
+}
 
-    bool update(qint64 written, qint64 total)
-    {
-        if (!m_shown && m_clock.elapsed() >= progressDelay
-            && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            m_shown = true;
-            // Its parent may close meanwhile and take it along; the export then goes on.
-            m_dialog = new QProgressDialog(m_label, translated(QStringLiteral("İptal")), 0,
-                int(std::min<qint64>(total, INT_MAX)), QApplication::activeWindow());
-            m_dialog->setObjectName(QStringLiteral("ExcelExportProgress"));
-            m_dialog->setWindowModality(Qt::ApplicationModal);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoClose(false);
-            m_dialog->setAutoReset(false);
-            m_dialog->show();
-        }
-        if (!m_dialog)
-            return true;
-        // A modal progress dialog lets events through here, its button among them.
-        m_dialog->setValue(int(std::min<qint64>(written, INT_MAX)));
-        return !m_dialog->wasCanceled();
-    }
-    ExportProgress callback()
-    {
-        return [this](qint64 written, qint64 total) { return update(written, total); };
-    }
-
-private:
-    QString m_label;
-    QElapsedTimer m_clock;
-    bool m_shown = false;
-    QPointer<QProgressDialog> m_dialog;
-};
+ExportProgress polling(ui::StoppableWait &wait)
+{
+    return [&wait](qint64 written, qint64 total) { return wait.poll(written, total); };
+}
 
 void openExported(const QString &path)
 {
@@ -841,8 +799,8 @@ QString excelFile(TFSDM &sdm, const QString &name)
 bool writeWorkbookWithProgress(
     const QString &path, db::DataSet &dataset, const ExcelSheetLayout &layout)
 {
-    ProgressWindow window(QStringLiteral("Excel dosyası yazılıyor: %1"), path);
-    return WriteExcelWorkbook(path, dataset, layout, window.callback());
+    ui::StoppableWait progress(waitText(QStringLiteral("Excel dosyası yazılıyor: %1"), path));
+    return WriteExcelWorkbook(path, dataset, layout, polling(progress));
 }
 
 } // namespace
@@ -1056,8 +1014,8 @@ namespace {
 QString csvFile(const QString &fileName, ExportRows &rows)
 {
     const QString path = CsvFileName(fileName);
-    ProgressWindow window(QStringLiteral("CSV dosyası yazılıyor: %1"), path);
-    if (!WriteCsv(path, rows, window.callback()))
+    ui::StoppableWait progress(waitText(QStringLiteral("CSV dosyası yazılıyor: %1"), path));
+    if (!WriteCsv(path, rows, polling(progress)))
         return {};
     if (FSDM
         && FSDM->ReadComputerConfig(QStringLiteral("Excel"),
@@ -1101,8 +1059,8 @@ QString excelOrCsv(ExportRows &rows, ExportRows &csvRows, const QString &title)
                     layout.totals[k] = field->value();
     }
     const QString path = excelFile(sdm, sheetName);
-    ProgressWindow window(QStringLiteral("Excel dosyası yazılıyor: %1"), path);
-    if (!WriteExcelWorkbook(path, rows, layout, window.callback()))
+    ui::StoppableWait progress(waitText(QStringLiteral("Excel dosyası yazılıyor: %1"), path));
+    if (!WriteExcelWorkbook(path, rows, layout, polling(progress)))
         return {};
     if (!hidden)
         openExported(path);
@@ -1145,11 +1103,6 @@ QString WriteCsvFile(const QString &fileName, db::DataSet *dataset)
 void ExcelRprGetFieldCount(int count)
 {
     module().ShowMsg(QString::number(count));
-}
-
-void setProgressWindowDelay(int milliseconds)
-{
-    progressDelay = std::max(0, milliseconds);
 }
 
 } // namespace output

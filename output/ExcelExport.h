@@ -146,7 +146,4 @@ QString WriteCsvFile(const QString &fileName, db::DataSet *dataset);
 // The export's field-count event: shows the number as an information message.
 void ExcelRprGetFieldCount(int count);
 
-// How long an export runs before its progress window shows (tests: 0).
-void setProgressWindowDelay(int milliseconds);
-
 } // namespace output

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QObject>
-#include <QPointer>
+#include "platform/ui/StoppableWait.h"
 
-class QProgressDialog;
+#include <QObject>
+
+#include <memory>
+
 class QTimer;
 
 namespace db {
@@ -13,9 +14,9 @@ class DataSetModel;
 
 namespace grid {
 
-// Shows what a view's model reports of a long read: once a read has taken a moment, its
-// progress over the window with "Durdur", which stops the read; and the message of a read
-// that failed. Lives as long as the model.
+// Shows what a view's model reports of a long read: the wait window with its progress and
+// "Durdur", which stops the read; and the message of a read that failed. Lives as long as the
+// model.
 class ReadProgress : public QObject
 {
     Q_OBJECT
@@ -27,10 +28,8 @@ private:
     void show(qint64 read, qint64 total);
 
     db::DataSetModel *m_model;
-    QPointer<QProgressDialog> m_progress;
-    QTimer *m_progressDone;
-    QElapsedTimer m_readStarted;
-    QElapsedTimer m_lastReport;
+    std::unique_ptr<ui::StoppableWait> m_wait; // while a read reports
+    QTimer *m_readDone;
 };
 
 } // namespace grid

@@ -26,8 +26,10 @@ void StoppableWait::setShowAfterMs(int milliseconds)
     g_showAfterMs = std::max(0, milliseconds);
 }
 
-StoppableWait::StoppableWait(QString text)
+StoppableWait::StoppableWait(QString text, QString title, QWidget *parent)
     : m_text(std::move(text))
+    , m_title(title.isEmpty() ? QStringLiteral("Lütfen Bekleyiniz...") : std::move(title))
+    , m_parent(parent)
 {
     m_started.start();
 }
@@ -47,9 +49,10 @@ bool StoppableWait::poll()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return true;
     if (!m_window) {
-        auto *window = new QWidget(QApplication::activeWindow(), Qt::Dialog);
+        auto *window
+            = new QWidget(m_parent ? m_parent.data() : QApplication::activeWindow(), Qt::Dialog);
         window->setObjectName(QStringLiteral("FStoppableWait"));
-        window->setWindowTitle(QStringLiteral("Lütfen Bekleyiniz..."));
+        window->setWindowTitle(m_title);
         window->setWindowModality(Qt::ApplicationModal);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         auto *label = new QLabel(m_text, window);
@@ -81,16 +84,24 @@ bool StoppableWait::poll()
         m_window = window;
         window->show();
     }
-    if (m_done >= 0)
+    if (m_done >= 0) {
         if (auto *bar = m_window->findChild<QProgressBar *>(QStringLiteral("pbProgress"))) {
             // The bar counts in thousandths, so counts past an int fit.
-            bar->setRange(0, 1000);
-            bar->setValue(
-                m_total > 0 ? int(std::min<qint64>(m_done, m_total) * 1000 / m_total) : 0);
-            if (auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblMessage")))
-                label->setText(
-                    QStringLiteral("%1\n%L2 / %L3").arg(m_text).arg(m_done).arg(m_total));
+            if (m_total > 0) {
+                bar->setRange(0, 1000);
+                bar->setValue(int(std::min<qint64>(m_done, m_total) * 1000 / m_total));
+            } else if (m_countsInText) {
+                bar->setRange(0, 0);
+            } else {
+                bar->setRange(0, 1000);
+                bar->setValue(0);
+            }
         }
+        if (auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblMessage")))
+            label->setText(m_countsInText
+                    ? m_text
+                    : QStringLiteral("%1\n%L2 / %L3").arg(m_text).arg(m_done).arg(m_total));
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Closing the window stops the wait as "Durdur" does.
     if (!m_window || !m_window->isVisible())
@@ -102,6 +113,16 @@ bool StoppableWait::poll(qint64 done, qint64 total)
 {
     m_done = std::max<qint64>(0, done);
     m_total = std::max(total, m_done);
+    m_countsInText = false;
+    return poll();
+}
+
+bool StoppableWait::poll(const QString &text, qint64 done, qint64 total)
+{
+    m_text = text;
+    m_done = std::max<qint64>(0, done);
+    m_total = std::max<qint64>(0, total);
+    m_countsInText = true;
     return poll();
 }
 

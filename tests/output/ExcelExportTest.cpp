@@ -9,9 +9,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/FormatSettings.h"
-#include "support/DialogDriver.h"
+#include "platform/ui/StoppableWait.h"
 #include "support/HotelFixture.h"
 #include "support/OpenCommandRecorder.h"
+#include "support/WindowWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProgressDialog>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
             GTEST_SKIP() << "no python3 to read the files back";
         HotelFixture::SetUp();
         sys::FormatSettings::setTurkish();
-        output::setProgressWindowDelay(800);
+        showAfter = ui::StoppableWait::showAfterMs();
         CompanyTitle = QStringLiteral("Çınar Otel");
         sdm().ExcelBackgroundColours = true;
         // The exports save without opening unless a test says otherwise.
@@ -98,9 +98,11 @@ protected:
     void TearDown() override
     {
         CompanyTitle.clear();
-        output::setProgressWindowDelay(800);
+        ui::StoppableWait::setShowAfterMs(showAfter);
         HotelFixture::TearDown();
     }
+
+    int showAfter = 0;
 
     std::unique_ptr<db::DataSet> list()
     {
@@ -507,14 +509,11 @@ TEST_F(ExcelExport, StoppedExportsLeaveTheOldFileAsItWas)
     EXPECT_EQ(QDir(sdm().GetExportFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // The station's progress window stops the export with its button.
-    output::setProgressWindowDelay(0);
-    bool shown = false;
-    whenDialogShows("ExcelExportProgress", [&shown](QDialog *dialog) {
-        shown = true;
-        static_cast<QProgressDialog *>(dialog)->cancel();
-    });
+    ui::StoppableWait::setShowAfterMs(0);
+    WaitStopper durdur(0);
     EXPECT_EQ(sdm().ExportDatasetToExcelOrCsv(&data, "UZUN"), QString());
-    EXPECT_TRUE(shown);
+    EXPECT_GT(durdur.stops, 0);
+    durdur.stop();
     EXPECT_EQ(folder().readFile("EXPORT/UZUN.xlsx"), "eski");
 
     // Let through, the same export replaces the file.

@@ -9,6 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/grid/ReadProgress.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StoppableWait.h"
 #include "support/SqliteFileTest.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QProgressDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <functional>
@@ -314,21 +315,21 @@ TEST_F(DataSetFetchTest, TheGridShowsALongReadAndDurdurStopsIt)
     model.setDataSource(&source);
     const auto progress = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<QProgressDialog *>(w);
-                p && p->objectName() == QStringLiteral("FetchProgress"))
-                return p;
-        return static_cast<QProgressDialog *>(nullptr);
+            if (w->objectName() == QStringLiteral("FStoppableWait") && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
     };
     int reports = 0;
     QString label;
     const auto user = QObject::connect(&model, &DataSetModel::readProgress, [&] {
         // The read takes its moment; then the user presses "Durdur" on what shows.
         if (++reports == 1)
-            QThread::msleep(450);
-        else if (QProgressDialog *p = progress(); p && label.isEmpty()) {
-            label = p->labelText();
-            EXPECT_EQ(p->findChild<QPushButton *>()->text(), QStringLiteral("Durdur"));
-            p->cancel();
+            QThread::msleep(ui::StoppableWait::showAfterMs() + 50);
+        else if (QWidget *p = progress(); p && label.isEmpty()) {
+            label = p->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+            auto *stop = p->findChild<QPushButton *>(QStringLiteral("btnDurdur"));
+            EXPECT_EQ(stop->text(), QStringLiteral("Durdur"));
+            stop->click();
         }
     });
     EXPECT_THROW(ds->locate(QStringLiteral("ID"), Long), ui::SilentAbort);

@@ -789,7 +789,10 @@ bool Connection::rollbackLeftTransaction()
     }
     if (scalar(QStringLiteral("SELECT @@TRANCOUNT")).toInt() <= 0)
         return false;
-    execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    // Run as it stands: inside the server's sp_prepexec a ROLLBACK fails the call.
+    const QString rollback = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+    if (const QSqlError error = rawExecQuiet(rollback); error.isValid())
+        raise(error, rollback);
     return true;
 }
 

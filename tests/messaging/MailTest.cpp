@@ -1,5 +1,6 @@
 #include "core/MailState.h"
 #include "core/SDM.h"
+#include "data/VorlaneDB.h"
 #include "messaging/MailForm.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/ui/MessagePresenter.h"

@@ -383,7 +383,8 @@ void TFSDM::WriteErrorLog(const QString &text)
 {
     try {
         const QString folder = ProgramFolderPath() + QStringLiteral("Errors/");
-        QDir().mkpath(folder);
+        // Error texts name users, statements and guests: the folder is the station's alone.
+        sys::makePrivateFolder(folder);
         const QString path = folder + QStringLiteral("ErrorLog.Txt");
         const QDateTime now = sys::Clock::now();
         const sys::FormatSettings &format = sys::FormatSettings::current();

@@ -3,13 +3,46 @@
 #include "core/SDM.h"
 
 #include "core/MailState.h"
+#include "core/PasswordScramble.h"
 #include "core/Openers.h"
 #include "platform/ui/SilentAbort.h"
+
+#include <stdexcept>
 
 namespace {
 
 const QString MaxMailKey = QStringLiteral("Mail Server Max Mail Sayısı");
 const QString FailedText = QStringLiteral("Mail Gönderilemedi. Nedeni:");
+
+} // namespace
+
+namespace {
+
+const QString PlainPasswordKey = QStringLiteral("Mail Server Password");
+const QString ScrambledPasswordKey = QStringLiteral("Mail Server Password Encrypted");
+
+// The mail password is kept scrambled, as Database.Ini keeps its own. One found in clear (an
+// older station's, or one an administrator typed into the settings) is the newer: it is used,
+// stored scrambled and cleared.
+QString mailPassword(TFSDM &sdm, const QString &plain)
+{
+    const QString section = TMailState::settingsSection();
+    if (!plain.isEmpty()) {
+        if (scramble::unstorablePasswordChar(plain) < 0) {
+            sdm.WriteConfig(section, ScrambledPasswordKey, scramble::encodePassword(plain));
+            if (sdm.ReadConfig(section, ScrambledPasswordKey, QString())
+                == scramble::encodePassword(plain))
+                sdm.WriteConfig(section, PlainPasswordKey, QString());
+        }
+        return plain;
+    }
+    const QString scrambled = sdm.ReadConfig(section, ScrambledPasswordKey, QString());
+    try {
+        return scrambled.isEmpty() ? QString() : scramble::decodePassword(scrambled);
+    } catch (const std::invalid_argument &) {
+        return QString(); // not a scramble: the server refuses the login and says so
+    }
+}
 
 } // namespace
 
@@ -25,7 +58,7 @@ bool TFSDM::LoadMailSettings(bool raiseOnError)
     TMailState &mail = MailClient();
     QString portText;
     bool portOk = false;
-    const net::SmtpSettings s = TMailState::readSettings(
+    net::SmtpSettings s = TMailState::readSettings(
         [this](const QString &section, const QString &key, const QString &def) {
             return ReadConfig(section, key, def);
         },
@@ -38,6 +71,7 @@ bool TFSDM::LoadMailSettings(bool raiseOnError)
     }
     if (!portOk || s.port <= 0 || s.port > 65535)
         throw net::SmtpError(QStringLiteral("Geçersiz mail sunucusu portu: ") + portText);
+    s.password = mailPassword(*this, s.password);
 
     mail.connectWith(s);
     return true;

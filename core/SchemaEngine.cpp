@@ -357,6 +357,12 @@ bool SqliteSchema::widenTextColumn(db::Connection &c, const QString &table, cons
     const QString widened
         = sql.left(m.capturedEnd(1)) + QString::number(size) + sql.mid(m.capturedStart(3));
     c.beginTrans();
+    c.allowSchemaEdits(true);
+    struct Defensive
+    {
+        db::Connection &c;
+        ~Defensive() { c.allowSchemaEdits(false); }
+    } defensive { c };
     try {
         const int version = c.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
         c.execute(QStringLiteral("PRAGMA writable_schema=ON"));

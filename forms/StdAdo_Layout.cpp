@@ -498,16 +498,15 @@ void TFStdAdo::buildTabs(ini::IniFile &file)
     const QString sql = file.readString(section, QStringLiteral("SQL")).trimmed();
     if (!sql.isEmpty()) {
         // The layout file is the installation's configuration, yet its query runs on the company
-        // connection: only one SELECT is accepted.
-        QString body = sql;
-        while (body.endsWith(QLatin1Char(';')))
-            body.chop(1);
-        if (!body.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive)
-            || body.contains(QLatin1Char(';')) || !FSDM)
+        // connection: it runs only as a statement that reads.
+        if (!FSDM)
             return;
         try {
             ui::WaitCursor wait;
-            std::unique_ptr<db::Query> q = FSDM->OpenQuery(body);
+            auto q = std::make_unique<db::Query>();
+            q->setSql(sql);
+            q->setReadOnlySql(true);
+            FSDM->OpenQuery(*q);
             int n = 1;
             for (q->first(); !q->eof(); q->next(), ++n)
                 captions << QStringLiteral("&%1 %2").arg(n).arg(q->field(0)->asString());

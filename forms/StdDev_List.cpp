@@ -417,7 +417,11 @@ void TFStdDev::PrepareTabs()
         db::DataSet *rows = nullptr;
         std::unique_ptr<db::Query> owner;
         try {
-            owner = FSDM->OpenQuery(TabSql);
+            // The group query is stored with the form's definition: it may only read.
+            owner = std::make_unique<db::Query>();
+            owner->setSql(TabSql);
+            owner->setReadOnlySql(true);
+            FSDM->OpenQuery(*owner);
             rows = owner.get();
         } catch (const ui::SilentAbort &) {
             throw;

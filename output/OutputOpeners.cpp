@@ -89,7 +89,8 @@ bool printList(TFSDM &sdm, const QString &TemplateName, db::DataSet *HeaderDatas
                     = output::PrepareTemplateSql(job.Lines.at(i), sdm.SqlProgramDate(), extra);
                 sdm.q->close();
                 sdm.q->setSql(sql);
-                sdm.q->open();
+                // The template file carries the SQL: it runs only as a statement that reads.
+                sdm.q->openReadOnly();
                 job.DetailDataset = sdm.q;
                 job.Lines.removeAt(i);
             }

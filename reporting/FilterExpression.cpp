@@ -284,9 +284,9 @@ private:
             };
             if (a[0].typeId() == QMetaType::QDateTime) {
                 const QDateTime m = a[0].toDateTime();
-                return QDateTime(move(m.date()), m.time());
+                return validMoment(QVariant(QDateTime(move(m.date()), m.time())));
             }
-            return move(date(a[0]));
+            return validMoment(QVariant(move(date(a[0]))));
         }
         if (name.startsWith(u"startofthe") || name.startsWith(u"endofthe")) {
             arity(1, 1);
@@ -391,6 +391,16 @@ private:
         return sys::toDateTimeValue(v.toDateTime());
     }
 
+    // A date moved past what a date can hold is an error, never an empty value.
+    QVariant validMoment(const QVariant &moment) const
+    {
+        const bool valid = moment.typeId() == QMetaType::QDate ? moment.toDate().isValid()
+                                                               : moment.toDateTime().isValid();
+        if (!valid)
+            fail(QStringLiteral("Tarih geçerli aralığın dışına çıkıyor"));
+        return moment;
+    }
+
     QVariant add(const QVariant &l, const QVariant &r, int sign)
     {
         if (l.typeId() == QMetaType::QString && r.typeId() == QMetaType::QString && sign > 0)
@@ -398,11 +408,14 @@ private:
         if (isMoment(l) && isMoment(r) && sign < 0)
             return dayValue(l) - dayValue(r);
         if (isMoment(l) && isNumber(r)) {
+            if (l.typeId() == QMetaType::QTime) {
+                // A time of day goes round the clock: only the part of a day counts.
+                const double days = std::fmod(sign * number(r), 1.0);
+                return l.toTime().addMSecs(qint64(std::llround(days * 86400000.0)));
+            }
             if (l.typeId() == QMetaType::QDate && isInteger(r))
-                return l.toDate().addDays(sign * r.toLongLong());
-            if (l.typeId() == QMetaType::QTime)
-                return l.toTime().addMSecs(qint64(std::llround(sign * number(r) * 86400000.0)));
-            return sys::fromDateTimeValue(dayValue(l) + sign * number(r));
+                return validMoment(QVariant(l.toDate().addDays(sign * r.toLongLong())));
+            return validMoment(QVariant(sys::fromDateTimeValue(dayValue(l) + sign * number(r))));
         }
         if (isNumber(l) && isMoment(r) && sign > 0)
             return add(r, l, 1);

@@ -616,6 +616,10 @@ void TFRaporTas::SQLCalistir()
     db::Connection *connection = q->connection();
     if (!connection->isOpen())
         connection->open();
+    // The connection would not know of a transaction begun here: every pass stored after it
+    // would be acknowledged and rolled back at exit.
+    if (db::controlsTransaction(*connection, text))
+        sdm.ShowErrorAndAbort(TransactionRefusalText());
     // A query is what the engine finds reading; a query text it cannot prepare opens below and
     // says why. Anything else changes the database.
     const db::SqlReading reading = db::checkReadOnlySql(*connection, text).reading;
@@ -625,7 +629,14 @@ void TFRaporTas::SQLCalistir()
             sdm.ShowErrorAndAbort(QStringLiteral("Yetki Seviyeni Yetersiz !"));
         // The trace goes in first, so a statement that fails half-way still leaves it.
         sdm.WriteLog(QStringLiteral("SQL"), QString(), QStringLiteral("UPDDEL"), text.left(100));
-        sdm.RunSql(text);
+        try {
+            sdm.RunSql(text);
+        } catch (...) {
+            endLeftTransaction(*connection);
+            throw;
+        }
+        if (endLeftTransaction(*connection))
+            return;
         sdm.ShowMsg(QStringLiteral("İşlem Başarıyla Tamamlandı"));
         return;
     }
@@ -645,6 +656,20 @@ void TFRaporTas::SQLCalistir()
             table = table.mid(1, table.size() - 2);
         ui->EBaslik->setText(table + QStringLiteral(" Listesi"));
     }
+}
+
+bool TFRaporTas::endLeftTransaction(db::Connection &connection)
+{
+    bool left = false;
+    try {
+        left = connection.rollbackLeftTransaction();
+    } catch (const std::exception &e) {
+        module().ShowMsg(TFSDM::FailureInWords(e), e);
+        return true;
+    }
+    if (left)
+        module().ShowMsg(LeftTransactionText());
+    return left;
 }
 
 // ---- F3: the template from the grid ----

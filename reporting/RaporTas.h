@@ -18,6 +18,7 @@
 class QFont;
 class TDDSet;
 namespace db {
+class Connection;
 class DataSource;
 }
 namespace grid {
@@ -66,6 +67,17 @@ public:
     static QString ReplaceTodayMacro(QString text, const QString &dateLiteral);
     // "SELECT" within the first 4 characters or "TRANSFORM" within the first 9 (any case).
     static bool IsQueryText(const QString &text);
+    // A statement that begins, ends or saves a transaction is refused with this text; one that
+    // left a transaction open anyway is rolled back and this said.
+    static QString TransactionRefusalText()
+    {
+        return QStringLiteral("İşlem (transaction) başlatan, bitiren ya da kaydeden komutlar "
+                              "burada çalıştırılamaz.");
+    }
+    static QString LeftTransactionText()
+    {
+        return QStringLiteral("Komut açık bir işlem (transaction) bıraktı; işlem geri alındı.");
+    }
     struct TemplateColumn
     {
         QString fieldName;
@@ -144,6 +156,7 @@ private:
     void setMemoFont(const QFont &font);
     void newDataSet();
     void rebindGrid();
+    bool endLeftTransaction(db::Connection &connection);
     QString chosenTable(bool refresh);
     bool chooseFields(const QString &table);
     QString translateText(const QString &text);

@@ -462,14 +462,21 @@ QString SafeReportFileName(const QString &caption)
 
 namespace {
 
-// "B12" -> column 1 (0-based).
+// A sheet as Excel holds it, and the cells the grid takes from one.
+constexpr int MaxSheetRows = 1048576;
+constexpr int MaxSheetColumns = 16384; // XFD
+constexpr qint64 MaxSheetCells = qint64(4) << 20;
+
+// "B12" -> column 1 (0-based); -1 for a reference with no column or one past XFD.
 int columnOfCell(const QString &ref)
 {
     int col = 0;
     for (const QChar c : ref) {
-        if (!c.isLetter())
+        if (c < u'A' || (c > u'Z' && c < u'a') || c > u'z')
             break;
         col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+        if (col > MaxSheetColumns)
+            return -1;
     }
     return col - 1;
 }
@@ -564,10 +571,31 @@ void LoadWorkbookIntoModel(const QString &path, QStandardItemModel *model)
         xml.readNext();
         if (!xml.isStartElement())
             continue;
+        // A reference past Excel's own sheet, or a grid past what a window shows, would take
+        // the memory of the whole machine: the file is refused.
+        const auto refuse = [&](const QString &ref) {
+            model->clear();
+            throw errors::InvalidInput(
+                QStringLiteral("%1 okunamadı: hücre başvurusu bir Excel sayfasının sınırlarını "
+                               "aşıyor (%2)")
+                    .arg(path, ref.left(40)));
+        };
         if (xml.name() == QLatin1String("row")) {
-            row = xml.attributes().value(QLatin1String("r")).toInt() - 1;
+            const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+            bool ok = ref.isEmpty(); // a row without its number follows the last one
+            row = ref.isEmpty() ? row + 1 : ref.toInt(&ok) - 1;
+            if (!ok || row < 0 || row >= MaxSheetRows)
+                refuse(ref);
         } else if (xml.name() == QLatin1String("c")) {
-            const int col = columnOfCell(xml.attributes().value(QLatin1String("r")).toString());
+            const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+            const int col = columnOfCell(ref);
+            if (col < 0 && !ref.isEmpty())
+                refuse(ref);
+            if (col >= 0 && row >= 0
+                && qint64(qMax(row + 1, model->rowCount()))
+                        * qint64(qMax(col + 1, model->columnCount()))
+                    > MaxSheetCells)
+                refuse(ref);
             const QString type = xml.attributes().value(QLatin1String("t")).toString();
             const QString value = readCellText(xml);
             if (row >= 0 && col >= 0)

@@ -20,6 +20,8 @@
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessagePresenter.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/QtLanguage.h"
 #include "reporting/FReportingToolMain.h"
 #include "station/DM.h"
@@ -199,6 +201,8 @@ void TFMain::createPassList()
     tGirisCikis = new TDDSet(this);
     tGirisCikis->setObjectName(QStringLiteral("tGirisCikis"));
     tGirisCikis->seteTableName(QStringLiteral("RESGIRISCIKIS"));
+    // The newest pass first: after a restart the desk sees at once what was stored last.
+    tGirisCikis->seteOrder(QStringLiteral("ID DESC"));
     tGirisCikis->BeforeOpen = [this](db::DataSet &) { tGirisCikisBeforeOpen(); };
     dsGirisCikis = new db::DataSource(this);
     dsGirisCikis->setObjectName(QStringLiteral("dsGirisCikis"));
@@ -343,6 +347,7 @@ void TFMain::FormShow()
     if (!ui)
         buildWindow();
     OpenGirisCikis();
+    markRecentPasses();
     if (builtNow)
         FSDM->TranslateComponentTree(this);
     ui->mnuRaporlamaAraci->setVisible(FSDM->HasListRight(FSDM->UserG, ReportingToolCaption()));
@@ -356,8 +361,9 @@ void TFMain::FormShow()
 void TFMain::OpenGirisCikis()
 {
     CreateGirisCikisTable(*FSDM->DB);
-    // Made now when missing, so no pass waits on a lock to write the setting's default.
+    // Made now when missing, so no pass waits on a lock to write the settings' defaults.
     PassLockWaitSeconds();
+    RepeatedPassSeconds();
     tGirisCikis->setConnection(FSDM->DB);
     tGirisCikis->close();
     tGirisCikis->open();
@@ -497,6 +503,8 @@ void TFMain::GirisCikisIsle(const QString &kind)
             + QStringLiteral(" Nolu Oda İçin Misafir Seçilmedi. Kartı Okutunuz veya "
                              "\"Oda No İle Bul\" İle Arayınız."));
     }
+    if (!ConfirmRepeatedPass(*m_stay, kind))
+        return;
     const int id = StorePass(*m_stay, kind);
     // The pass is stored: nothing on screen may be stored again, whatever the list does next.
     BilgileriTemizle();
@@ -512,6 +520,75 @@ int TFMain::PassLockWaitSeconds()
                             .trimmed()
                             .toInt(&ok);
     return ok && seconds >= 0 ? seconds : DefaultPassLockWaitSeconds;
+}
+
+int TFMain::RepeatedPassSeconds()
+{
+    bool ok = false;
+    const int seconds = FSDM->ReadConfig(QStringLiteral("Sistem"),
+                                QStringLiteral("Tekrarlanan Gecis Uyari Suresi (sn)"),
+                                QString::number(DefaultRepeatedPassSeconds))
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : DefaultRepeatedPassSeconds;
+}
+
+bool TFMain::ConfirmRepeatedPass(const Stay &stay, const QString &kind)
+{
+    const int seconds = RepeatedPassSeconds();
+    if (seconds <= 0)
+        return true;
+    // A pass retried after a crash or pressed twice finds the one already stored.
+    db::Query last;
+    last.setConnection(FSDM->DB);
+    last.setSql(QStringLiteral("SELECT TOP 1 SAAT FROM RESGIRISCIKIS WHERE KNO=:KNO AND "
+                               "MISAFIR=:MISAFIR AND GECISTURU=:GECISTURU AND TARIH=:TARIH "
+                               "ORDER BY ID DESC"));
+    last.paramByName(QStringLiteral("KNO"))->setValue(stay.kno);
+    last.paramByName(QStringLiteral("MISAFIR"))->setValue(stay.guest);
+    last.paramByName(QStringLiteral("GECISTURU"))->setValue(kind);
+    last.paramByName(QStringLiteral("TARIH"))->setValue(FSDM->GetProgramDate());
+    FSDM->OpenQuery(last);
+    if (last.isEmpty())
+        return true;
+    const QTime stored = last.fieldByName(QStringLiteral("SAAT"))->asDateTime().time();
+    const int ago = stored.secsTo(sys::Clock::now().time());
+    if (!stored.isValid() || ago < 0 || ago > seconds)
+        return true;
+    const QString question = QStringLiteral("%1 için %2 %3 saniye önce kaydedildi. Yeniden "
+                                            "kaydedilsin mi?")
+                                 .arg(stay.guest,
+                                     kind == u"GIRIS" ? QStringLiteral("GİRİŞ")
+                                                      : QStringLiteral("ÇIKIŞ"))
+                                 .arg(ago);
+    // No is the default: a second press of Enter must not store the pass twice.
+    return ui::showMessage(ui::MsgKind::Confirmation, question, QString(), { mrYes, mrNo }, mrNo)
+        == mrYes;
+}
+
+void TFMain::markRecentPasses()
+{
+    // The passes of the last minutes before the window opened, as a restart finds them; the
+    // newest come first.
+    const QTime now = sys::Clock::now().time();
+    int recent = 0;
+    for (tGirisCikis->first(); !tGirisCikis->eof(); tGirisCikis->next()) {
+        const QTime stored = tGirisCikis->fieldByName(QStringLiteral("SAAT"))->asDateTime().time();
+        const int ago = stored.secsTo(now);
+        if (!stored.isValid() || ago < 0 || ago > RecentPassMinutes * 60)
+            break;
+        ++recent;
+    }
+    tGirisCikis->first();
+    if (recent == 0)
+        return;
+    while (recent > dbgGirisCikisModel->rowCount() && dbgGirisCikisModel->canFetchMore({}))
+        dbgGirisCikisModel->fetchMore({});
+    const QItemSelection rows(dbgGirisCikisModel->index(0, 0),
+        dbgGirisCikisModel->index(recent - 1, dbgGirisCikisModel->columnCount() - 1));
+    QItemSelectionModel *selection = ui->dbgGirisCikis->selectionModel();
+    selection->setCurrentIndex(dbgGirisCikisModel->index(0, 0), QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 int TFMain::StorePass(const Stay &stay, const QString &kind)
@@ -533,6 +610,8 @@ int TFMain::StorePass(const Stay &stay, const QString &kind)
 
     tGirisCikis->append();
     try {
+        // The pass is acknowledged only once its own commit is in the file.
+        company.beginTrans();
         tGirisCikis->fieldByName(QStringLiteral("KNO"))->setAsInteger(stay.kno);
         tGirisCikis->fieldByName(QStringLiteral("ODANO"))->setAsString(stay.room);
         tGirisCikis->fieldByName(QStringLiteral("GECISTURU"))->setAsString(kind);
@@ -542,9 +621,17 @@ int TFMain::StorePass(const Stay &stay, const QString &kind)
         tGirisCikis->fieldByName(QStringLiteral("SAAT"))
             ->setValue(QTime(now.hour(), now.minute(), now.second()));
         tGirisCikis->post();
+        company.commitTrans();
     } catch (...) {
         // The found stay stays, so the operator can press again once the cause is gone.
-        tGirisCikis->cancel();
+        const bool posted = tGirisCikis->state() == db::dsBrowse;
+        if (company.inTransaction())
+            company.rollbackTrans();
+        // A row posted but not committed is not in the file: the list reads the file again.
+        if (posted)
+            tGirisCikis->refresh();
+        else
+            tGirisCikis->cancel();
         throw;
     }
     return tGirisCikis->fieldByName(QStringLiteral("ID"))->asInteger();

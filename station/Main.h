@@ -1,7 +1,8 @@
 #pragma once
 // TFMain, the entry/exit window: a read card is resolved to the guest's in-house stay, and
 // "GİRİŞ" or "ÇIKIŞ" stores one pass of that stay with the business date and the time of day.
-// The grid lists the passes of the business date, read again after each pass.
+// The grid lists the passes of the business date, the newest first, read again after each
+// pass; those of the last minutes before the window opened are shown selected.
 
 #include <QDate>
 #include <QMainWindow>
@@ -51,6 +52,14 @@ public:
     // CONFIG "Sistem" / "Veritabani Kilit Bekleme Suresi" (seconds, default 5).
     static int PassLockWaitSeconds();
     static constexpr int DefaultPassLockWaitSeconds = 5;
+    // A pass of the same guest and kind stored this many seconds before asks before it is
+    // stored again: CONFIG "Sistem" / "Tekrarlanan Gecis Uyari Suresi (sn)", 0 never asks.
+    static int RepeatedPassSeconds();
+    static constexpr int DefaultRepeatedPassSeconds = 60;
+    // False when such a pass was stored and the desk does not want another.
+    bool ConfirmRepeatedPass(const Stay &stay, const QString &kind);
+    // The passes of this many minutes before the window opened are shown selected.
+    static constexpr int RecentPassMinutes = 5;
 
     // The card check's statement, the card bound as :KARTNO.
     static QString CardCheckSql();
@@ -88,6 +97,8 @@ public slots:
 public:
     // Creates the pass table when missing and opens the business date's passes.
     void OpenGirisCikis();
+    // Selects the passes of the last RecentPassMinutes, the newest current.
+    void markRecentPasses();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -633,7 +633,7 @@ void Connection::openSqlite()
             Engine::SQLite, {}, QStringLiteral("SQLite bağlantısına ulaşılamadı"), {}, file);
     sqlite3_busy_handler(d->handle, busyHandler, d.get());
     sqlite3_commit_hook(d->handle, commitHook, d.get());
-    registerSqliteExtensions(d->handle);
+    configureSqliteConnection(d->handle);
 
     // Reading the catalogue proves the file is a readable, unlocked database before anyone
     // relies on it; WAL lets other stations read while one writes.
@@ -728,6 +728,10 @@ int Connection::beginTrans()
         if (d->openEngine == Engine::SQLite) {
             if (const QString moved = d->movedFile(); !moved.isEmpty())
                 throw movedFileError(moved, QStringLiteral("BEGIN IMMEDIATE"));
+            // A transaction the connection did not begin is one nobody will commit: what this
+            // one stores would be acknowledged and then rolled back with it.
+            if (d->handle && !sqlite3_get_autocommit(d->handle))
+                rawExec(QStringLiteral("ROLLBACK"));
             // IMMEDIATE takes the write lock now, waiting under the busy timeout, so a later
             // write in the transaction cannot fail on another station's commit.
             rawExec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -778,6 +782,31 @@ void Connection::rollbackTrans()
     emit transactionRolledBack(level);
     if (!ok)
         raise(error, QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::rollbackLeftTransaction()
+{
+    if (!isOpen() || d->depth > 0)
+        return false;
+    if (d->openEngine == Engine::SQLite) {
+        if (!d->handle || sqlite3_get_autocommit(d->handle))
+            return false;
+        rawExec(QStringLiteral("ROLLBACK"));
+        return true;
+    }
+    if (scalar(QStringLiteral("SELECT @@TRANCOUNT")).toInt() <= 0)
+        return false;
+    // Run as it stands: inside the server's sp_prepexec a ROLLBACK fails the call.
+    const QString rollback = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+    if (const QSqlError error = rawExecQuiet(rollback); error.isValid())
+        raise(error, rollback);
+    return true;
+}
+
+void Connection::allowSchemaEdits(bool allow)
+{
+    if (d->handle)
+        sqlite3_db_config(d->handle, SQLITE_DBCONFIG_DEFENSIVE, allow ? 0 : 1, nullptr);
 }
 
 bool Connection::inTransaction() const

@@ -90,6 +90,13 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
     int transactionLevel() const;
+    // After a statement a user typed: a transaction the engine has open while the connection
+    // began none is rolled back (SQLite's autocommit off, SQL Server's @@TRANCOUNT above 0);
+    // true when there was one.
+    bool rollbackLeftTransaction();
+    // SQLite: lifts the defensive mode every connection runs in, for a rewrite of a table's
+    // stored text (writable_schema, schema_version), and puts it back.
+    void allowSchemaEdits(bool allow);
 
     // Runs one statement (translated for SQLite) with positional parameters; rows affected.
     int execute(const QString &sql, const QVariantList &params = {});

@@ -752,8 +752,33 @@ bool readablePart(sqlite3_stmt *stmt)
     return false;
 }
 
-void storeSqlite(DataSetStore &store, quint32 slot, sqlite3_stmt *stmt, int n)
+[[noreturn]] void raiseTooBig(const Connection *connection, const QString &tsql)
 {
+    throw Error(connection ? connection->engine() : Engine::SQLite, QStringLiteral("TOOBIG"),
+        QStringLiteral("Sorgunun sonucu %1 MB'ı aşıyor; okunmadı. Sorguyu daha az satır ya da "
+                       "sütun verecek biçimde daraltın.")
+            .arg(MaxResultBytes >> 20),
+        tsql, connection ? connection->sourceName() : QString());
+}
+
+// Bytes of the texts and blobs of a row before any is taken from the engine: a zeroblob is
+// counted without being made.
+qint64 sqliteRowBytes(sqlite3_stmt *stmt, int n)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < n; ++i) {
+        const int type = sqlite3_column_type(stmt, i);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            bytes += sqlite3_column_bytes(stmt, i);
+    }
+    return bytes;
+}
+
+void storeSqlite(DataSetStore &store, quint32 slot, sqlite3_stmt *stmt, int n,
+    const Connection *connection, const QString &tsql)
+{
+    if (store.valueBytes() + sqliteRowBytes(stmt, n) > MaxResultBytes)
+        raiseTooBig(connection, tsql);
     for (int i = 0; i < n; ++i) {
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
@@ -944,7 +969,7 @@ qint64 DataSetCursor::fetch(
             const auto readRows = [&](qint64 limit) {
                 while (s.rc == SQLITE_ROW && (limit < 0 || read < limit)) {
                     const quint32 slot = store.addRow();
-                    storeSqlite(store, slot, s.stmt, n);
+                    storeSqlite(store, slot, s.stmt, n, m_connection, m_tsql);
                     ++read;
                     ++m_fetched;
                     ++m_position;
@@ -977,8 +1002,16 @@ qint64 DataSetCursor::fetch(
             QSqlQuery &q = m_server->query;
             for (bool row = m_server->hasRow; row; row = q.next()) {
                 const quint32 slot = store.addRow();
-                for (int i = 0; i < n; ++i)
-                    store.setValue(slot, i, q.value(i));
+                for (int i = 0; i < n; ++i) {
+                    const QVariant v = q.value(i);
+                    if (v.typeId() == QMetaType::QString)
+                        store.countValueBytes(v.toString().size() * 2);
+                    else if (v.typeId() == QMetaType::QByteArray)
+                        store.countValueBytes(v.toByteArray().size());
+                    if (store.valueBytes() > MaxResultBytes)
+                        raiseTooBig(m_connection, m_tsql);
+                    store.setValue(slot, i, v);
+                }
                 ++read;
                 ++m_fetched;
                 ++m_position;
@@ -1038,7 +1071,7 @@ qint64 DataSetCursor::fetchPart(
             m_connection, QStringLiteral("Kayıtlar okunurken sorgunun sütunları değişti"), m_tsql);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(g.stmt)) {
         const quint32 slot = store.addRow();
-        storeSqlite(store, slot, g.stmt, n);
+        storeSqlite(store, slot, g.stmt, n, m_connection, m_tsql);
         ++read;
         took(slot);
     }
@@ -1126,7 +1159,7 @@ qint64 DataSetCursor::Walk::read(DataSetStore &store, qint64 max)
                 QStringLiteral("Kayıtlar okunurken sorgunun sütunları değişti"), s.tsql);
         }
         s.started = true;
-        storeSqlite(store, store.addRow(), stmt, s.columns);
+        storeSqlite(store, store.addRow(), stmt, s.columns, connection, s.tsql);
         ++read;
     }
     if (rc != SQLITE_ROW) {

@@ -20,6 +20,10 @@ class Connection;
 class DataSet;
 class DataSetStore;
 
+// The texts and blobs one result may hold: a bigger one is refused ("TOOBIG") before the
+// value that passes it is taken from the engine.
+inline constexpr qint64 MaxResultBytes = qint64(512) << 20;
+
 // A failure of the data layer itself (no connection, a missing field, a bad filter), named after
 // the dataset.
 [[noreturn]] void raiseDataSetError(const DataSet *dataSet, const QString &message);

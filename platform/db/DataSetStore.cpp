@@ -18,6 +18,7 @@ void DataSetStore::reset(int width)
 {
     m_width = width;
     m_rows = 0;
+    m_valueBytes = 0;
     m_blocks.clear();
     m_text.clear();
     m_other.clear();
@@ -26,6 +27,7 @@ void DataSetStore::reset(int width)
 void DataSetStore::clear()
 {
     m_rows = 0;
+    m_valueBytes = 0;
     m_other.clear();
     // The last text block is the largest: it takes the texts of the next rows.
     if (m_text.size() > 1)
@@ -106,6 +108,7 @@ void DataSetStore::setReal(quint32 slot, int column, double value)
 
 void DataSetStore::setUtf8(quint32 slot, int column, const char *text, qsizetype size)
 {
+    m_valueBytes += size;
     if (size <= 8) {
         quint64 bits = 0;
         if (size > 0)
@@ -120,6 +123,7 @@ void DataSetStore::setUtf8(quint32 slot, int column, const char *text, qsizetype
 
 void DataSetStore::setBlob(quint32 slot, int column, const void *data, qsizetype size)
 {
+    m_valueBytes += size;
     if (size <= LongValue)
         cell(slot, column, TagBlob, keepBytes(data, size));
     else

@@ -40,6 +40,9 @@ public:
     void setReal(quint32 slot, int column, double value);
     void setUtf8(quint32 slot, int column, const char *text, qsizetype size);
     void setBlob(quint32 slot, int column, const void *data, qsizetype size);
+    // Bytes of the texts and blobs put in since the store was emptied: what bounds a result.
+    qint64 valueBytes() const { return m_valueBytes; }
+    void countValueBytes(qint64 bytes) { m_valueBytes += bytes; }
 
     bool isNull(quint32 slot, int column) const { return tag(slot, column) == TagNull; }
     // What a cell holds, for typing a column by its values.
@@ -166,6 +169,7 @@ private:
 
     int m_width = 0;
     quint32 m_rows = 0;
+    qint64 m_valueBytes = 0;
     std::vector<Block> m_blocks;
     // Text blocks grow from a few kilobytes to TextBlockBytes each.
     struct TextBlock

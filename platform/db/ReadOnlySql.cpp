@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/SqliteTranslator.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -64,8 +65,11 @@ private:
             if (c.isSpace()) {
                 ++m_at;
             } else if (c == u'-' && n == u'-') {
-                const qsizetype end = m_text.indexOf(u'\n', m_at);
-                m_at = end < 0 ? m_text.size() : end + 1;
+                // SQL Server ends the comment at a lone CR as well: what follows it runs.
+                qsizetype end = m_at + 2;
+                while (end < m_text.size() && m_text.at(end) != u'\n' && m_text.at(end) != u'\r')
+                    ++end;
+                m_at = end;
             } else if (c == u'/' && n == u'*') {
                 int depth = 0;
                 while (true) {
@@ -135,6 +139,79 @@ struct Finalizer
     ~Finalizer() { sqlite3_finalize(stmt); }
 };
 
+// Puts an authorizer on the connection for the prepares of one check, and takes it off again:
+// the engine consults it only while preparing.
+class AuthorizerScope
+{
+public:
+    using Callback = int (*)(void *, int, const char *, const char *, const char *, const char *);
+    AuthorizerScope(sqlite3 *db, Callback callback, void *context)
+        : m_db(db)
+    {
+        sqlite3_set_authorizer(db, callback, context);
+    }
+    ~AuthorizerScope() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    AuthorizerScope(const AuthorizerScope &) = delete;
+    AuthorizerScope &operator=(const AuthorizerScope &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
+struct ReadGuard
+{
+    QString refused; // what the statement would reach, in words
+};
+
+// PRAGMAs whose argument names a table or index: they read whatever the argument.
+bool isInfoPragma(const char *name)
+{
+    static const QSet<QByteArray> info = { "table_info", "table_xinfo", "index_info",
+        "index_xinfo", "index_list", "foreign_key_list" };
+    return name && info.contains(QByteArray(name).toLower());
+}
+
+// Reads and the functions the station knows: a report's SQL reaches nothing else (no
+// load_extension, no fts3_tokenizer, no ATTACH, no PRAGMA that sets a value).
+int readAuthorizer(void *context, int action, const char *arg1, const char *arg2, const char *,
+    const char *)
+{
+    auto *guard = static_cast<ReadGuard *>(context);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (isKnownSqliteFunction(arg2))
+            return SQLITE_OK;
+        guard->refused = QStringLiteral("%1 işlevi kullanılamaz").arg(QString::fromUtf8(arg2));
+        return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        if (!arg2 || isInfoPragma(arg1))
+            return SQLITE_OK;
+        break;
+    default:
+        break;
+    }
+    if (guard->refused.isEmpty())
+        guard->refused = readOnlyRefusalText();
+    return SQLITE_DENY;
+}
+
+struct TransactionFinder
+{
+    bool found = false;
+};
+
+int transactionAuthorizer(
+    void *context, int action, const char *, const char *, const char *, const char *)
+{
+    if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)
+        static_cast<TransactionFinder *>(context)->found = true;
+    return SQLITE_OK;
+}
+
 ReadOnlyCheck invalid(const QString &code, const QString &error)
 {
     return { SqlReading::Invalid, code, error };
@@ -157,9 +234,17 @@ ReadOnlyCheck prepareSqlite(Connection &connection, const QString &tsql, Finaliz
         return invalid(QStringLiteral("CLOSED"), QStringLiteral("Bağlantı kapalı"));
     const QByteArray utf8 = text.toUtf8();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &out.stmt, &tail) != SQLITE_OK)
-        return invalid(
-            QString::number(sqlite3_extended_errcode(db)), QString::fromUtf8(sqlite3_errmsg(db)));
+    ReadGuard guard;
+    {
+        const AuthorizerScope scope(db, readAuthorizer, &guard);
+        const int rc
+            = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &out.stmt, &tail);
+        if (!guard.refused.isEmpty())
+            return { SqlReading::Writes, {}, guard.refused };
+        if (rc != SQLITE_OK)
+            return invalid(QString::number(sqlite3_extended_errcode(db)),
+                QString::fromUtf8(sqlite3_errmsg(db)));
+    }
     if (!out.stmt)
         return invalid(QString(), QStringLiteral("Komut metni boş"));
     // A second statement would run after the first one.
@@ -177,8 +262,11 @@ ReadOnlyCheck prepareSqlite(Connection &connection, const QString &tsql, Finaliz
 {
     if (check.reading == SqlReading::Invalid)
         connection.raiseEngineError(check.nativeCode, check.error, tsql);
-    throw Error(connection.engine(), QString::fromLatin1(ReadOnlyRefusedCode),
-        readOnlyRefusalText(), tsql, connection.sourceName());
+    QString text = readOnlyRefusalText();
+    if (!check.error.isEmpty() && check.error != text)
+        text += QStringLiteral(": ") + check.error;
+    throw Error(connection.engine(), QString::fromLatin1(ReadOnlyRefusedCode), text, tsql,
+        connection.sourceName());
 }
 
 } // namespace
@@ -224,6 +312,58 @@ bool isSingleSelectText(const QString &tsql)
         previous = words.word();
     }
     return true;
+}
+
+bool isTransactionText(const QString &tsql)
+{
+    SqlWords words(tsql, true);
+    QString previous;
+    for (SqlWords::Kind kind = words.next(); kind != SqlWords::End; kind = words.next()) {
+        if (kind == SqlWords::Broken)
+            return false;
+        if (kind != SqlWords::Word) {
+            previous.clear();
+            continue;
+        }
+        const QString &w = words.word();
+        if (w == u"COMMIT" || w == u"ROLLBACK" || w == u"IMPLICIT_TRANSACTIONS")
+            return true;
+        if ((previous == u"BEGIN" || previous == u"SAVE")
+            && (w == u"TRAN" || w == u"TRANSACTION" || w == u"DISTRIBUTED"))
+            return true;
+        previous = w;
+    }
+    return false;
+}
+
+bool controlsTransaction(Connection &connection, const QString &tsql)
+{
+    connection.ensureOpen(tsql);
+    if (connection.engine() != Engine::SQLite)
+        return isTransactionText(tsql);
+    QString text;
+    try {
+        text = connection.translate(tsql);
+    } catch (const Error &) {
+        return false; // refused before it reaches the engine
+    }
+    sqlite3 *db = sqliteHandle(connection);
+    if (!db)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    const char *at = utf8.constData();
+    const char *end = at + utf8.size();
+    TransactionFinder finder;
+    const AuthorizerScope scope(db, transactionAuthorizer, &finder);
+    while (at < end && !finder.found) {
+        Finalizer stmt;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, at, int(end - at), &stmt.stmt, &tail) != SQLITE_OK || !tail
+            || tail == at)
+            break; // a text the engine cannot prepare runs nowhere
+        at = tail;
+    }
+    return finder.found;
 }
 
 ReadOnlyCheck checkReadOnlySql(Connection &connection, const QString &tsql)

@@ -692,9 +692,9 @@ struct Function
 
 } // namespace
 
-void registerSqliteExtensions(sqlite3 *handle)
-{
-    static const Function functions[] = {
+namespace {
+
+const Function stationFunctions[] = {
         { "GETDATE", 0, false, SQLITE_UTF16, fnGetDate },
         { "LEN", 1, true, SQLITE_UTF16, fnLen },
         { "CHARINDEX", 2, true, SQLITE_UTF16, fnCharIndex },
@@ -718,8 +718,13 @@ void registerSqliteExtensions(sqlite3 *handle)
         { "TODATE", 1, true, SQLITE_UTF16, fnToDate },
         { "LIKE", 2, true, SQLITE_UTF8, fnLike },
         { "LIKE", 3, true, SQLITE_UTF8, fnLike },
-    };
-    for (const Function &f : functions) {
+};
+
+} // namespace
+
+void registerSqliteExtensions(sqlite3 *handle)
+{
+    for (const Function &f : stationFunctions) {
         // DATEVALUE and TIMEVALUE follow the format settings, which may change while running.
         const int flags = f.encoding | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(
@@ -730,6 +735,42 @@ void registerSqliteExtensions(sqlite3 *handle)
         handle, "TURKISH_CI", SQLITE_UTF8, nullptr, turkishCollation8, nullptr);
     sqlite3_create_collation_v2(
         handle, "TURKISH_CI", SQLITE_UTF16_ALIGNED, nullptr, turkishCollation16, nullptr);
+}
+
+void configureSqliteConnection(sqlite3 *handle)
+{
+    registerSqliteExtensions(handle);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+}
+
+bool isKnownSqliteFunction(const char *name)
+{
+    static const QSet<QByteArray> known = [] {
+        QSet<QByteArray> set;
+        for (const char *n : { "->", "->>", "abs", "acos", "acosh", "asin", "asinh", "atan",
+                 "atan2", "atanh", "avg", "ceil", "ceiling", "changes", "char", "coalesce", "cos",
+                 "cosh", "count", "cume_dist", "current_date", "current_time",
+                 "current_timestamp", "date", "datetime", "degrees", "dense_rank", "exp",
+                 "first_value", "floor", "format", "glob", "group_concat", "hex", "ifnull", "iif",
+                 "instr", "json", "json_array", "json_array_length", "json_extract",
+                 "json_group_array", "json_group_object", "json_insert", "json_object",
+                 "json_patch", "json_quote", "json_remove", "json_replace", "json_set",
+                 "json_type", "json_valid", "julianday", "lag", "last_insert_rowid",
+                 "last_value", "lead", "length", "like", "likelihood", "likely", "ln", "log",
+                 "log10", "log2", "lower", "ltrim", "max", "min", "mod", "nth_value", "ntile",
+                 "nullif", "percent_rank", "pi", "pow", "power", "printf", "quote", "radians",
+                 "random", "randomblob", "rank", "replace", "round", "row_number", "rtrim",
+                 "sign", "sin", "sinh", "soundex", "sqlite_version", "sqrt", "strftime",
+                 "substr", "substring", "sum", "tan", "tanh", "time", "total", "total_changes",
+                 "trim", "trunc", "typeof", "unicode", "unixepoch", "unlikely", "upper",
+                 "zeroblob", "json_each", "json_tree" })
+            set.insert(QByteArray(n));
+        for (const Function &f : stationFunctions)
+            set.insert(QByteArray(f.name).toLower());
+        return set;
+    }();
+    return name && known.contains(QByteArray(name).toLower());
 }
 
 } // namespace db

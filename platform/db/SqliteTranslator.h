@@ -37,5 +37,14 @@ public:
 // Turkish UPPER/LOWER, the server's LIKE with Turkish case rules, and the CAST helpers the
 // translator emits) and the collation TURKISH_CI on one connection.
 void registerSqliteExtensions(sqlite3 *handle);
+// Sets on a new connection what every connection of the station has: the registered functions,
+// the defensive mode (no writable_schema, no journal_mode=OFF, no shadow-table writes) and no
+// fts3_tokenizer, which would take a function address from SQL.
+void configureSqliteConnection(sqlite3 *handle);
+
+// A function a report's SQL may call: SQLite's own scalar, aggregate, window, date, math and
+// JSON functions and the ones registered above (not load_extension, fts3_tokenizer, sqlite_log,
+// the FTS and R-tree helpers or anything a library adds). Case-insensitive.
+bool isKnownSqliteFunction(const char *name);
 
 } // namespace db

@@ -474,11 +474,13 @@ void IniFile::updateFile()
     QByteArray bytes;
     bool open = false; // the last line written has no line end yet
     auto append = [&](const QByteArray &line, const QByteArray &end) {
+        // A last line read with a lone CR ends there only for us: Windows reads on to the next
+        // line feed, so the line after it would join it.
         if (open)
-            bytes += eol;
+            bytes += bytes.endsWith('\r') ? QByteArray("\n") : eol;
         bytes += line;
         bytes += end;
-        open = end.isEmpty();
+        open = !end.endsWith('\n');
     };
     for (const Section &s : std::as_const(m_sections)) {
         if (s.hasHeader) {

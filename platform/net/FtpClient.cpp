@@ -242,26 +242,6 @@ void FtpClient::prepare(const QString &remote, bool folder)
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &keepReply);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &m_lastReply);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &curl::discard);
-    // Called about once a second even while the server says nothing.
-    auto progress = +[](void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
-                         curl_off_t upNow) -> int {
-        auto *client = static_cast<FtpClient *>(self);
-        const bool up = upTotal > 0 || upNow > 0;
-        try {
-            if (client->m_wait && !client->m_wait->poll())
-                return 1;
-            if (!client->m_progress)
-                return 0;
-            return client->m_progress(up ? upNow : downNow, up ? upTotal : downTotal) ? 0 : 1;
-        } catch (...) {
-            // Nothing may unwind through libcurl; perform() throws it again.
-            client->m_callbackError = std::current_exception();
-            return 1;
-        }
-    };
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 }
 
 void FtpClient::perform(Step step, const QString &remote)
@@ -270,25 +250,32 @@ void FtpClient::perform(Step step, const QString &remote)
     CURL *c = handle(m_curl);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     m_lastReply.clear();
-    m_callbackError = nullptr;
     ui::StoppableWait wait(QStringLiteral("FTP sunucusu bekleniyor: ") + m_settings.host);
-    m_wait = &wait;
-    const CURLcode rc = curl_easy_perform(c);
-    m_wait = nullptr;
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    if (m_callbackError) {
+    const bool wasConnected = m_connected;
+    CURLcode rc = CURLE_OK;
+    try {
+        rc = curl::performWaiting(c, wait, m_progress);
+    } catch (...) {
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         m_connected = false;
-        std::rethrow_exception(std::exchange(m_callbackError, nullptr));
+        throw;
     }
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc == CURLE_OK) {
         m_connected = true;
         return;
     }
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    // A new connection is bounded by the connect timeout until the server has greeted and
+    // taken the login: a timeout sooner than an answer's is that one.
+    const qint64 answerMs = qint64(qMax(1, m_settings.timeoutSeconds)) * 1000;
+    const qint64 connectMs = qint64(qMax(1, m_settings.connectTimeoutSeconds)) * 1000;
+    const bool connectTimedOut
+        = !wasConnected && connectMs < answerMs && wait.elapsedMs() < answerMs;
     QString text = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("aktarım durduruldu")
         : rc == CURLE_OPERATION_TIMEDOUT
-        ? curl::noAnswerText(qint64(qMax(1, m_settings.timeoutSeconds)) * 1000)
+        ? (connectTimedOut ? curl::noConnectionText(connectMs) : curl::noAnswerText(answerMs))
         : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     text += QStringLiteral(" (curl %1)").arg(int(rc));
     // An earlier positive reply says nothing about this failure.
@@ -298,8 +285,7 @@ void FtpClient::perform(Step step, const QString &remote)
     if (!remote.isEmpty())
         message += u' ' + remoteText(remote);
     message += QStringLiteral(": ") + text;
-    if (!m_settings.password.isEmpty())
-        message.replace(m_settings.password, QStringLiteral("***"));
+    message = curl::maskWord(message, m_settings.password);
     const FtpError error(message, int(rc), int(reply));
     if (siteLost(error) || rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR
         || rc == CURLE_SEND_ERROR)

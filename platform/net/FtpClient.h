@@ -12,10 +12,6 @@
 #include <functional>
 #include <stdexcept>
 
-namespace ui {
-class StoppableWait;
-}
-
 namespace net {
 
 struct FtpSettings
@@ -140,8 +136,6 @@ private:
     void *m_curl = nullptr;
     bool m_connected = false;
     QString m_lastReply; // the server's last reply line
-    std::exception_ptr m_callbackError;
-    ui::StoppableWait *m_wait = nullptr; // while an operation runs
 };
 
 } // namespace net

@@ -114,15 +114,8 @@ HttpReply sendHttp(const HttpRequest &request)
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    // Called about once a second even while the server says nothing.
     ui::StoppableWait wait(QStringLiteral("Sunucu bekleniyor: ") + QUrl(request.url).host());
-    auto poll = +[](void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-        return static_cast<ui::StoppableWait *>(data)->poll() ? 0 : 1;
-    };
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, poll);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &wait);
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = curl::performWaiting(c, wait);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (code != CURLE_OK) {
         const QString text = code == CURLE_ABORTED_BY_CALLBACK

@@ -146,17 +146,8 @@ void SmtpClient::perform(const char *what)
     char errorText[CURL_ERROR_SIZE] = {};
     CURL *c = handle(m_curl);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    // Called about once a second even while the server says nothing.
     ui::StoppableWait wait(QStringLiteral("Mail sunucusu bekleniyor: ") + m_settings.host);
-    auto poll = +[](void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-        return static_cast<ui::StoppableWait *>(data)->poll() ? 0 : 1;
-    };
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, poll);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &wait);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    const CURLcode rc = curl::performWaiting(c, wait);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc == CURLE_OK)
         return;

@@ -1,5 +1,7 @@
 #include "platform/report/Format.h"
 
+#include "platform/report/Error.h"
+
 #include "platform/sys/DateTimeValue.h"
 #include "platform/sys/FormatSettings.h"
 
@@ -396,6 +398,21 @@ QString formatFloat(const QString &mask, double value, NumberSeparators separato
     return text;
 }
 
+// A width or precision of a spec, read from `at` on; past the engine's text cap, where the text
+// would be cut anyway, it is refused before anything that size is made.
+static int readSpecNumber(const QString &spec, int &at, int number)
+{
+    while (at < spec.size() && spec.at(at).isDigit()) {
+        number = number * 10 + spec.at(at++).digitValue();
+        if (number > MaxSpecSize)
+            throw Error(Error::Expression,
+                QStringLiteral("Biçimdeki genişlik ya da basamak sayısı çok büyük (en çok %1): %2")
+                    .arg(MaxSpecSize)
+                    .arg(spec));
+    }
+    return number;
+}
+
 QString formatWithSpec(const QString &spec, const QVariant &value, NumberSeparators separators)
 {
     QString out;
@@ -422,15 +439,11 @@ QString formatWithSpec(const QString &spec, const QVariant &value, NumberSeparat
             left = true;
             ++j;
         }
-        int width = 0;
-        while (j < spec.size() && spec.at(j).isDigit())
-            width = width * 10 + spec.at(j++).digitValue();
+        const int width = readSpecNumber(spec, j, 0);
         int precision = -1;
         if (j < spec.size() && spec.at(j) == QLatin1Char('.')) {
             ++j;
-            precision = 0;
-            while (j < spec.size() && spec.at(j).isDigit())
-                precision = precision * 10 + spec.at(j++).digitValue();
+            precision = readSpecNumber(spec, j, 0);
         }
         if (j >= spec.size()) {
             out.append(spec.mid(i));

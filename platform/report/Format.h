@@ -34,7 +34,9 @@ struct NumberSeparators
 // up to three sections for positive, negative and zero values.
 QString formatFloat(const QString &mask, double value, NumberSeparators separators);
 // One value through a printf-like format with the Pascal letters: %d %u %x %f %n %m %e
-// %g %s, with width, "-" and precision; "%%" is a percent sign.
+// %g %s, with width, "-" and precision; "%%" is a percent sign. A width or precision over
+// MaxSpecSize raises report::Error.
+inline constexpr int MaxSpecSize = 1 << 20;
 QString formatWithSpec(const QString &spec, const QVariant &value, NumberSeparators separators);
 // Pascal date and time letters: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn (and
 // m after h as minutes) s ss z zzz t tt c am/pm, "/" and ":" as the station's separators.

@@ -30,7 +30,8 @@ double toDateTimeValue(const QDate &day)
 
 QDateTime fromDateTimeValue(double value)
 {
-    if (!std::isfinite(value))
+    // Far past any calendar a date text can hold; the day count would not fit an integer.
+    if (!std::isfinite(value) || std::fabs(value) > 1e12)
         return {};
     double whole = std::trunc(value);
     qint64 ms = std::llround(std::fabs(value - whole) * msPerDay);

@@ -133,6 +133,8 @@ TEST_F(LogPasswords, TheErrorLogAndTheDatabasesTheStationMakesAreItsOwnersOnly)
                                        "Source=S"));
     const QString log = path(QStringLiteral("Errors/ErrorLog.Txt"));
     EXPECT_FALSE(QFileInfo(log).permissions() & kOthers);
+    // The folder too, made by the log's first line as by any other use.
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("Errors"))).permissions() & kOthers);
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -299,11 +299,17 @@ TEST_F(StdAdoList, TabQueryMustBeASingleSelect)
     EXPECT_EQ(form->ui->TabG->count(), 6); // HEPSI and the five counts
     EXPECT_EQ(form->ui->TabG->tabText(1), QStringLiteral("&1 1"));
 
-    writeLayout(layoutText().replace("Tab de kullanilacak Alan=\n",
-        "Tab de kullanilacak Alan=ADET\nSQL=SELECT 1; DELETE FROM KARTLAR\n"));
-    form->AlanlariOku();
-    EXPECT_FALSE(form->ui->TabG->isVisibleTo(form.get()));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR").toInt(), 6);
+    // The rule every stored SQL runs under: one statement that reads and reaches no function
+    // the station does not know (the tokenizer passed a check of the text's start).
+    for (const char *sql : { "SELECT 1; DELETE FROM KARTLAR", "SELECT fts3_tokenizer('simple')",
+             "SELECT load_extension('x')" }) {
+        SCOPED_TRACE(sql);
+        writeLayout(layoutText().replace("Tab de kullanilacak Alan=\n",
+            QStringLiteral("Tab de kullanilacak Alan=ADET\nSQL=%1\n").arg(QLatin1String(sql))));
+        form->AlanlariOku();
+        EXPECT_FALSE(form->ui->TabG->isVisibleTo(form.get()));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM KARTLAR").toInt(), 6);
+    }
 }
 
 TEST_F(StdAdoList, TitleClickSortsAndASecondClickRemovesIt)

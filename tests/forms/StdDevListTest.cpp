@@ -5,6 +5,7 @@
 
 #include "core/SDM.h"
 #include "data/DDSet.h"
+#include "data/VorlaneDB.h"
 #include "forms/StdDevUi.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
@@ -201,6 +202,30 @@ TEST_F(StdDevList, TabsFromSqlNarrowTheList)
     form->ui->TabG->setCurrentIndex(0);
     EXPECT_EQ(form->TabFilitresi, "");
     EXPECT_EQ(codes(*form).size(), 6);
+}
+
+// The group query is stored with the form's definition: anything but a read is refused in
+// words when the list opens, runs nowhere and leaves the list without tabs.
+TEST_F(StdDevList, AGroupQueryThatWritesIsRefusedAndRunsNowhere)
+{
+    const auto triggers = [this] {
+        return sdm().DB->scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'").toInt();
+    };
+    const int before = triggers();
+    for (const char *sql : { "DELETE FROM KARTLAR", "WITH x AS (SELECT 1) DELETE FROM KARTLAR",
+             "BEGIN EXCLUSIVE", "CREATE TRIGGER t AFTER INSERT ON KARTLAR BEGIN SELECT 1; END",
+             "SELECT fts3_tokenizer('simple')", "SELECT SEHIR FROM KARTLAR; DELETE FROM KARTLAR" }) {
+        SCOPED_TRACE(sql);
+        run(QStringLiteral("DELETE FROM FORMLAR"));
+        recorder().clear();
+        auto form = shownForm(QStringLiteral("TABALAN,TABSQL"), { "SEHIR", sql });
+        EXPECT_TRUE(form->ui->TabG->isHidden());
+        ASSERT_EQ(recorder().texts().size(), 1);
+        EXPECT_TRUE(recorder().texts().first().contains(QStringLiteral("yalnızca okuyabilir")))
+            << qPrintable(recorder().texts().first());
+        EXPECT_EQ(codes(*form).size(), 6);
+        EXPECT_EQ(triggers(), before);
+    }
 }
 
 TEST_F(StdDevList, TabCaptionsBecomeQuotedOrCheckedConditions)

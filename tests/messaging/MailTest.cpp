@@ -1,4 +1,6 @@
+#include "core/MailState.h"
 #include "core/SDM.h"
+#include "data/VorlaneDB.h"
 #include "messaging/MailForm.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/ui/MessagePresenter.h"
@@ -309,6 +311,38 @@ TEST_F(Mail, ComposeDialog)
     EXPECT_EQ(mails[0]["subject"].toString(), QStringLiteral("Düzeltilmiş konu"));
     EXPECT_EQ(mails[0]["body"].toString().trimmed(), QStringLiteral("Güncel içerik"));
     EXPECT_FALSE(mails[0]["cc"].toString().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The mail password stays in CONFIG only scrambled: one found in clear logs in, is stored
+// scrambled and cleared, and the scrambled one logs in on the next mail.
+TEST_F(Mail, PasswordInClearIsKeptScrambledAndStillLogsIn)
+{
+    SmtpServer server(SmtpServer::Mode::StartTls, QStringLiteral("kullanici"),
+        QStringLiteral("gİzli şifre"));
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    configure(server, 3, true, QStringLiteral("kullanici"), QStringLiteral("gİzli şifre"));
+    const auto stored = [this](const char *key) {
+        return sdm()
+            .DB
+            ->scalar(QStringLiteral("SELECT VALUESTR FROM [CONFIG] WHERE SECTIONSTR='MailServer' "
+                                    "AND KEYNAME=?"),
+                { QString::fromUtf8(key) })
+            .toString();
+    };
+    for (int mail = 1; mail <= 2; ++mail) {
+        SCOPED_TRACE(mail);
+        EXPECT_TRUE(sdm().SendMail(QStringLiteral("a@example.com"), Subject, Body, {}, true))
+            << errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(server.waitForMessages(mail).size(), mail);
+        EXPECT_EQ(stored("Mail Server Password"), QString());
+        EXPECT_EQ(stored("Mail Server Password Encrypted"),
+            TFSDM::EncodePassword(QStringLiteral("gİzli şifre")));
+        sdm().MailClient().client.disconnect();
+    }
 }
 
 } // namespace

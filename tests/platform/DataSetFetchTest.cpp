@@ -273,6 +273,26 @@ TEST_F(DataSetFetchTest, AFailingLateRowReportsItsErrorAndKeepsTheRowsRead)
     EXPECT_EQ(model.data(model.index(10, 0)).toString(), QStringLiteral("11"));
 }
 
+// A result whose texts and blobs pass the bound is refused in words before the value that
+// passes it is made: zeroblob(600000000) took the process past gigabytes.
+TEST_F(DataSetFetchTest, AResultIsBoundedBySizeAsWellAsRows)
+{
+    for (const char *sql : { "SELECT zeroblob(600000000) AS B",
+             "SELECT ID, zeroblob(600000000) AS B FROM GECIS ORDER BY ID" }) {
+        SCOPED_TRACE(sql);
+        try {
+            openSet(FirstFetch, QString::fromLatin1(sql));
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.nativeCode(), QStringLiteral("TOOBIG"));
+            EXPECT_TRUE(e.serverMessage().contains(QStringLiteral("512 MB"))) << e.what();
+        }
+    }
+    // Big values within the bound read as they are.
+    auto ds = openSet(FirstFetch, QStringLiteral("SELECT zeroblob(1000000) AS B"));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("B"))->value().toByteArray().size(), 1000000);
+}
+
 TEST_F(DataSetFetchTest, AStoppedReadEndsItsOperationAndGoesOnLater)
 {
     auto ds = openSet(FirstFetch);

@@ -176,6 +176,13 @@ TEST_F(FtpClientTest, WrongPasswordIsRefusedWithTheServersReplyAndWithoutThePass
     EXPECT_TRUE(d.loginRefused());
     EXPECT_FALSE(d.text().contains(wrong));
     EXPECT_FALSE(QFile::exists(localPath(QStringLiteral("STOK.FR3"))));
+
+    // A password that is a piece of other words is masked only where it stands alone.
+    client.setSettings(settingsFor(server, QStringLiteral("u")));
+    const FtpError u = failureOf([&] { client.connect(); });
+    EXPECT_TRUE(u.loginRefused());
+    EXPECT_TRUE(u.text().contains(QStringLiteral("sunucu"))) << u.text().toStdString();
+    EXPECT_FALSE(u.text().contains(QStringLiteral("***"))) << u.text().toStdString();
 }
 
 TEST_F(FtpClientTest, InterruptedOrStoppedTransferKeepsTheOldFile)

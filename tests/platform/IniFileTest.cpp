@@ -489,3 +489,31 @@ TEST(IniFile, AReadOnlyFileIsRefusedWithItsNameAndLeftAsItWas)
     f.writeString("Database", "Server Name", "OTHER");
     EXPECT_EQ(ini::IniFile(path).readString("Database", "Server Name"), "OTHER");
 }
+
+// A file whose last line ends in a lone CR: Windows reads on to the next line feed, so a
+// section written after it must start on a line of its own.
+TEST(IniFile, ALastLineEndingInALoneCrKeepsTheNextSectionApart)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        QByteArray expected;
+    } cases[] = {
+        { "CRLF file", "[A]\r\nx=1\r\ny=2\r", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n" },
+        { "LF file", "[A]\nx=1\ny=2\r", "[A]\nx=1\ny=2\r\n[B]\nz=3\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const QString path = folder.writeFile("Son.ini", c.input);
+        {
+            ini::IniFile f(path);
+            f.writeString("B", "z", "3");
+        }
+        EXPECT_EQ(folder.readFile("Son.ini"), c.expected);
+        ini::IniFile again(path);
+        EXPECT_EQ(again.readString("B", "z"), "3");
+        EXPECT_EQ(again.readSection("B"), QStringList { "z" });
+    }
+}

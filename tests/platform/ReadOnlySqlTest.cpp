@@ -173,6 +173,9 @@ TEST(ReadOnlySqlText, ServerGetsOnlyOneSelect)
         { "SELECT 1 DELETE FROM BIG", false },
         { "SELECT 1 EXEC sp_configure 'x', 1", false },
         { "SELECT ID FROM BIG -- yorum\n; DELETE FROM BIG", false },
+        // The server ends a "--" comment at a lone CR as well.
+        { "SELECT 1 --x\rDELETE FROM BIG", false },
+        { "SELECT 1 --x\r; DROP TABLE BIG", false },
         { "SELECT ID FROM BIG /* a /* nested */ */ DELETE FROM BIG", false },
         { "SELECT '' AS A; DROP TABLE BIG", false },
         { "SELECT [a]]b] FROM BIG; TRUNCATE TABLE BIG", false },
@@ -259,3 +262,117 @@ TEST(ReadOnlySqlText, ServerDescriptionGivesTheVisibleColumnsWithTheirTypes)
 }
 
 } // namespace
+
+// A report that reaches a function or a statement outside reading is refused while it is
+// prepared, before it calls anything: fts3_tokenizer would register a pointer read from the
+// report that a later CREATE VIRTUAL TABLE calls.
+TEST_F(ReadOnlySqlTest, ReadsReachOnlyTheFunctionsTheStationKnows)
+{
+    const struct
+    {
+        const char *sql;
+        bool reads;
+    } cases[] = {
+        { "SELECT fts3_tokenizer('simple')", false },
+        { "SELECT hex(fts3_tokenizer('simple')) FROM BIG", false },
+        { "SELECT load_extension('/tmp/x.so')", false },
+        { "SELECT readfile('/etc/passwd')", false },
+        { "SELECT sqlite_log(1, 'x')", false },
+        { "SELECT * FROM pragma_table_info('BIG')", true },
+        { "SELECT UPPER(ADI), LEN(ADI), ISNULL(ADI, ''), printf('%d', ID), "
+          "COUNT(*) OVER () FROM BIG",
+            true },
+        { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+          "SELECT i FROM n",
+            true },
+        { "SELECT ID FROM BIG WHERE GETDATE() > TARIH AND YEAR(TARIH) = 2024", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        // A function the library lacks (readfile) fails to prepare: it runs nowhere either.
+        EXPECT_EQ(db::checkReadOnlySql(conn, c.sql).reading == db::SqlReading::Reads, c.reads);
+        db::Query q;
+        q.setConnection(&conn);
+        q.setSql(c.sql);
+        if (c.reads)
+            EXPECT_NO_THROW(q.openReadOnly());
+        else
+            EXPECT_THROW(q.openReadOnly(), db::Error);
+    }
+    try {
+        db::requireReadOnlySql(conn, "SELECT fts3_tokenizer('simple')");
+        ADD_FAILURE() << "passed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.nativeCode(), db::ReadOnlyRefusedCode);
+        EXPECT_EQ(e.serverMessage(),
+            "Rapor SQL'i yalnızca okuyabilir: fts3_tokenizer işlevi kullanılamaz");
+    }
+    // The guard holds only while it checks: the station's own statements run as before.
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM BIG").toInt(), 50);
+    conn.execute("CREATE TABLE SONRA (ID INT)");
+    EXPECT_TRUE(conn.tableExists("SONRA"));
+}
+
+TEST_F(ReadOnlySqlTest, EveryConnectionRefusesTheTokenizerAndSchemaWrites)
+{
+    // Even a statement of the station's own cannot reach the tokenizer or corrupt the schema.
+    EXPECT_THROW(conn.scalar("SELECT fts3_tokenizer('mine', X'0100000000000000')"), db::Error);
+    conn.execute("PRAGMA writable_schema=ON");
+    EXPECT_THROW(conn.execute("UPDATE sqlite_master SET sql='x' WHERE name='BIG'"), db::Error);
+    conn.execute("PRAGMA writable_schema=OFF");
+    EXPECT_EQ(rows(), 50);
+}
+
+// A typed text that begins, ends or saves a transaction, found as the engine parses it.
+TEST_F(ReadOnlySqlTest, TransactionStatementsAreFoundOnBothEngines)
+{
+    const struct
+    {
+        const char *sql;
+        bool sqlite;
+        bool server;
+    } cases[] = {
+        { "BEGIN", true, false }, // a block on SQL Server, and nothing without its END
+        { "begin exclusive", true, false },
+        { "BEGIN IMMEDIATE TRANSACTION", true, false }, // no statement on SQL Server
+        { "BEGIN TRANSACTION", true, true },
+        { "/* x */ BEGIN TRAN", true, true },
+        { "SAVEPOINT a", true, false },
+        { "SAVE TRANSACTION a", false, true },
+        { "RELEASE a", true, false },
+        { "END", true, false },
+        { "COMMIT", true, true },
+        { "ROLLBACK", true, true },
+        { "DELETE FROM BIG WHERE ID = 1; COMMIT", true, true },
+        { "SET IMPLICIT_TRANSACTIONS ON", false, true },
+        { "DELETE FROM BIG WHERE ID = 1", false, false },
+        { "SELECT 'BEGIN TRAN' AS [COMMIT] FROM BIG", false, false },
+        { "UPDATE BIG SET ADI = 'x' -- COMMIT", false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(db::controlsTransaction(conn, c.sql), c.sqlite);
+        EXPECT_EQ(db::isTransactionText(c.sql), c.server);
+    }
+    EXPECT_EQ(rows(), 50);
+}
+
+// A transaction the connection did not begin (a typed BEGIN) is rolled back, and the next one
+// the station begins commits to the file, as a second connection sees.
+TEST_F(ReadOnlySqlTest, ATransactionLeftOpenIsRolledBackAndTheNextCommitReachesTheFile)
+{
+    EXPECT_FALSE(conn.rollbackLeftTransaction());
+    conn.execute("BEGIN");
+    conn.execute("DELETE FROM BIG WHERE ID < 30");
+    EXPECT_TRUE(conn.rollbackLeftTransaction());
+    EXPECT_EQ(rows(), 50);
+
+    conn.execute("BEGIN");
+    conn.beginTrans();
+    conn.execute("INSERT INTO BIG (ID) VALUES (99)");
+    conn.commitTrans();
+    db::Connection other;
+    other.setConnectionString(conn.connectionString());
+    other.open();
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM BIG WHERE ID = 99").toInt(), 1);
+}

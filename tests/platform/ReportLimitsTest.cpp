@@ -139,6 +139,36 @@ TEST(ReportLimits, IntegerArithmeticIsCheckedNotWrappedOrTrapped)
     }
 }
 
+// A width or precision past the text cap is refused where it is read, before a text that size
+// is made (it took gigabytes and seconds); one within it still pads as asked.
+TEST(ReportLimits, FormatWidthAndPrecisionAreBoundedWhereTheyAreRead)
+{
+    const struct
+    {
+        const char *expression;
+        int length; // of the result; -1: an error
+    } cases[] = {
+        { "Format('%999999999d', 1)", -1 },
+        { "Format('%.999999999f', 1)", -1 },
+        { "Format('%99999999999999999999d', 1)", -1 }, // past any integer
+        { "Format('%.1048577d', 1)", -1 },
+        { "Format('%8d', 42)", 8 },
+        { "Format('%.3f', 1)", 5 },
+        { "Format('%-1000d', 7)", 1000 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        QString error;
+        const QVariant v = evaluate(QLatin1String(c.expression), &error);
+        if (c.length < 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral("çok büyük"))) << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(v.toString().size(), c.length);
+        }
+    }
+}
+
 TEST(ReportLimits, AHugeTextIsCutAndDrawnFromOneCopy)
 {
     // A 3 MB literal, and a 2 MB field value on 200 rows.

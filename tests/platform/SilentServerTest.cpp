@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/net/FtpClient.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/SmtpClient.h"
 #include "support/WindowWatch.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <arpa/inet.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -110,6 +112,92 @@ TEST(SilentServer, HttpGivesUpAfterItsTimeoutInWordsOrEndsWithDurdur)
     }
     EXPECT_GT(presser.shown, 0);
     EXPECT_LT(took.elapsed(), 10000);
+}
+
+// Whatever libcurl is waiting for, the wait window shows after its half second, not at
+// libcurl's next progress call about a second later; "Durdur" then ends the wait.
+TEST(SilentServer, WaitWindowShowsWithinHalfASecondOfAnyWait)
+{
+    SilentServer server;
+    ASSERT_GT(server.port(), 0);
+    const QString host = QStringLiteral("127.0.0.1");
+    const struct
+    {
+        const char *name;
+        std::function<void()> wait;
+    } cases[] = {
+        { "mail",
+            [&] {
+                net::SmtpClient client;
+                net::SmtpSettings s;
+                s.host = host;
+                s.port = server.port();
+                s.tls = net::TlsKind::None;
+                s.timeoutSeconds = 600;
+                client.setSettings(s);
+                client.connect();
+            } },
+        { "http",
+            [&] {
+                net::HttpRequest request;
+                request.url = QStringLiteral("http://127.0.0.1:%1/sms").arg(server.port());
+                request.timeoutMs = 600000;
+                net::sendHttp(request);
+            } },
+        { "ftp",
+            [&] {
+                net::FtpClient client;
+                net::FtpSettings s;
+                s.host = host;
+                s.port = server.port();
+                s.tls = false;
+                s.connectTimeoutSeconds = 600;
+                s.timeoutSeconds = 600;
+                client.setSettings(s);
+                client.connect();
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitStopper durdur(10, 0);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_THROW(c.wait(), std::exception);
+        durdur.stop();
+        EXPECT_GT(durdur.shown, 0);
+        // Half a second and the stopper's own ticks; libcurl's pace gave 1.25 s and more.
+        EXPECT_GE(durdur.firstShownMs, 400);
+        EXPECT_LT(durdur.firstShownMs, 1000);
+        EXPECT_LT(took.elapsed(), 5000);
+    }
+}
+
+// A new FTP connection that the server never greets ends after the connect timeout, and says
+// so: not after the answer timeout, nor naming it.
+TEST(SilentServer, FtpConnectGivesUpAfterTheConnectTimeoutAndNamesIt)
+{
+    SilentServer server;
+    ASSERT_GT(server.port(), 0);
+    net::FtpClient client;
+    net::FtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port();
+    s.tls = false;
+    s.connectTimeoutSeconds = 2;
+    s.timeoutSeconds = 60;
+    client.setSettings(s);
+    QElapsedTimer took;
+    took.start();
+    try {
+        client.connect();
+        FAIL() << "connected to a server that said nothing";
+    } catch (const net::FtpError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("2 sn içinde bağlantı kurulamadı")))
+            << e.what();
+        EXPECT_FALSE(e.text().contains(QStringLiteral("60 sn"))) << e.what();
+    }
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_FALSE(client.connected());
 }
 
 // The server's login never answers: the open gives up after the login timeout, names the

@@ -285,7 +285,9 @@ TEST(FilterExpression, AnythingElseIsAnErrorAndNoValue)
     ctx.now = QDateTime(QDate(2024, 3, 31), QTime(10, 30));
     for (const char *bad :
         { "", "ShowMessage('x')", "Date +", "(1 + 2", "1 / 0", "7 mod 0", "EncodeDate(2024, 2, 30)",
-            "IncDay()", "'open", "Date * 2", "ProgramDate", "1; Halt" }) {
+            "IncDay()", "'open", "Date * 2", "ProgramDate", "1; Halt",
+            // Past what a date can hold: an error, not an empty date.
+            "Now + 9500000000000000000000.5", "Date + 900000000000000", "Today - 900000000000000.5" }) {
         SCOPED_TRACE(bad);
         QString error;
         EXPECT_FALSE(reporting::evaluateExpression(bad, ctx, &error).isValid());

@@ -332,6 +332,32 @@ TEST_F(RaporTasTest, AStatementRunsOnlyAboveLevelSixAndLeavesItsTraceFirst)
     EXPECT_EQ(sdm().DB->scalar("SELECT COUNT(*) FROM KARTLAR WHERE ADI = 'X'").toInt(), 0);
 }
 
+// A statement that begins, ends or saves a transaction would leave the connection in one it does
+// not know of: everything stored after it would be acknowledged and rolled back at exit.
+TEST_F(RaporTasTest, TransactionStatementsAreRefusedAndLeaveNoTransactionOpen)
+{
+    run(QStringLiteral("CREATE TABLE BIG (ID INT NOT NULL PRIMARY KEY)"));
+    UserLevel = 7;
+    for (const char *line : { "BEGIN", "BEGIN EXCLUSIVE", "begin immediate transaction",
+             "SAVEPOINT a", "/* yorum */ BEGIN TRANSACTION", "COMMIT", "END", "ROLLBACK",
+             "RELEASE a", "INSERT INTO BIG VALUES (1); BEGIN" }) {
+        SCOPED_TRACE(line);
+        auto form = designer(QString::fromUtf8(line));
+        recorder().clear();
+        EXPECT_FALSE(act([&] { form->SQLCalistir(); }));
+        EXPECT_EQ(recorder().texts(), QStringList { TFRaporTas::TransactionRefusalText() });
+        // What the station stores next reaches the file at once, as another program sees.
+        run(QStringLiteral("INSERT INTO BIG VALUES (?)"), { 1 });
+        db::Connection other;
+        other.setBaseFolder(sdm().DB->baseFolder());
+        other.setConnectionString(sdm().DB->connectionString());
+        other.open();
+        EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM BIG").toInt(), 1);
+        other.close();
+        run(QStringLiteral("DELETE FROM BIG"));
+    }
+}
+
 TEST_F(RaporTasTest, OnlyTheFirstLineRunsAndAFailureKeepsTheDesign)
 {
     auto form = designer();

@@ -36,6 +36,9 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -521,6 +524,58 @@ TEST_F(PreviewWindowTest, SavingAGeneratedDesignWithoutADefinitionIsRefused)
     EXPECT_TRUE(dm->frxDesigner1SaveReport(report::Report(), false));
     EXPECT_GT(d->FastReportDesign().size(), 10);
     dm->SetReportDesign(nullptr);
+}
+
+// A workbook another program left in the report's place: a cell reference past an Excel sheet,
+// or one that would make the grid the size of the sheet, is refused in words; the rest reads.
+TEST(WorkbookReader, CellReferencesStayWithinASheet)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    const struct
+    {
+        const char *name;
+        const char *rows;
+        bool read;
+    } cases[] = {
+        { "two cells", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>",
+            true },
+        { "rows without numbers", "<row><c><v>1</v></c></row><row><c r=\"C2\"><v>2</v></c></row>",
+            true },
+        { "column past XFD", "<row r=\"1\"><c r=\"ZZZZZZZZZZZZ1\"><v>1</v></c></row>", false },
+        { "row past the sheet", "<row r=\"999999999\"><c r=\"A999999999\"><v>1</v></c></row>",
+            false },
+        { "last cell of a sheet", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>",
+            false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("xl/worksheets"));
+        QFile sheet(dir.filePath("xl/worksheets/sheet1.xml"));
+        ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+        sheet.write(QByteArray("<?xml version=\"1.0\"?><worksheet><sheetData>") + c.rows
+            + "</sheetData></worksheet>");
+        sheet.close();
+        QProcess zip;
+        zip.setWorkingDirectory(dir.path());
+        zip.start(QStringLiteral("zip"), { QStringLiteral("-qr"), QStringLiteral("k.xlsx"),
+                                             QStringLiteral("xl") });
+        ASSERT_TRUE(zip.waitForFinished(30000));
+        QStandardItemModel model;
+        if (c.read) {
+            EXPECT_NO_THROW(LoadWorkbookIntoModel(dir.filePath("k.xlsx"), &model));
+            EXPECT_EQ(model.rowCount(), c.name[0] == 't' ? 1 : 2);
+        } else {
+            try {
+                LoadWorkbookIntoModel(dir.filePath("k.xlsx"), &model);
+                ADD_FAILURE() << "read";
+            } catch (const std::exception &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains("sınırlarını aşıyor")) << e.what();
+            }
+            EXPECT_EQ(model.rowCount(), 0);
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
+#include "platform/sys/Clock.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/QtLanguage.h"
 #include "platform/ui/SilentAbort.h"
@@ -420,8 +421,9 @@ TEST_F(MainWindow, EntryStoresOnePassWithBusinessDateAndTimeOfDay)
     readCard(QStringLiteral("100003"));
     widget<QPushButton>("btnCikis")->click();
     EXPECT_EQ(passCount(), 2);
+    // The newest first.
     EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
-        (QStringList { QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+        (QStringList { QStringLiteral("CIKIS"), QStringLiteral("GIRIS") }));
     EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).value(1), QStringLiteral("Şükrü Çağlar"));
 }
 
@@ -580,11 +582,11 @@ TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
     tapKey(Qt::Key_Return, QStringLiteral("\r"));
     expectReady("Enter on ÇIKIŞ");
     EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")),
-        (QStringList { QStringLiteral("Liam O'Brien"), QStringLiteral("Şükrü Çağlar"),
-            QStringLiteral("Ahmet Yılmaz") }));
+        (QStringList { QStringLiteral("Ahmet Yılmaz"), QStringLiteral("Şükrü Çağlar"),
+            QStringLiteral("Liam O'Brien") }));
     EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")),
         (QStringList {
-            QStringLiteral("GIRIS"), QStringLiteral("GIRIS"), QStringLiteral("CIKIS") }));
+            QStringLiteral("CIKIS"), QStringLiteral("GIRIS"), QStringLiteral("GIRIS") }));
 
     // A pass refused still hands the field back, and so does a room search.
     EXPECT_THROW(window->btnCikisClick(), ui::SilentAbort);
@@ -594,7 +596,9 @@ TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
     EXPECT_EQ(card->text(), QStringLiteral("100003"));
     expectReady("room search");
 
-    // With the focus left on the button, this Space would store the pass again.
+    // With the focus left on the button, this Space would store the pass again. A minute on,
+    // the same guest's second entry is no repeat to ask about.
+    sys::Clock::setFixed(sys::Clock::now().addSecs(61));
     mouseClick(widget<QPushButton>("btnGiris"));
     EXPECT_EQ(passCount(), 4);
     tapKey(Qt::Key_Space, QStringLiteral(" "));
@@ -633,6 +637,93 @@ TEST_F(MainWindow, DayListShowsEveryStationsPassesWithTheNewOneInView)
         otherStationPasses(QStringLiteral("Öbür İstasyon"));
     }
     EXPECT_EQ(gridColumn(QStringLiteral("MISAFIR")).count(QStringLiteral("Öbür İstasyon")), 301);
+}
+
+// A pass retried after a crash, or pressed twice, finds the one stored: within the setting's
+// seconds the same guest's pass of the same kind asks first, and No (the default) stores none.
+TEST_F(MainWindow, APassRepeatedWithinTheSettingsSecondsAsksFirst)
+{
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnGiris")->click();
+    ASSERT_EQ(passCount(), 1);
+    const struct
+    {
+        const char *button;
+        int secondsLater;
+        int answer; // -1: no question
+        int passes;
+    } cases[] = {
+        { "btnGiris", 0, mrNo, 1 },
+        { "btnGiris", 20, mrYes, 2 },
+        { "btnCikis", 0, -1, 3 }, // another kind
+        { "btnCikis", 60, mrNo, 3 },
+        { "btnCikis", 61, -1, 4 }, // a minute after the last exit
+    };
+    const QDateTime start = sys::Clock::now();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " after " + std::to_string(c.secondsLater));
+        sys::Clock::setFixed(start.addSecs(c.secondsLater));
+        recorder().clear();
+        if (c.answer >= 0)
+            recorder().answer(c.answer);
+        readCard(QStringLiteral("100003"));
+        widget<QPushButton>(c.button)->click();
+        EXPECT_EQ(passCount(), c.passes);
+        if (c.answer < 0) {
+            EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().texts().join("|"));
+        } else {
+            ASSERT_EQ(recorder().messages.size(), 1);
+            EXPECT_EQ(recorder().messages.first().defaultButton, mrNo);
+            EXPECT_TRUE(recorder().messages.first().text.contains(
+                QStringLiteral("Şükrü Çağlar için")))
+                << qPrintable(recorder().messages.first().text);
+        }
+    }
+    // Set to 0 it never asks.
+    sdm().WriteConfig(QStringLiteral("Sistem"),
+        QStringLiteral("Tekrarlanan Gecis Uyari Suresi (sn)"), QStringLiteral("0"));
+    recorder().clear();
+    readCard(QStringLiteral("100003"));
+    widget<QPushButton>("btnCikis")->click();
+    EXPECT_EQ(passCount(), 5);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+// A transaction left open on the company connection (a statement typed somewhere) would take
+// the pass with it at exit: the pass commits on its own, as a second connection sees.
+TEST_F(MainWindow, APassIsAcknowledgedOnlyOnceItsOwnCommitIsInTheFile)
+{
+    readCard(QStringLiteral("100003"));
+    sdm().DB->execute(QStringLiteral("BEGIN"));
+    widget<QPushButton>("btnGiris")->click();
+    db::Connection other;
+    other.setBaseFolder(sdm().DB->baseFolder());
+    other.setConnectionString(sdm().DB->connectionString());
+    other.open();
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM RESGIRISCIKIS")).toInt(), 1);
+    EXPECT_FALSE(sdm().DB->rollbackLeftTransaction());
+    EXPECT_EQ(gridColumn(QStringLiteral("GECISTURU")), QStringList { QStringLiteral("GIRIS") });
+}
+
+// After a restart the day's list shows the newest pass first, and those of the last minutes
+// selected, so the desk sees what a crash left stored.
+TEST_F(MainWindow, AfterARestartTheLastMinutesPassesAreShownFirstAndSelected)
+{
+    for (const char *time : { "09:00:00", "10:26:00", "10:29:30" })
+        sdm().DB->execute(QStringLiteral("INSERT INTO RESGIRISCIKIS (KNO,ODANO,MISAFIR,GECISTURU,"
+                                         "TARIH,SAAT) VALUES (1,'101','Ahmet Yılmaz','GIRIS',"
+                                         "'2024-05-17',?)"),
+            { QStringLiteral("1899-12-30 ") + QLatin1String(time) });
+    window = std::make_unique<TFMain>();
+    window->OpenGirisCikis();
+    window->markRecentPasses();
+    auto *grid = widget<QTableView>("dbgGirisCikis");
+    const auto selected = [grid](int row) { return grid->selectionModel()->isRowSelected(row, {}); };
+    EXPECT_EQ(gridColumn(QStringLiteral("ID")), (QStringList { "3", "2", "1" }));
+    EXPECT_TRUE(selected(0));
+    EXPECT_TRUE(selected(1));
+    EXPECT_FALSE(selected(2));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 TEST_F(MainWindow, FailedPassKeepsTheStayOnScreen)
@@ -878,6 +969,9 @@ TEST(MainWindowWorker, PostsPasses)
 
 TEST_F(MainWindow, StationsPostAtTheSameMoment)
 {
+    // Each station posts one guest's entry over and over: no repeat question here.
+    sdm().WriteConfig(QStringLiteral("Sistem"),
+        QStringLiteral("Tekrarlanan Gecis Uyari Suresi (sn)"), QStringLiteral("0"));
     window.reset();
     stopStation();
     QProcess stations[2];
@@ -1207,6 +1301,9 @@ TEST_F(MainWindow, ClosingTheStationAsksForTheEditOfAFormThatWasOnlyHidden)
 // are stored, and so are the other's; the list shows both.
 TEST_F(MainWindow, PassesOfAnotherProgramWritingAtTheSameTimeAreAllKept)
 {
+    // The same two guests pass again and again under the test's clock: no repeat question.
+    sdm().WriteConfig(QStringLiteral("Sistem"),
+        QStringLiteral("Tekrarlanan Gecis Uyari Suresi (sn)"), QStringLiteral("0"));
     const int others = 400;
     QByteArray script = ".timeout 20000\n";
     for (int i = 0; i < others; ++i)

@@ -55,7 +55,8 @@ public:
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->objectName() != u"FStoppableWait" || !w->isVisible())
                     continue;
-                ++shown;
+                if (shown++ == 0)
+                    firstShownMs = m_started.elapsed();
                 if (m_started.elapsed() < pressAfterMs)
                     continue;
                 if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("btnDurdur"))) {
@@ -69,6 +70,7 @@ public:
     void stop() { m_timer.stop(); }
     int shown = 0;
     int stops = 0;
+    qint64 firstShownMs = -1; // from the stopper's start to the first sight of the window
 
 private:
     QTimer m_timer;

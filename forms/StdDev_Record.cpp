@@ -263,6 +263,12 @@ void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
 
 void TFStdDev::AEkleExecute()
 {
+    // Also run by a paste and by descendants, so the right and the definition are asked here
+    // and not only by the button's state.
+    if (!YetkiEkle)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
+    if (isListPage() && !ListeGirisi && !ui->TSR)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Bu listeden kayıt eklenemez"));
     if (isRecordPage() && recordGridVisible() && FtRec) {
         ui->RDBD->tableView()->setFocus();
         if (!FtRec->active())
@@ -415,6 +421,10 @@ void TFStdDev::ACogaltExecute()
         source = FtRec;
     if (!source)
         return;
+    if (source == tGrid && !YetkiCogalt)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
+    if (source == tGrid && !ListeGirisi && !ui->TSR)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Bu listeden kayıt eklenemez"));
     copyCurrentRow(source, FIgnoreList, false);
     if (source == tGrid) {
         RecordShow();

@@ -564,7 +564,9 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
         "(4,'S3','Üç')");
     UserBranchCodes = QStringLiteral(",S1,S2,");
     auto form = shownForm();
-    EXPECT_EQ(form->ui->BESubeler->text(), ",S1,S2,");
+    // The codes as a list of codes, not as the stored text.
+    EXPECT_EQ(form->ui->BESubeler->text(), "S1, S2");
+    EXPECT_EQ(form->BranchCodes(), ",S1,S2,");
     QStringList offered;
     onModal([&offered](QWidget *dialog) {
         auto *list = dialog ? dialog->findChild<QListWidget *>("CLB") : nullptr;
@@ -578,6 +580,6 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
     });
     form->BESubelerPropertiesButtonClick();
     EXPECT_EQ(offered, QStringList({ "S1", "S2" }));
-    EXPECT_EQ(form->ui->BESubeler->text(), ",S2,");
+    EXPECT_EQ(form->ui->BESubeler->text(), "S2");
     EXPECT_EQ(codes(*form), QStringList({ "K02", "K03", "K04", "K06" }));
 }

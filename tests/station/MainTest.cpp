@@ -3,6 +3,8 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/ConfirmMsgForm.h"
+#include "forms/LangDictEditor.h"
 #include "forms/LangDictEditorUi.h"
 #include "forms/StdAdo.h"
 #include "forms/StdDevUi.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -44,6 +47,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -601,6 +605,95 @@ TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
     EXPECT_EQ(passCount(), 4);
 }
 
+// A reader types on its own clock, whatever the station is doing: keys it sends while the
+// station is busy wait in the window system's queue and reach the window that is active when
+// they are taken, as the keys of a real reader do.
+TEST_F(MainWindow, EveryCardReadAfterARefusalArrivesWhole)
+{
+    showActive();
+    ui::MessagePresenter *previous = ui::presenter();
+    ui::setPresenter(ConfirmMsgPresenter());
+    auto *card = widget<QLineEdit>("txtKartNo");
+    auto *guest = widget<QLineEdit>("txtMisafir");
+    QStringList found;
+    QObject::connect(guest, &QLineEdit::textChanged, [&](const QString &name) {
+        if (!name.isEmpty())
+            found << card->text() + QLatin1Char(' ') + name;
+    });
+
+    constexpr int rounds = 50;
+    constexpr int gapMs = 5;
+    QString keys;
+    for (int i = 0; i < rounds; ++i)
+        keys += QStringLiteral("999999\r100003\r");
+    int sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer reader;
+    reader.setInterval(1);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        while (sent < keys.size() && clock.elapsed() >= qint64(sent) * gapMs) {
+            // Between two windows the keys wait, as the window system keeps them for the
+            // window that takes the focus next.
+            QWidget *active = QApplication::activeWindow();
+            if (!active || !active->isVisible() || !active->windowHandle())
+                return;
+            const QChar ch = keys.at(sent++);
+            const int code = ch == u'\r' ? int(Qt::Key_Return) : Qt::Key_0 + ch.digitValue();
+            for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+                QCoreApplication::postEvent(active->windowHandle(),
+                    new QKeyEvent(type, code, Qt::NoModifier, QString(ch)));
+        }
+    });
+    reader.start();
+    while ((sent < keys.size() || QApplication::activeModalWidget()) && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    reader.stop();
+    QApplication::processEvents();
+    ui::setPresenter(previous);
+
+    EXPECT_EQ(sent, keys.size());
+    EXPECT_EQ(found, QStringList(rounds, QStringLiteral("100003 Şükrü Çağlar")));
+    EXPECT_EQ(card->text(), QStringLiteral("100003"));
+}
+
+// The station ends with its main window: every other window goes first, through its own
+// closing; one that will not close keeps the station open.
+TEST_F(MainWindow, ClosingTheMainWindowLeavesNoOtherWindowOpen)
+{
+    class Window : public QWidget
+    {
+    public:
+        bool keep = false;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            if (keep)
+                event->ignore();
+        }
+    };
+    for (bool keep : { true, false }) {
+        SCOPED_TRACE(keep ? "a window that stays" : "windows that go");
+        showActive();
+        TFLangDict dictionary;
+        dictionary.show();
+        Window other;
+        other.keep = keep;
+        other.show();
+        QApplication::processEvents();
+        window->close();
+        QApplication::processEvents();
+        EXPECT_EQ(window->isVisible(), keep);
+        EXPECT_EQ(other.isVisible(), keep);
+        if (!keep) {
+            EXPECT_FALSE(dictionary.isVisible());
+        }
+        other.keep = false;
+        other.close();
+    }
+}
+
 TEST_F(MainWindow, DayListShowsEveryStationsPassesWithTheNewOneInView)
 {
     showActive();
@@ -964,11 +1057,14 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
     sdm().CreateTablesFromModule<TFDMSTDTABLO>();
     sdm().UserG = QStringLiteral("GENEL");
     UserLevel = 0;
-    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SEC) "
-                                     "VALUES ('GENEL',?,1,1,1,1)"),
+    // Whatever the rights say, the list's definition takes no pass.
+    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SEC,COGALT) "
+                                     "VALUES ('GENEL',?,1,1,1,1,1)"),
         { QStringLiteral("Giriş Çıkış Listeleri") });
     sdm().ClearRightsCache();
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
     bool editing = true, inserting = true, posted = true;
+    bool canAdd = true, canCopy = true, canPaste = true, copied = true;
     QStringList required;
     QTimer poll;
     poll.setInterval(10);
@@ -979,6 +1075,14 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
         poll.stop();
         editing = list->ui->DBG->editing();
         inserting = list->ui->DBG->inserting();
+        canAdd = list->ui->AEkle->isEnabled();
+        canCopy = list->ui->ACogalt->isEnabled();
+        canPaste = list->ui->AExceldenOku->isEnabled();
+        try {
+            list->ACogaltExecute();
+        } catch (const ui::SilentAbort &) {
+        }
+        copied = list->tDBG->state() != db::dsBrowse;
         for (db::Field *f : list->tDBG->fields())
             if (f->required())
                 required << f->fieldName();
@@ -997,15 +1101,65 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
     widget<QAction>("GirikListesi1")->trigger();
     EXPECT_FALSE(editing);
     EXPECT_FALSE(inserting);
+    EXPECT_FALSE(canAdd);
+    EXPECT_FALSE(canCopy);
+    EXPECT_FALSE(canPaste);
+    EXPECT_FALSE(copied);
     EXPECT_EQ(required, (QStringList { "KNO", "ODANO", "GECISTURU", "TARIH" }));
     EXPECT_FALSE(posted);
-    EXPECT_EQ(passCount(), 0);
+    EXPECT_EQ(passCount(), 1);
     EXPECT_EQ(sdm()
                   .DB
                   ->scalar(QStringLiteral("SELECT LGIRIS FROM FORMLAR WHERE "
                                           "FORMADI='RESGIRISCIKIS'"))
                   .toInt(),
         0);
+}
+
+// Where a group keeps the delete right, a pass goes only after its question, and leaves its
+// trace in LOG.
+TEST_F(MainWindow, PassDeletedFromTheListIsAskedForAndLogged)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    sdm().UserG = QStringLiteral("GENEL");
+    UserLevel = 0;
+    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,SIL) VALUES "
+                                     "('GENEL',?,1,1)"),
+        { QStringLiteral("Giriş Çıkış Listeleri") });
+    sdm().ClearRightsCache();
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
+    sdm().DB->execute(QStringLiteral("DELETE FROM LOG"));
+    sdm().DB->setEUserCode(QStringLiteral("DEMO")); // logged in
+    for (int answer : { mrNo, mrYes }) {
+        SCOPED_TRACE(answer);
+        recorder().clear();
+        recorder().answer(answer);
+        bool canDelete = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+            if (!list || !list->isVisible())
+                return;
+            poll.stop();
+            canDelete = list->ui->ASil->isEnabled();
+            list->ui->ASil->trigger();
+            list->reject();
+        });
+        poll.start();
+        widget<QAction>("GirikListesi1")->trigger();
+        EXPECT_TRUE(canDelete);
+        EXPECT_EQ(recorder().texts(),
+            QStringList { QStringLiteral("1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? ") });
+        EXPECT_EQ(passCount(), answer == mrYes ? 0 : 1);
+        EXPECT_EQ(sdm()
+                      .DB
+                      ->scalar(QStringLiteral("SELECT COUNT(*) FROM LOG WHERE ISLEM='SIL' AND "
+                                              "[TABLE]='RESGIRISCIKIS'"))
+                      .toInt(),
+            answer == mrYes ? 1 : 0);
+    }
+    sdm().DB->setEUserCode({});
 }
 
 // Rows an earlier station made for the list with entry open: only one nobody has touched since

@@ -45,6 +45,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -1207,6 +1208,26 @@ TEST_F(MainWindow, AnOldPassListRowIsClosedOnlyWhenNobodyChangedIt)
             EXPECT_EQ(sdm().DB->scalar(lgiris, { QStringLiteral("RESGIRISCIKIS") }).toInt(), 1);
         }
     }
+}
+
+// The open-forms bar shows the forms' captions, which their forms translate: a login that
+// translates the main window again stores no key made of the bar's tabs.
+TEST_F(MainWindowInEnglish, TheOpenFormsBarAddsNoWordsToTheDictionary)
+{
+    UserLanguage = QStringLiteral("EN");
+    TranslationOn = true;
+    sdm().LoadUiDictionary();
+    TFMain station;
+    sdm().EnsureOpenFormsBar();
+    QWidget dictionary;
+    sdm().AddFormTab(QStringLiteral("Langauge Dictionary"), &dictionary);
+    ASSERT_TRUE(OpenFormsTabBar);
+    ASSERT_EQ(OpenFormsTabBar->count(), 1);
+    sdm().TranslateComponentTree(&station);
+    for (const QString &key : storedKeys())
+        EXPECT_FALSE(key.contains(QLatin1Char('"'))) << key.toStdString();
+    EXPECT_EQ(OpenFormsTabBar->tabText(0), QStringLiteral("Langauge Dictionary"));
+    sdm().RemoveFormTab(&dictionary);
 }
 
 TEST_F(MainWindowInEnglish, WindowBuiltAfterTheLoginIsInTheUsersLanguage)

@@ -267,8 +267,10 @@ void TFStdDev::AEkleExecute()
     // and not only by the button's state.
     if (!YetkiEkle)
         FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
+    // A list that takes no entry and has no record page makes no row (Enter in its last column
+    // runs this too).
     if (isListPage() && !ListeGirisi && !ui->TSR)
-        FSDM->ShowErrorAndAbort(QStringLiteral("Bu listeden kayıt eklenemez"));
+        return;
     if (isRecordPage() && recordGridVisible() && FtRec) {
         ui->RDBD->tableView()->setFocus();
         if (!FtRec->active())
@@ -424,7 +426,7 @@ void TFStdDev::ACogaltExecute()
     if (source == tGrid && !YetkiCogalt)
         FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
     if (source == tGrid && !ListeGirisi && !ui->TSR)
-        FSDM->ShowErrorAndAbort(QStringLiteral("Bu listeden kayıt eklenemez"));
+        return;
     copyCurrentRow(source, FIgnoreList, false);
     if (source == tGrid) {
         RecordShow();

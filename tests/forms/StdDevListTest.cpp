@@ -508,7 +508,7 @@ TEST_F(StdDevList, ServiceItemsNeedTheConfiguredUserLevel)
 
 TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
 {
-    auto form = shownForm();
+    auto form = shownForm(QStringLiteral("LGIRIS"), { 1 });
     form->tDBG->first();
     QTableView *view = form->ui->DBG->tableView();
     // Enter in the filter row belongs to the filter.

@@ -13,7 +13,9 @@
 #include "output/LCTuru.h"
 #include "output/RaporSecUi.h"
 #include "platform/db/Field.h"
+#include "platform/grid/FilterCell.h"
 #include "platform/grid/FilterCriteria.h"
+#include "platform/grid/FilterRow.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/Summary.h"
 #include "platform/sys/Launcher.h"
@@ -726,12 +728,15 @@ TEST_F(StdDevOutput, OutputsCarryTheFootersAndAPrintItsFilter)
     grid::GridView *view = form->ui->DBG;
     view->setFooterVisible(true);
     view->setColumnSummary(QStringLiteral("FIYAT"), grid::SummaryKind::Sum);
-    grid::FilterCondition below;
-    below.column = view->filterColumn(view->columnOf(QStringLiteral("ID")));
-    below.op = grid::FilterOperator::Less;
-    below.value = 3;
-    view->setFilterCriteria(grid::FilterGroup::leaf(below));
+    // "ID < 3" typed in the filter row, as a user filters.
+    view->setFilterRowVisible(true);
+    grid::FilterCell *id = view->filterRow()->cell(view->columnOf(QStringLiteral("ID")));
+    ASSERT_TRUE(id);
+    id->setOperator(grid::FilterOperator::Less);
+    id->setText(QStringLiteral("3"));
+    ASSERT_TRUE(id->post());
     QApplication::processEvents();
+    view = form->ui->DBG;
     ASSERT_EQ(form->tDBG->recordCount(), 2);
     const QString total = view->footerText(view->columnOf(QStringLiteral("FIYAT")));
     ASSERT_FALSE(total.isEmpty());

@@ -3,6 +3,7 @@
 #include "data/DataHooks.h"
 #include "data/VorlaneDB.h"
 #include "platform/db/Query.h"
+#include "platform/sys/Clock.h"
 #include "platform/ui/Application.h"
 
 // Construction and destruction of the module; the services live in SDM_<Family>.cpp.
@@ -12,6 +13,16 @@ void TFSDM::InstallDataHooks()
     hooks.companyConnection = [] { return FSDM ? FSDM->DB : nullptr; };
     hooks.setupConnection = [] { return FSDM ? FSDM->DBSetup : nullptr; };
     hooks.nextTableKey = &TFSDM::NextTableKey;
+    // Calendars of the lists open on the business date.
+    sys::Clock::setWorkingDaySource([]() -> QDate {
+        if (!FSDM)
+            return {};
+        try {
+            return FSDM->GetProgramDate();
+        } catch (const std::exception &) {
+            return {}; // a calendar that cannot read the date opens on today
+        }
+    });
 }
 
 TFSDM::TFSDM(QObject *parent)

@@ -472,6 +472,8 @@ void TFSDM::EnsureOpenFormsBar()
     holder->setFloatable(false);
     auto *bar = new QTabBar(holder);
     bar->setObjectName(QStringLiteral("PCForms"));
+    // Its tabs are the open forms' captions, translated with their forms: no words of its own.
+    bar->setProperty("vorlaneNoTranslate", true);
     bar->setFixedHeight(25);
     bar->setTabsClosable(true);
     bar->setExpanding(false);

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -104,9 +103,13 @@ bool TFConfirmMsgForm::passKeyOn(QEvent *event)
     // Keys typed on while the window goes away still reach it; they belong to the field too,
     // the reader's Enter included.
     const bool closing = !isVisible();
-    if (!closing
-        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-            || key->key() == Qt::Key_Escape))
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (closing) {
+        KeyHandover::instance().hold(m_returnFocus, { HeldKey::of(*key) }, this);
+        return true;
+    }
+    // Escape closes and drops what was typed; Enter alone is the window's own "Tamam".
+    if (key->key() == Qt::Key_Escape || (enter && m_typed.isEmpty()))
         return false;
     switch (key->key()) {
     case Qt::Key_Shift:
@@ -121,23 +124,81 @@ bool TFConfirmMsgForm::passKeyOn(QEvent *event)
         break;
     }
     // Ctrl+C and the like are the window's own.
-    if (!closing && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const QPointer<QWidget> target = m_returnFocus;
-    const int code = key->key();
-    const Qt::KeyboardModifiers modifiers = key->modifiers();
-    const QString text = key->text();
-    if (!closing)
-        done(mrOk);
-    // Once the operation that showed the message has ended and given the focus back.
-    QTimer::singleShot(0, qApp, [target, code, modifiers, text] {
+    // The window keeps the focus while a read comes in (a window closing in the middle of it
+    // would lose the keys typed meanwhile), and hands the whole read over on its Enter.
+    m_typed << HeldKey::of(*key);
+    if (!enter)
+        return true;
+    KeyHandover::instance().hold(m_returnFocus, std::exchange(m_typed, {}), this);
+    done(mrOk);
+    return true;
+}
+
+KeyHandover &KeyHandover::instance()
+{
+    static KeyHandover handover;
+    return handover;
+}
+
+HeldKey HeldKey::of(const QKeyEvent &key)
+{
+    return { key.key(), key.modifiers(), key.text() };
+}
+
+void KeyHandover::hold(QWidget *target, const QList<HeldKey> &keys, QObject *window)
+{
+    m_keys << keys;
+    if (!m_target)
+        m_target = target;
+    if (m_window != window) {
+        m_window = window;
+        connect(window, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, &KeyHandover::flush, Qt::QueuedConnection);
+        });
+    }
+    if (!m_holding) {
+        m_holding = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+bool KeyHandover::eventFilter(QObject *watched, QEvent *event)
+{
+    // Widgets only: a key reaches the window first and then its widget.
+    if (!m_holding || !watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_keys << HeldKey::of(*key);
+        return true;
+    }
+    return event->type() == QEvent::KeyRelease;
+}
+
+void KeyHandover::flush()
+{
+    // Still inside the message's own loop: the operation has not ended yet.
+    if (m_window) {
+        QMetaObject::invokeMethod(this, &KeyHandover::flush, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_holding)
+        return;
+    m_holding = false;
+    qApp->removeEventFilter(this);
+    const QList<HeldKey> keys = std::exchange(m_keys, {});
+    const QPointer<QWidget> target = std::exchange(m_target, nullptr);
+    for (const HeldKey &k : keys) {
         QWidget *to = target ? target.data() : QApplication::focusWidget();
         if (!to)
             return;
-        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QKeyEvent press(QEvent::KeyPress, k.code, k.modifiers, k.text);
         QApplication::sendEvent(to, &press);
-    });
-    return true;
+        QKeyEvent release(QEvent::KeyRelease, k.code, k.modifiers, k.text);
+        QApplication::sendEvent(to, &release);
+    }
 }
 
 void TFConfirmMsgForm::FormCreate()
@@ -188,20 +249,25 @@ void TFConfirmMsgForm::FormShow()
     }
     setWindowTitle(RunningProgramName + QStringLiteral(" Message"));
 
-    // The window grows with its text up to the screen; beyond that the text scrolls.
+    // The window grows with its text up to a readable line length, where the text wraps, and
+    // up to the screen's height; beyond that the text scrolls.
     const QFontMetrics metrics(ui->lblmsg->font());
     const QString text = ui->lblmsg->text();
-    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-    const QRect textRect = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
     const QRect screen
         = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    constexpr int besideText = 32 + 50 + 40;
+    const int readable = std::min(MessageLineChars * metrics.averageCharWidth(),
+        screen.width() - 100 - besideText);
+    ui->lblmsg->setWordWrap(true);
+    const QRect textRect
+        = metrics.boundingRect(QRect(0, 0, readable, 100000), Qt::TextWordWrap, text);
     int width = 424;
-    const int needed = textRect.width() + 32 + 50 + 40;
+    const int needed = textRect.width() + besideText;
     if (needed > 450)
         width = needed;
     if (width > screen.width() - 100)
         width = screen.width() - 100;
-    int height = 120 + lines * metrics.height() + 2;
+    int height = 120 + textRect.height() + 2;
     if (height > screen.height())
         height = screen.height();
     resize(width, height);

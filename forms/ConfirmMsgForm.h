@@ -6,6 +6,8 @@
 #include "forms/FormMLU.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include <QKeyEvent>
+#include <QList>
 #include <QPointer>
 #include <QVariantList>
 
@@ -14,6 +16,37 @@
 namespace Ui {
 class TFConfirmMsgForm;
 }
+
+// A key as typed, to be typed again elsewhere.
+struct HeldKey
+{
+    int code;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    static HeldKey of(const QKeyEvent &key);
+};
+
+// The keys a message took (a card read up to its Enter) and every key typed after them until
+// the operation that showed the message has ended: held in order, then handed to the field that
+// had the focus, so a read reaches the card field whole, after the field is made ready for it.
+class KeyHandover : public QObject
+{
+    Q_OBJECT
+public:
+    static KeyHandover &instance();
+    // Holds `keys` and every key after them until `window` is gone and its operation has ended.
+    void hold(QWidget *target, const QList<HeldKey> &keys, QObject *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void flush();
+    QList<HeldKey> m_keys;
+    QPointer<QWidget> m_target;
+    QPointer<QObject> m_window;
+    bool m_holding = false;
+};
 
 class TFConfirmMsgForm : public TFormML
 {
@@ -53,6 +86,9 @@ public:
     // details are translated as a message, never as interface words (vorlaneNoTranslate).
     std::unique_ptr<Ui::TFConfirmMsgForm> ui;
 
+    // Characters of a message line at most; a longer one wraps.
+    static constexpr int MessageLineChars = 80;
+
     // Escape: Cancel when it shows, else No.
     void reject() override;
 
@@ -65,8 +101,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A message (no question) takes Enter, Escape and a click; any other key closes it and goes
-    // on to the field that had the focus, so a card read while it shows is not lost.
+    // A message (no question) takes Enter, Escape and a click; other keys it collects until an
+    // Enter, then closes and hands them on to the field that had the focus, so a card read
+    // while it shows is not lost.
     bool passKeyOn(QEvent *event);
     void setStyleIcons();
     void connectSignals();
@@ -74,6 +111,7 @@ private:
 
     bool m_question = false;
     QPointer<QWidget> m_returnFocus;
+    QList<HeldKey> m_typed;
 
     // Shows the message in this window, or hands it to the installed presenter (a test's
     // recorder) when that is not this window's presenter. Returns a ModalResult.

@@ -724,7 +724,7 @@ void TFStdDev::FormShow()
     trace(QStringLiteral("FormShow_3  "));
     ui::WaitCursor wait;
     if (BESubelerItem->isVisible())
-        ui->BESubeler->setText(UserBranchCodes);
+        ui->BESubeler->setText(BranchCodesShown(UserBranchCodes));
     ui->PC->tabBar()->hide();
 
     trace(QStringLiteral("FormShow_4  "));

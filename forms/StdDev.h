@@ -203,6 +203,10 @@ public:
     QString GridFilterSql(const db::Dialect &dialect) const;
     // The branch condition for the given codes on the list dataset's fields.
     QString BranchConditionFor(const QString &codes) const;
+    // The branch codes as the editor shows them ("S1, S2") from their stored list (",S1,S2,").
+    static QString BranchCodesShown(const QString &codes);
+    // The editor's branches as the stored list (",S1,S2,"); empty without a choice.
+    QString BranchCodes() const;
     // The branch condition of the editor, bounded by the user's branches when it is empty.
     QString BranchCondition() const;
     // The date-range condition of the two editors.
@@ -242,8 +246,8 @@ public:
     void AKolonTasSifirlaExecute();
     void AFormSilExecute();
     void AExceldenOkuExecute();
-    // Rows pasted from a spreadsheet into the record grid (record page) or the list, all stored
-    // in one transaction or none.
+    // Rows pasted from a spreadsheet into the record grid (record page) or the list, each added
+    // and saved as "Ekle" and "Kaydet" do; all stored in one transaction or none.
     void ExceldenOku(const QString &pasted);
     // Restores the layouts of TnmFile2 (when there is one) on the form's views.
     void AlanlariOku();

@@ -174,6 +174,10 @@ void TFStdDev::ExceldenOku(const QString &pasted)
     db::DataSet *target = onRecord ? FtRec : static_cast<db::DataSet *>(tGrid);
     if (!view || !target)
         return;
+    // Rows come in as "Ekle" makes them, so where it is off nothing is pasted.
+    UpdateActionStates();
+    if (!ui->AEkle->isEnabled())
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
 
     if (pasted.trimmed().isEmpty())
         FSDM->ShowErrorAndAbort(QStringLiteral("Önce aktarmak istediğiniz satırları excelden kolon "
@@ -261,7 +265,15 @@ void TFStdDev::ExceldenOku(const QString &pasted)
     try {
         for (line = withHeaders ? 1 : 0; line < rows.size(); ++line) {
             const QStringList &cells = rows.at(line);
-            target->append();
+            // Each line is a row of "Ekle": its right, the form's own new-row rules, and the
+            // save of "Kaydet" with its required fields.
+            if (!onRecord && !isListPage()) {
+                ui->PC->setCurrentWidget(ui->TSG);
+                PCChange(this);
+            }
+            AEkleExecute();
+            if (target->state() != db::dsInsert)
+                ui::abortSilently(); // "Ekle" said why it made no row
             for (int k = 0; k < cells.size() && k < targets.size(); ++k) {
                 if (targets.at(k).isEmpty())
                     continue;
@@ -283,7 +295,13 @@ void TFStdDev::ExceldenOku(const QString &pasted)
                 else
                     f->setAsString(cells.at(k));
             }
-            target->post();
+            if (onRecord) {
+                target->post();
+            } else {
+                // The save keeps the form open on its page whatever mode it was opened in.
+                KaydettenSonraKapatma = true;
+                AKaydetExecute();
+            }
             FSDM->SetWaitFormText(
                 QStringLiteral("Excelden Satırlar Alınıyor %1/%2").arg(line).arg(rows.size()));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -292,9 +310,15 @@ void TFStdDev::ExceldenOku(const QString &pasted)
             target->updateBatch();
         if (connection)
             connection->commitTrans();
+        if (!onRecord && !isListPage()) {
+            ui->PC->setCurrentWidget(ui->TSG);
+            PCChange(this);
+        }
     } catch (const std::exception &e) {
         const bool stopped = dynamic_cast<const ui::SilentAbort *>(&e);
-        const QString reason = stopped ? QStringLiteral("iptal edildi") : TFSDM::FailureInWords(e);
+        // A row that stopped silently was refused by "Ekle" or "Kaydet", which said why.
+        const QString reason
+            = stopped ? QStringLiteral("satır eklenemedi") : TFSDM::FailureInWords(e);
         if (target->state() != db::dsBrowse)
             target->cancel();
         if (target->cachedUpdates())
@@ -304,6 +328,10 @@ void TFStdDev::ExceldenOku(const QString &pasted)
         // The rows shown must be the rows stored.
         target->close();
         target->open();
+        if (!onRecord && !isListPage()) {
+            ui->PC->setCurrentWidget(ui->TSG);
+            PCChange(this);
+        }
         const QString text
             = QStringLiteral("Excelden aktarma durdu, hiçbir satır kaydedilmedi. Satır %1: %2")
                   .arg(line + 1)

@@ -128,10 +128,27 @@ QString TFStdDev::BranchConditionFor(const QString &codes) const
     return condition;
 }
 
+QString TFStdDev::BranchCodesShown(const QString &codes)
+{
+    QStringList list = codes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString &code : list)
+        code = code.trimmed();
+    list.removeAll(QString());
+    return list.join(QStringLiteral(", "));
+}
+
+QString TFStdDev::BranchCodes() const
+{
+    const QString shown = BranchCodesShown(ui->BESubeler->text());
+    if (shown.isEmpty())
+        return {};
+    return QLatin1Char(',') + QString(shown).remove(QLatin1Char(' ')) + QLatin1Char(',');
+}
+
 QString TFStdDev::BranchCondition() const
 {
     QString condition;
-    const QString codes = ui->BESubeler->text();
+    const QString codes = BranchCodes();
     if (BESubelerItem->isVisible())
         condition = BranchConditionFor(codes);
     if (codes.isEmpty() && !UserBranchCodes.isEmpty()) {
@@ -563,13 +580,19 @@ void TFStdDev::UpdateActionStates()
     const bool canDelete = kinds.testFlag(TDDSet::ukDelete);
     const bool recordGrid = isRecordPage() && recordGridVisible();
 
-    ui->AEkle->setEnabled(YetkiEkle && canInsert && (isListPage() || recordGrid));
+    // A list whose definition takes no entry makes no row from the list, whatever the rights
+    // say; a record page still takes the new row where there is one.
+    const bool listEntry = ListeGirisi || ui->TSR;
+    ui->AEkle->setEnabled(YetkiEkle && canInsert && ((isListPage() && listEntry) || recordGrid));
     ui->AYenile->setEnabled(YetkiYenile && hasRecord && canModify && !editing);
     ui->ASil->setEnabled(
         (YetkiSil && hasRecord && canDelete && browsing) || (canModify && recordGrid));
     ui->ASec->setEnabled(YetkiSec && hasRecord && browsing);
     ui->ACogalt->setEnabled(
-        (YetkiCogalt && hasRecord && canInsert && browsing) || (canModify && recordGrid));
+        (YetkiCogalt && hasRecord && canInsert && browsing && listEntry)
+        || (canModify && recordGrid));
+    // Pasted rows are added as "Ekle" adds them.
+    ui->AExceldenOku->setEnabled(ui->AEkle->isEnabled());
     ui->AKaydet->setEnabled(editing || (tGrid->cachedUpdates() && isRecordPage()));
     // A denied detail right stays denied whatever the page; a form without a detail page has
     // nothing to show.
@@ -843,8 +866,8 @@ void TFStdDev::BESubelerPropertiesButtonClick()
 {
     if (!FSDM)
         return;
-    QString chosen = ui->BESubeler->text();
-    FSDM->PickBranches(ui->BESubeler->text(), chosen);
+    QString chosen = BranchCodes();
+    FSDM->PickBranches(BranchCodes(), chosen);
     if (!UserBranchCodes.isEmpty()) {
         // Only the user's own branches may be chosen.
         const QStringList own = UserBranchCodes.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -855,7 +878,7 @@ void TFStdDev::BESubelerPropertiesButtonClick()
         chosen = kept.isEmpty() ? QString()
                                 : QLatin1Char(',') + kept.join(QLatin1Char(',')) + QLatin1Char(',');
     }
-    ui->BESubeler->setText(chosen);
+    ui->BESubeler->setText(BranchCodesShown(chosen));
     if (isListPage())
         Filitrele();
     else if (isDetailPage() && tDetay)

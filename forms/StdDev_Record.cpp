@@ -263,6 +263,14 @@ void TFStdDev::tDBGPostError(db::DataSet &dataset, const std::exception &error)
 
 void TFStdDev::AEkleExecute()
 {
+    // Also run by a paste and by descendants, so the right and the definition are asked here
+    // and not only by the button's state.
+    if (!YetkiEkle)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
+    // A list that takes no entry and has no record page makes no row (Enter in its last column
+    // runs this too).
+    if (isListPage() && !ListeGirisi && !ui->TSR)
+        return;
     if (isRecordPage() && recordGridVisible() && FtRec) {
         ui->RDBD->tableView()->setFocus();
         if (!FtRec->active())
@@ -414,6 +422,10 @@ void TFStdDev::ACogaltExecute()
     else if (isRecordPage() && recordGridVisible() && hasRecord(FtRec))
         source = FtRec;
     if (!source)
+        return;
+    if (source == tGrid && !YetkiCogalt)
+        FSDM->ShowErrorAndAbort(QStringLiteral("Yetkiniz Yok"));
+    if (source == tGrid && !ListeGirisi && !ui->TSR)
         return;
     copyCurrentRow(source, FIgnoreList, false);
     if (source == tGrid) {

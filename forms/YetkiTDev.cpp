@@ -66,6 +66,7 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent)
         { QStringLiteral("DETAY"), QStringLiteral("Detay") },
         { QStringLiteral("RAPOR"), QStringLiteral("Listele") },
         { QStringLiteral("GORUNTULE"), QStringLiteral("Görüntüle") },
+        { QStringLiteral("GECERSIZ"), QStringLiteral("Not") },
     };
     tDBG->seteOrder(QStringLiteral("KODU"));
 
@@ -97,12 +98,17 @@ void TFYetkiTDev::setUpListEvents()
 {
     // The user's name beside the code; the name only, never the password column.
     tDBG->addCalculatedField(QStringLiteral("ADI"), db::ftString, 30);
+    // Rights are read under the user's group: a row of a user in a group is never read.
+    tDBG->addCalculatedField(QStringLiteral("GECERSIZ"), db::ftString, 80);
     tDBG->BeforeOpen = [this](db::DataSet &) { loadUserNames(); };
     tDBG->OnCalcFields = [this](db::DataSet &set) {
         // A row without a code belongs to no user, whatever a user without a code is called.
-        if (db::Field *code = set.findField(QStringLiteral("KODU")); code && !code->isNull())
+        if (db::Field *code = set.findField(QStringLiteral("KODU")); code && !code->isNull()) {
             set.fieldByName(QStringLiteral("ADI"))
                 ->setAsString(m_userNames.value(code->asString()));
+            set.fieldByName(QStringLiteral("GECERSIZ"))
+                ->setAsString(OverriddenByGroupText(m_userGroups.value(code->asString())));
+        }
     };
     tDBG->OnNewRecord = [](db::DataSet &set) {
         set.fieldByName(QStringLiteral("FORM"))->setAsString(RightsEditorFormCaption);
@@ -124,13 +130,21 @@ TFYetkiTDev::~TFYetkiTDev()
 void TFYetkiTDev::loadUserNames()
 {
     m_userNames.clear();
+    m_userGroups.clear();
     if (!FSDM)
         return;
     auto users = FSDM->OpenQuery(
-        QStringLiteral("SELECT KODU,ADI FROM [USER] ORDER BY ADI "), tDBG->connection());
-    for (users->first(); !users->eof(); users->next())
-        if (!users->field(0)->isNull())
-            m_userNames.insert(users->field(0)->asString(), users->field(1)->asString());
+        QStringLiteral("SELECT KODU,ADI,GRUBU FROM [USER] ORDER BY ADI "), tDBG->connection());
+    for (users->first(); !users->eof(); users->next()) {
+        if (users->field(0)->isNull())
+            continue;
+        const QString code = users->field(0)->asString();
+        m_userNames.insert(code, users->field(1)->asString());
+        // The login reads rights under the group code whenever the user has one.
+        const QString group = users->field(2)->asString().trimmed();
+        if (!group.isEmpty() && group.compare(code, Qt::CaseInsensitive) != 0)
+            m_userGroups.insert(code, group);
+    }
 }
 
 void TFYetkiTDev::FormShow()
@@ -221,6 +235,13 @@ void TFYetkiTDev::mYetkileriAl1Click()
 {
     // The key's spelling is the dictionary's.
     setAllRights(false, QStringLiteral("Önce Grup ve Kullaıcıları Ekleyiniz..."));
+}
+
+QString TFYetkiTDev::OverriddenByGroupText(const QString &group)
+{
+    if (group.isEmpty())
+        return {};
+    return QStringLiteral("Geçersiz: %1 grubunun yetkileri uygulanır").arg(group);
 }
 
 void ShowRightsEditor(QWidget *opener, const QString &filter)

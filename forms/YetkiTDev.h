@@ -29,6 +29,9 @@ public:
     // very caption inserted, so a second run adds nothing.
     static QString UsersInsertSql(const QString &caption, bool menu);
     static QString GroupsInsertSql(const QString &caption, bool menu);
+    // The note beside a user's row that is never read because the user's rights are its group's
+    // (empty when `group` is empty).
+    static QString OverriddenByGroupText(const QString &group);
 
     void FormShow() override;
 
@@ -45,6 +48,7 @@ private:
     void setAllRights(bool on, const QString &emptyMessage);
     void loadUserNames();
     QHash<QString, QString> m_userNames; // KODU -> ADI
+    QHash<QString, QString> m_userGroups; // KODU -> GRUBU, for users in a group
 };
 
 // The opener of Ctrl+Alt+Y and the standard forms' rights action (the system password was

@@ -783,7 +783,7 @@ ExportProgress polling(ui::StoppableWait &wait)
 void openExported(const QString &path)
 {
     if (!sys::openFile(path))
-        module().ShowMsg(translated(QStringLiteral("%1 açılamadı")).arg(native(path)));
+        module().ShowMsg(ExportedButNotOpenedText(path));
 }
 
 bool isOn(const QString &value)
@@ -844,6 +844,12 @@ QString SafeFileName(const QString &text, const QString &fallback)
     while (name.toUtf8().size() > 200)
         name.chop(1);
     return name.isEmpty() ? fallback : name;
+}
+
+QString ExportedButNotOpenedText(const QString &path)
+{
+    return translated(QStringLiteral("Dosya yazıldı: %1\nAçacak bir program bulunamadı."))
+        .arg(native(path));
 }
 
 QString CsvFileName(const QString &fileName)

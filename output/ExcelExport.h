@@ -42,6 +42,9 @@ QString SafeFileName(const QString &text, const QString &fallback = QStringLiter
 // every ".XLS" and ".RPR" taken out of it, and ".csv" after it.
 QString CsvFileName(const QString &fileName);
 
+// What an export says when the file it wrote has no program to open it: where the file is.
+QString ExportedButNotOpenedText(const QString &path);
+
 // Called every few thousand rows with the rows written and the rows in all; false stops the
 // export, which then leaves no file behind.
 using ExportProgress = std::function<bool(qint64 written, qint64 total)>;

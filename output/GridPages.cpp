@@ -77,6 +77,9 @@ GridPages::GridPages(GridRows &rows, const QSizeF &page, double dpi, const QStri
     }
     m_line = QFontMetricsF(m_cellFont).height() * 1.25;
     m_titleHeight = QFontMetricsF(m_titleFont).height() * 1.5;
+    // A filtered list says so under its title; a footer is a last line of totals.
+    m_filterHeight = rows.filterText().isEmpty() ? 0 : m_line;
+    m_footerRows = rows.hasFooter() ? 1 : 0;
     m_pad = 2 * scale;
     m_indent = 12 * scale;
     if (!m_texts.printed.isValid())
@@ -89,13 +92,13 @@ GridPages::GridPages(GridRows &rows, const QSizeF &page, double dpi, const QStri
     const double body = page.height() - m_top - m_bottom;
     // The captions and their rule take a line of each page.
     m_rowsPerPage = std::max(1, int((body - m_line) / m_line));
-    m_firstRows = std::max(1, int((body - m_titleHeight - m_line) / m_line));
+    m_firstRows = std::max(1, int((body - m_titleHeight - m_filterHeight - m_line) / m_line));
     rows.seek(0); // counts a grouped grid's rows exactly
 }
 
 int GridPages::pageCount() const
 {
-    const qint64 rows = m_rows.count();
+    const qint64 rows = m_rows.count() + m_footerRows;
     if (rows <= m_firstRows)
         return 1;
     return int(1 + (rows - m_firstRows + m_rowsPerPage - 1) / m_rowsPerPage);
@@ -128,6 +131,18 @@ void GridPages::pageTexts(QPainter &painter, int index)
             QRectF(0, y, m_page.width(), m_line), Qt::AlignHCenter | LineFlags, line);
         y += m_line;
     }
+
+void GridPages::footer(QPainter &painter, double y)
+{
+    painter.drawLine(QPointF(0, y), QPointF(m_lefts.back(), y));
+    painter.setFont(m_boldFont);
+    for (int c = 0; c < m_rows.columnCount(); ++c)
+        painter.drawText(QRectF(m_lefts[size_t(c)] + m_pad, y,
+                             m_lefts[size_t(c) + 1] - m_lefts[size_t(c)] - 2 * m_pad, m_line),
+            (m_rows.kind(c) == GridRows::Kind::Number ? Qt::AlignRight : Qt::AlignLeft)
+                | LineFlags,
+            m_rows.footers().at(c));
+    painter.setFont(m_cellFont);
 }
 
 void GridPages::paintPage(QPainter &painter, int index)
@@ -141,6 +156,13 @@ void GridPages::paintPage(QPainter &painter, int index)
         painter.drawText(
             QRectF(0, y, m_page.width(), m_titleHeight), Qt::AlignLeft | LineFlags, m_title);
         y += m_titleHeight;
+        if (m_filterHeight > 0) {
+            painter.setFont(m_cellFont);
+            painter.drawText(QRectF(0, y, m_page.width(), m_filterHeight),
+                Qt::AlignLeft | LineFlags,
+                QStringLiteral("Filtre: ") + m_rows.filterText());
+            y += m_filterHeight;
+        }
     } else {
         first = m_firstRows + qint64(index - 1) * m_rowsPerPage;
         rows = m_rowsPerPage;
@@ -150,7 +172,12 @@ void GridPages::paintPage(QPainter &painter, int index)
     painter.setFont(m_cellFont);
     m_rows.seek(first);
     const int columns = m_rows.columnCount();
-    for (int n = 0; n < rows && m_rows.next(); ++n, y += m_line) {
+    for (int n = 0; n < rows; ++n, y += m_line) {
+        if (!m_rows.next()) {
+            if (m_footerRows > 0)
+                footer(painter, y);
+            break;
+        }
         if (m_rows.groupLevel() >= 0) {
             painter.setFont(m_boldFont);
             const double indent = m_pad + m_rows.groupLevel() * m_indent;

@@ -55,6 +55,7 @@ public:
 private:
     void captions(QPainter &painter, double y);
     void pageTexts(QPainter &painter, int index);
+    void footer(QPainter &painter, double y);
 
     GridRows &m_rows;
     QSizeF m_page;
@@ -68,6 +69,8 @@ private:
     double m_titleHeight = 0;
     double m_pad = 0;
     double m_indent = 0;
+    double m_filterHeight = 0; // the filter's line under the title, when the list is filtered
+    int m_footerRows = 0; // the footer's line after the last row
     int m_firstRows = 0; // rows on the first page, under the title
     int m_rowsPerPage = 0;
 };

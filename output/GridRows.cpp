@@ -23,6 +23,8 @@ GridRows::GridRows(grid::GridView &view)
             continue;
         m_fields << field;
         m_captions << column.caption;
+        m_footers << (view.footerVisible() ? view.footerText(view.columnOf(column.fieldName))
+                                           : QString());
         m_widths << column.pixelWidth;
         const db::FieldType type = field->dataType();
         m_kinds << (db::isNumberType(type)                          ? Kind::Number
@@ -33,6 +35,8 @@ GridRows::GridRows(grid::GridView &view)
     }
     if (!view.groupedFields().isEmpty())
         m_groups = qobject_cast<grid::GroupModel *>(view.viewModel());
+    if (view.filterActive() && view.filterHasText())
+        m_filterText = view.filterDisplayText();
 }
 
 GridRows::~GridRows() = default;

@@ -37,6 +37,12 @@ public:
     int columnCount() const { return int(m_fields.size()); }
     // The grid's width of a column, in pixels.
     int pixelWidth(int column) const { return m_widths.at(column); }
+    // What the grid's footer shows under each column ("Toplam: 391,75"), empty where it shows
+    // nothing; all empty while the footer is hidden.
+    const QStringList &footers() const { return m_footers; }
+    bool hasFooter() const { return !m_footers.join(QString()).isEmpty(); }
+    // The grid's filter in words ("ADI Benzer 'A%'"); empty when the list is not filtered.
+    QString filterText() const { return m_filterText; }
 
     qint64 count() const override;
     bool next() override;
@@ -57,6 +63,8 @@ private:
     grid::GroupModel *m_groups = nullptr;
     QList<db::Field *> m_fields;
     QStringList m_captions;
+    QStringList m_footers;
+    QString m_filterText;
     QList<Kind> m_kinds;
     QList<int> m_widths;
     std::vector<int>

@@ -138,7 +138,7 @@ QString userFolder()
 void openExported(const QString &path)
 {
     if (!sys::openFile(path))
-        module().ShowMsg(QStringLiteral("%1 açılamadı").arg(native(path)));
+        module().ShowMsg(ExportedButNotOpenedText(path));
 }
 
 // The grid of the page shown; null when the page has none.
@@ -488,6 +488,13 @@ bool WriteGridWorkbook(
             book.discard();
             return false;
         }
+        // The footer's totals, as the grid shows them under its columns.
+        if (rows.hasFooter()) {
+            ++r;
+            for (int c = 0; c < columns; ++c)
+                if (!rows.footers().at(c).isEmpty())
+                    sheet.writeString(r, c, rows.footers().at(c), head);
+        }
         // Widths go into the sheet's head when it closes, so they may come after the rows.
         for (int c = 0; c < widths.size(); ++c)
             sheet.setColumnWidth(c, c, std::min(80, widths.at(c) + 2));
@@ -547,6 +554,14 @@ bool WriteGridHtml(
     }
     if (!steps.finish())
         return file.cancel();
+    if (rows.hasFooter()) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < columns; ++c)
+            html += (rows.kind(c) == GridRows::Kind::Number ? QStringLiteral("<th align=\"right\">")
+                                                            : QStringLiteral("<th>"))
+                + rows.footers().at(c).toHtmlEscaped() + QStringLiteral("</th>");
+        html += QStringLiteral("</tr>\n");
+    }
     html += QStringLiteral("</table>\n</body></html>\n");
     file.bytes() += html.toUtf8();
     file.commit();
@@ -594,6 +609,12 @@ bool WriteGridXml(
     }
     if (!steps.finish())
         return file.cancel();
+    if (rows.hasFooter()) {
+        xml.writeStartElement(QStringLiteral("footer"));
+        for (int c = 0; c < rows.columnCount(); ++c)
+            xml.writeTextElement(QStringLiteral("cell"), rows.footers().at(c));
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
     xml.writeEndDocument();
     file.commit(); // a failed write of the device fails the commit
@@ -636,6 +657,11 @@ bool WriteGridText(GridRows &rows, const QString &path, const ExportProgress &pr
     }
     if (!steps.finish())
         return file.cancel();
+    if (rows.hasFooter()) {
+        for (int c = 0; c < rows.columnCount(); ++c)
+            lines += (c ? QStringLiteral("\t") : QString()) + clean(rows.footers().at(c));
+        lines += QStringLiteral("\r\n");
+    }
     file.bytes() += lines.toUtf8();
     file.commit();
     return true;

@@ -473,6 +473,11 @@ void TFReportingToolMain::DesignReport(TVorReportDesigner *dsg, const QString &A
     w.showTab(w.ui->rTabGridTasarim, true);
     w.ui->Ribbon->setCurrentWidget(w.ui->rTabDesign);
     w.ui->PC->setCurrentWidget(w.ui->shtDesign);
+    // The design window is the tool's own size: set off from the open tool window, both show.
+    if (TFReportingToolMain *open = instance(); open && open->isVisible()) {
+        w.resize(open->size());
+        w.move(open->frameGeometry().topLeft() + DesignWindowOffset);
+    }
     std::exception_ptr loadError;
     try {
         w.ui->frmDesign1->Load(dsg);

@@ -8,6 +8,7 @@
 #include "forms/FormMLU.h"
 #include "reporting/ReportDesigner.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -37,8 +38,10 @@ public:
     static TFReportingToolMain *ShowReports(db::Connection *_DB, int _Aktif_Modul,
         const QString &_DatabaseName, db::Connection *_ListDB, const QString &_FUserG);
     // Edits one definition in a modal window; the caller keeps dsg, which holds the edited state.
-    // A load error is raised after the window closed.
+    // A load error is raised after the window closed. Over an open tool window it stands
+    // DesignWindowOffset down and right of it.
     static void DesignReport(TVorReportDesigner *dsg, const QString &ADatabaseName);
+    static constexpr QPoint DesignWindowOffset { 32, 32 };
     // Copies the central definitions of a module that the set-up database lacks, and moves
     // existing ones under the central parent. Nothing when the user declines.
     static void DownloadReportsFromServer(

@@ -306,6 +306,17 @@ void TFMain::closeEvent(QCloseEvent *event)
         // The form's own closing asks, stores on yes and lets go of the edit on no.
         ui::guarded([form] { form->FormClose(); });
     }
+    // The station ends with its main window: every other window closes first, through its own
+    // questions, so this one is the last and the loop ends. One that stays keeps the station.
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (!w || w == this || !w->isVisible() || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        if (!w->close() && w && w->isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 

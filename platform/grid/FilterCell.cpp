@@ -5,24 +5,73 @@
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/MessagePresenter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace grid {
 
 namespace {
 
-// The date editors' lowest date stands for "no date".
-const QDate kNoDate(1899, 12, 30);
+QString shownDate(const QDate &date)
+{
+    return date.toString(sys::FormatSettings::current().shortDateFormat);
+}
 
 } // namespace
+
+QDate parseTypedDate(const QString &text, const QDate &today)
+{
+    static const QRegularExpression separators(QStringLiteral("[./-]"));
+    const QStringList parts = text.trimmed().split(separators);
+    if (parts.size() < 2 || parts.size() > 3)
+        return {};
+    int numbers[3] = { 0, 0, 0 };
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        numbers[i] = parts.at(i).toInt(&ok);
+        if (!ok || parts.at(i).size() > (i == 2 || parts.at(i).size() == 4 ? 4 : 2))
+            return {};
+    }
+    // The order of day, month and year is the short date format's.
+    const QString format = sys::FormatSettings::current().shortDateFormat;
+    const qsizetype d = format.indexOf(u'd'), m = format.indexOf(u'M'), y = format.indexOf(u'y');
+    int day = 0, month = 0, year = today.year();
+    if (y >= 0 && y < d && y < m) {
+        // Year first: a two-part date is month and day.
+        if (parts.size() == 3) {
+            year = numbers[0];
+            month = numbers[1];
+            day = numbers[2];
+        } else {
+            month = numbers[0];
+            day = numbers[1];
+        }
+    } else {
+        const bool dayFirst = d < 0 || m < 0 || d < m;
+        day = dayFirst ? numbers[0] : numbers[1];
+        month = dayFirst ? numbers[1] : numbers[0];
+        if (parts.size() == 3) {
+            year = numbers[2];
+            // Two digits: 1930 to 2029, as the desks' systems read them.
+            if (parts.at(2).size() <= 2)
+                year += year < 30 ? 2000 : 1900;
+        }
+    }
+    return QDate(year, month, day);
+}
 
 QString operatorCaption(FilterOperator op, bool nullTest)
 {
@@ -151,14 +200,52 @@ QWidget *FilterCell::buildBooleanEditor()
 
 QWidget *FilterCell::buildDateEditor(int which)
 {
-    QDateEdit *date = m_date[which] = new QDateEdit(this);
-    date->setDisplayFormat(sys::FormatSettings::current().shortDateFormat);
-    date->setMinimumDate(kNoDate);
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setCalendarPopup(true);
-    date->setDate(kNoDate);
-    connect(date, &QDateEdit::dateChanged, this, &FilterCell::markModified);
+    // Typed as the list shows dates; the calendar is a button away.
+    QLineEdit *date = m_date[which] = new QLineEdit(this);
+    date->setPlaceholderText(sys::FormatSettings::current().shortDateFormat.toLower());
+    QAction *calendar = date->addAction(
+        style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("calendar%1").arg(which));
+    calendar->setToolTip(QStringLiteral("Takvim"));
+    connect(calendar, &QAction::triggered, this, [this, which] { openCalendar(which); });
+    connect(date, &QLineEdit::textEdited, this, &FilterCell::markModified);
     return date;
+}
+
+QDate FilterCell::typedDate(int which) const
+{
+    return m_date[which] ? parseTypedDate(m_date[which]->text(), sys::Clock::today()) : QDate();
+}
+
+void FilterCell::openCalendar(int which)
+{
+    if (!m_date[which])
+        return;
+    QLineEdit *edit = m_date[which];
+    const QDate typed = typedDate(which);
+    auto *popup = new QCalendarWidget(this);
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setGridVisible(true);
+    popup->setSelectedDate(typed.isValid() ? typed : sys::Clock::workingDay());
+    connect(popup, &QCalendarWidget::activated, this, [this, popup, edit](const QDate &day) {
+        edit->setText(shownDate(day));
+        markModified();
+        popup->close();
+        edit->setFocus(Qt::PopupFocusReason);
+    });
+    connect(popup, &QCalendarWidget::clicked, popup, &QCalendarWidget::activated);
+    popup->adjustSize();
+    QRect place(edit->mapToGlobal(QPoint(0, edit->height())), popup->sizeHint());
+    if (const QScreen *screen = edit->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (place.bottom() > room.bottom())
+            place.moveBottom(edit->mapToGlobal(QPoint(0, 0)).y() - 1);
+        place.moveLeft(std::clamp(
+            place.left(), room.left(), std::max(room.left(), room.right() - place.width())));
+    }
+    popup->setGeometry(place);
+    popup->show();
 }
 
 QWidget *FilterCell::buildTimeEditor(int which)
@@ -236,7 +323,7 @@ bool FilterCell::valueEmpty(int which) const
     if (m_bool)
         return which != 0 || m_bool->currentIndex() <= 0;
     if (m_date[which])
-        return m_date[which]->date() == kNoDate;
+        return m_date[which]->text().trimmed().isEmpty();
     if (m_time[which])
         return false; // midnight adds no condition by itself
     return !m_text[which] || m_text[which]->text().isEmpty();
@@ -246,8 +333,13 @@ QVariant FilterCell::readValue(int which, QString *error) const
 {
     if (m_bool)
         return m_bool->currentIndex() == 1;
-    if (m_date[which])
-        return m_date[which]->date();
+    if (m_date[which]) {
+        const QDate day = typedDate(which);
+        if (!day.isValid() && error)
+            *error = QStringLiteral("'%1' bir tarih değil (örnek: %2).")
+                         .arg(m_date[which]->text().trimmed(), shownDate(sys::Clock::today()));
+        return day.isValid() ? QVariant(day) : QVariant();
+    }
     if (m_time[which])
         return m_time[which]->time();
     const QString text = m_text[which]->text();
@@ -319,7 +411,7 @@ void FilterCell::showValue(int which, const QVariant &value)
     if (m_date[which]) {
         QDate d
             = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        m_date[which]->setDate(d.isValid() ? d : kNoDate);
+        m_date[which]->setText(d.isValid() ? shownDate(d) : QString());
         return;
     }
     if (m_time[which]) {
@@ -368,9 +460,7 @@ void FilterCell::setText(const QString &text, const QString &text2)
         if (m_text[i])
             m_text[i]->setText(texts[i]);
         else if (m_date[i])
-            m_date[i]->setDate(texts[i].isEmpty()
-                    ? kNoDate
-                    : QDate::fromString(texts[i], sys::FormatSettings::current().shortDateFormat));
+            m_date[i]->setText(texts[i]);
         else if (m_time[i])
             m_time[i]->setTime(texts[i].isEmpty()
                     ? QTime(0, 0)
@@ -408,8 +498,9 @@ void FilterCell::stepDate(int days)
 {
     if (!m_date[0])
         return;
-    const QDate from = m_date[0]->date() == kNoDate ? sys::Clock::today() : m_date[0]->date();
-    m_date[0]->setDate(from.addDays(days));
+    const QDate typed = typedDate(0);
+    const QDate from = typed.isValid() ? typed : sys::Clock::today();
+    m_date[0]->setText(shownDate(from.addDays(days)));
     markModified();
 }
 
@@ -440,10 +531,13 @@ bool FilterCell::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (plain && key->key() == Qt::Key_Delete) {
-        // A date or time editor cannot be emptied by typing: Delete empties it.
+        // A time editor cannot be emptied by typing: Delete empties it, and a date's Delete
+        // with nothing after the cursor does the same.
         for (int i = 0; i < 2; ++i) {
-            if (watched == m_date[i]) {
-                m_date[i]->setDate(kNoDate);
+            if (watched == m_date[i]
+                && (m_date[i]->cursorPosition() == m_date[i]->text().size()
+                    || m_date[i]->selectedText() == m_date[i]->text())) {
+                m_date[i]->clear();
                 markModified();
                 return true;
             }

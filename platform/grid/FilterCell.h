@@ -9,9 +9,8 @@
 
 #include <optional>
 
+class QCalendarWidget;
 class QComboBox;
-class QDateEdit;
-
 class QLineEdit;
 class QTimeEdit;
 class QToolButton;
@@ -48,6 +47,9 @@ public:
     void stepDate(int days);
     bool isDate() const;
     QWidget *editor() const;
+    // Opens the calendar of the (first or second) date editor: on its date, else on the working
+    // day. The calendar is the cell's popup child while it shows.
+    void openCalendar(int which = 0);
 
 signals:
     void posted();
@@ -73,6 +75,8 @@ private:
     QVariant readValue(int which, QString *error) const;
     void showValue(int which, const QVariant &value);
     bool valueEmpty(int which) const;
+    // The date editor's text as a date; an invalid date when it holds none or a wrong one.
+    QDate typedDate(int which) const;
 
     FilterColumn m_column;
     QPointer<db::Field> m_field;
@@ -86,10 +90,14 @@ private:
     bool m_showing = false;
     QToolButton *m_opButton = nullptr;
     QLineEdit *m_text[2] = { nullptr, nullptr };
-    QDateEdit *m_date[2] = { nullptr, nullptr };
+    QLineEdit *m_date[2] = { nullptr, nullptr };
     QTimeEdit *m_time[2] = { nullptr, nullptr };
     QComboBox *m_bool = nullptr;
 };
+
+// A date as the station shows it (the short date format) or shorter: "17.12.2026", "17.12.26",
+// "7.1.26", "17.12" (this year of `today`); '.', '/' and '-' separate. Invalid when it is none.
+QDate parseTypedDate(const QString &text, const QDate &today);
 
 // "=", "<>", ..., "Benzer", "Arasında": how the operator choice shows an operator.
 QString operatorCaption(FilterOperator op, bool nullTest = false);

@@ -1697,7 +1697,13 @@ QString GridView::rowsText(bool allRows) const
     db::DataSet *ds = dataSet();
     if (!ds || !ds->active())
         return {};
-    const QList<int> cols = visibleColumns();
+    // The grouped columns first: the grid shows their values in its group rows.
+    QList<int> cols;
+    for (const QString &field : m_grouped)
+        if (const int col = columnOf(field); col >= 0 && columnField(col)
+            && m_hiddenByGrouping.contains(field.toUpper()))
+            cols << col;
+    cols << visibleColumns();
     QStringList lines;
     QStringList header;
     for (int col : cols)

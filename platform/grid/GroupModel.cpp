@@ -74,9 +74,11 @@ void GroupModel::rebuild()
     m_top.clear();
     m_entries.clear();
     m_rowOfSource.clear();
+    m_numberOfSource.clear();
     if (m_source) {
         const int n = m_source->rowCount();
         m_rowOfSource.assign(size_t(n), -1);
+        m_numberOfSource.assign(size_t(n), 0);
         QList<int> all;
         all.reserve(n);
         for (int r = 0; r < n; ++r)
@@ -88,6 +90,9 @@ void GroupModel::rebuild()
             }
         } else {
             buildLevel(-1, all, 0, m_top);
+            int number = 0;
+            for (int g : std::as_const(m_top))
+                numberRows(g, number);
             for (int g : std::as_const(m_top))
                 flatten(g);
         }
@@ -131,6 +136,17 @@ void GroupModel::buildLevel(int parent, const QList<int> &rows, int level, QList
             m_groups[size_t(id)].children = children;
         }
     }
+}
+
+void GroupModel::numberRows(int id, int &number)
+{
+    const Group &g = m_groups[size_t(id)];
+    if (g.children.isEmpty())
+        for (int r : g.rows)
+            m_numberOfSource[size_t(r)] = ++number;
+    else
+        for (int c : g.children)
+            numberRows(c, number);
 }
 
 void GroupModel::flatten(int id)
@@ -393,8 +409,13 @@ QVariant GroupModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Vertical) {
         if (role == Qt::DisplayRole) {
+            // A data row is numbered where it stands in the grouped list; a group row has none.
             const int r = sourceRow(section);
-            return r < 0 ? QVariant(QString()) : QVariant(r + 1);
+            if (r < 0)
+                return QString();
+            return m_columns.isEmpty() || r >= int(m_numberOfSource.size())
+                ? QVariant(r + 1)
+                : QVariant(m_numberOfSource[size_t(r)]);
         }
         return {};
     }

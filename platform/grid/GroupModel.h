@@ -101,6 +101,8 @@ private:
     void rebuild();
     void buildLevel(int parent, const QList<int> &rows, int level, QList<int> &out);
     void flatten(int group);
+    // Numbers the rows of a group in the order the grouped list gives them, collapsed or not.
+    void numberRows(int group, int &number);
     void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
     QPointer<QAbstractItemModel> m_source;
@@ -108,6 +110,7 @@ private:
     QList<int> m_top;
     std::vector<Entry> m_entries;
     std::vector<int> m_rowOfSource;
+    std::vector<int> m_numberOfSource; // a data row's number in the grouped list
     QSet<QString> m_collapsed;
     QList<QMetaObject::Connection> m_links;
 };

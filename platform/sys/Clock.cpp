@@ -2,12 +2,14 @@
 
 #include <QMutex>
 #include <optional>
+#include <utility>
 
 namespace sys {
 
 namespace {
 QMutex mutex;
 std::optional<QDateTime> fixed;
+std::function<QDate()> workingDaySource;
 } // namespace
 
 QDateTime Clock::now()
@@ -37,6 +39,18 @@ bool Clock::isFixed()
 {
     QMutexLocker lock(&mutex);
     return fixed.has_value();
+}
+
+QDate Clock::workingDay()
+{
+    // Asked on the window's thread only; the source may read the database.
+    const QDate day = workingDaySource ? workingDaySource() : QDate();
+    return day.isValid() ? day : today();
+}
+
+void Clock::setWorkingDaySource(std::function<QDate()> source)
+{
+    workingDaySource = std::move(source);
 }
 
 } // namespace sys

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <functional>
+
 namespace sys {
 
 class Clock
@@ -15,6 +17,10 @@ public:
     static void setFixed(const QDateTime &moment);
     static void clearFixed();
     static bool isFixed();
+    // The day the station works on (the hotel's business date), where a calendar opens; today()
+    // until the station names where it comes from.
+    static QDate workingDay();
+    static void setWorkingDaySource(std::function<QDate()> source);
 };
 
 } // namespace sys

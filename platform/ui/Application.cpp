@@ -68,6 +68,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
         if (event->type() == QEvent::Show && receiver->isWidgetType()
             && static_cast<QWidget *>(receiver)->isWindow())
             fitIntoScreen(static_cast<QWidget *>(receiver));
+        // The window manager's frame is known only once it has framed the window, which then
+        // moves: the fit is made again with the real frame.
+        if (event->type() == QEvent::Move && receiver->isWidgetType()
+            && static_cast<QWidget *>(receiver)->isWindow())
+            fitIntoScreenOnceFramed(static_cast<QWidget *>(receiver));
         return handled;
     } catch (...) {
         handleException(std::current_exception());

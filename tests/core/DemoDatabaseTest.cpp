@@ -139,6 +139,12 @@ TEST_F(DemoDatabaseSize, ProgramFolderCarriesTheFrameworkTables)
     for (const TSchemaTable &table : TFDMSTDTABLO::Tables())
         EXPECT_TRUE(c.tableExists(table.name)) << table.name.toStdString();
     EXPECT_EQ(c.fieldNames("FORMLAR").size(), 37);
+    // The desk's group keeps its passes: no add, copy or delete on the pass list.
+    const QString rights = QStringLiteral("SELECT LISTE,EKLE,SIL,COGALT FROM USERD WHERE KODU="
+                                          "'GENEL' AND FORM='Giriş Çıkış Listeleri'");
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(rights)).toInt(), 1);
+    EXPECT_EQ(c.scalar(rights).toInt(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT EKLE+SIL+COGALT FROM (%1)").arg(rights)).toInt(), 0);
 }
 
 TEST_F(DemoDatabaseSize, AHotelOfAGivenSizeHasThatManyGuestsInHouseWithCards)

@@ -320,40 +320,50 @@ TEST_F(MessageWindow, DetailsOpenAReadableAreaAndCloseAgain)
     EXPECT_EQ(closed.height(), before.height());
 }
 
-TEST_F(MessageWindow, AnyOtherKeyThanEnterOrEscapeClosesAMessageAndGoesToTheField)
+// A card read while a refusal shows goes to the field that had the focus, whole: the message
+// takes its keys up to the Enter, closes and hands them on.
+TEST_F(MessageWindow, KeysTypedIntoAMessageGoToTheFieldWithTheirEnter)
 {
     // The field a card reader types into while the refusal shows.
     QWidget window;
     auto *field = new QLineEdit(&window);
+    int enters = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++enters; });
     window.show();
     QApplication::setActiveWindow(&window);
     field->setFocus();
     const struct
     {
         const char *name;
-        int key;
-        const char *text;
+        const char *typed; // "\r" is Enter
         bool question;
         bool closes;
         const char *fieldAfter;
+        int enters;
     } cases[] = {
-        { "a digit closes a message and is typed", Qt::Key_1, "1", false, true, "1" },
-        { "a letter likewise", Qt::Key_A, "a", false, true, "a" },
-        { "Enter closes and types nothing", Qt::Key_Return, "\r", false, true, "" },
-        { "a question keeps its window", Qt::Key_1, "1", true, false, "" },
+        { "a read closes the message with its Enter", "100003\r", false, true, "100003", 1 },
+        { "letters likewise", "ab\r", false, true, "ab", 1 },
+        { "keys without an Enter keep the message", "12", false, false, "", 0 },
+        { "Enter alone closes and types nothing", "\r", false, true, "", 0 },
+        { "a question keeps its window", "1", true, false, "", 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         field->clear();
+        enters = 0;
         QApplication::setActiveWindow(&window);
         field->setFocus();
-        bool closedByKey = false;
+        bool closedByKeys = false;
         onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
             ASSERT_TRUE(f);
-            QWidget *focus = f->focusWidget() ? f->focusWidget() : f;
-            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
-            QApplication::sendEvent(focus, &press);
-            closedByKey = !f->isVisible();
+            for (const char *k = c.typed; *k; ++k) {
+                QWidget *focus = f->focusWidget() ? f->focusWidget() : f;
+                const int code = *k == '\r' ? int(Qt::Key_Return) : Qt::Key_A + (*k - 'a');
+                const int digit = *k >= '0' && *k <= '9' ? Qt::Key_0 + (*k - '0') : code;
+                QKeyEvent press(QEvent::KeyPress, digit, Qt::NoModifier, QString(QChar(*k)));
+                QApplication::sendEvent(focus, &press);
+            }
+            closedByKeys = !f->isVisible();
             if (f->isVisible())
                 f->reject();
         });
@@ -362,7 +372,30 @@ TEST_F(MessageWindow, AnyOtherKeyThanEnterOrEscapeClosesAMessageAndGoesToTheFiel
         else
             TFConfirmMsgForm::ShowMsg(QStringLiteral("Kart Sistemde Tanımlı Değil"));
         QApplication::processEvents();
-        EXPECT_EQ(closedByKey, c.closes);
+        EXPECT_EQ(closedByKeys, c.closes);
         EXPECT_EQ(field->text(), QString::fromLatin1(c.fieldAfter));
+        EXPECT_EQ(enters, c.enters);
     }
+}
+
+// A long one-line message wraps at a readable width instead of running across the screen.
+TEST_F(MessageWindow, ALongLineWrapsAtAReadableWidth)
+{
+    const QString text = QStringLiteral(
+        "Veritabanı dosyası yerinde değil: /srv/vorlane/DB/DEMO.sqlite. Dosya taşınmış, "
+        "silinmiş ya da bağlı olduğu disk ayrılmış olabilir; dosyayı yerine koyup programı "
+        "yeniden başlatınız. Bu sırada yapılan giriş ve çıkışlar kaydedilmedi.");
+    int width = 0, widest = 0, lines = 0;
+    onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
+        ASSERT_TRUE(f);
+        width = f->width();
+        const QFontMetrics metrics(f->ui->lblmsg->font());
+        widest = TFConfirmMsgForm::MessageLineChars * metrics.averageCharWidth() + 32 + 50 + 40;
+        lines = f->ui->lblmsg->heightForWidth(f->ui->lblmsg->width()) / metrics.lineSpacing();
+        EXPECT_TRUE(f->ui->lblmsg->wordWrap());
+        f->ui->BtnPost->click();
+    });
+    TFConfirmMsgForm::ShowMsg(text);
+    EXPECT_LE(width, widest);
+    EXPECT_GE(lines, 2);
 }

@@ -8,6 +8,7 @@
 #include "data/DDSet.h"
 #include "forms/StdDevUi.h"
 #include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/forms/EditorsFixture.h"
 
@@ -192,4 +193,26 @@ TEST_F(RightsEditor, TheCommandsButtonOpensItsMenuWhereverItIsClicked)
     button->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, form->ui->bbislem);
+}
+
+// The login reads a user's rights under the user's group: the user's own rows do nothing, and
+// the editor says so beside them.
+TEST_F(RightsEditor, AUsersRowsOverriddenByTheGroupSaySo)
+{
+    run("UPDATE [USER] SET GRUBU='ÖNBÜRO' WHERE KODU='AYŞE'");
+    run("INSERT INTO USERD (KODU,FORM,LISTE,EKLE) VALUES ('AYŞE','Giriş Çıkış',1,1),"
+        "('ÖNBÜRO','Giriş Çıkış',1,0)");
+    auto form = openEditor();
+    QStringList notes;
+    for (form->tDBG->first(); !form->tDBG->eof(); form->tDBG->next())
+        if (!form->tDBG->fieldByName("KODU")->isNull())
+            notes << form->tDBG->fieldByName("KODU")->asString() + QLatin1Char('=')
+                    + form->tDBG->fieldByName("GECERSIZ")->asString();
+    EXPECT_EQ(notes,
+        (QStringList { QStringLiteral("AYŞE=Geçersiz: ÖNBÜRO grubunun yetkileri uygulanır"),
+            QStringLiteral("ÖNBÜRO=") }));
+    // The note is a column of the list.
+    const int column = form->ui->DBG->columnOf(QStringLiteral("GECERSIZ"));
+    ASSERT_GE(column, 0);
+    EXPECT_TRUE(form->ui->DBG->columnVisible(column));
 }

@@ -75,13 +75,9 @@ const Outcome outcomes[] = {
     { AnyKind, State::Edit, "AOnceki", Effect::Changed },
     { AnyKind, State::Edit, "ASonraki", Effect::Changed },
     { AnyKind, State::Edit, "ASonKayit", Effect::Changed },
-    // The pass list edits in its grid, on the list page: a new row or a new filter stores the
-    // row being typed, and closing asks to store it (answered yes).
-    { PassList, State::Insert, "AEkle", Effect::Added },
-    { PassList, State::Edit, "AEkle", Effect::Changed },
-    { PassList, State::Insert, "AFilitre", Effect::Added },
+    // The pass list changes a row on the list page and makes none there: a new filter stores the
+    // row being changed, and closing asks to store it (answered yes).
     { PassList, State::Edit, "AFilitre", Effect::Changed },
-    { PassList, State::Insert, "Kapat", Effect::Added, true },
     { PassList, State::Edit, "Kapat", Effect::Changed, true },
     // Printing from a record page stores the record first.
     { Companies | CardsWithDetail, State::Insert, "AYazdir", Effect::Added },
@@ -431,6 +427,9 @@ protected:
     void pressEveryAction(Kind kind)
     {
         for (State state : { State::Browse, State::Insert, State::Edit }) {
+            // Passes are made at the desk only: the pass list offers no "Ekle".
+            if (kind == PassList && state == State::Insert)
+                continue;
             QStringList enabled;
             withForm(kind, [&](TFStdDev &form) {
                 reach(kind, state, form);

@@ -273,3 +273,63 @@ TEST_F(StdDevLayout, PasteRefusesEmptyTextLinesOverTheCellLimitAndAStoppedQuesti
     EXPECT_EQ(widest.first().size(), 50);
     EXPECT_THROW(TFStdDev::PastedCells(wide), errors::InvalidInput);
 }
+
+// A pasted line is a row of "Ekle" saved by "Kaydet": where either would refuse it, the paste
+// does, and where "Ekle" is off the paste is off too.
+TEST_F(StdDevLayout, PasteGoesThroughEkleWithItsRightItsDefinitionAndItsRequiredFields)
+{
+    {
+        auto made = newForm();
+        show(*made); // writes the form's FORMLAR row
+    }
+    const QString paste = QStringLiteral("ID\tKODU\tADI\n50\tA50\tELİF\n51\tA51\t\n");
+    const struct
+    {
+        const char *name;
+        const char *rights; // USERD row of the group for "Kartlar", or null for the level's
+        const char *definition; // the FORMLAR change
+        bool enabled;
+        const char *message; // the first thing said after the questions
+        int stored; // rows of ID >= 50
+    } cases[] = {
+        { "no add right", "LISTE,YENILE,SIL,SEC,COGALT", "LGIRIS=1", false, "Yetkiniz Yok", 0 },
+        { "no entry from the list", nullptr, "LGIRIS=0", false, "Yetkiniz Yok", 0 },
+        { "a required field left empty", nullptr, "LGIRIS=1, ZORUNLUALAN='ADI,'", true,
+            "ADI Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz",
+            0 },
+        { "everything allowed", nullptr, "LGIRIS=1, ZORUNLUALAN=''", true, nullptr, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("DELETE FROM KARTLAR WHERE ID >= 50"));
+        run(QStringLiteral("DELETE FROM USERD"));
+        if (c.rights) {
+            const QString columns = QString::fromLatin1(c.rights);
+            run(QStringLiteral("INSERT INTO USERD (KODU,FORM,%1) VALUES ('TEST','Kartlar'%2)")
+                    .arg(columns, QStringLiteral(",1").repeated(columns.count(u',') + 1)));
+        }
+        sdm().ClearRightsCache();
+        run(QStringLiteral("UPDATE FORMLAR SET %1 WHERE FORMADI='FKARTLAR'")
+                .arg(QString::fromLatin1(c.definition)));
+        auto form = newForm();
+        show(*form);
+        EXPECT_EQ(form->ui->AExceldenOku->isEnabled(), c.enabled);
+        EXPECT_EQ(form->ui->AEkle->isEnabled(), c.enabled);
+        recorder().clear();
+        recorder().answer(mrYes); // paste
+        recorder().answer(mrYes); // headers
+        if (c.message) {
+            EXPECT_THROW(form->ExceldenOku(paste), ui::SilentAbort);
+            const QStringList texts = recorder().texts();
+            ASSERT_GE(texts.size(), 2) << texts.join('\n').toStdString();
+            const int said = c.enabled ? 2 : 1;
+            ASSERT_GT(texts.size(), said);
+            EXPECT_EQ(texts.at(said), QString::fromUtf8(c.message))
+                << texts.join('\n').toStdString();
+        } else {
+            form->ExceldenOku(paste);
+        }
+        EXPECT_EQ(rows(QStringLiteral("ID >= 50")), c.stored);
+        EXPECT_TRUE(form->isListPage());
+    }
+}

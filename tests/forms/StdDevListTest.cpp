@@ -533,7 +533,7 @@ TEST_F(StdDevList, ServiceItemsNeedTheConfiguredUserLevel)
 
 TEST_F(StdDevList, EnterOnTheLastColumnStartsANewRecord)
 {
-    auto form = shownForm();
+    auto form = shownForm(QStringLiteral("LGIRIS"), { 1 });
     form->tDBG->first();
     QTableView *view = form->ui->DBG->tableView();
     // Enter in the filter row belongs to the filter.
@@ -589,7 +589,9 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
         "(4,'S3','Üç')");
     UserBranchCodes = QStringLiteral(",S1,S2,");
     auto form = shownForm();
-    EXPECT_EQ(form->ui->BESubeler->text(), ",S1,S2,");
+    // The codes as a list of codes, not as the stored text.
+    EXPECT_EQ(form->ui->BESubeler->text(), "S1, S2");
+    EXPECT_EQ(form->BranchCodes(), ",S1,S2,");
     QStringList offered;
     onModal([&offered](QWidget *dialog) {
         auto *list = dialog ? dialog->findChild<QListWidget *>("CLB") : nullptr;
@@ -603,7 +605,7 @@ TEST_F(StdDevList, BranchChoiceOffersOnlyTheUsersBranches)
     });
     form->BESubelerPropertiesButtonClick();
     EXPECT_EQ(offered, QStringList({ "S1", "S2" }));
-    EXPECT_EQ(form->ui->BESubeler->text(), ",S2,");
+    EXPECT_EQ(form->ui->BESubeler->text(), "S2");
     EXPECT_EQ(codes(*form), QStringList({ "K02", "K03", "K04", "K06" }));
 }
 

@@ -272,6 +272,7 @@ TEST_F(StdDevRecord, RequiredFieldStopsTheSaveWithItsLabel)
 {
     auto form = listForm();
     form->show();
+    form->YetkiEkle = true;
     form->ZorunluAlan = QStringLiteral("KODU,ADI,");
     form->AEkleExecute();
     form->tDBG->fieldByName(QStringLiteral("KODU"))->setAsString(QStringLiteral("E5"));

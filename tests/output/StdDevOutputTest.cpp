@@ -3,6 +3,7 @@
 
 #include "output/ExcelExport.h"
 #include "output/GridPreview.h"
+#include "output/GridPages.h"
 #include "output/GridRows.h"
 
 #include "core/Errors.h"
@@ -12,8 +13,13 @@
 #include "output/LCTuru.h"
 #include "output/RaporSecUi.h"
 #include "platform/db/Field.h"
+#include "platform/grid/FilterCell.h"
+#include "platform/grid/FilterCriteria.h"
+#include "platform/grid/FilterRow.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/Summary.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Launcher.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StoppableWait.h"
@@ -704,4 +710,76 @@ TEST_F(StdDevOutput, AGroupedListSendsItsGroupingColumnItsGroupRowsAndDatesAsDat
     EXPECT_LT(lineOf(QStringLiteral("ANKARA (2)")), lineOf(QStringLiteral("K01")));
     EXPECT_LT(lineOf(QStringLiteral("K02")), lineOf(QStringLiteral("İZMİR (1)")));
     EXPECT_LT(lineOf(QStringLiteral("İZMİR (1)")), lineOf(QStringLiteral("K03")));
+}
+
+// Without a program to open it, the file is still written: the message says where.
+TEST_F(StdDevOutput, AnExportWithoutAViewerSaysWhereTheFileIs)
+{
+    auto form = newForm();
+    show(*form);
+    const QString previous = sys::openCommand();
+    sys::setOpenCommand(folder().filePath(QStringLiteral("no-such-viewer")));
+    recorder().clear();
+    form->ui->ATextGonder->trigger();
+    sys::setOpenCommand(previous);
+    const QString path = QDir(UserFolder).filePath(QStringLiteral("Kartlar_Ön_Büro.txt"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(recorder().texts(),
+        QStringList { QStringLiteral("Dosya yazıldı: %1\nAçacak bir program bulunamadı.")
+                          .arg(QDir::toNativeSeparators(path)) });
+}
+
+// Outputs carry what the list shows: the footer's totals under their columns, and a print of a
+// filtered list says its filter under the title.
+TEST_F(StdDevOutput, OutputsCarryTheFootersAndAPrintItsFilter)
+{
+    auto form = newForm();
+    show(*form);
+    grid::GridView *view = form->ui->DBG;
+    view->setFooterVisible(true);
+    view->setColumnSummary(QStringLiteral("FIYAT"), grid::SummaryKind::Sum);
+    // "ID < 3" typed in the filter row, as a user filters.
+    view->setFilterRowVisible(true);
+    grid::FilterCell *id = view->filterRow()->cell(view->columnOf(QStringLiteral("ID")));
+    ASSERT_TRUE(id);
+    id->setOperator(grid::FilterOperator::Less);
+    id->setText(QStringLiteral("3"));
+    ASSERT_TRUE(id->post());
+    QApplication::processEvents();
+    view = form->ui->DBG;
+    ASSERT_EQ(form->tDBG->recordCount(), 2);
+    const QString total = view->footerText(view->columnOf(QStringLiteral("FIYAT")));
+    ASSERT_FALSE(total.isEmpty());
+
+    output::GridRows rows(*view);
+    ASSERT_TRUE(rows.hasFooter());
+    const int fiyat = int(rows.captions().indexOf(QStringLiteral("FIYAT")));
+    ASSERT_GE(fiyat, 0);
+    EXPECT_EQ(rows.footers().at(fiyat), total);
+    EXPECT_FALSE(rows.filterText().isEmpty());
+
+    const QString txt = QDir(UserFolder).filePath(QStringLiteral("alt.txt"));
+    output::WriteGridText(rows, txt);
+    const QStringList lines = readText(txt).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.last().split(u'\t').value(fiyat), total);
+    rows.rewind();
+    const QString html = QDir(UserFolder).filePath(QStringLiteral("alt.html"));
+    output::WriteGridHtml(rows, html, QStringLiteral("Kartlar"));
+    EXPECT_TRUE(readText(html).contains(total.toHtmlEscaped()));
+
+    rows.rewind();
+    const QString pdf = QDir(UserFolder).filePath(QStringLiteral("alt.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(output::GridPages::print(rows, printer, QStringLiteral("Kartlar")));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Filtre: ") + rows.filterText()))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains(total)) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("K03")));
 }

@@ -13,6 +13,7 @@
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/NavigatorBar.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/FormatSettings.h"
 #include "support/ClockGuard.h"
 #include "support/DialogDriver.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -1139,4 +1141,107 @@ TEST_F(GridViewTest, StripsMadeOnFirstUseKeepTheirPlaces)
     EXPECT_FALSE(plain.footerVisible());
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("groupByBox")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("footer")), nullptr);
+}
+
+// The date cell takes a date as the list shows it, or shorter, typed key by key; a wrong one is
+// said once, and the calendar opens on the station's working day.
+TEST_F(GridViewTest, DateCellTakesDatesTypedAsTheListShowsThem)
+{
+    grid.setFilterRowVisible(true);
+    FilterCell *f = cell("GIRIS");
+    auto *edit = qobject_cast<QLineEdit *>(f->editor());
+    ASSERT_TRUE(edit);
+    const auto type = [&](const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        key(edit, Qt::Key_Return);
+    };
+    const struct
+    {
+        const char *typed;
+        const char *shown; // once applied, as the list shows dates
+        const char *sql;
+    } dates[] = {
+        { "17.12.2026", "17.12.2026", " (GIRIS= '20261217')" },
+        { "7.1.24", "07.01.2024", " (GIRIS= '20240107')" },
+        { "5.1.1999", "05.01.1999", " (GIRIS= '19990105')" },
+        { "05.01", "05.01.2024", " (GIRIS= '20240105')" }, // this year
+        { "1/2/2024", "01.02.2024", " (GIRIS= '20240201')" },
+    };
+    for (const auto &d : dates) {
+        SCOPED_TRACE(d.typed);
+        type(QString::fromLatin1(d.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(d.shown));
+        EXPECT_EQ(filterWhere(grid.filterCriteria()), QString::fromLatin1(d.sql));
+    }
+    EXPECT_TRUE(messages.recorder.messages.isEmpty());
+
+    for (const char *wrong : { "32.01.2024", "17.13.2024", "17122026", "bugün" }) {
+        SCOPED_TRACE(wrong);
+        messages.recorder.messages.clear();
+        type(QString::fromUtf8(wrong));
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &leave);
+        EXPECT_EQ(messages.recorder.texts(),
+            QStringList { QStringLiteral("'%1' bir tarih değil (örnek: 10.05.2024).")
+                              .arg(QString::fromUtf8(wrong)) });
+        EXPECT_EQ(edit->text(), QString::fromUtf8(wrong));
+        EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '20240201')"));
+    }
+
+    // The calendar opens on the working day when the cell has no date, and a pick is typed in.
+    sys::Clock::setWorkingDaySource([] { return QDate(2024, 5, 17); });
+    edit->clear();
+    f->openCalendar();
+    auto *calendar = f->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 17));
+    emit calendar->activated(QDate(2024, 5, 16));
+    EXPECT_EQ(edit->text(), QStringLiteral("16.05.2024"));
+    key(edit, Qt::Key_Return);
+    EXPECT_EQ(filterWhere(grid.filterCriteria()), QStringLiteral(" (GIRIS= '20240516')"));
+    // With a date in the cell it opens there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f->findChild<QCalendarWidget *>()) << "a pick closes the calendar";
+    f->openCalendar();
+    calendar = f->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 16));
+    calendar->close();
+    sys::Clock::setWorkingDaySource({});
+}
+
+// A grouped list shows its grouping column's value in its group rows: a copy carries it.
+TEST_F(GridViewTest, ACopyOfAGroupedListKeepsTheGroupedColumn)
+{
+    grid.setGroupedFields({ QStringLiteral("SEHIR") });
+    ASSERT_FALSE(grid.columnVisible(grid.columnOf(QStringLiteral("SEHIR"))));
+    grid.selectAll();
+    const QStringList lines = grid.rowsText(false).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9);
+    const QStringList header = lines.first().split(u'\t');
+    EXPECT_EQ(header.first(), QStringLiteral("SEHIR"));
+    EXPECT_EQ(header.count(QStringLiteral("SEHIR")), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("ANKARA\t1\tALİ\t101\t100,5\t☑\t05.01.2024\t"
+                                              "05.01.2024 14:30:00")))
+        << lines.join(u'\n').toStdString();
+}
+
+// A grouped list numbers its rows as it lists them; its group rows carry no number.
+TEST_F(GridViewTest, AGroupedListNumbersItsRowsWhereTheyStand)
+{
+    grid.setGroupedFields({ QStringLiteral("SEHIR") });
+    QAbstractItemModel *shown = grid.viewModel();
+    QStringList numbers;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        numbers << shown->headerData(r, Qt::Vertical).toString();
+    // No city (FATMA), then ANKARA (four guests), then İZMİR (three).
+    EXPECT_EQ(numbers,
+        (QStringList { "", "1", "", "2", "3", "4", "5", "", "6", "7", "8" }));
+    grid.setGroupedFields({});
+    EXPECT_EQ(grid.viewModel()->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
 }

@@ -6,10 +6,12 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StoppableWait.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowFit.h"
 
 #include "tests/support/MessageRecorderGuard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -335,4 +337,46 @@ TEST(StoppableWaitWindow, StandsOverTheActiveWindow)
         EXPECT_LE((centreOfWait() - screen).manhattanLength(), 40);
     }
     ui::StoppableWait::setShowAfterMs(500);
+}
+
+TEST(UiWindowFit, FramesGoWholeIntoTheAreaAndCentreOverTheirOpener)
+{
+    const QRect area(0, 0, 1280, 770); // 1280x800 less a 30-pixel panel
+    const struct
+    {
+        const char *name;
+        QRect frame;
+        QRect fitted;
+    } cases[] = {
+        { "inside stays", QRect(100, 100, 600, 400), QRect(100, 100, 600, 400) },
+        { "title bar above the area", QRect(200, -22, 600, 400), QRect(200, 0, 600, 400) },
+        { "off the right edge", QRect(700, 50, 589, 400), QRect(691, 50, 589, 400) },
+        { "off the bottom", QRect(10, 600, 800, 400), QRect(10, 370, 800, 400) },
+        { "taller than the area", QRect(0, 0, 900, 830), QRect(0, 0, 900, 770) },
+        { "wider and left of it", QRect(-50, 10, 1400, 300), QRect(0, 10, 1280, 300) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::frameInside(c.frame, area), c.fitted) << c.name;
+    EXPECT_EQ(ui::frameCentredOver(QSize(200, 100), QRect(100, 100, 600, 400)),
+        QRect(300, 250, 200, 100));
+
+    // On screen: a window opened without a place of its own is centred over its opener; one that
+    // was given a place keeps it; both lie inside the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget opener;
+    opener.setGeometry(screen.left() + 40, screen.top() + 30, 500, 400);
+    opener.show();
+    QWidget child(&opener, Qt::Window); // a window Qt itself does not place
+    child.resize(200, 120);
+    child.show();
+    EXPECT_EQ(child.frameGeometry().center(), opener.frameGeometry().center());
+    QDialog placed(&opener);
+    placed.resize(200, 120);
+    placed.move(screen.left() + 5, screen.top() + 6);
+    placed.show();
+    EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(screen.left() + 5, screen.top() + 6));
+    QDialog huge(&opener);
+    huge.resize(screen.width() + 300, screen.height() + 200);
+    huge.show();
+    EXPECT_TRUE(screen.contains(huge.frameGeometry())) << huge.frameGeometry().width();
 }

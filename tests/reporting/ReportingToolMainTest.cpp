@@ -1031,6 +1031,29 @@ TEST_F(ReportingToolTest, TheWindowFitsTheScreenAndEveryCommandShowsAt1280)
     EXPECT_EQ(part<QAction>(w, "mnuDefaultTypeMenu")->menu()->actions().size(), 6);
 }
 
+// "Rapor Düzenle" opens a window of the tool's own size: it stands off the open one, not over it.
+TEST_F(ReportingToolTest, TheDesignWindowStandsOffTheOpenToolWindow)
+{
+    TFReportingToolMain *tool = open();
+    const QRect screen = tool->screen()->availableGeometry();
+    tool->resize(screen.width() / 2, screen.height() / 2);
+    tool->move(screen.topLeft() + QPoint(10, 10));
+    QApplication::processEvents();
+    TVorReportDesigner designer;
+    designer.setCnn(db);
+    designer.setCnnList(db);
+    designer.LoadReport(kReport, false);
+    QRect shown;
+    whenModal("FReportingToolMain", [&](QWidget *m) {
+        shown = m->frameGeometry();
+        m->close();
+    });
+    TFReportingToolMain::DesignReport(&designer, "DARVOSETUP");
+    EXPECT_EQ(shown.topLeft(),
+        tool->frameGeometry().topLeft() + TFReportingToolMain::DesignWindowOffset);
+    EXPECT_TRUE(screen.contains(shown));
+}
+
 TEST_F(ReportingToolTest, TheReportCommandsAreOnOnlyWhereTheyDoSomething)
 {
     // "Raporla" over a category or no node runs nothing: the button is off there, as the tree's

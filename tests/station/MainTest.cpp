@@ -3,6 +3,8 @@
 #include "data/DDSet.h"
 #include "data/DMStdTablo.h"
 #include "data/VorlaneDB.h"
+#include "forms/ConfirmMsgForm.h"
+#include "forms/LangDictEditor.h"
 #include "forms/LangDictEditorUi.h"
 #include "forms/StdAdo.h"
 #include "forms/StdDevUi.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -43,8 +46,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +156,8 @@ protected:
     {
         window->resize(900, 420);
         window->show();
+        // The fixture is logged in already: the login the shown window asks for is dropped.
+        QCoreApplication::removePostedEvents(window.get(), QEvent::MetaCall);
         QApplication::setActiveWindow(window.get());
         window->findChild<QLineEdit *>(QStringLiteral("txtKartNo"))->setFocus();
         ASSERT_EQ(QApplication::focusWidget(),
@@ -603,6 +610,43 @@ TEST_F(MainWindow, CardReaderNeedsNoKeysButTheCardsAndEnter)
     EXPECT_EQ(passCount(), 4);
     tapKey(Qt::Key_Space, QStringLiteral(" "));
     EXPECT_EQ(passCount(), 4);
+}
+
+// The station ends with its main window: every other window goes first, through its own
+// closing; one that will not close keeps the station open.
+TEST_F(MainWindow, ClosingTheMainWindowLeavesNoOtherWindowOpen)
+{
+    class Window : public QWidget
+    {
+    public:
+        bool keep = false;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            if (keep)
+                event->ignore();
+        }
+    };
+    for (bool keep : { true, false }) {
+        SCOPED_TRACE(keep ? "a window that stays" : "windows that go");
+        showActive();
+        TFLangDict dictionary;
+        dictionary.show();
+        Window other;
+        other.keep = keep;
+        other.show();
+        QApplication::processEvents();
+        window->close();
+        QApplication::processEvents();
+        EXPECT_EQ(window->isVisible(), keep);
+        EXPECT_EQ(other.isVisible(), keep);
+        if (!keep) {
+            EXPECT_FALSE(dictionary.isVisible());
+        }
+        other.keep = false;
+        other.close();
+    }
 }
 
 TEST_F(MainWindow, DayListShowsEveryStationsPassesWithTheNewOneInView)
@@ -1058,11 +1102,14 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
     sdm().CreateTablesFromModule<TFDMSTDTABLO>();
     sdm().UserG = QStringLiteral("GENEL");
     UserLevel = 0;
-    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SEC) "
-                                     "VALUES ('GENEL',?,1,1,1,1)"),
+    // Whatever the rights say, the list's definition takes no pass.
+    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SEC,COGALT) "
+                                     "VALUES ('GENEL',?,1,1,1,1,1)"),
         { QStringLiteral("Giriş Çıkış Listeleri") });
     sdm().ClearRightsCache();
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
     bool editing = true, inserting = true, posted = true;
+    bool canAdd = true, canCopy = true, canPaste = true, copied = true;
     QStringList required;
     QTimer poll;
     poll.setInterval(10);
@@ -1073,6 +1120,14 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
         poll.stop();
         editing = list->ui->DBG->editing();
         inserting = list->ui->DBG->inserting();
+        canAdd = list->ui->AEkle->isEnabled();
+        canCopy = list->ui->ACogalt->isEnabled();
+        canPaste = list->ui->AExceldenOku->isEnabled();
+        try {
+            list->ACogaltExecute();
+        } catch (const ui::SilentAbort &) {
+        }
+        copied = list->tDBG->state() != db::dsBrowse;
         for (db::Field *f : list->tDBG->fields())
             if (f->required())
                 required << f->fieldName();
@@ -1091,15 +1146,65 @@ TEST_F(MainWindow, PassListTakesNoEntryInItsGridAndNoPassWithoutItsFields)
     widget<QAction>("GirikListesi1")->trigger();
     EXPECT_FALSE(editing);
     EXPECT_FALSE(inserting);
+    EXPECT_FALSE(canAdd);
+    EXPECT_FALSE(canCopy);
+    EXPECT_FALSE(canPaste);
+    EXPECT_FALSE(copied);
     EXPECT_EQ(required, (QStringList { "KNO", "ODANO", "GECISTURU", "TARIH" }));
     EXPECT_FALSE(posted);
-    EXPECT_EQ(passCount(), 0);
+    EXPECT_EQ(passCount(), 1);
     EXPECT_EQ(sdm()
                   .DB
                   ->scalar(QStringLiteral("SELECT LGIRIS FROM FORMLAR WHERE "
                                           "FORMADI='RESGIRISCIKIS'"))
                   .toInt(),
         0);
+}
+
+// Where a group keeps the delete right, a pass goes only after its question, and leaves its
+// trace in LOG.
+TEST_F(MainWindow, PassDeletedFromTheListIsAskedForAndLogged)
+{
+    sdm().CreateTablesFromModule<TFDMSTDTABLO>();
+    sdm().UserG = QStringLiteral("GENEL");
+    UserLevel = 0;
+    sdm().DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,SIL) VALUES "
+                                     "('GENEL',?,1,1)"),
+        { QStringLiteral("Giriş Çıkış Listeleri") });
+    sdm().ClearRightsCache();
+    otherStationPasses(QStringLiteral("Ayşe Kaya"));
+    sdm().DB->execute(QStringLiteral("DELETE FROM LOG"));
+    sdm().DB->setEUserCode(QStringLiteral("DEMO")); // logged in
+    for (int answer : { mrNo, mrYes }) {
+        SCOPED_TRACE(answer);
+        recorder().clear();
+        recorder().answer(answer);
+        bool canDelete = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *list = qobject_cast<TFStdDev *>(QApplication::activeModalWidget());
+            if (!list || !list->isVisible())
+                return;
+            poll.stop();
+            canDelete = list->ui->ASil->isEnabled();
+            list->ui->ASil->trigger();
+            list->reject();
+        });
+        poll.start();
+        widget<QAction>("GirikListesi1")->trigger();
+        EXPECT_TRUE(canDelete);
+        EXPECT_EQ(recorder().texts(),
+            QStringList { QStringLiteral("1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? ") });
+        EXPECT_EQ(passCount(), answer == mrYes ? 0 : 1);
+        EXPECT_EQ(sdm()
+                      .DB
+                      ->scalar(QStringLiteral("SELECT COUNT(*) FROM LOG WHERE ISLEM='SIL' AND "
+                                              "[TABLE]='RESGIRISCIKIS'"))
+                      .toInt(),
+            answer == mrYes ? 1 : 0);
+    }
+    sdm().DB->setEUserCode({});
 }
 
 // Rows an earlier station made for the list with entry open: only one nobody has touched since
@@ -1147,6 +1252,26 @@ TEST_F(MainWindow, AnOldPassListRowIsClosedOnlyWhenNobodyChangedIt)
             EXPECT_EQ(sdm().DB->scalar(lgiris, { QStringLiteral("RESGIRISCIKIS") }).toInt(), 1);
         }
     }
+}
+
+// The open-forms bar shows the forms' captions, which their forms translate: a login that
+// translates the main window again stores no key made of the bar's tabs.
+TEST_F(MainWindowInEnglish, TheOpenFormsBarAddsNoWordsToTheDictionary)
+{
+    UserLanguage = QStringLiteral("EN");
+    TranslationOn = true;
+    sdm().LoadUiDictionary();
+    TFMain station;
+    sdm().EnsureOpenFormsBar();
+    QWidget dictionary;
+    sdm().AddFormTab(QStringLiteral("Langauge Dictionary"), &dictionary);
+    ASSERT_TRUE(OpenFormsTabBar);
+    ASSERT_EQ(OpenFormsTabBar->count(), 1);
+    sdm().TranslateComponentTree(&station);
+    for (const QString &key : storedKeys())
+        EXPECT_FALSE(key.contains(QLatin1Char('"'))) << key.toStdString();
+    EXPECT_EQ(OpenFormsTabBar->tabText(0), QStringLiteral("Langauge Dictionary"));
+    sdm().RemoveFormTab(&dictionary);
 }
 
 TEST_F(MainWindowInEnglish, WindowBuiltAfterTheLoginIsInTheUsersLanguage)

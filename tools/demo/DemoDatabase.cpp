@@ -172,6 +172,13 @@ void DemoDatabase::fillCompanyDatabase(db::Connection &c, const DemoOptions &opt
             "INSERT INTO [USER] (KODU,ADI,GOREVI,SIFRESI,DIL,GRUBU,YGRUBU,YETKISI,SUBEID,"
             "ONBURO,ORK,PERSONEL,MUHASEBE,MUHONAY,COKLUCALISMA) VALUES "
             "('DEMO','Demo Kullanıcı','Resepsiyon','1234','TR','GENEL',0,7,1,1,1,1,1,7,1)"));
+        // A pass is made by a card read and removed by nobody at the desk: the group lists,
+        // picks, prints and edits passes, and adds, copies or deletes none.
+        if (options.frameworkTables)
+            c.execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,"
+                                     "COGALT,YAZDIR,DETAY,RAPOR,GORUNTULE) VALUES "
+                                     "('GENEL',?,1,0,1,0,1,0,1,1,1,1)"),
+                { TFDMSTDTABLO::PassListCaption() });
 
         Filler fill(c);
         const QDate in = business.addDays(-2);

@@ -161,7 +161,8 @@ TEST(Dialect, UnquoteIdentifierUndoesBothEnginesForms)
         { " [A] ", " [A] " },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(db::Dialect::unquoteIdentifier(QString::fromUtf8(c.text)), QString::fromUtf8(c.name))
+        EXPECT_EQ(
+            db::Dialect::unquoteIdentifier(QString::fromUtf8(c.text)), QString::fromUtf8(c.name))
             << c.text;
 }
 

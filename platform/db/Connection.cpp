@@ -1200,13 +1200,8 @@ struct QualifiedName
 QualifiedName splitTableName(const QString &name)
 {
     QStringList parts = name.split(u'.');
-    for (QString &p : parts) {
-        p = p.trimmed();
-        if (p.startsWith(u'[') && p.endsWith(u']'))
-            p = p.mid(1, p.size() - 2);
-        else if (p.startsWith(u'"') && p.endsWith(u'"'))
-            p = p.mid(1, p.size() - 2);
-    }
+    for (QString &p : parts)
+        p = Dialect::unquoteIdentifier(p.trimmed());
     if (parts.size() >= 3)
         return { parts.at(parts.size() - 3), parts.last() };
     return { {}, parts.last() };

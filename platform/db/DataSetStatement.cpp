@@ -259,16 +259,6 @@ private:
     bool m_ok = false;
 };
 
-QString unquoteIdentifier(QString name)
-{
-    name = name.trimmed();
-    if (name.size() >= 2
-        && ((name.startsWith(u'[') && name.endsWith(u']'))
-            || (name.startsWith(u'"') && name.endsWith(u'"'))))
-        name = name.mid(1, name.size() - 2);
-    return name;
-}
-
 FieldType typeOfOdbc(const QSqlField &field, int *size)
 {
     *size = 0;
@@ -520,7 +510,7 @@ DataSetTableInfo DataSetStatement::tableInfo(
     Connection *connection, const QString &table, bool justRead)
 {
     DataSetTableInfo info;
-    const QString name = unquoteIdentifier(table);
+    const QString name = Dialect::unquoteIdentifier(table.trimmed());
     if (name.isEmpty())
         return info;
     if (connection->engine() == Engine::SQLite) {

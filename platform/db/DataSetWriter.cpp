@@ -20,12 +20,11 @@ QString quoteIdentifier(const DataSet &set, const QString &name)
     return dialect.identifier(name);
 }
 
-QString stripBrackets(QString part)
+QString stripBrackets(const QString &part)
 {
-    part = part.trimmed();
-    if (part.size() >= 2 && part.startsWith(u'[') && part.endsWith(u']'))
-        part = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-    return part;
+    const QString trimmed = part.trimmed();
+    // The split above knows brackets only, so only brackets come off.
+    return trimmed.startsWith(u'[') ? Dialect::unquoteIdentifier(trimmed) : trimmed;
 }
 
 // "DB.dbo.T" -> { "DB", "T" }; "dbo.T" and "T" -> { "", "T" }.

@@ -181,6 +181,15 @@ public:
     bool holdsBytesInTextColumns() const override { return false; }
     // The server takes an ORDER BY in a derived table only under TOP; it orders nothing.
     QString derivedTableTop() const override { return QStringLiteral("TOP 100 PERCENT "); }
+    QString pageSql(const QString &selectWithOrder, qint64 offset, int rows) const override
+    {
+        return selectWithOrder
+            + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+    }
+    QString firstRowSql(const QString &columns, const QString &source) const override
+    {
+        return QStringLiteral("SELECT TOP 1 ") + columns + QStringLiteral(" FROM ") + source;
+    }
 
     Described describe(Connection &connection, const QString &sql) const override
     {
@@ -448,6 +457,15 @@ public:
     bool holdsTextToItsSize() const override { return false; }
     bool holdsBytesInTextColumns() const override { return true; }
     QString derivedTableTop() const override { return {}; }
+    QString pageSql(const QString &selectWithOrder, qint64 offset, int rows) const override
+    {
+        return selectWithOrder + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
+    }
+    QString firstRowSql(const QString &columns, const QString &source) const override
+    {
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + source
+            + QStringLiteral(" LIMIT 1");
+    }
 
     Described describe(Connection &connection, const QString &sql) const override
     {
@@ -526,9 +544,7 @@ public:
     }
     Statement columnNames(const QString &schema, const QString &table) const override
     {
-        QString unquoted = schema;
-        if (unquoted.startsWith(u'"'))
-            unquoted = unquoted.mid(1, unquoted.size() - 2);
+        const QString unquoted = unquoteIdentifier(schema);
         return { sqliteForm(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid")),
             { table, unquoted.isEmpty() ? QStringLiteral("main") : unquoted } };
     }
@@ -601,6 +617,17 @@ QString Dialect::stringLiteral(const QString &text)
 QString Dialect::unicodeLiteral(const QString &text)
 {
     return QStringLiteral("N'") + quotesDoubled(text) + u'\'';
+}
+
+QString Dialect::unquoteIdentifier(const QString &text)
+{
+    if (text.size() < 2)
+        return text;
+    const QChar open = text.front();
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    if ((open != u'[' && open != u'"') || text.back() != close)
+        return text;
+    return text.mid(1, text.size() - 2).replace(QString(2, close), QString(close));
 }
 
 QString Dialect::likeText(const QString &text)

@@ -66,6 +66,9 @@ public:
     // QSqlDriver::escapeIdentifier: [name] with "]" doubled on SQL Server; SQLite's [name] has no
     // escape, so a name holding "]" is written "name" with its '"' doubled.
     virtual QString identifier(const QString &name) const = 0;
+    // The name either engine's identifier() stands for: [name] with "]]" read as "]", "name" with
+    // '""' read as '"'; a text not enclosed so is the name itself.
+    static QString unquoteIdentifier(const QString &text);
     // A user's text inside a LIKE pattern: "[" read as itself ("[[]"), as the server's LIKE (and
     // the one registered on SQLite) would start a set of characters there. % and _ stay wild.
     static QString likeText(const QString &text);
@@ -145,6 +148,11 @@ public:
     // order of the derived table's rows: the order belongs to the outer query
     // (db::splitTrailingOrderBy).
     virtual QString derivedTableTop() const = 0;
+    // `rows` rows of an ordered SELECT after its first `offset`: OFFSET ... FETCH NEXT on SQL
+    // Server, which needs the ORDER BY; LIMIT ... OFFSET on SQLite.
+    virtual QString pageSql(const QString &selectWithOrder, qint64 offset, int rows) const = 0;
+    // The first row of `source` (a table or "(...) T"): TOP 1 or LIMIT 1.
+    virtual QString firstRowSql(const QString &columns, const QString &source) const = 0;
 
     // ---- catalogue (a prefix is "" or a database qualifier with its dot: "[DB]." / "\"DB\".")
     virtual QString tableNamesSql(const QString &prefix) const = 0;

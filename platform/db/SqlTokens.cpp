@@ -1,5 +1,7 @@
 #include "platform/db/SqlTokens.h"
 
+#include "platform/db/Dialect.h"
+
 #include <QRegularExpression>
 
 namespace db {
@@ -130,12 +132,10 @@ bool isName(const SqlToken &tok)
 // A name as the engine reads it: brackets and quotes off.
 QString unquoted(const QString &name)
 {
-    if (name.size() >= 2
-        && (name.front() == u'[' || name.front() == u'"' || name.front() == u'`')) {
-        const QChar close = name.front() == u'[' ? QChar(u']') : name.front();
-        return name.mid(1, name.size() - 2).replace(QString(2, close), QString(close));
-    }
-    return name;
+    // SQLite also reads `name`, which neither dialect writes.
+    if (name.size() >= 2 && name.front() == u'`' && name.back() == u'`')
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    return Dialect::unquoteIdentifier(name);
 }
 
 QString bracketedName(const QString &name)

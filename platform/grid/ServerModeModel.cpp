@@ -205,10 +205,7 @@ QString serverFilterWhere(
 
 QString pagedSql(db::Engine engine, const QString &selectWithOrder, qint64 offset, int rows)
 {
-    if (engine == db::Engine::SqlServer)
-        return selectWithOrder
-            + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
-    return selectWithOrder + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
+    return db::dialectFor(engine).pageSql(selectWithOrder, offset, rows);
 }
 
 // ---- the model
@@ -383,12 +380,10 @@ void ServerModeModel::open()
     // two of its columns share a name: said before any is sent.
     requireDistinctNames(db::repeatedColumnNames(m_split.body), m_connection->engine(), m_sql);
     // The fields and their types from the first row alone.
-    const QString serverFields = QStringLiteral("SELECT TOP 1 ") + m_split.columns
-        + QStringLiteral(" FROM (") + m_split.orderedBody + QStringLiteral(") T");
+    const QString source = QStringLiteral("(") + m_split.orderedBody + QStringLiteral(") T");
+    const QString serverFields = db::writtenDialect().firstRowSql(m_split.columns, source);
     m_fieldSet->setConnection(m_connection);
-    m_fieldSet->setSql(m_connection->engine() == db::Engine::SqlServer
-            ? serverFields
-            : fromText() + QStringLiteral(" LIMIT 1"));
+    m_fieldSet->setSql(m_connection->dialect().firstRowSql(m_split.columns, source));
     if (keepsServerForms())
         db::captureServerForm(serverFields, db::ServerRun::Prepared);
     m_fieldSet->open();

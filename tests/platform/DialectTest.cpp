@@ -133,6 +133,83 @@ TEST(Dialect, IdentifiersAndStringLiteralsPerEngine)
     }
 }
 
+// The name back from what either engine's identifier() wrote; a text that is not one whole
+// enclosed name stays as it is.
+TEST(Dialect, UnquoteIdentifierUndoesBothEnginesForms)
+{
+    const char *names[] = { "KONUK", "A]B", "]", "A\"B", "A]\"B", "[A]", "\"A\"", "Ç]'", "" };
+    for (const char *raw : names) {
+        SCOPED_TRACE(raw);
+        const QString name = QString::fromUtf8(raw);
+        EXPECT_EQ(db::Dialect::unquoteIdentifier(server.identifier(name)), name);
+        EXPECT_EQ(db::Dialect::unquoteIdentifier(sqlite.identifier(name)), name);
+    }
+    const struct
+    {
+        const char *text;
+        const char *name;
+    } cases[] = {
+        { "KONUK", "KONUK" },
+        { "[A]]]]B]", "A]]B" },
+        { "\"A\"\"B\"", "A\"B" },
+        { "[A\"", "[A\"" },
+        { "\"A]", "\"A]" },
+        { "[A", "[A" },
+        { "A]", "A]" },
+        { "`A`", "`A`" },
+        { "[", "[" },
+        { " [A] ", " [A] " },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            db::Dialect::unquoteIdentifier(QString::fromUtf8(c.text)), QString::fromUtf8(c.name))
+            << c.text;
+}
+
+// A page and the first row, in each engine's words.
+TEST(Dialect, PageAndFirstRowPerEngine)
+{
+    const struct
+    {
+        const char *select;
+        qint64 offset;
+        int rows;
+        const char *server;
+        const char *sqlite;
+    } pages[] = {
+        { "SELECT * FROM (Q) T ORDER BY [ID]", 0, 200,
+            "SELECT * FROM (Q) T ORDER BY [ID] OFFSET 0 ROWS FETCH NEXT 200 ROWS ONLY",
+            "SELECT * FROM (Q) T ORDER BY [ID] LIMIT 200 OFFSET 0" },
+        // Past what an int holds: a page of a result of billions of rows.
+        { "SELECT A FROM T ORDER BY A", 5000000000LL, 1,
+            "SELECT A FROM T ORDER BY A OFFSET 5000000000 ROWS FETCH NEXT 1 ROWS ONLY",
+            "SELECT A FROM T ORDER BY A LIMIT 1 OFFSET 5000000000" },
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.select);
+        EXPECT_EQ(server.pageSql(p.select, p.offset, p.rows), p.server);
+        EXPECT_EQ(sqlite.pageSql(p.select, p.offset, p.rows), p.sqlite);
+    }
+    const struct
+    {
+        const char *columns;
+        const char *source;
+        const char *server;
+        const char *sqlite;
+    } firstRows[] = {
+        { "*", "(SELECT * FROM KONUK ORDER BY ADI) T",
+            "SELECT TOP 1 * FROM (SELECT * FROM KONUK ORDER BY ADI) T",
+            "SELECT * FROM (SELECT * FROM KONUK ORDER BY ADI) T LIMIT 1" },
+        { "T.[A], T.[B]", "[ODA]", "SELECT TOP 1 T.[A], T.[B] FROM [ODA]",
+            "SELECT T.[A], T.[B] FROM [ODA] LIMIT 1" },
+    };
+    for (const auto &f : firstRows) {
+        SCOPED_TRACE(f.source);
+        EXPECT_EQ(server.firstRowSql(f.columns, f.source), f.server);
+        EXPECT_EQ(sqlite.firstRowSql(f.columns, f.source), f.sqlite);
+    }
+}
+
 // What the dialects write is what SQLite reads back: a table and a column under every awkward
 // name, and texts holding quotes and Turkish letters, both as the station writes its T-SQL (the
 // connection translates) and in SQLite's own form.

@@ -42,25 +42,46 @@ void UploadKeepingOld(
     const int slash = int(remote.lastIndexOf(u'/'));
     const QString folder = remote.left(slash + 1); // empty for a name alone
     const QString name = remote.mid(slash + 1);
-    // A transfer that breaks off leaves only the temporary file behind.
-    const QString incoming = folder + QStringLiteral("YENI_") + name + stamp;
-    client.upload(localFile, incoming);
     const QList<net::FtpEntry> entries = client.list(slash > 0 ? remote.left(slash) : folder);
     const bool hadOld = std::any_of(entries.begin(), entries.end(),
         [&](const net::FtpEntry &entry) { return !entry.folder && entry.name == name; });
     const QString kept = folder + QStringLiteral("SIL_") + name + stamp;
-    if (hadOld)
+    if (!hadOld) {
+        // Nothing to keep, so no temporary file that a site might not let us rename or remove.
+        client.upload(localFile, remote);
+        return;
+    }
+    try {
         client.rename(remote, kept);
+    } catch (const net::FtpError &) {
+        // A site that refuses renames still takes the file over the old one.
+        client.upload(localFile, remote);
+        return;
+    }
+    // A transfer that breaks off leaves only the temporary file behind.
+    const QString incoming = folder + QStringLiteral("YENI_") + name + stamp;
+    const auto putOldBack = [&] {
+        try {
+            client.rename(kept, remote);
+        } catch (const net::FtpError &) {
+            // The old file stays under its kept name; the first error says why.
+        }
+    };
+    try {
+        client.upload(localFile, incoming);
+    } catch (const net::FtpError &) {
+        putOldBack();
+        throw;
+    }
     try {
         client.rename(incoming, remote);
     } catch (const net::FtpError &) {
-        if (hadOld) {
-            try {
-                client.rename(kept, remote);
-            } catch (const net::FtpError &) {
-                // The old file stays under its kept name; the first error says why.
-            }
+        putOldBack();
+        client.upload(localFile, remote);
+        try {
+            client.remove(incoming);
+        } catch (const net::FtpError &) {
+            // The file is in place; a site that keeps the temporary copy is the site's choice.
         }
-        throw;
     }
 }

@@ -10,8 +10,9 @@ class TFSDM;
 net::FtpSettings FtpSiteSettings(TFSDM &sdm);
 
 // Puts `localFile` on the site as `remote` ("dir/name", folders already there) so that a failure
-// at any step leaves the site's old file in place: the new file goes up under a temporary name,
-// the old one is renamed aside to "dir/SIL_name" + `stamp`, and the new one into place. Throws
-// net::FtpError.
+// at any step leaves the site's old file in place: the old one is renamed aside to
+// "dir/SIL_name" + `stamp`, the new file goes up under a temporary name and is renamed into place.
+// A new name, or a site that refuses renames, gets the file straight in place; a temporary file
+// the site would not rename is removed. Throws net::FtpError.
 void UploadKeepingOld(
     net::FtpClient &client, const QString &localFile, const QString &remote, const QString &stamp);

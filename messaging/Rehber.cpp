@@ -233,10 +233,11 @@ QStringList TFRehber::SelectedValues(const QString &field)
     QStringList values;
     if (!tDBG->active())
         return values;
-    QList<int> rows = ui->DBG->selectedRows();
+    // From the last chosen to the first.
+    QList<int> rows = ui->DBG->selectedRowsInChosenOrder();
     if (rows.isEmpty() && tDBG->recNo() > 0)
         rows << tDBG->recNo() - 1;
-    std::sort(rows.rbegin(), rows.rend());
+    std::reverse(rows.begin(), rows.end());
     for (int row : rows) {
         tDBG->setRecNo(row + 1);
         const db::Field *f = tDBG->fieldByName(field);

@@ -457,8 +457,12 @@ bool TFSendSMS::btnSendClick()
         FSDM->ShowMsg(QStringLiteral("Lütfen kullanıcı bilgilerinizi tam olarak giriniz"));
         return false;
     }
+    const bool soap
+        = SMSFirma.trimmed().compare(QLatin1String("ttmesaj"), Qt::CaseInsensitive) == 0;
+    // The SOAP route sends the company as its origin, so it needs no originator of the list.
     if (!XMLPostAktif
-        && (ui->txtCredit->text().isEmpty() || ui->cmbOriginator->currentText().isEmpty())) {
+        && (ui->txtCredit->text().isEmpty()
+            || (!soap && ui->cmbOriginator->currentText().isEmpty()))) {
         FSDM->ShowMsg(QStringLiteral("Lütfen \"Bilgileri İste\" butonuna basarak\n"
                                      "Kredi ve Originator bilgilerinizi ayarlayınız"));
         return false;
@@ -474,7 +478,7 @@ bool TFSendSMS::btnSendClick()
         return false;
     }
 
-    if (SMSFirma.trimmed().compare(QLatin1String("ttmesaj"), Qt::CaseInsensitive) == 0) {
+    if (soap) {
         const QString result = TTMesajSendSMS(message, number, QStringLiteral("0"));
         if (m_lastFailed)
             return false;

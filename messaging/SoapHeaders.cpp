@@ -154,14 +154,19 @@ QString toXml(tTimestampFault value)
 
 void TXSDateTimeWSE::setAsDateTime(const QDateTime &moment)
 {
-    // The "Z" says UTC, so the moment is converted to UTC before it is written.
-    m_text = moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u'Z';
+    // The service's peers read the clock time as the caller gave it, followed by "Z": it is
+    // written without conversion.
+    m_text = moment.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u'Z';
 }
 
 QDateTime TXSDateTimeWSE::asDateTime() const
 {
-    QDateTime moment = QDateTime::fromString(m_text, Qt::ISODate);
-    return moment.isValid() ? moment.toUTC() : QDateTime();
+    // The clock time as written, the "Z" notwithstanding.
+    QString text = m_text;
+    if (text.endsWith(u'Z'))
+        text.chop(1);
+    const QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    return moment.isValid() ? moment : QDateTime();
 }
 
 // ---- TSOAPHeader ----

@@ -63,7 +63,7 @@ QString toXml(tTimestampFault value);
 class TXSDateTimeWSE
 {
 public:
-    // Stores the moment in UTC: "yyyy-MM-ddTHH:mm:ssZ". A local time is converted first.
+    // Stores the clock time as given: "yyyy-MM-ddTHH:mm:ssZ", without converting it to UTC.
     void setAsDateTime(const QDateTime &moment);
     QDateTime asDateTime() const;
     // The XML form, read and written as it stands.

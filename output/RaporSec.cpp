@@ -664,7 +664,16 @@ void TFRaporSec::btnUploadClick()
     QString typed;
     if (!ask(translated(QStringLiteral("ftp upload şifresi")), typed, true))
         return;
-    // A wrong code does nothing.
+    // A wrong code sends nothing, and the user reads why.
+    const QString code = output::ReportUploadCode(*FSDM);
+    if (code.isEmpty()) {
+        FSDM->ShowMsg(QStringLiteral("FTP yükleme şifresi tanımlı değil."));
+        return;
+    }
+    if (!output::UploadCodeMatches(typed, code)) {
+        FSDM->ShowMsg(QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !"));
+        return;
+    }
     output::UploadReportFileWithCode(
         *FSDM, setup_altdizin + QLatin1Char('/') + QFileInfo(file).fileName(), typed);
 }

@@ -14,6 +14,7 @@
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GroupModel.h"
 #include "platform/grid/ServerModeModel.h"
+#include "platform/ini/IniFile.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/SilentAbort.h"
@@ -22,8 +23,10 @@
 #include "reporting/FReportingToolMain.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportToolDM.h"
+#include "reporting/ReportingViews.h"
 #include "reporting/frmFilter.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -31,10 +34,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPageSetupDialog>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -166,8 +167,13 @@ void TFReportingToolPreview::connectCommands()
     onClick(ui->APageSetup, [this] { APageSetupExecute(); });
     onClick(ui->ASaveView, [this] { ASaveViewExecute(); });
     QAbstractButton *views[] = { ui->AView1, ui->AView2, ui->AView3, ui->AView4, ui->AView5 };
-    for (int i = 0; i < 5; ++i)
+    // One view is shown at a time.
+    auto *viewGroup = new QButtonGroup(this);
+    viewGroup->setExclusive(true);
+    for (int i = 0; i < 5; ++i) {
+        viewGroup->addButton(views[i]);
         onClick(views[i], [this, i] { AViewExecute(i + 1); });
+    }
     onClick(ui->btnTasarla, [this] { ADesignExecute(); });
     onClick(ui->mnuShowFR, [this] { AShowFRExecute(); });
     onClick(ui->mnuCreateFRDesing, [this] { ACreateFRDesingExecute(false); });
@@ -370,6 +376,7 @@ bool TFReportingToolPreview::run(
 {
     // Step 2: the tab of the output type.
     showPageOfType(type);
+    updateViewButtons();
     // Step 4.
     showCaption();
     db::Connection *cnn = connectQuery();
@@ -469,6 +476,8 @@ bool TFReportingToolPreview::finish(TVorReportTypes type)
     default:
         break;
     }
+    // A result is read across the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
     show();
     if (type == tvorRTCustom)
         runGuarded([this] { AShowFRExecute(); });
@@ -515,18 +524,23 @@ void TFReportingToolPreview::openClassic()
     RemoveUnboundGridColumns(cxGrid1);
     SetColumnCaptionsFromFieldNames(cxGrid1);
     const QString sort = GetGridSortSql(cxGrid1);
-    // Grid mode (filter and sort by the database) unless the summaries need every row here.
+    // Grid mode (rows read as the grid scrolls) unless the summaries need every row here.
     const bool gridMode = Designer->SummaryItems.isEmpty();
     cxGrid1->setGridMode(gridMode);
     ui->btnGridMode->setChecked(gridMode);
-    FGridOrder = gridMode ? grid::orderByText(cxGrid1->sortedColumns()) : QString();
-    if (!sort.isEmpty() || !FGridOrder.isEmpty()) {
+    FGridOrder = grid::orderByText(cxGrid1->sortedColumns());
+    if (!sort.isEmpty() || !FGridOrder.isEmpty() || !FGridFilter.isEmpty()) {
         QAdo->close();
         QAdo->setSql(AdoSql());
         QAdo->open();
     }
+    startReading();
+}
+
+void TFReportingToolPreview::startReading()
+{
     // Without grid mode the rest is read in chunks, with progress and "Durdur".
-    if (!gridMode && !QAdo->allFetched()) {
+    if (!cxGrid1->gridMode() && !QAdo->allFetched()) {
         FReading = true;
         ui->ProgressBar1->setRange(0, qMax(1, QAdo->recordCount()));
         ui->ProgressBar1->setValue(QAdo->fetchedCount());
@@ -603,22 +617,20 @@ void TFReportingToolPreview::updateRowCount()
 
 void TFReportingToolPreview::onGridSortChanged()
 {
-    if (!cxGrid1->gridMode() || cxGrid1->ServerMode())
+    if (cxGrid1->ServerMode())
         return;
+    // Every sort the header shows is the database's, with or without grid mode.
     FGridOrder = grid::orderByText(cxGrid1->sortedColumns());
-    runGuarded([this] {
-        QAdo->close();
-        QAdo->setSql(AdoSql());
-        QAdo->open();
-        updateRowCount();
-    });
+    runGuarded([this] { reopenClassic(); });
 }
 
 void TFReportingToolPreview::onGridFilterChanged()
 {
     FGridFilter.clear();
-    if (!cxGrid1->gridMode() || cxGrid1->ServerMode())
+    if (cxGrid1->ServerMode())
         return;
+    // The filter row's condition goes to the database as well: the rows, the count and the
+    // footer's sums are those of the filtered result.
     if (cxGrid1->filterActive()) {
         QStringList fields;
         for (db::Field *f : QAdo->fields())
@@ -628,12 +640,17 @@ void TFReportingToolPreview::onGridFilterChanged()
                 cxGrid1->filterCriteria(), fields, QAdo->connection()->dialect());
         });
     }
-    runGuarded([this] {
-        QAdo->close();
-        QAdo->setSql(AdoSql());
-        QAdo->open();
-        updateRowCount();
-    });
+    runGuarded([this] { reopenClassic(); });
+}
+
+void TFReportingToolPreview::reopenClassic()
+{
+    stopReading();
+    QAdo->close();
+    QAdo->setSql(AdoSql());
+    QAdo->open();
+    startReading();
+    updateRowCount();
 }
 
 void TFReportingToolPreview::SetGridMode(bool on)
@@ -642,17 +659,9 @@ void TFReportingToolPreview::SetGridMode(bool on)
         return;
     cxGrid1->setGridMode(on);
     ui->btnGridMode->setChecked(on);
-    if (!on) {
-        // The grid filters and sorts what it holds: the database's filter and sort go.
-        FGridFilter.clear();
-        FGridOrder.clear();
-    } else {
-        FGridOrder = grid::orderByText(cxGrid1->sortedColumns());
-    }
-    QAdo->close();
-    QAdo->setSql(AdoSql());
-    QAdo->open();
-    updateRowCount();
+    // Either way the database filters and sorts; without grid mode every row is read here.
+    FGridOrder = grid::orderByText(cxGrid1->sortedColumns());
+    reopenClassic();
 }
 
 // ---- commands of the grid page
@@ -671,7 +680,16 @@ void TFReportingToolPreview::ARefreshExecute()
     db::Connection *cnn = QAdo->connection();
     setFinalSql(WrapSqlWithFilter(
         Designer->GetSql(), FFilter->GetWhere(), cnn ? cnn->engine() : db::Engine::SQLite));
+    // The user's own grouping, sort and columns stay over the new rows.
+    ini::IniFile kept = ini::IniFile::fromBytes({});
+    const QString section = QStringLiteral("Filtrele");
+    cxGrid1->saveLayout(kept, section);
     openData();
+    cxGrid1->restoreLayout(kept, section);
+    if (cxGrid1->ServerMode())
+        cxGrid1->ServerModel->setSort(cxGrid1->sortedColumns());
+    else
+        onGridSortChanged();
     if (ui->Ribbon->currentIndex() == 1) {
         if (ui->mnuShowFR->isChecked())
             AShowFRExecute();
@@ -718,9 +736,14 @@ QString TFReportingToolPreview::gridHtml() const
             continue;
         }
         html += QStringLiteral("<tr>");
-        for (int c : columns)
-            html += QStringLiteral("<td>") + esc(model->index(r, c).data().toString())
-                + QStringLiteral("</td>");
+        const bool data = !kind.isValid() || kind.toInt() == grid::GroupModel::DataRow;
+        for (int c : columns) {
+            const QModelIndex cell = model->index(r, c);
+            // A data cell as the grid shows it: a lookup's text, a check box, the format.
+            const QString text
+                = data ? cxGrid1->textOfValue(c, cell.data(Qt::EditRole)) : cell.data().toString();
+            html += QStringLiteral("<td>") + esc(text) + QStringLiteral("</td>");
+        }
         html += QStringLiteral("</tr>");
     }
     if (cxGrid1->footerVisible()) {
@@ -748,13 +771,11 @@ void TFReportingToolPreview::printGrid(QPrinter &printer)
 
 bool TFReportingToolPreview::writeGridPdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(PageLayout);
-    writer.setTitle(Designer->ReportCaption());
-    QTextDocument doc;
-    doc.setHtml(gridHtml());
-    doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-    doc.print(&writer);
+    // The print preview's pages, written to a file.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printGrid(printer);
     return QFileInfo::exists(path);
 }
 
@@ -781,6 +802,11 @@ bool TFReportingToolPreview::writeGridXlsx(const QString &path)
                 const QVariant v = model->index(r, columns.at(i)).data(Qt::EditRole);
                 if (v.isNull() || !v.isValid())
                     continue;
+                // A lookup or check box column writes what its cells show, not its key.
+                if (cxGrid1->tableView()->itemDelegateForColumn(columns.at(i))) {
+                    sheet.writeString(row, i, cxGrid1->textOfValue(columns.at(i), v));
+                    continue;
+                }
                 switch (v.typeId()) {
                 case QMetaType::Int:
                 case QMetaType::LongLong:
@@ -791,7 +817,7 @@ bool TFReportingToolPreview::writeGridXlsx(const QString &path)
                     sheet.writeBoolean(row, i, v.toBool());
                     break;
                 default:
-                    sheet.writeString(row, i, model->index(r, columns.at(i)).data().toString());
+                    sheet.writeString(row, i, cxGrid1->textOfValue(columns.at(i), v));
                 }
             }
         }
@@ -921,8 +947,8 @@ void TFReportingToolPreview::updateViewButtons()
         const bool held = Designer && Designer->Preview(i + 1).size() > 10;
         views[i]->setVisible(held);
         views[i]->setEnabled(held);
-        if (held && !Designer->PreviewCaption(i + 1).isEmpty())
-            views[i]->setText(Designer->PreviewCaption(i + 1));
+        const QString caption = held ? Designer->PreviewCaption(i + 1) : QString();
+        views[i]->setText(caption.isEmpty() ? QStringLiteral("Görünüm %1").arg(i + 1) : caption);
     }
 }
 
@@ -951,32 +977,28 @@ void TFReportingToolPreview::ASaveViewExecute()
 {
     if (!cxGrid1)
         return;
-    QStringList names;
-    int checked = 0;
+    TFReportingViews dialog(this);
     QAbstractButton *views[] = { ui->AView1, ui->AView2, ui->AView3, ui->AView4, ui->AView5 };
-    for (int i = 0; i < 5; ++i) {
-        const QString caption = Designer->PreviewCaption(i + 1);
-        names << (caption.isEmpty() ? QStringLiteral("Görünüm %1").arg(i + 1) : caption);
+    int checked = 0;
+    for (int i = 0; i < TFReportingViews::ViewCount; ++i) {
+        dialog.SetView(i, Designer->PreviewCaption(i + 1), Designer->Preview(i + 1).size() > 10);
         if (views[i]->isChecked())
             checked = i;
     }
-    int chosen = -1;
-    if (chooseView) {
-        chosen = chooseView(names, checked);
-    } else {
-        bool ok = false;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Rapor Görünümleri"),
-            QStringLiteral("Görünüm Adı"), names, checked, false, &ok);
-        chosen = ok ? int(names.indexOf(name)) : -1;
-    }
-    if (chosen < 0 || chosen > 4)
+    dialog.SelectRow(checked);
+    const bool accepted = chooseView ? chooseView(dialog) : dialog.exec() == QDialog::Accepted;
+    const int chosen = accepted ? dialog.SelectedRow() : -1;
+    if (chosen < 0 || chosen >= TFReportingViews::ViewCount)
         return;
     const int slot = chosen + 1;
     TVorReportDesigner view;
     view.SummaryItems = Designer->SummaryItems;
     SaveGridLayoutToDesigner(cxGrid1, &view);
     const QByteArray stored = view.GridDesign() + "\n" + PageDesignOf(PageLayout);
-    const QString caption = QStringLiteral("Görünüm %1").arg(slot);
+    // The name typed in the dialog is the button's caption; a slot left unnamed keeps its number.
+    QString caption = dialog.ViewName(chosen).trimmed().left(50);
+    if (caption.isEmpty())
+        caption = QStringLiteral("Görünüm %1").arg(slot);
     for (TVorReportDesigner *d : { Designer, OrgDesigner })
         if (d) {
             d->setPreview(slot, stored);
@@ -1034,6 +1056,8 @@ void TFReportingToolPreview::showFastReport(report::PreviewWindow *preview)
     preview->setObjectName(QStringLiteral("frxPreview1"));
     preview->setParent(ui->tsFastReport);
     ui->frHost->addWidget(preview);
+    // The ribbon's "Fast-Report" tab holds the pane's page, zoom, print and export commands.
+    preview->setOwnCommandsVisible(false);
     preview->show();
     preview->chooseSaveFile
         = [this](const QString &caption, const QString &filter, const QString &suggested) {

@@ -21,6 +21,7 @@ class QPrinter;
 class QTimer;
 class QStandardItemModel;
 class TfrmFilter;
+class TFReportingViews;
 class TVorReportGridView;
 
 namespace db {
@@ -92,13 +93,13 @@ public:
     void ZoomChosen(const QString &text);
 
     // The windows' questions, answered by tests without dialogs (unset: the dialogs): a file to
-    // write (empty: cancelled), a printer or page setup (false: cancelled), the saved view to
-    // store (0-based; -1 cancelled), how a file is opened with its program, and the mail of a
-    // report's PDF (true when sent).
+    // write (empty: cancelled), a printer or page setup (false: cancelled), the filled views
+    // dialog acted on in place of its modal run (false: cancelled), how a file is opened with its
+    // program, and the mail of a report's PDF (true when sent).
     static inline std::function<QString(const QString &caption, const QString &filter)> chooseFile;
     static inline std::function<bool(QPrinter &printer)> choosePrinter;
     static inline std::function<bool(QPageLayout &layout)> choosePageSetup;
-    static inline std::function<int(const QStringList &names, int current)> chooseView;
+    static inline std::function<bool(TFReportingViews &dialog)> chooseView;
     static std::function<void(const QString &path)> &openFile();
     static std::function<bool(const QString &subject, const QString &attachment)> &sendMail();
 
@@ -131,6 +132,9 @@ private:
     void afterOpen();
     void readChunk();
     void stopReading();
+    void startReading();
+    // The classic grid's statement again with the grid's filter and sort.
+    void reopenClassic();
     // Makes the band report's pane through `make`, which hands the pane on before preparing it.
     void preparePane(
         const std::function<void(const std::function<void(report::PreviewWindow *)> &)> &make);

@@ -1388,8 +1388,15 @@ void TFFilitre::btnUploadClick()
     if (!UploadCodePrompt()(this, typed))
         return;
     const QString code = output::ReportUploadCode(sdm);
-    if (code.isEmpty() || !output::UploadCodeMatches(typed, code))
+    // A wrong code sends nothing, and the user reads why.
+    if (code.isEmpty()) {
+        sdm.ShowMsg(QStringLiteral("FTP yükleme şifresi tanımlı değil."));
         return;
+    }
+    if (!output::UploadCodeMatches(typed, code)) {
+        sdm.ShowMsg(QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !"));
+        return;
+    }
     QString list = RprFolderName + QLatin1Char('\\') + RaporAdi;
     if (QFileInfo::exists(sdm.GetFr3Folder() + fastReportName()))
         list += QLatin1Char(';') + Fr3FolderName + QLatin1Char('\\') + fastReportName();

@@ -148,6 +148,8 @@ void TFLog::RecordShow()
 
 void TFLog::RecordNoShow()
 {
+    // The list's counter as any list's, then the row's record page.
+    TFStdDev::RecordNoShow();
     showCurrentRow();
 }
 

@@ -86,7 +86,7 @@ QByteArray layoutStreamOf(const QVariant &value)
 
 // A design text as a column value: NULL below the minimum; text when it is UTF-8 (the text
 // columns hold it as such); other bytes as they are on SQLite, read as Windows-1254 elsewhere.
-QVariant columnOf(const QByteArray &bytes, const db::Dialect &dialect)
+QVariant columnOf(const QByteArray &bytes, const db::Dialect &dialect, bool keepMark = false)
 {
     if (bytes.size() < MinDesignSize)
         return QVariant(QMetaType(QMetaType::QString));
@@ -94,7 +94,7 @@ QVariant columnOf(const QByteArray &bytes, const db::Dialect &dialect)
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF)))
+        if (!keepMark && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return text;
     }
@@ -102,6 +102,16 @@ QVariant columnOf(const QByteArray &bytes, const db::Dialect &dialect)
         return bytes;
     return sys::decodeUtf8OrWindows1254(bytes);
 }
+
+} // namespace
+
+QVariant StoredLayoutValue(const QByteArray &layout, const db::Dialect &dialect)
+{
+    // Peers read the layout as the station wrote it, mark and all.
+    return columnOf(layout, dialect, true);
+}
+
+namespace {
 
 QVariant textOrNull(const QString &text)
 {
@@ -563,14 +573,14 @@ void TVorReportDesigner::SaveReport()
         QStringLiteral("STYLESNAME"), QStringLiteral("DEFAULTFORMAT") };
     QVariantList values = { GuidText(FMasterGuid), textOrNull(FReportCaption),
         textOrNull(FKeyFields), Aktif_Modul, textOrNull(FReportSql), 1, textOrNull(FRprName),
-        columnOf(FGridDesign, dialect), columnOf(FFastReportDesign, dialect),
+        StoredLayoutValue(FGridDesign, dialect), columnOf(FFastReportDesign, dialect),
         columnOf(FPreviewDesign, dialect), columnOf(FPivotDesign, dialect),
         textOrNull(FGridStyleName), int(FDefaultReportType) };
     if (FForPreview) {
         // The captions are written with the views, so a view saved under a name keeps it.
         for (int i = 0; i < 5; ++i) {
             columns << QStringLiteral("VIEW%1").arg(i + 1);
-            values << columnOf(FPreviews[i], dialect);
+            values << StoredLayoutValue(FPreviews[i], dialect);
         }
         for (int i = 0; i < 5; ++i) {
             columns << QStringLiteral("VIEW%1_TITLE").arg(i + 1);
@@ -785,8 +795,12 @@ void TVorReportDesigner::CopyFrom(const TVorReportDesigner &Source)
             to = from;
     };
     copy(FFastReportDesign, Source.FFastReportDesign);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         copy(FPreviews[i], Source.FPreviews[i]);
+        // A view's caption goes with it: its button shows the name it was saved under.
+        if (Source.FPreviews[i].size() > MinDesignSize)
+            FPreviewCaptions[i] = Source.FPreviewCaptions[i];
+    }
     copy(FPreviewDesign, Source.FPreviewDesign);
     copy(FPivotDesign, Source.FPivotDesign);
     copy(FGridDesign, Source.FGridDesign);

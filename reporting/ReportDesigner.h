@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,9 @@ public:
 
 // The registry form of a GUID: 38 characters, braces, upper-case hexadecimal.
 QString GuidText(const QUuid &guid);
+// The column value a grid layout (or a saved view) is stored as: its text with the byte-order
+// mark it carries; NULL below the least size of a design.
+QVariant StoredLayoutValue(const QByteArray &layout, const db::Dialect &dialect);
 // A GUID text in registry form (braces optional, any case); the null GUID for empty or bad text.
 QUuid GuidFromText(const QString &text);
 

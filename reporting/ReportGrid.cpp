@@ -275,9 +275,16 @@ void TVorReportGridView::ApplyColumns()
     QList<const TVorGridColumn *> grouped;
     QList<const TVorGridColumn *> sorted;
     for (const TVorGridColumn &c : std::as_const(Columns)) {
-        if (db::Field *f = dataSet() ? dataSet()->findField(c.FieldName) : nullptr)
+        if (db::Field *f = dataSet() ? dataSet()->findField(c.FieldName) : nullptr) {
             if (!c.Caption.isEmpty())
                 f->setDisplayLabel(c.Caption);
+            // The cells, the footers and the exports show the layout's format and alignment.
+            if (!c.DisplayFormat.isEmpty()
+                && ColumnEditorOf(c.Properties) != TVorColumnEditor::Check)
+                f->setProperty("DisplayFormat", c.DisplayFormat);
+            if (c.Alignment >= 0 && c.Alignment <= 2)
+                f->setProperty("Alignment", c.Alignment);
+        }
         ini.writeString(ViewSection, QStringLiteral("Column%1").arg(i++),
             QStringLiteral("%1,%2,%3").arg(c.FieldName).arg(c.Width).arg(c.Visible ? 1 : 0));
         if (c.GroupIndex >= 0)
@@ -808,6 +815,14 @@ void ApplyGridSummaryItems(TVorReportGridView *view, const TVorReportDesigner *d
             if (!view->hasColumnSummary(column->FieldName)
                 || view->columnSummary(column->FieldName) != kind)
                 view->setColumnSummary(column->FieldName, kind);
+        }
+        if (!item.Format.isEmpty()) {
+            QString footer, groupFooter;
+            for (const TVorGridSumItem &other : designer->SummaryItems)
+                if (other.ColumnName.compare(item.ColumnName, Qt::CaseInsensitive) == 0
+                    && other.Position <= 1)
+                    (other.Position == 0 ? footer : groupFooter) = other.Format;
+            view->setColumnSummaryFormat(column->FieldName, footer, groupFooter);
         }
         if (item.Position == 0)
             view->setFooterVisible(true);

@@ -4,6 +4,7 @@
 #include "core/SDM.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/grid/ColumnFormat.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Design.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -115,6 +117,44 @@ report::HAlign alignmentOf(const TVorGridColumn *column, db::Field *field)
     return field && db::isNumberType(field->dataType()) ? report::HAlign::Right
                                                         : report::HAlign::Left;
 }
+
+// A column whose cells the grid shows in words (a lookup's text, a check box, a Boolean's
+// words) rather than its stored value.
+bool wordedColumn(const TVorReportGridView *grid, int col)
+{
+    db::Field *field = grid->columnField(col);
+    QString yes, no;
+    return grid->tableView()->itemDelegateForColumn(col) || grid::isCheckBoxField(field)
+        || grid::booleanWords(field, yes, no);
+}
+
+// The report's rows with the worded columns read as the grid shows them, so a band report
+// prints what the grid shows.
+class GridWordsSource : public report::DbDataSource
+{
+public:
+    GridWordsSource(db::DataSet *rows, const TVorReportGridView *grid)
+        : DbDataSource(rows)
+        , m_grid(grid)
+    {
+        for (int i = 0; grid && i < fieldCount(); ++i) {
+            const int col = grid->columnOf(fieldName(i));
+            if (col >= 0 && wordedColumn(grid, col))
+                m_columns.insert(i, col);
+        }
+    }
+
+    QVariant value(int index) const override
+    {
+        const QVariant v = DbDataSource::value(index);
+        const auto it = m_columns.constFind(index);
+        return it == m_columns.cend() ? v : QVariant(m_grid->textOfValue(*it, v));
+    }
+
+private:
+    const TVorReportGridView *m_grid;
+    QHash<int, int> m_columns; // field index → grid column
+};
 
 } // namespace
 
@@ -260,9 +300,15 @@ report::Report TfReportToolDM::CreateDesign(TVorReportDesigner *designer, int re
 
         report::Memo *cell = memo(data, design, reportType, u'[' + fieldRef(name) + u']');
         cell->geometry = QRectF(x, 0, width, 20);
-        cell->hAlign = alignmentOf(column, field);
         cell->vAlign = report::VAlign::Center;
-        applyFormat(cell, column, field);
+        if (wordedColumn(grid, col)) {
+            cell->hAlign = column && column->Alignment >= 0 ? alignmentOf(column, field)
+                : grid::isCheckBoxField(field)              ? report::HAlign::Center
+                                                            : report::HAlign::Left;
+        } else {
+            cell->hAlign = alignmentOf(column, field);
+            applyFormat(cell, column, field);
+        }
         // Striped rows.
         report::Highlight stripe;
         stripe.condition = QStringLiteral("<Line> mod 2 = 0");
@@ -395,7 +441,7 @@ report::PreviewWindow *TfReportToolDM::PreviewGenerated(TVorReportDesigner *desi
     const report::Report design = CreateDesign(designer, reportType);
     if (!rows->active())
         rows->open();
-    report::DbDataSource source(rows);
+    GridWordsSource source(rows, DBG);
     report::Engine engine(design);
     engine.setDataSource(DataSetName, &source);
     const QString filterText = FilterText;
@@ -455,7 +501,10 @@ QString ReportFilterText(TfrmFilter *frame)
 QString SafeReportFileName(const QString &caption)
 {
     QString name = caption;
-    name.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
+    // Letters of every script are word characters: a Turkish caption keeps its letters.
+    static const QRegularExpression notInName(
+        QStringLiteral("[^\\w\\- ]"), QRegularExpression::UseUnicodePropertiesOption);
+    name.replace(notInName, QStringLiteral("_"));
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("Rapor") : name.left(60);
 }

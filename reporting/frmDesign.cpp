@@ -341,6 +341,9 @@ void TfrmDesign::makeGridView()
     FGridView = CreateDatasetGridView(ui->cxGrid1, Q);
     FGridView->setObjectName(QStringLiteral("dbgReport"));
     FGridView->setFilterRowVisible(true);
+    // The footer's totals come from the database, so a footer never reads the whole result.
+    FGridView->setSummarySource(
+        [this](const QMap<QString, grid::SummaryKind> &wanted) { return footerTotals(wanted); });
     FGridView->setFooterVisible(true);
     ui->gridPlace->addWidget(FGridView);
     FGridView->installEventFilter(this);

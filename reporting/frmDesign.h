@@ -3,9 +3,12 @@
 // the key field, the grid's columns (order, visibility, captions, widths), its page settings and
 // its report design, with saving, copying and fetching the definition from the central store.
 
+#include "platform/grid/Summary.h"
 #include "reporting/ReportDesigner.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -176,6 +179,9 @@ private:
     void paintSelection();
     void createFRDesign(int type);
     void reopenGrid();
+    // The footer's totals as one aggregate over the grid's filtered result on the database.
+    QMap<QString, QVariant> footerTotals(const QMap<QString, grid::SummaryKind> &wanted) const;
+    QString filteredSql() const;
     void loadPivotFields(const QStringList &fields);
     // Aborts with the user's message unless the chosen fields make a cross table.
     void checkPivotChoice() const;

@@ -9,12 +9,18 @@
 #include "output/GridRows.h"
 #include "output/StdDevOutput.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnlySql.h"
+#include "platform/grid/ColumnFormat.h"
 #include "platform/grid/FilterCriteria.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/ServerModeModel.h"
 #include "platform/report/DesignerWindow.h"
+#include "platform/report/Format.h"
 #include "platform/report/Fr3.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
@@ -32,6 +38,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -39,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -50,14 +58,17 @@ QString bracketed(const QString &name)
 }
 
 // A cross table as the database counted it: row keys in its order, column keys sorted, and the
-// aggregate of each (row, column) that has rows.
+// aggregate of each (row, column) that has rows; keys and values as the grid shows its cells.
 struct PivotCells
 {
     QStringList rowKeys, columnKeys;
     QHash<QPair<QString, QString>, QString> values;
 };
 
-PivotCells readPivot(db::Connection *connection, const QString &sql)
+using PivotText = std::function<QString(const QVariant &)>;
+
+PivotCells readPivot(db::Connection *connection, const QString &sql, const PivotText &rowText,
+    const PivotText &columnText, const PivotText &valueText)
 {
     db::Query q;
     q.setConnection(connection);
@@ -65,16 +76,18 @@ PivotCells readPivot(db::Connection *connection, const QString &sql)
     q.setFetchSize(0);
     q.openReadOnly();
     PivotCells cells;
+    QMap<QString, QString> columns; // by the database's text, so they sort as values do
     for (q.first(); !q.eof(); q.next()) {
-        const QString r = q.field(0)->asString();
-        const QString c = q.field(1)->asString();
+        const QString r = rowText(q.field(0)->value());
+        const QString c = columnText(q.field(1)->value());
         if (!cells.rowKeys.contains(r))
             cells.rowKeys << r;
+        columns.insert(q.field(1)->asString(), c);
+        cells.values.insert(qMakePair(r, c), valueText(q.field(2)->value()));
+    }
+    for (const QString &c : std::as_const(columns))
         if (!cells.columnKeys.contains(c))
             cells.columnKeys << c;
-        cells.values.insert(qMakePair(r, c), q.field(2)->asString());
-    }
-    std::sort(cells.columnKeys.begin(), cells.columnKeys.end());
     return cells;
 }
 
@@ -119,7 +132,7 @@ report::PreviewWindow *previewInstead(
 
 } // namespace
 
-QString TfrmDesign::GridSql() const
+QString TfrmDesign::filteredSql() const
 {
     QString sql = TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText());
     if (!FGridView || !Q->connection())
@@ -133,11 +146,82 @@ QString TfrmDesign::GridSql() const
         sql = WrapSqlWithFilter(
             sql, grid::filterWhere(FGridView->filterCriteria(), options), dialect.engine());
     }
+    return sql;
+}
+
+QString TfrmDesign::GridSql() const
+{
+    const QString sql = filteredSql();
+    if (!FGridView || !Q->connection())
+        return sql;
     QStringList order;
     for (const grid::SortedColumn &c : FGridView->sortedColumns())
         if (c.dataField)
             order << bracketed(c.fieldName) + (c.descending ? QStringLiteral(" DESC") : QString());
-    return WrapSqlWithOrder(sql, order.join(QLatin1Char(',')), dialect.engine());
+    return WrapSqlWithOrder(sql, order.join(QLatin1Char(',')), Q->connection()->engine());
+}
+
+QMap<QString, QVariant> TfrmDesign::footerTotals(
+    const QMap<QString, grid::SummaryKind> &wanted) const
+{
+    QMap<QString, QVariant> totals;
+    db::Connection *connection = Q->connection();
+    if (!connection || !Q->active() || wanted.isEmpty())
+        return totals;
+    QStringList aggregates;
+    QStringList fields;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (!Q->findField(it.key()))
+            continue;
+        const QString f = bracketed(it.key());
+        switch (it.value()) {
+        case grid::SummaryKind::Sum:
+            aggregates << QStringLiteral("SUM(") + f + u')';
+            break;
+        case grid::SummaryKind::Count:
+            aggregates << QStringLiteral("COUNT(") + f + u')';
+            break;
+        case grid::SummaryKind::Average:
+            // 1.0 * keeps an average of whole numbers from being cut to a whole number.
+            aggregates << QStringLiteral("AVG(1.0 * ") + f + u')';
+            break;
+        case grid::SummaryKind::Min:
+            aggregates << QStringLiteral("MIN(") + f + u')';
+            break;
+        case grid::SummaryKind::Max:
+            aggregates << QStringLiteral("MAX(") + f + u')';
+            break;
+        }
+        fields << it.key();
+    }
+    if (aggregates.isEmpty())
+        return totals;
+    // The sort changes no total: the aggregate reads the filtered result unsorted.
+    const QString sql = QStringLiteral("SELECT ") + aggregates.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM (") + grid::splitOrderBy(filteredSql()).body
+        + QStringLiteral(") T");
+    std::optional<QVariantList> row;
+    try {
+        db::requireReadOnlySql(*connection, sql);
+        row = connection->readRowWaiting(sql, {}, QStringLiteral("Toplamlar hesaplanıyor..."));
+    } catch (const std::exception &e) {
+        ui::showMessage(ui::MsgKind::Error, db::errorText(e));
+        return totals;
+    }
+    if (!row)
+        return totals; // stopped: the footer stays empty until the rows are read again
+    for (int i = 0; i < fields.size() && i < row->size(); ++i) {
+        QVariant v = row->at(i);
+        const grid::SummaryKind kind = wanted.value(fields.at(i));
+        if (kind == grid::SummaryKind::Count)
+            v = v.toLongLong();
+        else if (kind == grid::SummaryKind::Min || kind == grid::SummaryKind::Max)
+            v = Q->findField(fields.at(i))->typed(v);
+        else if (!v.isNull())
+            v = v.toDouble();
+        totals.insert(fields.at(i), v);
+    }
+    return totals;
 }
 
 void TfrmDesign::reopenGrid()
@@ -214,7 +298,31 @@ void TfrmDesign::RunPivot()
     const int kind = ui->cbPivotKind->currentIndex() + 1;
     const QString sql = PivotSql(TVorReportDesigner::ReplaceBugunMacro(ui->FMemo->toPlainText()),
         rows, columns, data, kind, FDesigner->Cnn()->dialect());
-    const PivotCells cells = readPivot(FDesigner->Cnn(), sql);
+    // Heads and values read as the grid's cells: the field's display values, check boxes and
+    // display format.
+    db::DataSet *shown = FGridView ? FGridView->dataSet() : nullptr;
+    const auto fieldText = [shown](const QString &name) -> PivotText {
+        db::Field *f = shown && !name.isEmpty() ? shown->findField(name) : nullptr;
+        return [f](const QVariant &v) { return f ? grid::cellText(f, f->typed(v)) : v.toString(); };
+    };
+    db::Field *dataField = shown && !data.isEmpty() ? shown->findField(data) : nullptr;
+    const PivotText valueText = [dataField, kind](const QVariant &v) -> QString {
+        if (v.isNull())
+            return {};
+        bool number = false;
+        const double x = v.toDouble(&number);
+        if (kind == 4)
+            return QString::number(qint64(x));
+        // The least or greatest of a date or a text reads as the field's cells.
+        if (!number || (dataField && !db::isNumberType(dataField->dataType())))
+            return dataField ? grid::cellText(dataField, dataField->typed(v)) : v.toString();
+        const QString format
+            = dataField ? dataField->property("DisplayFormat").toString() : QString();
+        return report::formatFloat(format.isEmpty() ? QStringLiteral("#,##0.##") : format, x,
+            report::NumberSeparators::current());
+    };
+    const PivotCells cells
+        = readPivot(FDesigner->Cnn(), sql, fieldText(rows), fieldText(columns), valueText);
     QStringList headers = cells.columnKeys;
     if (columns.isEmpty() && !headers.isEmpty())
         headers[0] = ui->cbPivotKind->currentText();

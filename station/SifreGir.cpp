@@ -13,6 +13,8 @@ TFSifreGir::TFSifreGir(QWidget *parent)
     setObjectName(QStringLiteral("FSifreGir"));
     setWindowTitle(QStringLiteral("Şifre Giriniz"));
     Modal = true;
+    // A prompt of one line: the base dialog's title frame would stand empty above it.
+    Panel2->hide();
 
     auto *label = new QLabel(QStringLiteral("Şifre"), Panel3);
     label->setObjectName(QStringLiteral("lblSifre"));

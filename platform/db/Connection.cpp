@@ -279,6 +279,10 @@ struct Connection::Private
 
     QDeadlineTimer deadline;
     bool timedOut = false;
+    // A read that shows the wait window with "Durdur" (readRowWaiting).
+    ui::StoppableWait *userWait = nullptr;
+    QElapsedTimer userPolled;
+    bool userStopped = false;
 
     QList<QPair<QString, QString>> pairs() const { return parseConnectionText(text); }
 
@@ -335,6 +339,14 @@ int progressHandler(void *data)
     if (d->deadline.hasExpired()) {
         d->timedOut = true;
         return 1;
+    }
+    // The window goes on painting, and "Durdur" ends the statement.
+    if (d->userWait && d->userPolled.elapsed() >= 50) {
+        d->userPolled.restart();
+        if (!d->userWait->poll()) {
+            d->userStopped = true;
+            return 1;
+        }
     }
     return 0;
 }
@@ -940,6 +952,44 @@ void Connection::applyCommandTimeout(QSqlQuery &query)
     if (SetStmtAttrFn set = odbcSetStmtAttr(); set && stmt)
         set(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(d->commandTimeout)),
             SQL_IS_UINTEGER);
+}
+
+std::optional<QVariantList> Connection::readRowWaiting(
+    const QString &sql, const QVariantList &params, const QString &waitText)
+{
+    ensureOpen(sql);
+    ui::StoppableWait wait(waitText);
+    struct Armed
+    {
+        Private *d;
+        ~Armed()
+        {
+            d->userWait = nullptr;
+            if (d->handle && d->statementDepth == 0)
+                sqlite3_progress_handler(d->handle, 0, nullptr, nullptr);
+        }
+    } armed { d.get() };
+    if (d->handle) {
+        d->userWait = &wait;
+        d->userStopped = false;
+        d->userPolled.start();
+        d->timedOut = false;
+        d->deadline = d->commandTimeout > 0 ? QDeadlineTimer(qint64(d->commandTimeout) * 1000)
+                                            : QDeadlineTimer(QDeadlineTimer::Forever);
+        sqlite3_progress_handler(d->handle, 1000, progressHandler, d.get());
+    }
+    try {
+        QSqlQuery q = run(sql, params, true);
+        QVariantList row;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+        return row;
+    } catch (const Error &) {
+        if (d->userStopped)
+            return std::nullopt;
+        throw;
+    }
 }
 
 int Connection::execute(const QString &sql, const QVariantList &params)

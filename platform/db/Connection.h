@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Qt SQL stays behind the platform: its types appear here only for the platform's own runners,
 // which include the Qt SQL headers themselves.
@@ -135,6 +136,11 @@ public:
     // command timeout, hooks, db::Error on failure) and hands back the active query, positioned
     // before its first row. Datasets run every statement through here.
     QSqlQuery run(const QString &sql, const QVariantList &params = {}, bool forwardOnly = true);
+    // The first row of a statement that reads (an aggregate over a long result): past half a
+    // second the wait window shows `waitText` with "Durdur", which ends the statement and gives
+    // nothing. Other failures throw db::Error.
+    std::optional<QVariantList> readRowWaiting(
+        const QString &sql, const QVariantList &params, const QString &waitText);
 
     // For runners that drive a QSqlQuery themselves: arms the command timeout and fires
     // statementStarting / disarms it and fires statementFinished.

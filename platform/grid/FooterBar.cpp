@@ -57,6 +57,16 @@ void FooterBar::paintEvent(QPaintEvent *)
             left + header->sectionViewportPosition(col), 1, header->sectionSize(col), height() - 2);
         if (cell.right() < left)
             continue;
+        // A column is at least as wide as its footer's text: "Toplam: 1.234,50" is read whole.
+        const int wanted = fontMetrics().horizontalAdvance(text) + 12;
+        if (cell.width() < wanted)
+            QMetaObject::invokeMethod(
+                header,
+                [header, col, wanted] {
+                    if (header->sectionSize(col) < wanted)
+                        header->resizeSection(col, wanted);
+                },
+                Qt::QueuedConnection);
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(1, 1, -2, -2));
         p.setPen(palette().color(QPalette::ButtonText));

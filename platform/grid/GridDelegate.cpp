@@ -62,18 +62,32 @@ void applyListContentFont(QAbstractItemView *view)
     view->setFont(font);
 }
 
-db::Field *GridDelegate::dataField(const QModelIndex &index, int *row) const
+db::Field *GridDelegate::dataField(const QModelIndex &index, int *row, QVariant *value) const
 {
     const QVariant kind = index.data(GroupModel::RowKindRole);
     if (kind.isValid() && kind.toInt() != GroupModel::DataRow)
         return nullptr;
-    db::DataSet *ds = m_grid->dataSet();
     const int r = m_grid->modelRowOf(index.row());
-    if (!ds || !ds->active() || r < 0 || !ds->hasRow(r))
+    if (r < 0)
         return nullptr;
+    if (m_grid->serverModel()) {
+        // The field set holds one row, not the painted one: the value comes from the cell.
+        db::Field *f = m_grid->columnField(index.column());
+        if (f && value)
+            *value = f->typed(index.data(Qt::EditRole));
+        if (row)
+            *row = r;
+        return f;
+    }
+    db::DataSet *ds = m_grid->dataSet();
+    if (!ds || !ds->active() || !ds->hasRow(r))
+        return nullptr;
+    db::Field *f = m_grid->columnField(index.column());
     if (row)
         *row = r;
-    return m_grid->columnField(index.column());
+    if (f && value)
+        *value = ds->rowValue(r, f->index());
+    return f;
 }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -83,14 +97,21 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     if (contentBold && (!kind.isValid() || kind.toInt() == GroupModel::DataRow))
         option->font.setBold(true);
     int row = -1;
-    db::Field *f = dataField(index, &row);
+    QVariant value;
+    db::Field *f = dataField(index, &row, &value);
     if (!f)
         return;
     // Only a field's own words or format replace the text: a column's own delegate may have
     // given it (a lookup of a report grid, a time of day).
-    const QVariant value = m_grid->dataSet()->rowValue(row, f->index());
     if (const QString shown = cellText(f, value); shown != f->textOf(value))
         option->text = shown;
+    // A layout's own alignment: 0 left, 1 right, 2 centre.
+    if (const QVariant alignment = f->property("Alignment"); alignment.isValid()) {
+        static const Qt::Alignment sides[] = { Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter };
+        const int side = alignment.toInt();
+        if (side >= 0 && side <= 2)
+            option->displayAlignment = sides[side] | Qt::AlignVCenter;
+    }
     // A selected row keeps the grid's own drawing.
     if (option->state & QStyle::State_Selected)
         return;
@@ -105,14 +126,12 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 
 db::Field *GridDelegate::checkBoxField(const QModelIndex &index, bool *checked) const
 {
-    int row = -1;
-    db::Field *f = dataField(index, &row);
+    QVariant value;
+    db::Field *f = dataField(index, nullptr, &value);
     if (!isCheckBoxField(f))
         return nullptr;
-    if (checked) {
-        const QVariant value = m_grid->dataSet()->rowValue(row, f->index());
+    if (checked)
         *checked = !value.isNull() && f->typed(value).toBool();
-    }
     return f;
 }
 

@@ -53,7 +53,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    db::Field *dataField(const QModelIndex &index, int *row = nullptr) const;
+    // The field of a data cell, its row of the model and its value; null for other cells.
+    db::Field *dataField(
+        const QModelIndex &index, int *row = nullptr, QVariant *value = nullptr) const;
     // The check box field of a cell, and whether it is ticked; null for other cells.
     db::Field *checkBoxField(const QModelIndex &index, bool *checked = nullptr) const;
 

@@ -33,9 +33,12 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -199,6 +202,11 @@ GridView::GridView(QWidget *parent)
     new ReadProgress(m_model);
     setUpTable();
     m_groupModel = new GroupModel(this);
+    m_groupModel->setSummaryWords([this](int col, SummaryKind kind, const QVariant &value) {
+        return groupFooterText(col, kind, value);
+    });
+    m_groupModel->setValueWords(
+        [this](int col, const QVariant &value) { return textOfValue(col, value); });
 
     // The filter row, the group box, the footer and the filter box are made when first shown or
     // asked for; the strips in their places above and below the table.
@@ -234,10 +242,14 @@ void GridView::connectModel()
         updateNavigator();
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_sourcedTotals.clear();
         updateFooter();
         updateNavigator();
     });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::updateFooter);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        m_sourcedTotals.clear();
+        updateFooter();
+    });
 }
 
 void GridView::connectTable()
@@ -429,6 +441,10 @@ FooterBar *GridView::footer()
 
 void GridView::updateFooter()
 {
+    // Totals from the source are asked here, not while the footer paints: the wait window
+    // may show.
+    if (m_summarySource && m_footerVisible && dataSet() && dataSet()->active())
+        askSourcedTotals();
     if (m_footer)
         m_footer->update();
 }
@@ -454,6 +470,7 @@ void GridView::updateNavigator()
 
 void GridView::onModelReset()
 {
+    m_sourcedTotals.clear();
     ++m_providerLock;
     QStringList names;
     for (int c = 0; c < columnCount(); ++c)
@@ -741,12 +758,27 @@ Qt::Alignment GridView::columnTitleAlignment(int col) const
 QString GridView::displayText(int row, int col) const
 {
     if (m_server)
-        return m_server->data(m_server->index(row, col), Qt::DisplayRole).toString();
+        return textOfValue(col, m_server->data(m_server->index(row, col), Qt::EditRole));
     db::DataSet *ds = dataSet();
     db::Field *f = columnField(col);
     if (!ds || !ds->active() || !f || !ds->hasRow(row))
         return {};
-    return grid::cellText(f, ds->rowValue(row, f->index()));
+    return textOfValue(col, ds->rowValue(row, f->index()));
+}
+
+QString GridView::textOfValue(int col, const QVariant &value) const
+{
+    // A column's own delegate words its cells (a lookup's text, a check box): prints, exports
+    // and group headers read them so too.
+    if (auto *own = qobject_cast<QStyledItemDelegate *>(m_table->itemDelegateForColumn(col))) {
+        static const QStyledItemDelegate plain;
+        const QString text = own->displayText(value, locale());
+        if (text != plain.displayText(value, locale()))
+            return text;
+    }
+    // Else as the cell shows it: the field's format, display values and check box.
+    db::Field *f = columnField(col);
+    return f ? grid::cellText(f, f->typed(value)) : value.toString();
 }
 
 bool GridView::openLookupList()
@@ -1374,6 +1406,13 @@ QVariant GridView::footerValue(const QString &field) const
         return {};
     if (m_server)
         return m_server->summary(m_server->columnOf(field), *it);
+    if (m_summarySource) {
+        // A footer asks on every paint: the total is kept until the rows change.
+        const QString key = field.toUpper() + u':' + QString::number(int(*it));
+        if (!m_sourcedTotals.contains(key))
+            askSourcedTotals();
+        return m_sourcedTotals.value(key);
+    }
     return summarize(*m_model, col, *it);
 }
 
@@ -1385,7 +1424,58 @@ QString GridView::footerText(int col) const
     const QVariant value = footerValue(f->fieldName());
     if (!value.isValid())
         return {};
-    return GroupModel::summaryText(columnSummary(f->fieldName()), value);
+    return GroupModel::summaryText(columnSummary(f->fieldName()), value,
+        m_summaryFormats.value(f->fieldName().toUpper()).first,
+        f->property("DisplayFormat").toString());
+}
+
+QString GridView::groupFooterText(int col, SummaryKind kind, const QVariant &value) const
+{
+    db::Field *f = columnField(col);
+    if (!f)
+        return GroupModel::summaryText(kind, value);
+    return GroupModel::summaryText(kind, value,
+        m_summaryFormats.value(f->fieldName().toUpper()).second,
+        f->property("DisplayFormat").toString());
+}
+
+void GridView::setSummarySource(SummarySource source)
+{
+    m_summarySource = std::move(source);
+    m_sourcedTotals.clear();
+    if (m_footer)
+        m_footer->update();
+}
+
+void GridView::askSourcedTotals() const
+{
+    if (!m_summarySource)
+        return;
+    QMap<QString, SummaryKind> wanted;
+    for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it) {
+        const int col = columnOf(it.key());
+        if (col >= 0
+            && !m_sourcedTotals.contains(it.key() + u':' + QString::number(int(it.value()))))
+            wanted.insert(columnField(col)->fieldName(), it.value());
+    }
+    if (wanted.isEmpty())
+        return;
+    const QMap<QString, QVariant> totals = m_summarySource(wanted);
+    // A total the source did not give stays empty until the rows change.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        m_sourcedTotals.insert(
+            it.key().toUpper() + u':' + QString::number(int(it.value())), totals.value(it.key()));
+}
+
+void GridView::setColumnSummaryFormat(
+    const QString &field, const QString &footerFormat, const QString &groupFooterFormat)
+{
+    if (footerFormat.isEmpty() && groupFooterFormat.isEmpty())
+        m_summaryFormats.remove(field.toUpper());
+    else
+        m_summaryFormats.insert(field.toUpper(), { footerFormat, groupFooterFormat });
+    if (m_footer)
+        m_footer->update();
 }
 
 QMenu *GridView::summaryMenu(int col, QWidget *parent)
@@ -1447,13 +1537,25 @@ bool GridView::needsAllRows() const
 {
     if (m_server)
         return false; // the database counts, sums and groups
-    return !m_gridMode || !m_grouped.isEmpty() || m_footerVisible;
+    return !m_gridMode || !m_grouped.isEmpty() || (m_footerVisible && !m_summarySource);
 }
 
 void GridView::ensureAllRows()
 {
     db::DataSet *ds = dataSet();
-    if (!ds || !ds->active() || !m_model->canFetchMore({}))
+    if (!ds || !ds->active())
+        return;
+    // One read on to the end: a sorted result read part by part would be sorted again for
+    // each part.
+    if (!ds->allFetched()) {
+        try {
+            ds->fetchAll();
+        } catch (const ui::SilentAbort &) {
+        } catch (const std::exception &e) {
+            ui::showMessage(ui::MsgKind::Error, db::errorText(e));
+        }
+    }
+    if (!m_model->canFetchMore({}))
         return;
     ++m_providerLock;
     const int batch = m_model->fetchBatchSize();
@@ -1468,6 +1570,11 @@ void GridView::setGridMode(bool on)
     m_gridMode = on;
     if (needsAllRows())
         ensureAllRows();
+}
+
+ServerModeModel *GridView::serverModel() const
+{
+    return m_server;
 }
 
 void GridView::setServerModel(ServerModeModel *model)
@@ -1485,6 +1592,11 @@ void GridView::setServerModel(ServerModeModel *model)
     setDataSource(m_serverFields);
     delete m_serverGroups;
     m_serverGroups = new ServerGroupModel(model, this);
+    m_serverGroups->setSummaryWords([this](int col, SummaryKind kind, const QVariant &value) {
+        return groupFooterText(col, kind, value);
+    });
+    m_serverGroups->setValueWords(
+        [this](int col, const QVariant &value) { return textOfValue(col, value); });
     m_groupModel = m_serverGroups;
     setEditing(false);
     setInserting(false);
@@ -1615,6 +1727,23 @@ QList<int> GridView::selectedRows() const
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QList<int> GridView::selectedRowsInChosenOrder() const
+{
+    QList<int> rows;
+    QSet<int> seen;
+    // The selection keeps its ranges in the order they were added.
+    const QItemSelection selection = m_table->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            const int row = modelRowOf(r);
+            if (row >= 0 && !seen.contains(row)) {
+                seen.insert(row);
+                rows << row;
+            }
+        }
     return rows;
 }
 

@@ -97,6 +97,9 @@ public:
     Qt::Alignment columnTitleAlignment(int col) const;
     // The text a cell of a model row shows (display values and formats applied).
     QString displayText(int row, int col) const;
+    // A value of the column in the words its cells show: its own delegate's (a lookup's text, a
+    // check box), else the field's display values and format.
+    QString textOfValue(int col, const QVariant &value) const;
 
     // Lookup columns: the current cell's editor opened with its list dropped down (false when
     // the cell is no editable lookup cell); the current cell's lookup emptied (its key fields
@@ -158,6 +161,17 @@ public:
     void clearColumnSummary(const QString &field);
     bool hasColumnSummary(const QString &field) const;
     SummaryKind columnSummary(const QString &field) const;
+    // Footer totals asked of the owner (one aggregate over the same result on the database) in
+    // place of summing the rows here, so a footer never reads the whole result; kept until the
+    // rows change. An invalid value leaves the footer cell empty.
+    // The source gets the summaries wanted by field name and answers the totals by field name.
+    using SummarySource
+        = std::function<QMap<QString, QVariant>(const QMap<QString, SummaryKind> &wanted)>;
+    void setSummarySource(SummarySource source);
+    // A summary's own format in the footer and in the group footers ("Toplam: #,##0.00"); empty
+    // gives the label and the value in the column's display format.
+    void setColumnSummaryFormat(
+        const QString &field, const QString &footerFormat, const QString &groupFooterFormat);
     // What the footer shows (an invalid QVariant when the column has no summary).
     QVariant footerValue(const QString &field) const;
     // The footer's text under a column ("Toplam: 391,75"); empty without a summary.
@@ -174,6 +188,7 @@ public:
     // through the model (owned by the caller), never read whole. The grid's fields are the
     // model's field set.
     void setServerModel(ServerModeModel *model);
+    ServerModeModel *serverModel() const;
 
     // grid mode: rows fetched in batches as the view scrolls; off = all rows loaded
     void setGridMode(bool on);
@@ -188,6 +203,8 @@ public:
     void selectAll();
     void clearSelection();
     QList<int> selectedRows() const;
+    // The same in the order the user chose them, the first chosen first.
+    QList<int> selectedRowsInChosenOrder() const;
     int selectedRowCount() const;
     int focusedRow() const;
     void setFocusedRow(int row);
@@ -282,6 +299,9 @@ private:
     void rebuildGrouping();
     // The server model after the user's sort or filter; a refused filter keeps the old rows.
     void applyServerSort();
+    QString groupFooterText(int col, SummaryKind kind, const QVariant &value) const;
+    // Asks the summary source for every footer total not kept yet, in one go.
+    void askSourcedTotals() const;
     void applyServerFilter();
     void updateFilterBox();
     bool filterBoxWanted() const;
@@ -319,6 +339,9 @@ private:
     QStringList m_grouped;
     QStringList m_hiddenByGrouping;
     QMap<QString, SummaryKind> m_summaries; // by upper-case field name
+    QHash<QString, QPair<QString, QString>> m_summaryFormats; // footer, group footer
+    SummarySource m_summarySource;
+    mutable QHash<QString, QVariant> m_sourcedTotals;
     Visibility m_groupFooters = Visibility::Never;
     bool m_footerVisible = false;
     bool m_gridMode = true;

@@ -1,5 +1,6 @@
 #include "platform/grid/GroupModel.h"
 
+#include "platform/report/Format.h"
 #include "platform/sys/FormatSettings.h"
 
 #include <QBrush>
@@ -119,9 +120,11 @@ void GroupModel::buildLevel(int parent, const QList<int> &rows, int level, QList
         g.level = level;
         g.parent = parent;
         g.value = rg.value;
-        g.valueText = rg.rows.isEmpty()
-            ? QString()
-            : m_source->data(m_source->index(rg.rows.first(), column), Qt::DisplayRole).toString();
+        const QModelIndex first
+            = rg.rows.isEmpty() ? QModelIndex() : m_source->index(rg.rows.first(), column);
+        g.valueText = !first.isValid() ? QString()
+            : m_valueWords             ? m_valueWords(column, first.data(Qt::EditRole))
+                                       : first.data(Qt::DisplayRole).toString();
         g.key = parentKey + QChar(0x1f)
             + (rg.value.isNull() ? QString() : u'v' + rg.value.toString());
         g.rows = rg.rows;
@@ -355,6 +358,21 @@ QString GroupModel::summaryText(SummaryKind kind, const QVariant &value)
     return label + text;
 }
 
+QString GroupModel::summaryText(SummaryKind kind, const QVariant &value,
+    const QString &summaryFormat, const QString &displayFormat)
+{
+    bool number = false;
+    const double x = value.isNull() ? 0 : value.toDouble(&number);
+    number = number && value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString;
+    if (number && !summaryFormat.isEmpty())
+        return report::formatFloat(summaryFormat, x, report::NumberSeparators::current());
+    if (number && !displayFormat.isEmpty() && kind != SummaryKind::Count) {
+        const QString label = summaryText(kind, QVariant());
+        return label + report::formatFloat(displayFormat, x, report::NumberSeparators::current());
+    }
+    return summaryText(kind, value);
+}
+
 QVariant GroupModel::data(const QModelIndex &index, int role) const
 {
     if (!m_source || !index.isValid() || index.row() >= int(m_entries.size()))
@@ -390,7 +408,8 @@ QVariant GroupModel::groupRowData(
         const auto it = m_summaries.constFind(index.column());
         if (it == m_summaries.cend())
             return {};
-        return summaryText(*it, summaries.value(index.column()));
+        return m_summaryWords ? m_summaryWords(index.column(), *it, summaries.value(index.column()))
+                              : summaryText(*it, summaries.value(index.column()));
     }
     case Qt::EditRole:
         return summaries.value(index.column());

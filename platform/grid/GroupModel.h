@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+
 #include <vector>
 
 namespace grid {
@@ -64,6 +66,17 @@ public:
 
     // "Toplam: 12,50" and the like, as footers show a summary.
     static QString summaryText(SummaryKind kind, const QVariant &value);
+    // The same through a format: a summary's own format (the whole text, "Toplam: #,##0.00"),
+    // else a number column's display format after the label; without either as above.
+    static QString summaryText(SummaryKind kind, const QVariant &value,
+        const QString &summaryFormat, const QString &displayFormat);
+    // How group footers word a column's summary; unset: summaryText.
+    using SummaryWords = std::function<QString(int column, SummaryKind, const QVariant &)>;
+    void setSummaryWords(SummaryWords words) { m_summaryWords = std::move(words); }
+    // How a group header words its value, as the column's cells show it; unset: the source's
+    // display text.
+    using ValueWords = std::function<QString(int column, const QVariant &value)>;
+    void setValueWords(ValueWords words) { m_valueWords = std::move(words); }
 
 protected:
     // What a group's header or footer row shows in a column: the header text in the text
@@ -77,6 +90,8 @@ protected:
     QList<int> m_columns;
     QList<bool> m_descending;
     QMap<int, SummaryKind> m_summaries;
+    SummaryWords m_summaryWords;
+    ValueWords m_valueWords;
     Footers m_footers = Footers::Never;
     int m_textColumn = 0;
 

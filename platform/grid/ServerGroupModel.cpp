@@ -173,7 +173,8 @@ QString ServerGroupModel::headerText(int row) const
     const Node &n = m_nodes[size_t(s->node)];
     const int column = m_columns.at(n.level);
     return headerLine(n.level, m_expanded.contains(n.key),
-        m_rows->headerData(column, Qt::Horizontal).toString(), m_rows->displayText(n.value, column),
+        m_rows->headerData(column, Qt::Horizontal).toString(),
+        m_valueWords ? m_valueWords(column, n.value) : m_rows->displayText(n.value, column),
         n.count);
 }
 

@@ -97,8 +97,8 @@ QString checkedRemote(const QString &path)
 
 const char *stepName(int step)
 {
-    static const char *names[]
-        = { "Bağlantı", "İndirme", "Yükleme", "Listeleme", "Ad değiştirme", "Klasör oluşturma" };
+    static const char *names[] = { "Bağlantı", "İndirme", "Yükleme", "Listeleme", "Ad değiştirme",
+        "Klasör oluşturma", "Silme" };
     return names[step];
 }
 
@@ -462,6 +462,25 @@ void FtpClient::rename(const QString &from, const QString &to)
         ~Unset() { curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr); }
     } unset { c };
     perform(Step::Rename, from);
+}
+
+void FtpClient::remove(const QString &remote)
+{
+    const QString name = checkedRemote(remote);
+    if (name.isEmpty())
+        throw FtpError(QStringLiteral("Silme: dosya adı yok"));
+    prepare(QString(), true);
+    Slist commands;
+    append(commands, "DELE " + name.toUtf8());
+    CURL *c = handle(m_curl);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands.get());
+    struct Unset
+    {
+        CURL *c;
+        ~Unset() { curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr); }
+    } unset { c };
+    perform(Step::Remove, remote);
 }
 
 void FtpClient::makeFolder(const QString &remoteFolder)

@@ -112,6 +112,7 @@ public:
     FtpFolderResult downloadFolder(const QString &remoteFolder, const QString &localFolder,
         const std::function<QString(const QString &localFile)> &oldCopyName = {});
     void rename(const QString &from, const QString &to);
+    void remove(const QString &remote);
     // Creates the folder and every missing folder above it; an existing one is no error.
     void makeFolder(const QString &remoteFolder);
 
@@ -122,7 +123,7 @@ public:
     static QList<FtpEntry> parseListing(const QByteArray &text, bool mlsd);
 
 private:
-    enum class Step { Connect, Download, Upload, List, Rename, MakeFolder };
+    enum class Step { Connect, Download, Upload, List, Rename, MakeFolder, Remove };
     void prepare(const QString &remote, bool folder);
     void perform(Step step, const QString &remote);
     QByteArray urlFor(const QString &remote, bool folder) const;

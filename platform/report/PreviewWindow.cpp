@@ -327,6 +327,16 @@ void PreviewWindow::setButtons(int buttons)
     ui->btnDesign->setVisible(buttons & DesignButton);
 }
 
+void PreviewWindow::setOwnCommandsVisible(bool visible)
+{
+    for (QWidget *w : std::initializer_list<QWidget *> { ui->btnFirstPage, ui->btnPriorPage,
+             ui->FRPageNo, ui->lblPageCount, ui->btnNextPage, ui->btnLastPage, ui->btnZoomOut,
+             ui->ZoomCB, ui->btnZoomIn, ui->btnStop, ui->btnClose })
+        w->setVisible(visible);
+    ui->btnPrint->setVisible(visible && (m_buttons & PrintButton));
+    ui->btnExport->setVisible(visible && (m_buttons & ExportButton));
+}
+
 void PreviewWindow::firstPage()
 {
     setCurrentPage(0);

@@ -66,6 +66,9 @@ public:
     // Which buttons the window offers (the design button only when the host wants it).
     void setButtons(int buttons);
     int buttons() const { return m_buttons; }
+    // The page, zoom, print, export, stop and close commands of its own tool bar; off where the
+    // window around it offers the same commands.
+    void setOwnCommandsVisible(bool visible);
 
     // The window's questions, answered by tests without dialogs: a file to write (empty:
     // cancelled) and a printer (false: cancelled).

@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -221,9 +222,21 @@ TEST_F(Rehber, SmsGoesToTheSelectedRowsLastFirstAndNoOpensNothing)
         recorder().answer(mrYes);
         form.F2SMSGnder1Click();
         EXPECT_EQ(opened, 1);
+        EXPECT_EQ(
+            numbers, (QStringList { QStringLiteral("5553"), QString(), QStringLiteral("5551") }));
+
+        // Chosen one by one, C before A: A, the last chosen, goes first.
+        QItemSelectionModel *selection = form.ui->DBG->tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : { 2, 0 })
+            selection->select(form.ui->DBG->tableView()->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        recorder().answer(mrYes);
+        form.F2SMSGnder1Click();
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(numbers, (QStringList { QStringLiteral("5551"), QStringLiteral("5553") }));
     }
     TFRehber::SmsWindowRunner() = previous;
-    EXPECT_EQ(numbers, (QStringList { QStringLiteral("5553"), QString(), QStringLiteral("5551") }));
 }
 
 TEST_F(Rehber, ModuleOneHidesTheCustomerCardCopyAndTheListsComeFromOptionFiles)

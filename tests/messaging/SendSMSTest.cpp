@@ -333,6 +333,57 @@ TEST_F(SendSMS, SoapRouteCallsSendSingleSmsAndAWpAnswerIsAFailure)
     EXPECT_EQ(lastMessage(), u"SMS gönderilemedi: 5321112233 WP:Numara hatalı");
 }
 
+TEST_F(SendSMS, EveryProviderSendsOnEveryRouteAfterBilgileriIste)
+{
+    const QString soapReply = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<sendSingleSMSResponse xmlns=\"http://tempuri.org/\"><sendSingleSMSResult>*OK*4711"
+        "</sendSingleSMSResult></sendSingleSMSResponse></soap:Body></soap:Envelope>");
+    const struct
+    {
+        const char *firma;
+        bool urlPost, xmlPost;
+        const char *creditPath, *sendPath;
+    } cases[] = {
+        { "", false, false, "/com.mobilus", "/com.mobilus" },
+        { "", true, false, "/api-center/", "/api-center/" },
+        { "", false, true, "/xml", "/xml" },
+        { "ttmesaj", false, false, "/com.mobilus", "/service1.asmx" },
+        { "ttmesaj", true, false, "/api-center/", "/service1.asmx" },
+        { "ttmesaj", false, true, "/xml", "/service1.asmx" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.firma) + (c.urlPost ? " url" : "") + (c.xmlPost ? " xml" : ""));
+        set("SMS Firma", QString::fromLatin1(c.firma));
+        set("URL Post SMS Aktif", c.urlPost ? QStringLiteral("1") : QStringLiteral("0"));
+        set("XML Post SMS Aktif", c.xmlPost ? QStringLiteral("1") : QStringLiteral("0"));
+        set("URL Post SMS Adresi", server.url(QLatin1String(c.xmlPost ? "/xml" : "/api-center/")));
+        set("URL Bakiye SMS Adresi",
+            server.url(QLatin1String(c.xmlPost ? "/xml" : "/api-center/")));
+        set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));
+        set("TTMesaj Servis Adresi", server.url(QStringLiteral("/service1.asmx")));
+        server.reply(QStringLiteral("/com.mobilus"), 200, QStringLiteral("120\nOTEL\n"));
+        server.reply(QStringLiteral("/api-center/"), 200, QStringLiteral("450"));
+        server.reply(
+            QStringLiteral("/xml"), 200, QStringLiteral("<RAPOR><KREDI>300</KREDI></RAPOR>"));
+        server.reply(QStringLiteral("/service1.asmx"), 200, soapReply);
+        server.clearRequests();
+        recorder().clear();
+
+        auto form = window();
+        form->ui->btnGetCreditOriginator->click();
+        // Where the box is typed into, the user types the originator.
+        if (form->ui->cmbOriginator->isEditable())
+            form->ui->cmbOriginator->setEditText(QStringLiteral("OTEL"));
+        EXPECT_TRUE(form->btnSendClick()) << lastMessage().toStdString();
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[0].path, QLatin1String(c.creditPath));
+        EXPECT_EQ(requests[1].path, QLatin1String(c.sendPath));
+    }
+}
+
 TEST_F(SendSMS, ChecksStopBeforeAnyRequestAndPlainHttpIsRefused)
 {
     set("Mobilus Gateway Adresi", server.url(QStringLiteral("/com.mobilus")));

@@ -186,17 +186,18 @@ TEST(SoapHeaders, SecurityRecordsWriteTheirNodeNamesAndOptionalAttributesOnlyWhe
     EXPECT_EQ(back.UsernameToken->Password_->Id.value_or(QString()), u"pw-1");
 }
 
-TEST(SoapHeaders, TimestampsAreWrittenInUtcWithZ)
+TEST(SoapHeaders, TimestampsAreWrittenAsGivenWithZ)
 {
     RegisterSoapHeaderTypes();
-    // 12:00 at UTC+3 is 09:00 UTC.
+    // 12:00 at UTC+3 goes as 12:00, not as 09:00 UTC.
     const QDateTime istanbul(QDate(2024, 5, 17), QTime(12, 0, 0), QTimeZone(3 * 3600));
     Security security;
     security.Timestamp.emplace();
     security.Timestamp->Created.emplace().setAsDateTime(istanbul);
     security.Timestamp->Expires.emplace().setAsDateTime(istanbul.addSecs(300));
-    EXPECT_EQ(security.Timestamp->Created->NativeToXS(), u"2024-05-17T09:00:00Z");
-    EXPECT_EQ(security.Timestamp->Created->asDateTime(), istanbul);
+    EXPECT_EQ(security.Timestamp->Created->NativeToXS(), u"2024-05-17T12:00:00Z");
+    EXPECT_EQ(security.Timestamp->Created->asDateTime().time(), QTime(12, 0, 0));
+    EXPECT_EQ(security.Timestamp->Created->asDateTime().date(), QDate(2024, 5, 17));
 
     QDomDocument envelope = newEnvelope();
     QDomElement head = headerOf(envelope);
@@ -206,8 +207,8 @@ TEST(SoapHeaders, TimestampsAreWrittenInUtcWithZ)
     const QDomElement stamp = element.firstChildElement();
     EXPECT_EQ(stamp.localName(), u"Timestamp");
     EXPECT_EQ(stamp.namespaceURI(), WsseUtility);
-    EXPECT_EQ(stamp.firstChildElement().text(), u"2024-05-17T09:00:00Z");
-    EXPECT_EQ(stamp.lastChildElement().text(), u"2024-05-17T09:05:00Z");
+    EXPECT_EQ(stamp.firstChildElement().text(), u"2024-05-17T12:00:00Z");
+    EXPECT_EQ(stamp.lastChildElement().text(), u"2024-05-17T12:05:00Z");
 }
 
 TEST(SoapHeaders, StartUpRegistersEveryRecordWithItsElementAndNamespace)

@@ -219,6 +219,26 @@ TEST_F(StdFtp, UploadRenamesTheSiteCopyBesideItAndSaysWhenAFileFailed)
     EXPECT_EQ(lastMessage(), u"Dosyalar başarı ile yüklendi.");
 }
 
+TEST_F(StdFtp, UploadToASiteThatRefusesRenamesOverwritesAndLeavesNoTemporaryFile)
+{
+    // A login that may store and list but neither rename nor delete.
+    FtpServer server(FtpServer::Mode::Plain, User, Password);
+    server.setPermissions(QStringLiteral("elrwm"));
+    server.put(QStringLiteral("FR3/A.FR3"), "sitedeki");
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    configure(server, false);
+    writeLocal(QStringLiteral("FR3/A.FR3"), "benim");
+    writeLocal(QStringLiteral("FR3/B.FR3"), "yeni");
+
+    recorder().answer(mrYes);
+    EXPECT_TRUE(FtpUploadFiles(QStringLiteral("FR3\\A.FR3;FR3\\B.FR3"), QStringLiteral("FR3")));
+    EXPECT_EQ(lastMessage(), u"Dosyalar başarı ile yüklendi.");
+    EXPECT_EQ(server.get(QStringLiteral("FR3/A.FR3")), "benim");
+    EXPECT_EQ(server.get(QStringLiteral("FR3/B.FR3")), "yeni");
+    EXPECT_EQ(QDir(server.path(QStringLiteral("FR3"))).entryList(QDir::Files, QDir::Name),
+        QStringList({ QStringLiteral("A.FR3"), QStringLiteral("B.FR3") }));
+}
+
 TEST_F(StdFtp, FolderDownloadCopiesTheTreeAndRefusesATargetOutsideTheProgramFolder)
 {
     FtpServer server(FtpServer::Mode::Plain, User, Password);

@@ -462,7 +462,8 @@ TEST_F(RaporSecFtp, UploadNeedsTheCodeAndKeepsTheSitesDesign)
     recorder().clear();
     c->btnUploadClick();
     EXPECT_EQ(asked.last(), QStringLiteral("ftp upload şifresi (gizli)"));
-    EXPECT_TRUE(recorder().texts().isEmpty());
+    EXPECT_EQ(recorder().texts(), QStringList({ "Bu İşlemi Yapmak İçin Yetkiniz Yok !" }))
+        << "a wrong code says so";
     EXPECT_EQ(server.get(QStringLiteral("RPRTSR/FKartlar/Liste.fr3")), QByteArray(Design));
 }
 

@@ -3,7 +3,10 @@
 
 #include "platform/grid/ServerModeModel.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/grid/FooterBar.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/ServerGroupModel.h"
 #include "support/MessageRecorderGuard.h"
@@ -11,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QProxyStyle>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -373,6 +379,97 @@ TEST_F(ServerModeModelTest, TheGridSortsFiltersAndTotalsThroughTheModel)
     view.setGroupedFields({});
     EXPECT_EQ(view.tableView()->model(), &model);
     EXPECT_TRUE(messages->texts().isEmpty());
+}
+
+TEST_F(ServerModeModelTest, AClassicGridReadsASortedResultToTheEndInOneStatement)
+{
+    MessageRecorderGuard messages;
+    db::Query query;
+    query.setConnection(conn);
+    query.setSql(QStringLiteral("SELECT ID, TUTAR FROM KONAK ORDER BY TUTAR DESC, ID"));
+    query.open();
+    db::DataSource source;
+    source.setDataSet(&query);
+    GridView view;
+    view.setDataSource(&source);
+    int reads = 0;
+    // The view is the connection's context: the count ends with the test.
+    QObject::connect(
+        conn, &db::Connection::statementStarting, &view, [&](const QString &) { ++reads; });
+    // A footer summed here needs every row: they come in one read, not one sort per part.
+    view.setColumnSummary("TUTAR", SummaryKind::Sum);
+    view.setFooterVisible(true);
+    EXPECT_TRUE(query.allFetched());
+    EXPECT_EQ(view.tableView()->model()->rowCount(), Rows);
+    EXPECT_LE(reads, 1);
+    EXPECT_DOUBLE_EQ(view.footerValue("TUTAR").toDouble(),
+        raw("SELECT SUM(TUTAR) FROM KONAK").value(0).toDouble());
+    EXPECT_EQ(view.displayText(Rows - 1, 0),
+        raw(Columns + " ORDER BY TUTAR, ID DESC LIMIT 1").value(0).section(u'|', 0, 0));
+
+    // A column too narrow for its footer's "Toplam: ..." is widened to show it whole.
+    const int tutar = view.columnOf("TUTAR");
+    QHeaderView *header = view.tableView()->horizontalHeader();
+    view.resize(600, 300);
+    view.show();
+    header->resizeSection(tutar, 30);
+    auto *footer = view.findChild<FooterBar *>();
+    ASSERT_TRUE(footer);
+    footer->grab();
+    QApplication::processEvents();
+    EXPECT_GE(header->sectionSize(tutar),
+        footer->fontMetrics().horizontalAdvance(view.footerText(tutar)) + 8);
+    EXPECT_TRUE(messages->texts().isEmpty());
+}
+
+// Records the check boxes the style is asked to draw.
+class CheckBoxRecorder : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorItemViewItemCheck)
+            drawn.append({ option->rect, bool(option->state & State_On) });
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    struct Box
+    {
+        QRect rect;
+        bool ticked;
+    };
+    mutable QList<Box> drawn;
+};
+
+TEST_F(ServerModeModelTest, EveryCheckBoxIsDrawnFromItsOwnRowAfterASortAndAScroll)
+{
+    MessageRecorderGuard messages;
+    CheckBoxRecorder style;
+    GridView view;
+    view.resize(700, 500);
+    view.setServerModel(&model);
+    QTableView *t = view.tableView();
+    t->setStyle(&style);
+    view.show();
+    const int aktif = view.columnOf("AKTIF");
+    view.sortByColumn(view.columnOf("TUTAR"), false, Qt::AscendingOrder);
+    for (const int top : { 0, 1000, 31337 }) {
+        SCOPED_TRACE(top);
+        t->scrollTo(t->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+        style.drawn.clear();
+        t->viewport()->grab();
+        int ticked = 0, clear = 0;
+        for (const auto &box : std::as_const(style.drawn)) {
+            const QModelIndex cell = t->indexAt(box.rect.center());
+            ASSERT_EQ(cell.column(), aktif);
+            EXPECT_EQ(box.ticked, model.value(cell.row(), aktif).toBool()) << cell.row();
+            ++(box.ticked ? ticked : clear);
+        }
+        // A third of the rows are ticked: both kinds are on every page.
+        EXPECT_GT(ticked, 0);
+        EXPECT_GT(clear, 0);
+    }
+    t->setStyle(nullptr);
 }
 
 TEST(ServerModeSql, TheReportsOwnOrderByLeavesTheDerivedTable)

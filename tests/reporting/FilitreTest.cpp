@@ -765,10 +765,18 @@ TEST_F(FilitreWindow, MenuRightsAndTheFtpSite)
     EXPECT_EQ(ftp, QStringList({ "down:RPR\\KONUK.RPR;FR3\\KONUK.FR3" }));
 
     ftp.clear();
-    folder().writeFile("Ftp.Ini", "[ftp params]\r\nupload code=2468\r\n");
-    uploadCode = "1357";
+    recorder().clear();
     part<QPushButton>(w, "btnUpload")->click();
     EXPECT_TRUE(ftp.isEmpty());
+    EXPECT_EQ(recorder().texts(), QStringList({ "FTP yükleme şifresi tanımlı değil." }));
+    folder().writeFile("Ftp.Ini", "[ftp params]\r\nupload code=2468\r\n");
+    uploadCode = "1357";
+    recorder().clear();
+    part<QPushButton>(w, "btnUpload")->click();
+    EXPECT_TRUE(ftp.isEmpty());
+    EXPECT_EQ(recorder().texts(), QStringList({ "Bu İşlemi Yapmak İçin Yetkiniz Yok !" }))
+        << "a wrong code says so";
+    recorder().clear();
     uploadCode = "2468";
     part<QPushButton>(w, "btnUpload")->click();
     folder().writeFile("FR3/KONUK.FR3", "<TfrxReport/>");

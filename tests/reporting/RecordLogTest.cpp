@@ -121,6 +121,7 @@ TEST_F(RecordLogTest, ADeletedRecordComesBackWholeFromItsLogRow)
         EXPECT_FALSE(list->ui->ASil->isEnabled());
         EXPECT_FALSE(list->ui->ACogalt->isEnabled());
         ASSERT_EQ(list->ui->DBG->model()->rowCount(), 1);
+        EXPECT_EQ(list->ui->mnuRecInfo->text(), "1 / 1") << "the counter counts the row listed";
         EXPECT_EQ(log->tDBG->fieldByName("ISLEM")->asString(), "SIL");
         EXPECT_EQ(log->tDBG->fieldByName("TABLOADI")->displayLabel(), "Table");
         emit list->ui->DBG->rowDoubleClicked(0);

@@ -492,4 +492,15 @@ TEST(ReportDesignerRpr, LegacyDesignBecomesLayoutSections)
         "SELECT ODANO FROM REZKISI WHERE KNO IN (SELECT TOP 1 KNO FROM RES ORDER BY KNO DESC)");
 }
 
+TEST(ReportLayoutStore, TheLayoutIsStoredWithItsByteOrderMark)
+{
+    const QByteArray layout = "\xEF\xBB\xBF[ADI]\r\nIndex=0\r\nCaption=Adı\r\n\r\n";
+    for (db::Engine engine : { db::Engine::SqlServer, db::Engine::SQLite }) {
+        const QVariant stored = StoredLayoutValue(layout, db::dialectFor(engine));
+        EXPECT_EQ(stored.toString(), QChar(0xFEFF) + QString::fromUtf8(layout.mid(3)))
+            << int(engine);
+    }
+    EXPECT_TRUE(StoredLayoutValue("short", db::dialectFor(db::Engine::SqlServer)).isNull());
+}
+
 } // namespace

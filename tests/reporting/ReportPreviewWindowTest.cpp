@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlTokens.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/GroupModel.h"
 #include "platform/grid/ServerModeModel.h"
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/PreviewWindow.h"
@@ -19,6 +20,7 @@
 #include "reporting/FReportingToolPreview.h"
 #include "reporting/ReportGrid.h"
 #include "reporting/ReportToolDM.h"
+#include "reporting/ReportingViews.h"
 #include "reporting/frmFilter.h"
 #include "tests/reporting/ReportingFixture.h"
 #include "tests/support/DialogDriver.h"
@@ -28,11 +30,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,7 +92,10 @@ struct PreviewWindowTest : ReportingFixture
             layout.setOrientation(QPageLayout::Landscape);
             return true;
         };
-        TFReportingToolPreview::chooseView = [](const QStringList &, int) { return 1; };
+        TFReportingToolPreview::chooseView = [](TFReportingViews &dialog) {
+            dialog.SelectRow(1);
+            return true;
+        };
         TFReportingToolPreview::openFile() = [this](const QString &p) { opened << p; };
         TFReportingToolPreview::sendMail() = [this](const QString &, const QString &attachment) {
             mailed << attachment;
@@ -222,6 +231,13 @@ TEST_F(PreviewWindowTest, TheWindowFitsA1280By800ScreenOnEveryRibbonPage)
     auto d = designer(Sql, "");
     QPointer<TFReportingToolPreview> w = show(d.get(), tvorRTDynLaser);
     ASSERT_TRUE(w);
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized) << "a result opens on the whole screen";
+    // The band report's commands are on the ribbon once, not again on the pane.
+    auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+    ASSERT_TRUE(pane);
+    for (const char *name : { "btnFirstPage", "btnNextPage", "ZoomCB", "btnPrint", "btnExport" })
+        EXPECT_FALSE(pane->findChild<QWidget *>(name)->isVisibleTo(pane)) << name;
+    EXPECT_TRUE(pane->findChild<QWidget *>("txtFind")->isVisibleTo(pane)) << "only the pane finds";
     auto *tabs = w->findChild<QTabWidget *>("Ribbon");
     for (int tab = 0; tab < tabs->count(); ++tab) {
         SCOPED_TRACE(tab);
@@ -343,11 +359,279 @@ TEST_F(PreviewWindowTest, GridModeSendsTheGridsSortAndFilterToTheDatabase)
         << w->FGridFilter.toStdString();
     EXPECT_EQ(w->QAdo->recordCount(), 2);
     EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 2");
-    // Grid mode off: the grid sorts and filters what it holds.
+    // Grid mode off reads every row, still of the filter and the sort it shows.
     button(w, "btnGridMode")->click();
     EXPECT_FALSE(grid->gridMode());
-    EXPECT_TRUE(w->FGridFilter.isEmpty());
-    EXPECT_EQ(w->QAdo->recordCount(), 6);
+    EXPECT_EQ(w->QAdo->recordCount(), 2);
+    EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 2");
+    EXPECT_EQ(w->QAdo->fieldByName("ADET")->asInteger(), 15);
+}
+
+TEST_F(PreviewWindowTest, EveryFilterAndSortShownIsAppliedInEveryModeWithAndWithoutSummaries)
+{
+    const QByteArray footerSum = "\xEF\xBB\xBF[TUTAR]\r\nIndex=4\r\nFieldName=TUTAR\r\n"
+                                 "Summary.FooterKind=1\r\n\r\n";
+    const struct
+    {
+        const char *mode;
+        const char *keys;
+        bool summaries;
+        bool gridModeOff; // "Grid Mod" switched off by the user
+    } cases[] = {
+        { "server", "ID", false, false },
+        { "server with a sum", "ID", true, false },
+        { "grid mode", "", false, false },
+        { "classic with a sum", "", true, false },
+        { "classic, Grid Mod off", "", false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto d = designer(Sql, QString::fromLatin1(c.keys));
+        if (c.summaries)
+            d->GridDesign() = footerSum;
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        TVorReportGridView *grid = w->cxGrid1;
+        if (c.gridModeOff)
+            button(w, "btnGridMode")->click();
+        if (!*c.keys) {
+            EXPECT_EQ(grid->gridMode(), !c.summaries && !c.gridModeOff);
+        }
+        grid::FilterCondition condition;
+        condition.column = grid->filterColumn(grid->columnOf("ADI"));
+        condition.value = QStringLiteral("Ay");
+        grid->setFilterCriteria(grid::FilterGroup::leaf(condition));
+        grid->setFilterActive(true);
+        emit grid->filterBeforeChange();
+        grid->sortByColumn(grid->columnOf("TUTAR"), false, Qt::DescendingOrder);
+        QApplication::processEvents();
+
+        // Ayşe's two rows, the later first.
+        EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 2");
+        ASSERT_EQ(grid->viewModel()->rowCount(), 2);
+        EXPECT_EQ(grid->displayText(0, grid->columnOf("ID")), "5");
+        EXPECT_EQ(grid->displayText(1, grid->columnOf("ID")), "1");
+        if (c.summaries) {
+            EXPECT_EQ(grid->footerText(grid->columnOf("TUTAR")), "Toplam: 75");
+        }
+        delete w;
+    }
+}
+
+TEST_F(PreviewWindowTest, ASavedViewIsNamedInTheViewsDialogAndComesBackInTheNextRun)
+{
+    sdm().DBSetup->open();
+    auto stored = TVorReportDesigner::CreateNewReport(3, QStringLiteral("Günlük Satış"), {});
+    stored->setCnn(db);
+    stored->setCnnList(db);
+    stored->SetReportSql(Sql);
+    stored->SaveReport();
+    // The definition as a run loads it.
+    auto loaded = [&] {
+        auto d = std::make_unique<TVorReportDesigner>();
+        d->setCnn(db);
+        d->setCnnList(db);
+        d->LoadReport(GuidText(stored->ReportId()), true);
+        return d;
+    };
+    for (const char *keys : { "", "ID" }) {
+        SCOPED_TRACE(keys);
+        auto first = loaded();
+        first->setKeyFields(QString::fromLatin1(keys));
+        QPointer<TFReportingToolPreview> w = show(first.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        TVorReportGridView *grid = w->cxGrid1;
+        grid->sortByColumn(grid->columnOf("ADET"), false, Qt::DescendingOrder);
+        grid->setColumnVisible(grid->columnOf("ADI"), false);
+        QList<bool> offered;
+        TFReportingToolPreview::chooseView = [&](TFReportingViews &dialog) {
+            for (int row = 0; row < TFReportingViews::ViewCount; ++row)
+                offered << dialog.ViewSaved(row);
+            dialog.SetView(2, QStringLiteral("Adet sırası"), false);
+            dialog.SelectRow(2);
+            return true;
+        };
+        button(w, "ASaveView")->click();
+        // The second run finds the view the first one saved.
+        const bool savedBefore = *keys != 0;
+        EXPECT_EQ(offered, QList<bool>({ false, false, savedBefore, false, false }));
+        EXPECT_TRUE(button(w, "AView3")->isVisible());
+        delete w.data();
+
+        // The next run shows the stored view's button; a click brings the sort and the hidden
+        // column back.
+        auto again = loaded();
+        again->setKeyFields(QString::fromLatin1(keys));
+        w = show(again.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        QAbstractButton *view = button(w, "AView3");
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->text(), u"Adet sırası");
+        EXPECT_FALSE(button(w, "AView1")->isVisible());
+        grid = w->cxGrid1;
+        EXPECT_TRUE(grid->columnVisible(grid->columnOf("ADI")));
+        view->click();
+        EXPECT_FALSE(grid->columnVisible(grid->columnOf("ADI")));
+        ASSERT_EQ(grid->sortedColumns().size(), 1);
+        EXPECT_EQ(grid->sortedColumns().at(0).fieldName, "ADET");
+        EXPECT_TRUE(grid->sortedColumns().at(0).descending);
+        EXPECT_EQ(grid->displayText(0, grid->columnOf("ADET")), "18");
+        delete w.data();
+    }
+}
+
+// Records the text and alignment of every cell the style draws, by the cell's model index.
+class CellRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                cells.insert({ item->index.row(), item->index.column() },
+                    { item->text, item->displayAlignment & Qt::AlignHorizontal_Mask });
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    struct Cell
+    {
+        QString text;
+        Qt::Alignment alignment;
+    };
+    mutable QMap<std::pair<int, int>, Cell> cells;
+};
+
+TEST_F(PreviewWindowTest, TheLayoutsFormatAlignmentAndFooterFormatReachTheGridInEveryMode)
+{
+    for (const char *keys : { "ID", "" }) {
+        SCOPED_TRACE(keys);
+        auto d = designer("SELECT ID, ADI, TUTAR * 100 AS TUTAR FROM SATIS ORDER BY ID", keys);
+        d->GridDesign() = "\xEF\xBB\xBF[TUTAR]\r\nIndex=2\r\nFieldName=TUTAR\r\n"
+                          "Properties=TcxCurrencyEditProperties\r\n"
+                          "Properties.DisplayFormat=#,##0.00\r\nProperties.Alignment=2\r\n"
+                          "Summary.FooterKind=1\r\nSummary.FooterFormat=Toplam: #,##0.00\r\n\r\n";
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        TVorReportGridView *grid = w->cxGrid1;
+        const int tutar = grid->columnOf("TUTAR");
+        CellRecorder style;
+        grid->tableView()->setStyle(&style);
+        grid->tableView()->viewport()->grab();
+        const auto cell = style.cells.value({ 1, tutar });
+        EXPECT_EQ(cell.text, "2.500,00");
+        EXPECT_EQ(cell.alignment, Qt::AlignHCenter);
+        EXPECT_EQ(grid->displayText(0, tutar), "1.250,00") << "what prints and exports read";
+        EXPECT_EQ(grid->footerText(tutar), "Toplam: 26.250,00");
+        grid->tableView()->setStyle(nullptr);
+        delete w;
+    }
+}
+
+TEST_F(PreviewWindowTest, TheGridsPdfIsItsPrintPreviewWrittenToAFile)
+{
+    const auto pages = [](const QString &path) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), { path });
+        p.waitForFinished(30000);
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(u"Pages:"))
+                return line.mid(6).trimmed().toInt();
+        return 0;
+    };
+    // 216 rows: several pages.
+    auto d = designer("SELECT A.ID, A.ADI, B.TUTAR FROM SATIS A, SATIS B, SATIS C", "");
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    button(w, "APreview")->click();
+    button(w, "APdf")->click();
+    const QString preview = folder.filePath("print1.pdf");
+    const QString pdf = folder.filePath(QStringLiteral("out%1.pdf").arg(asked));
+    ASSERT_TRUE(QFile::exists(preview));
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_GT(pages(preview), 2);
+    EXPECT_EQ(pages(pdf), pages(preview));
+    EXPECT_EQ(pdfText(pdf), pdfText(preview));
+}
+
+TEST_F(PreviewWindowTest, TheMailedReportsFileKeepsTheCaptionsTurkishLetters)
+{
+    auto d = designer(Sql, "");
+    d->setReportCaption(QStringLiteral("Küçük Liste: İğne/Şiş"));
+    TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+    ASSERT_TRUE(w);
+    button(w, "AMailFR")->click();
+    ASSERT_EQ(mailed.size(), 1);
+    EXPECT_TRUE(QFileInfo(mailed.first()).fileName().startsWith(u"Küçük Liste_ İğne_Şiş-"))
+        << mailed.first().toStdString();
+}
+
+TEST_F(PreviewWindowTest, FiltreleKeepsTheUsersGroupingAndSortInEveryMode)
+{
+    for (const char *keys : { "ID", "" }) {
+        SCOPED_TRACE(keys);
+        auto d = designer(Sql, keys);
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        TVorReportGridView *grid = w->cxGrid1;
+        grid->setGroupedFields({ QStringLiteral("ADI") });
+        grid->sortByColumn(grid->columnOf("TUTAR"), false, Qt::DescendingOrder);
+        whenModal("FReportingToolFilter",
+            [](QWidget *m) { m->findChild<QAbstractButton *>("btnOk")->click(); });
+        button(w, "ARefresh")->click();
+        EXPECT_EQ(grid->groupedFields(), QStringList({ "ADI" }));
+        ASSERT_EQ(grid->sortedColumns().size(), 1);
+        EXPECT_EQ(grid->sortedColumns().at(0).fieldName, "TUTAR");
+        EXPECT_EQ(rowCountText(w), "Kayıt Sayısı : 6");
+        delete w;
+    }
+}
+
+TEST_F(PreviewWindowTest, ExportsAndGroupHeadersShowALookupsTextAndACheckBoxAsTheGridDoes)
+{
+    db->execute("CREATE TABLE SATICI (KODU INT, ADI NVARCHAR(20))");
+    db->execute("INSERT INTO SATICI VALUES (1, 'Birinci'), (2, 'İkinci')");
+    for (const char *keys : { "ID", "" }) {
+        SCOPED_TRACE(keys);
+        auto d = designer(
+            "SELECT ID, ID % 2 + 1 AS SATICI, ID % 2 AS AKTIF FROM SATIS ORDER BY ID", keys);
+        d->GridDesign() = "\xEF\xBB\xBF[SATICI]\r\nProperties=TcxLookupComboBoxProperties\r\n"
+                          "AlternateCaption=SATICI\r\nProperties.KeyFieldNames=KODU\r\n"
+                          "Properties.ListFieldNames=ADI\r\n\r\n"
+                          "[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n\r\n";
+        TFReportingToolPreview *w = show(d.get(), tvorRTGrid);
+        ASSERT_TRUE(w);
+        TVorReportGridView *grid = w->cxGrid1;
+        const int satici = grid->columnOf("SATICI"), aktif = grid->columnOf("AKTIF");
+        // Row 1 (ID 1): seller 2, ticked.
+        EXPECT_EQ(grid->displayText(0, satici), "İkinci");
+        EXPECT_EQ(grid->displayText(0, aktif), "☑");
+        button(w, "AHtml")->click();
+        QFile html(folder.filePath(QStringLiteral("out%1.html").arg(asked)));
+        ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(html.readAll());
+        EXPECT_TRUE(page.contains("<td>İkinci</td>")) << page.toStdString();
+        EXPECT_TRUE(page.contains("<td>☑</td>"));
+        EXPECT_FALSE(page.contains("<td>2</td><td>1</td>")) << "no keys where the grid shows words";
+        grid->setGroupedFields({ QStringLiteral("SATICI") });
+        const auto *groups = qobject_cast<grid::GroupModel *>(grid->viewModel());
+        ASSERT_TRUE(groups);
+        EXPECT_TRUE(
+            groups->headerText(0).contains("Birinci") || groups->headerText(0).contains("İkinci"))
+            << groups->headerText(0).toStdString();
+        // The band report made from the grid prints the same words.
+        ui::guarded([&] { button(w, "mnuCreateFRDesing")->click(); });
+        auto *pane = w->findChild<report::PreviewWindow *>("frxPreview1");
+        ASSERT_TRUE(pane);
+        ASSERT_GT(pane->report().pageCount(), 0);
+        const QStringList texts = pane->report().pageTexts(0);
+        EXPECT_TRUE(texts.contains("Satici : Birinci")) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains("Satici : İkinci"));
+        EXPECT_TRUE(texts.contains("☑"));
+        EXPECT_TRUE(texts.contains("☐"));
+        for (const char *raw : { "True", "False", "Satici : 1", "Satici : 2" })
+            EXPECT_FALSE(texts.contains(raw)) << raw;
+        delete w;
+    }
 }
 
 TEST_F(PreviewWindowTest, ServerModePagesFromTheDatabaseAndCountsOnce)

@@ -1539,6 +1539,8 @@ TEST_F(DesignFrameTest, TheFilterRowAndTheHeaderSortRunOnTheDatabase)
 {
     TVorReportGridView *view = frame->GridView();
     ASSERT_EQ(view->model()->rowCount(), 3);
+    focus("ADI");
+    ASSERT_TRUE(frame->SetProperty("Başlık", "Müşteri Adı"));
     view->sortByColumn(view->columnOf("ADET"), false, Qt::DescendingOrder);
     EXPECT_TRUE(frame->Q->sql().contains("ORDER BY [ADET] DESC")) << frame->Q->sql().toStdString();
     EXPECT_EQ(view->displayText(0, view->columnOf("ADI")), "Can");
@@ -1557,6 +1559,43 @@ TEST_F(DesignFrameTest, TheFilterRowAndTheHeaderSortRunOnTheDatabase)
     EXPECT_EQ(part<QPlainTextEdit>(frame.get(), "FMemo")->toPlainText(),
         "SELECT ID, TARIH, ADI, ADET FROM SATIS")
         << "the typed SQL is not changed";
+}
+
+TEST_F(DesignFrameTest, TheFooterSumIsOneAggregateOnTheDatabaseAndFollowsTheFilterAndSort)
+{
+    // Enough rows that reading them all into the grid would be seen.
+    db->beginTrans();
+    for (int i = 10; i < 20010; ++i)
+        db->execute(
+            "INSERT INTO SATIS VALUES (?, '2024-05-18 10:00:00', 'Misafir', ?)", { i, i % 7 });
+    db->commitTrans();
+    frame->AExecuteQuery->trigger();
+    TVorReportGridView *view = frame->GridView();
+    QStringList statements;
+    const auto watch = QObject::connect(db, &db::Connection::statementStarting, view,
+        [&](const QString &sql) { statements << sql; });
+    focus("ADET");
+    frame->SetSummaryKind(0, 1);
+    const auto sum = [&](const char *where) {
+        return db->scalar(QStringLiteral("SELECT SUM(ADET) FROM SATIS") + where).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(view->footerValue("ADET").toDouble(), sum(""));
+    view->sortByColumn(view->columnOf("ADET"), false, Qt::DescendingOrder);
+    EXPECT_DOUBLE_EQ(view->footerValue("ADET").toDouble(), sum(""));
+    grid::FilterCondition condition;
+    condition.column.fieldName = "ADET";
+    condition.column.kind = grid::ColumnKind::Integer;
+    condition.op = grid::FilterOperator::Greater;
+    condition.value = 4;
+    view->setFilterCriteria(grid::FilterGroup::leaf(condition));
+    view->setFilterActive(true);
+    emit view->filterBeforeChange();
+    EXPECT_DOUBLE_EQ(view->footerValue("ADET").toDouble(), sum(" WHERE ADET > 4"));
+    QObject::disconnect(watch);
+    // One aggregate per result at most: the first, the sorted one and the filtered one.
+    EXPECT_LE(statements.filter("SUM([ADET])").size(), 3) << statements.join("\n").toStdString();
+    for (const QString &sql : statements.filter("SUM([ADET])"))
+        EXPECT_FALSE(sql.contains("ORDER BY")) << "a total never sorts";
 }
 
 TEST_F(DesignFrameTest, TheCrossTableIsCountedByTheDatabase)

@@ -175,6 +175,9 @@ TEST_F(Login2, DefiningCompaniesGivesSupervisorRightsOnlyWhileTheListIsOpen)
             levelWhileOpen = UserLevel;
         });
         whenDialogShows("FSifreGir", [typed](QDialog *d) {
+            // One line to type into, no empty frame above it.
+            EXPECT_FALSE(d->findChild<QWidget *>("Panel2")->isVisible());
+            EXPECT_TRUE(d->findChild<QLineEdit *>("ESifre")->isVisible());
             d->findChild<QLineEdit *>("ESifre")->setText(QString::fromUtf8(typed));
             d->findChild<QPushButton *>("BtnPost")->click();
         });

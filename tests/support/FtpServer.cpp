@@ -60,7 +60,7 @@ bool FtpServer::start()
     m_port = testserver::freeLoopbackPort();
     const QStringList args { QString::number(m_port),
         m_mode == Mode::Tls ? QStringLiteral("tls") : QStringLiteral("plain"), root(), caFile(),
-        key, m_user, m_password, m_mlsd ? QString() : QStringLiteral("nomlsd") };
+        key, m_user, m_password, m_mlsd ? QString() : QStringLiteral("nomlsd"), m_perm };
     return testserver::startScript(m_process,
         QStringLiteral(VORLANE_SOURCE_DIR "/tests/support/ftp_server.py"), args,
         QStringLiteral("ftp server"), &m_error);

@@ -31,6 +31,9 @@ public:
     void setCertificateNames(const QString &altNames) { m_altNames = altNames; }
     // Off: the server refuses MLSD, as servers that list only with LIST do (before start).
     void setMlsd(bool on) { m_mlsd = on; }
+    // The login's pyftpdlib rights (before start); "elrwm" is a user who may neither rename
+    // ("f") nor delete ("d").
+    void setPermissions(const QString &perm) { m_perm = perm; }
 
     bool start();
     void stop();
@@ -49,6 +52,7 @@ private:
     QString m_user, m_password;
     QString m_altNames = QStringLiteral("IP:127.0.0.1,DNS:localhost");
     bool m_mlsd = true;
+    QString m_perm = QStringLiteral("elradfmwMT");
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;

@@ -1,6 +1,6 @@
 """A test FTP server on 127.0.0.1 over a folder: plain or explicit TLS, anonymous or one login.
 
-Arguments: port mode(plain|tls) root_dir [cert key user password [nomlsd]]
+Arguments: port mode(plain|tls) root_dir [cert key user password [nomlsd [perm]]]
 With nomlsd the server knows no MLSD, as servers that list only with LIST.
 With mode tls every command and every transfer must be encrypted (AUTH TLS, PROT P).
 A file whose name starts with "kesik" is sent half and then the connection is dropped, as a
@@ -18,7 +18,8 @@ from pyftpdlib.handlers import FTPHandler, FileProducer, TLS_DTPHandler, TLS_FTP
 from pyftpdlib.servers import FTPServer
 
 port, mode, root = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-cert, key, user, password, features = (sys.argv[4:9] + [""] * 5)[:5]
+cert, key, user, password, features, perm = (sys.argv[4:10] + [""] * 6)[:6]
+perm = perm or "elradfmwMT"
 
 
 class HalfProducer(FileProducer):
@@ -68,11 +69,11 @@ class TlsHandler(Cutting, TLS_FTPHandler):
 
 authorizer = DummyAuthorizer()
 if user:
-    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    authorizer.add_user(user, password, root, perm=perm)
 else:
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")  # a test folder may be written by anyone
-        authorizer.add_anonymous(root, perm="elradfmwMT")
+        authorizer.add_anonymous(root, perm=perm)
 
 handler = TlsHandler if mode == "tls" else PlainHandler
 if features == "nomlsd":

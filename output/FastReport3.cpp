@@ -14,6 +14,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/PreviewOpener.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/RunProgress.h"
 #include "platform/ui/MessagePresenter.h"
@@ -331,16 +332,9 @@ report::PreparedReport TFFastReport3::PrepareReport()
 
 report::PreviewWindow *TFFastReport3::makePreview(QWidget *parent)
 {
-    // Opened from a modal window (the report window, its SQL designer), a window of its own
-    // would take no input until that closes: it belongs to that window and is modal to it.
-    QWidget *modalOpener = parent ? nullptr : QApplication::activeModalWidget();
-    if (modalOpener)
-        parent = modalOpener;
-    auto *preview = new report::PreviewWindow(parent);
+    auto *preview = report::newPreviewWindow(parent);
     if (parent)
         preview->setWindowFlag(Qt::Window);
-    if (modalOpener)
-        preview->setWindowModality(Qt::WindowModal);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     const QString base = QFileInfo(designPath).completeBaseName();
     preview->documentName = base.isEmpty() ? QStringLiteral("Rapor") : base;

@@ -11,6 +11,7 @@
 #include "platform/report/DbDataSource.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/PreviewOpener.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/TurkishText.h"
@@ -753,7 +754,7 @@ report::PreviewWindow *TVorReportDesigner::PreviewAsFastReport(
     });
     report::PreviewWindow *preview = FPreviewWindow;
     if (!preview) {
-        preview = new report::PreviewWindow(parent);
+        preview = report::newPreviewWindow(parent);
         preview->setAttribute(Qt::WA_DeleteOnClose);
     }
     preview->documentName = FReportCaption;

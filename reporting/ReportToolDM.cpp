@@ -11,6 +11,7 @@
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Fr3.h"
+#include "platform/report/PreviewOpener.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/sys/Archive.h"
 #include "platform/ui/MessagePresenter.h"
@@ -458,7 +459,7 @@ report::PreviewWindow *TfReportToolDM::PreviewGenerated(TVorReportDesigner *desi
         }
         return false;
     });
-    auto *preview = new report::PreviewWindow(parent);
+    auto *preview = report::newPreviewWindow(parent);
     preview->documentName = designer->ReportCaption();
     if (shown)
         shown(preview);

@@ -280,7 +280,7 @@ struct Connection::Private
     QDeadlineTimer deadline;
     bool timedOut = false;
     // A read that shows the wait window with "Durdur" (readRowWaiting).
-    ui::StoppableWait *userWait = nullptr;
+    BusyWait *userWait = nullptr;
     QElapsedTimer userPolled;
     bool userStopped = false;
 
@@ -958,7 +958,7 @@ std::optional<QVariantList> Connection::readRowWaiting(
     const QString &sql, const QVariantList &params, const QString &waitText)
 {
     ensureOpen(sql);
-    ui::StoppableWait wait(waitText);
+    const std::unique_ptr<BusyWait> wait = makeBusyWait(waitText);
     struct Armed
     {
         Private *d;
@@ -970,7 +970,7 @@ std::optional<QVariantList> Connection::readRowWaiting(
         }
     } armed { d.get() };
     if (d->handle) {
-        d->userWait = &wait;
+        d->userWait = wait.get();
         d->userStopped = false;
         d->userPolled.start();
         d->timedOut = false;

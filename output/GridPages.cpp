@@ -131,6 +131,7 @@ void GridPages::pageTexts(QPainter &painter, int index)
             QRectF(0, y, m_page.width(), m_line), Qt::AlignHCenter | LineFlags, line);
         y += m_line;
     }
+}
 
 void GridPages::footer(QPainter &painter, double y)
 {

@@ -110,6 +110,9 @@ protected:
     void SetUp() override
     {
         HotelFixture::SetUp();
+        // The same guest passes again and again here: no question before a repeated pass.
+        sdm().WriteConfig(QStringLiteral("Sistem"),
+            QStringLiteral("Tekrarlanan Gecis Uyari Suresi (sn)"), QStringLiteral("0"));
         window = std::make_unique<TFMain>();
         window->OpenGirisCikis();
     }

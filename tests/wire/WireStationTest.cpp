@@ -142,9 +142,11 @@ TEST_F(WireStation, EditsAndDeletesTheServerCountsAreTakenAsCounted)
     ds.post();
     const auto update = only(QStringLiteral("UPDATE [MUSTERI]"));
     EXPECT_EQ(update.rpc, QStringLiteral("sp_prepexec"));
-    ASSERT_EQ(update.args.size(), 2);
+    // The server names no primary key for the table: the row is found by every stored value.
+    ASSERT_EQ(update.args.size(), 3);
     EXPECT_EQ(update.args.at(0)[QStringLiteral("value")].toString(), QStringLiteral("Ali Rıza"));
     EXPECT_EQ(update.args.at(1)[QStringLiteral("value")].toInt(), 1);
+    EXPECT_EQ(update.args.at(2)[QStringLiteral("value")].toString(), QStringLiteral("Ali"));
 
     // An answer without a count is neither "no row" nor "done".
     ds.edit();

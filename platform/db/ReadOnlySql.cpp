@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/ServerTextCapture.h"
 #include "platform/db/SqliteTranslator.h"
 
 #include <QSet>
@@ -191,6 +192,12 @@ int readAuthorizer(void *context, int action, const char *arg1, const char *arg2
         if (!arg2 || isInfoPragma(arg1))
             return SQLITE_OK;
         break;
+    case SQLITE_UPDATE:
+        // A table-valued pragma names the schema table's columns while SQLite sets it up on a
+        // connection; a statement that truly writes is still refused as not read-only.
+        if (arg1 && qstricmp(arg1, "sqlite_master") == 0)
+            return SQLITE_OK;
+        break;
     default:
         break;
     }
@@ -338,6 +345,7 @@ bool isTransactionText(const QString &tsql)
 
 bool controlsTransaction(Connection &connection, const QString &tsql)
 {
+    const ServerTextCapturePause notSent;
     connection.ensureOpen(tsql);
     if (connection.engine() != Engine::SQLite)
         return isTransactionText(tsql);
@@ -371,6 +379,8 @@ ReadOnlyCheck checkReadOnlySql(Connection &connection, const QString &tsql)
     if (!connection.isOpen())
         return invalid(QStringLiteral("CLOSED"), QStringLiteral("Bağlantı kapalı"));
     if (connection.engine() == Engine::SQLite) {
+        // Only looked at here: the text is kept as the station's when it runs.
+        const ServerTextCapturePause checkedOnly;
         Finalizer stmt;
         return prepareSqlite(connection, tsql, stmt);
     }

@@ -95,15 +95,29 @@ bool sqliteOnly(const QString &sql)
 
 } // namespace
 
+namespace {
+thread_local int pauses = 0;
+} // namespace
+
+ServerTextCapturePause::ServerTextCapturePause()
+{
+    ++pauses;
+}
+
+ServerTextCapturePause::~ServerTextCapturePause()
+{
+    --pauses;
+}
+
 bool capturingServerTexts()
 {
-    return !capture().file.isEmpty();
+    return pauses == 0 && !capture().file.isEmpty();
 }
 
 void captureServerText(const QString &sql, ServerRun run)
 {
     Capture &c = capture();
-    if (c.file.isEmpty() || sql.trimmed().isEmpty())
+    if (pauses > 0 || c.file.isEmpty() || sql.trimmed().isEmpty())
         return;
     const QString key = QLatin1String(runName(run)) + u'\n' + sql;
     QMutexLocker lock(&c.mutex);

@@ -19,6 +19,16 @@ enum class ServerRun {
 
 // Whether texts are being kept.
 bool capturingServerTexts();
+// While one lives on this thread nothing is kept: a text only looked at (a typed statement
+// checked before it is refused) is no statement of the station.
+class ServerTextCapturePause
+{
+public:
+    ServerTextCapturePause();
+    ~ServerTextCapturePause();
+    ServerTextCapturePause(const ServerTextCapturePause &) = delete;
+    ServerTextCapturePause &operator=(const ServerTextCapturePause &) = delete;
+};
 // Keeps one server text.
 void captureServerText(const QString &sql, ServerRun run);
 // The station's own connections: what they run is a server text as the station wrote it (the

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerTextCapture.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Application.h"
@@ -738,7 +739,11 @@ TEST_F(MainWindow, APassRepeatedWithinTheSettingsSecondsAsksFirst)
 TEST_F(MainWindow, APassIsAcknowledgedOnlyOnceItsOwnCommitIsInTheFile)
 {
     readCard(QStringLiteral("100003"));
-    sdm().DB->execute(QStringLiteral("BEGIN"));
+    {
+        // SQLite's own word for what a typed statement left behind, not a station text.
+        const db::ServerTextCapturePause sqliteOnly;
+        sdm().DB->execute(QStringLiteral("BEGIN"));
+    }
     widget<QPushButton>("btnGiris")->click();
     db::Connection other;
     other.setBaseFolder(sdm().DB->baseFolder());

@@ -60,24 +60,14 @@ void HttpServer::reply(const QString &path, int status, const QString &body)
     QJsonObject table;
     for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it)
         table.insert(it.key(), QJsonArray { it.value().first, it.value().second });
-    // Whole or not at all: the server reads the table while a request comes in.
-    QSaveFile file(m_dir.filePath(QStringLiteral("replies.json")));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(table).toJson());
-        file.commit();
-    }
+    testserver::writeWhole(m_dir.filePath(QStringLiteral("replies.json")), QJsonDocument(table));
 }
 
 QList<HttpServer::Request> HttpServer::requests() const
 {
     QList<Request> out;
-    QFile file(m_dir.filePath(QStringLiteral("requests.jsonl")));
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject &o :
+        testserver::readJsonLines(m_dir.filePath(QStringLiteral("requests.jsonl")))) {
         Request r;
         r.method = o.value(QStringLiteral("method")).toString().toLatin1();
         r.path = o.value(QStringLiteral("path")).toString();

@@ -1,6 +1,9 @@
 #include "tests/support/LocalServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QProcess>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -75,6 +78,27 @@ void stopScript(QProcess &process)
         process.kill();
         process.waitForFinished(2000);
     }
+}
+
+void writeWhole(const QString &path, const QJsonDocument &document)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(document.toJson());
+        file.commit();
+    }
+}
+
+QList<QJsonObject> readJsonLines(const QString &path)
+{
+    QList<QJsonObject> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
 }
 
 } // namespace testserver

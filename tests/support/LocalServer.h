@@ -2,9 +2,12 @@
 // What the test servers on 127.0.0.1 share: a free port, a certificate made with openssl, and a
 // Python script started until it says READY and stopped by closing its input.
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+class QJsonDocument;
 class QProcess;
 
 namespace testserver {
@@ -24,5 +27,11 @@ bool startScript(QProcess &process, const QString &script, const QStringList &ar
 
 // The scripts stop at the end of their input; one that does not is killed.
 void stopScript(QProcess &process);
+
+// A script's answers, written whole or not at all: the script reads them while a request comes in.
+void writeWhole(const QString &path, const QJsonDocument &document);
+
+// The requests a script recorded, one JSON object a line; none when it wrote nothing yet.
+QList<QJsonObject> readJsonLines(const QString &path);
 
 } // namespace testserver

@@ -97,23 +97,14 @@ void TdsServer::writeScript()
     QJsonObject script { { QStringLiteral("rules"), m_rules } };
     if (!m_loginError.isEmpty())
         script.insert(QStringLiteral("login_error"), m_loginError);
-    QSaveFile file(m_dir.filePath(QStringLiteral("script.json")));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(script).toJson());
-        file.commit();
-    }
+    testserver::writeWhole(m_dir.filePath(QStringLiteral("script.json")), QJsonDocument(script));
 }
 
 QList<TdsServer::Request> TdsServer::requests() const
 {
     QList<Request> out;
-    QFile file(m_dir.filePath(QStringLiteral("requests.jsonl")));
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject &o :
+        testserver::readJsonLines(m_dir.filePath(QStringLiteral("requests.jsonl")))) {
         Request r;
         r.kind = o.value(QStringLiteral("kind")).toString();
         r.rpc = o.value(QStringLiteral("rpc")).toString();

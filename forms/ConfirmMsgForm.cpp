@@ -394,6 +394,13 @@ int TConfirmMsgPresenter::present(const ui::MessageRequest &request)
     form.Prepare(
         icon, request.text, nullptr, question, canCancel, request.kind == ui::MsgKind::Error);
     form.SetDetails(request.details);
+    // A question whose safe answer is No (a pass again within a minute) takes Enter as No.
+    if (question && request.defaultButton == mrNo)
+        if (auto *no = form.findChild<QPushButton *>(QStringLiteral("btnNo"))) {
+            form.findChild<QPushButton *>(QStringLiteral("BtnPost"))->setDefault(false);
+            no->setDefault(true);
+            no->setFocus();
+        }
     const int answer = form.exec();
     if (!question)
         return mrOk;

@@ -105,6 +105,25 @@ TEST_F(MessageWindow, ConfirmAnswers)
     }
 }
 
+// Enter answers a question with its default: Yes where none is named, No where the caller asks
+// for No (a pass again within a minute must not be stored by the next Enter).
+TEST_F(MessageWindow, EnterTakesTheQuestionsDefaultButton)
+{
+    for (const int def : { int(mrYes), int(mrNo) }) {
+        onModalAs<TFConfirmMsgForm>([&](TFConfirmMsgForm *f) {
+            ASSERT_TRUE(f);
+            // Enter presses the default button; only one of the two may be it.
+            QPushButton *yes = f->ui->BtnPost;
+            QPushButton *no = f->ui->btnNo;
+            EXPECT_NE(yes->isDefault(), no->isDefault()) << def;
+            (no->isDefault() ? no : yes)->click();
+        });
+        const int got = ui::showMessage(ui::MsgKind::Confirmation, QStringLiteral("Kaydedilsin mi?"),
+            QString(), { mrYes, mrNo }, def);
+        EXPECT_EQ(got, def);
+    }
+}
+
 TEST_F(MessageWindow, KindsShowTheirIconButtonsAndFrame)
 {
     struct Seen
